@@ -1,15 +1,19 @@
 // The folder tree form.
 #include "soundlib/Browser/TreeForm_SND.h"
 
+#include "framework/EventTarget_UIA.h"
 #include "gp/DriveInfo_GP.h"
 #include "gp/FatalError_GP.h"
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
+#include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
+#include "soundlib/Browser/NewFavoriteDialog_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/SoundContent_SND.h"
 
+#include <algorithm>
 #include <system_error>
 
 namespace OV::SND {
@@ -42,7 +46,36 @@ DriveLook driveLook(int32_t type) {
     }
 }
 
+// A folder name that stays one element inside its folder.
+bool isPlainFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+void tellUser(const std::string& text) {
+    GP::showMessageBox(text, 0, GP::kAnswerOk, 0, nullptr);
+}
+
+// The node's children read again from disk: collapsed and expanded, as a user would.
+void rereadChildren(ZGL::TreeControl& tree, Node* node) {
+    if (node->expanded) tree.collapseSubtree(node);
+    tree.expandNode(node);
+    ensureNodeVisible(tree, node, NodeVisibility::wholeRow);
+}
+
 } // namespace
+
+TreeForm::TreeForm(BrowserForm* browserForm) : browserForm(browserForm) {
+    popupMenu.setId(popupMenuId);
+    popupMenu.addListener(this);
+    askFolderName = [this](std::string& name) {
+        NewFavoriteDialog dialog(nullptr, resourceManager);
+        return dialog.run(name);
+    };
+}
 
 TreeForm::~TreeForm() {
     if (listensToVolumes) GP::removeVolumeManagerListener(this);
@@ -219,12 +252,86 @@ void TreeForm::removeFavourite(const fs::path& filePath) {
     if (fs::is_symlink(status) || fs::is_regular_file(status)) fs::remove(shortcut, error);
 }
 
+bool TreeForm::createFavouriteFolder(const std::string& name) {
+    ZGL::TreeControl* t = tree();
+    Node* node = selectedNode();
+    fs::path folder;
+    if (t == nullptr || !selectedFolderPath(folder)) return true;
+    // One element inside the selected folder, nothing beside or above it.
+    const fs::path candidate = folder / GP::toPathString(name);
+    if (!isPlainFolderName(name) || !GP::containsPath(folder, candidate) ||
+        candidate.parent_path() != folder) {
+        tellUser("Couldn't create " + name);
+        return false;
+    }
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(candidate, error))) {
+        tellUser("A Favorite folder already exists with this name.\nPlease choose another name." +
+                 GP::fromPathString(candidate));
+        return false;
+    }
+    if (!fs::create_directory(candidate, error)) {
+        tellUser("Couldn't create " + GP::fromPathString(candidate));
+        return false;
+    }
+    rereadChildren(*t, node);
+    return true;
+}
+
+bool TreeForm::removeFavouriteFolder() {
+    ZGL::TreeControl* t = tree();
+    Node* node = selectedNode();
+    fs::path folder;
+    // Only a favourite folder below the favourites folder itself.
+    if (t == nullptr || !selectedFolderPath(folder) || getSpecialFolderKind(node) != 1 ||
+        folderNodeData(node->parent) == nullptr)
+        return false;
+    std::error_code error;
+    if (!fs::is_empty(folder, error) || error) {
+        tellUser(error ? "Couldn't remove selected Favorite folder."
+                       : "You can not remove the selected Favorite folder because the folder is not empty.");
+        return false;
+    }
+    // remove takes an empty folder only.
+    if (!fs::remove(folder, error)) {
+        tellUser("Couldn't remove selected Favorite folder.");
+        return false;
+    }
+    rereadChildren(*t, node->parent);
+    return true;
+}
+
+bool TreeForm::openFolderMenu(int32_t x, int32_t y) {
+    Node* selected = selectedNode();
+    if (getSpecialFolderKind(selected) != 1) return false;
+    popupMenu.removeAllItems();
+    popupMenu.maximumHeight = 200;
+    popupMenu.addItem("New Favorite Folder", nullptr, newFolderCommand);
+    if (folderNodeData(selected->parent) != nullptr)
+        popupMenu.addItem("Remove Favorite Folder", nullptr, removeFolderCommand);
+    popupMenu.open({x, y}, this, true, true);
+    return true;
+}
+
 FolderHistory* TreeForm::currentFolderHistory() {
     if (currentHistory < 0 || static_cast<size_t>(currentHistory) >= histories.size()) return nullptr;
     return &histories[static_cast<size_t>(currentHistory)];
 }
 
 bool TreeForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (static_cast<int32_t>(controlId) == popupMenuId) {
+        if (eventId != ZGL::ControlEvent::changed) return false;
+        const ZGL::PopupMenuEntry* entry =
+            popupMenu.item(data != nullptr ? data->row : popupMenu.selectedIndex);
+        if (entry == nullptr) return true;
+        if (entry->value == newFolderCommand) {
+            std::string name;
+            if (askFolderName && askFolderName(name)) createFavouriteFolder(name);
+        } else if (entry->value == removeFolderCommand) {
+            removeFavouriteFolder();
+        }
+        return true;
+    }
     ZGL::TreeControl* t = tree();
     if (static_cast<int32_t>(controlId) != treeControlId || t == nullptr || data == nullptr || !t->enabled)
         return false;
@@ -232,6 +339,12 @@ bool TreeForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Control
     // Nodes without a record ("Explorer") are the tree's own.
     if (folderNodeData(node) == nullptr) return false;
     switch (eventId) {
+    case ZGL::TreeEvent::mouseButton: {
+        const auto* mouse = static_cast<const UIA::MouseEventData*>(data->data);
+        if (mouse == nullptr || mouse->buttonOrDelta != 2 || mouse->actionOrVertical != 2) return false;
+        // The menu opens at the pointer in this form's coordinates.
+        return openFolderMenu(mouse->x, mouse->y);
+    }
     case ZGL::TreeEvent::selected:
         if (node != currentNode) {
             showFolder(node);

@@ -9,9 +9,11 @@
 #include "soundlib/Browser/FolderTree_SND.h"
 #include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,8 +27,12 @@ public:
     static constexpr int32_t formId = 6002;
     static constexpr int32_t treeControlId = 2;
     static constexpr const char* favouritesNodeText = "My Favorites";
+    // The favourite folders' menu and its commands.
+    static constexpr int32_t popupMenuId = 50;
+    static constexpr int32_t newFolderCommand = 1;
+    static constexpr int32_t removeFolderCommand = 2;
 
-    explicit TreeForm(BrowserForm* browserForm = nullptr) : browserForm(browserForm) {}
+    explicit TreeForm(BrowserForm* browserForm = nullptr);
     // The volume listener and the records go before the base deletes the tree.
     ~TreeForm() override;
 
@@ -57,6 +63,20 @@ public:
     int32_t getSpecialFolderKind(const ZGL::TreeControl::Node* node) const;
     // The selected node.
     ZGL::TreeControl::Node* selectedNode() const;
+    // A new folder of the name in the selected folder (a folder node whose folder exists; else nothing and
+    // true), whose children are then read again. Refused with "Couldn't create " and the name: an empty
+    // name, "." or "..", a name holding "/", "\" or a control character. An existing one is refused with
+    // "A Favorite folder already exists with this name.\nPlease choose another name." and its path, a
+    // failed creation with "Couldn't create " and the path.
+    bool createFavouriteFolder(const std::string& name);
+    // The selected favourite folder, when it is empty (its parent's children read again); a folder that
+    // holds anything stays, with a message. False when nothing was removed.
+    bool removeFavouriteFolder();
+    // A right release on a node while a favourites folder is selected: the menu with "New Favorite
+    // Folder" and, below the top level, "Remove Favorite Folder", at the point. False when none opened.
+    bool openFolderMenu(int32_t x, int32_t y);
+    // Asks the name of a new favourite folder; a NewFavoriteDialog with the form's resources unless replaced.
+    std::function<bool(std::string&)> askFolderName;
     // When the selected node is a folder or drive node inside the favourites folder (or it): the shortcut
     // named after the file (its name and extension, then ".lnk") in that folder goes; only a link or a
     // plain file of that name, and errors are ignored.
@@ -90,6 +110,7 @@ public:
     // The label of the folder node shown last.
     std::string caption;
     std::vector<FolderHistory> histories{1};
+    ZGL::PopupMenu popupMenu;
     int32_t currentHistory = 0;
 
 private:

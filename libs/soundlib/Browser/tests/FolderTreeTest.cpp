@@ -2,6 +2,7 @@
 // finding a node by a tree path (expanding on the way, each node once), a nested node's folder path, the
 // children read on expansion and dropped on collapse, the current node and listed folder of a selection,
 // the content folders as top-level nodes, scrolling a node into view, and the folder histories.
+#include "framework/EventTarget_UIA.h"
 #include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
@@ -527,6 +528,112 @@ TEST_F(TreeModes, UnderTheFavouritesTheBrowserRemovesOnlyTheShortcut) {
     EXPECT_EQ(fs::read_symlink(favourites / "Bass.ohsv.lnk"), sound);
     EXPECT_EQ(shownMessages, 0);
     GP::setMessageBoxHook(before);
+}
+
+// Favourite folders made and removed in the selected favourites folder, with the user's messages; names
+// that would leave the folder or are no plain name are refused.
+TEST_F(TreeModes, FavouriteFoldersAreMadeAndRemovedInTheSelectedFolderOnly) {
+    static std::vector<std::string> said;
+    said.clear();
+    const GP::MessageBoxHook before = GP::setMessageBoxHook([](const GP::MessageBoxRequest& request) {
+        said.emplace_back(request.text);
+        return int32_t(GP::kAnswerOk);
+    });
+    browser.layout.paths[1] = "My Favorites/";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    ASSERT_EQ(form.selectedNode(), favouritesNode);
+    struct Case {
+        std::string name;
+        bool made;
+        std::string said; // empty for no message
+    };
+    const Case cases[] = {
+        {"Loops", true, ""},
+        {"Pads", false,
+         "A Favorite folder already exists with this name.\nPlease choose another name." +
+             (favourites / "Pads").string()},
+        {"", false, "Couldn't create "},
+        {".", false, "Couldn't create ."},
+        {"..", false, "Couldn't create .."},
+        {"../Outside", false, "Couldn't create ../Outside"},
+        {"a/b", false, "Couldn't create a/b"},
+        {"a\\b", false, "Couldn't create a\\b"},
+        {"tab\tname", false, "Couldn't create tab\tname"},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        EXPECT_EQ(form.createFavouriteFolder(c.name), c.made) << c.name;
+        EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said})
+            << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(favourites / "Loops"));
+    EXPECT_FALSE(fs::exists(favourites.parent_path() / "Outside"));
+    EXPECT_FALSE(fs::exists(favourites / "a"));
+    ASSERT_EQ(form.selectedNode(), favouritesNode);
+    EXPECT_EQ(childNames(*favouritesNode), (std::vector<std::string>{"Drums", "Loops", "Pads"}))
+        << "the children read again";
+
+    // Removing: an empty favourite folder goes; one that holds something stays; the favourites folder itself
+    // and a folder outside it are never removed.
+    said.clear();
+    tree->selectOnly(childNamed(*favouritesNode, "Loops"));
+    EXPECT_TRUE(form.removeFavouriteFolder());
+    EXPECT_FALSE(fs::exists(favourites / "Loops"));
+    EXPECT_EQ(childNames(*favouritesNode), (std::vector<std::string>{"Drums", "Pads"}));
+    tree->selectOnly(childNamed(*favouritesNode, "Drums"));
+    EXPECT_FALSE(form.removeFavouriteFolder());
+    EXPECT_TRUE(fs::is_directory(favourites / "Drums" / "Kicks"));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "You can not remove the selected Favorite folder because the folder is not empty."}));
+    said.clear();
+    for (Node* node : {favouritesNode, topLevel("My Halvion")}) {
+        tree->selectOnly(node);
+        EXPECT_FALSE(form.removeFavouriteFolder()) << node->shownText();
+    }
+    EXPECT_TRUE(fs::is_directory(favourites));
+    EXPECT_TRUE(said.empty());
+    GP::setMessageBoxHook(before);
+}
+
+// A right release on a node while a favourites folder is selected opens the folder menu; its first entry
+// asks a name and makes the folder.
+TEST_F(TreeModes, TheFolderMenuFollowsTheSelection) {
+    browser.layout.paths[1] = "";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    const auto menuFor = [&](Node* selected) {
+        tree->selectOnly(selected);
+        UIA::MouseEventData mouse;
+        mouse.x = 20;
+        mouse.y = 30;
+        mouse.buttonOrDelta = 2;
+        mouse.actionOrVertical = 2;
+        ZGL::TreeControl::EventData event;
+        event.node = selected;
+        event.data = &mouse;
+        std::vector<std::string> entries;
+        if (!form.onControlEvent(TreeForm::treeControlId, ZGL::TreeEvent::mouseButton, &event))
+            return entries;
+        for (int32_t i = 0; i < form.popupMenu.itemCount(); ++i)
+            entries.push_back(form.popupMenu.item(i)->text);
+        form.popupMenu.close(true);
+        return entries;
+    };
+    EXPECT_EQ(menuFor(favouritesNode), (std::vector<std::string>{"New Favorite Folder"}));
+    EXPECT_EQ(menuFor(childNamed(*favouritesNode, "Drums")),
+              (std::vector<std::string>{"New Favorite Folder", "Remove Favorite Folder"}));
+    EXPECT_TRUE(menuFor(topLevel("My Halvion")).empty()) << "no menu outside the favourites";
+
+    tree->selectOnly(favouritesNode);
+    form.askFolderName = [](std::string& name) {
+        name = "Basses";
+        return true;
+    };
+    ZGL::ControlEventData choice;
+    choice.row = 0;
+    EXPECT_TRUE(form.onControlEvent(TreeForm::popupMenuId, ZGL::ControlEvent::changed, &choice));
+    EXPECT_TRUE(fs::is_directory(favourites / "Basses"));
 }
 
 } // namespace

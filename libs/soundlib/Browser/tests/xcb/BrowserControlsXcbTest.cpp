@@ -15,12 +15,14 @@
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
 #include "soundlib/Browser/Mover_SND.h"
+#include "soundlib/Browser/NewFavoriteDialog_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
 #include <QWindow>
@@ -488,6 +490,41 @@ TEST_F(BrowserControls, TheTreeFormLooksAsItsRecordSays) {
               tree->deeperRowColour | 0xFF000000u)
         << "an empty row below the last";
     dropShown();
+}
+
+// Form 6007 in its dialog: the caption, the proposed name and the two switches as the record says, at
+// 100 % and doubled; OK with an empty name is refused (the dialog stays), OK with a name accepts it, CANCEL
+// cancels.
+TEST_F(BrowserControls, TheNewFavouriteDialogAsksANameAndRefusesAnEmptyOne) {
+    NewFavoriteDialog dialog(nullptr, &resources);
+    auto* field =
+        dynamic_cast<ZGL::TextEditControl*>(dialog.form.findControl(NewFavoriteDialog::nameFieldId));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(dialog.nameText(), "Untitled");
+    EXPECT_EQ(dialog.form.size, (ZGL::Size{260, 100}));
+    shown = showForm(dialog.form);
+    ASSERT_NE(shown, nullptr);
+    const QImage grab = grabShown(dialog.form);
+    TESTING::keep(grab, "browser-controls/new-favourite-100");
+    TESTING::keep(TESTING::doubled(grab), "browser-controls/new-favourite-200");
+    for (const std::string& fault : lookFaults(grab, dialog.form))
+        ADD_FAILURE() << fault;
+    shown->forms.clear();
+    closeFormWindow();
+    shown = nullptr;
+
+    field->setText("");
+    EXPECT_TRUE(dialog.onControlEvent(NewFavoriteDialog::okSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(dialog.refusals, 1);
+    EXPECT_EQ(dialog.resultCode, 0);
+    field->setText("Drums");
+    EXPECT_TRUE(dialog.onControlEvent(NewFavoriteDialog::okSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(dialog.resultCode, 1);
+    EXPECT_EQ(dialog.nameText(), "Drums");
+    EXPECT_TRUE(
+        dialog.onControlEvent(NewFavoriteDialog::cancelSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(dialog.resultCode, 0);
+    EXPECT_FALSE(dialog.onControlEvent(NewFavoriteDialog::nameFieldId, ZGL::ControlEvent::changed, nullptr));
 }
 
 } // namespace
