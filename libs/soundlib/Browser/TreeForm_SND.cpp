@@ -1,6 +1,7 @@
 // The folder tree form.
 #include "soundlib/Browser/TreeForm_SND.h"
 
+#include "framework/DragDrop_UIA.h"
 #include "framework/EventTarget_UIA.h"
 #include "gp/DriveInfo_GP.h"
 #include "gp/FatalError_GP.h"
@@ -8,6 +9,7 @@
 #include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserListOperations_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/NewFavoriteDialog_SND.h"
 #include "soundlib/Init_SND.h"
@@ -15,6 +17,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace OV::SND {
 
@@ -106,6 +109,45 @@ void TreeForm::open() {
 void TreeForm::close() {
     if (opened) clearTree();
     Form::close();
+}
+
+bool TreeForm::dropTargetFolder(const ZGL::Point& point, fs::path& out) {
+    ZGL::TreeControl* t = tree();
+    if (t == nullptr) return false;
+    const Node* node = t->nodeAtPoint(point).node;
+    if (getSpecialFolderKind(node) != 1) return false;
+    out = folderNodePath(folderNodeData(node));
+    return true;
+}
+
+bool TreeForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
+    const bool handled = Form::handleEvent(id, data, extra);
+    if (id == UIA::EventId::dragOver && data != nullptr) {
+        auto* drag = static_cast<UIA::DragOverEventData*>(data);
+        fs::path folder;
+        dropFolder.clear();
+        if (!dropTargetFolder({drag->x, drag->y}, folder) || !dragDataHasSoundFile(drag)) return handled;
+        dropFolder = folder;
+        drag->chooseDropEffect(this, UIA::DropEffect::link);
+        return true;
+    }
+    if (id == UIA::EventId::drop && data != nullptr && !dropFolder.empty()) {
+        const fs::path folder = std::exchange(dropFolder, {});
+        std::error_code error;
+        GP::FileTypeGroup* sounds = getSoundFilesGroup();
+        const auto files = UIA::dragDropDelegate().getFileList(static_cast<UIA::DragEventData*>(data));
+        if (!fs::is_directory(folder, error) || !files.has_value() || sounds == nullptr) return handled;
+        bool made = false;
+        for (const fs::path& file : *files) {
+            if (!GP::fileTypeGroupContainsPath(file, sounds)) continue;
+            made = true;
+            fs::path shortcut = folder;
+            GP::FilePath::createShortcutNamed(file, shortcut);
+        }
+        return made || handled;
+    }
+    if (id == UIA::EventId::dragLeave) dropFolder.clear();
+    return handled;
 }
 
 void TreeForm::volumeChanged(bool, const GP::DriveInfo&) {

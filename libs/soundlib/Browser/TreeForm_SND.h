@@ -41,6 +41,12 @@ public:
     // nodes have depth 0 and the root itself is not shown; then the drives.
     void open() override;
     void close() override;
+    // After the base: a drag over a favourite folder (dropTargetFolder) with a sound file in its file list
+    // is offered the link effect and that folder becomes the drop target; a drop there makes a shortcut in
+    // it to each dropped sound file (named after the file, with ".lnk"; errors ignored).
+    bool handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) override;
+    // The folder of the folder or drive node under the point, when it is the favourites folder or lies in it.
+    bool dropTargetFolder(const ZGL::Point& point, std::filesystem::path& out);
     // Events of nodes with a record, while the tree is enabled. 100106: a node other than the current one
     // is shown and scrolled into view. 100108: a node other than the current one is selected alone and
     // shown, then its sub-folders are read. 100109: the node's children and their records go; the node is
@@ -107,6 +113,8 @@ public:
     BrowserForm* browserForm = nullptr;
     ZGL::TreeControl::Node* currentNode = nullptr;
     std::filesystem::path listedFolder;
+    // The favourite folder under the pointer during a drag; empty when none.
+    std::filesystem::path dropFolder;
     // The label of the folder node shown last.
     std::string caption;
     std::vector<FolderHistory> histories{1};

@@ -2,16 +2,24 @@
 // finding a node by a tree path (expanding on the way, each node once), a nested node's folder path, the
 // children read on expansion and dropped on collapse, the current node and listed folder of a selection,
 // the content folders as top-level nodes, scrolling a node into view, and the folder histories.
+#include "framework/ClipBoardFormat_UIA.h"
+#include "framework/DragDrop_UIA.h"
 #include "framework/EventTarget_UIA.h"
+#include "framework/TransferData_UIA.h"
+#include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
+#include "ov-sound/Init_SOUND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/FolderTree_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
+#include "soundlib/Init_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "soundlib/tests/ContentFolderSettings.h"
 #include "testing/TempFolder.h"
 #include "zgl/tests/ControlTestSupport.h"
+
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -634,6 +642,68 @@ TEST_F(TreeModes, TheFolderMenuFollowsTheSelection) {
     choice.row = 0;
     EXPECT_TRUE(form.onControlEvent(TreeForm::popupMenuId, ZGL::ControlEvent::changed, &choice));
     EXPECT_TRUE(fs::is_directory(favourites / "Basses"));
+}
+
+// Sound files dragged onto a favourite folder of the tree: the drag is offered the link effect, the drop
+// makes a shortcut to each sound file there; a drag without sound files, or over a folder outside the
+// favourites, is refused.
+TEST_F(TreeModes, SoundFilesDroppedOnAFavouriteFolderBecomeShortcutsThere) {
+    const uint32_t hostProduct = OV::SOUND::getHostIdentity().productId;
+    OV::SOUND::getHostIdentity().productId = 7; // this product's sound files are ".ohsv"
+    ASSERT_TRUE(GP::initFileTypeNames());
+    ASSERT_TRUE(Init_SND());
+    UIA::setDragDropDelegate(std::make_unique<UIA::WindowingDragDropDelegate>());
+    UIA::markQtInput();
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    form.setMode(0);
+    const fs::path bass = userRoot / "Sounds" / "Bass.ohsv", take = userRoot / "Sounds" / "Take.wav";
+    std::ofstream(bass) << "sound";
+    std::ofstream(take) << "wave";
+    // On a node's icon, half-way down its row.
+    const auto pointOf = [&](const Node* node) {
+        int32_t offset = 0;
+        EXPECT_TRUE(tree->nodeRowOffset(node, offset));
+        return ZGL::Point{tree->view.left + tree->scrollX + tree->indent * node->depth + 2,
+                          tree->view.top + tree->scrollY + offset - tree->rowPitch() + tree->rowHeight / 2};
+    };
+    struct Case {
+        std::vector<fs::path> files;
+        const char* over;
+        bool offered;
+    };
+    const Case cases[] = {
+        {{take}, "Drums", false},
+        {{bass, take}, "My Halvion", false},
+        {{take, bass}, "Drums", true},
+    };
+    for (const Case& c : cases) {
+        Node* target = std::string(c.over) == "Drums" ? form.currentNode : topLevel(c.over);
+        ASSERT_NE(target, nullptr);
+        std::unique_ptr<QMimeData> mime(UIA::FileListClipBoardFormat(c.files).toMimeData());
+        UIA::TransferData transfer(mime.get());
+        UIA::DragOverEventData over;
+        const ZGL::Point at = pointOf(target);
+        over.x = at.x;
+        over.y = at.y;
+        over.data = &transfer;
+        over.allowedEffects = UIA::DropEffect::copy | UIA::DropEffect::link;
+        form.handleEvent(UIA::EventId::dragOver, &over, 0);
+        EXPECT_EQ(over.effect, c.offered ? UIA::DropEffect::link : 0u) << c.over;
+        UIA::DragEventData drop;
+        drop.x = at.x;
+        drop.y = at.y;
+        drop.data = &transfer;
+        drop.effect = over.effect;
+        form.handleEvent(UIA::EventId::drop, &drop, 0);
+    }
+    EXPECT_EQ(fs::read_symlink(favourites / "Drums" / "Bass.ohsv.lnk"), bass);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(favourites / "Drums" / "Take.wav.lnk")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(userRoot / "Sounds" / "Bass.ohsv.lnk")));
+
+    UIA::setDragDropDelegate(nullptr);
+    Exit_SND();
+    GP::clearFileTypes();
+    OV::SOUND::getHostIdentity().productId = hostProduct;
 }
 
 } // namespace
