@@ -48,14 +48,30 @@ struct Record {
 };
 using Records = std::map<std::string, Record>;
 
-// "record NAME VERSION [after BASE]", then "field TYPE NAME [DEFAULT]" lines, and "alias NAME RECORD". Types:
-// u8, u32, i32, colour, str (the rest of the line), picture and font (by name, in the form's set).
+// A type name: one word, or a name in double quotes for the types whose names hold blanks ("Tree View").
+// False when the stream has no name, or a quoted name has no closing quote or is empty.
+bool readName(std::istream& in, std::string& out) {
+    out.clear();
+    if (!(in >> std::ws) || in.peek() != '"') return static_cast<bool>(in >> out);
+    in.get();
+    if (!std::getline(in, out, '"') || in.eof() || out.empty()) {
+        in.setstate(std::ios::failbit);
+        return false;
+    }
+    return true;
+}
+
+// "record NAME VERSION [after BASE]", then "field TYPE NAME [DEFAULT]" lines, and "alias NAME RECORD"; a
+// record name with blanks goes in double quotes. Types: u8, u32, i32, colour, str (the rest of the line),
+// picture and font (by name, in the form's set, stored as a reference), and pictureid (a picture by name,
+// stored as its bare id, 0 for none).
 Records readRecords(const std::filesystem::path& path) {
     std::ifstream in(path);
     if (!in) throw Failure{"cannot read " + path.string()};
     Records records;
     std::string text, current;
-    static const std::set<std::string> types{"u8", "u32", "i32", "colour", "str", "picture", "font"};
+    static const std::set<std::string> types{"u8",  "u32",  "i32",     "colour",
+                                             "str", "font", "picture", "pictureid"};
     for (int line = 1; std::getline(in, text); ++line) {
         std::istringstream row(text);
         std::string word;
@@ -64,16 +80,17 @@ Records readRecords(const std::filesystem::path& path) {
         if (word == "record") {
             Record r;
             std::string after;
-            if (!(row >> current >> r.version)) throw Failure{where + ": record NAME VERSION [after BASE]"};
+            if (!readName(row, current) || !(row >> r.version))
+                throw Failure{where + ": record NAME VERSION [after BASE]"};
             if (row >> after) {
-                if (after != "after" || !(row >> r.after) || !records.count(r.after))
+                if (after != "after" || !readName(row, r.after) || !records.count(r.after))
                     throw Failure{where + ": \"after\" names a record defined above"};
             }
             if (!records.emplace(current, r).second) throw Failure{where + ": record " + current + " twice"};
         } else if (word == "alias") {
             // A second type name of the same control class stores the same records.
             std::string name, of;
-            if (!(row >> name >> of) || !records.count(of))
+            if (!readName(row, name) || !readName(row, of) || !records.count(of))
                 throw Failure{where + ": alias NAME RECORD, with the record defined above"};
             if (!records.emplace(name, records.at(of)).second)
                 throw Failure{where + ": record " + name + " twice"};
@@ -119,13 +136,14 @@ std::vector<const Record*> chain(const Records& records, const std::string& type
     return out;
 }
 
-// control TYPE CLASS|- ID LEFT TOP RIGHT BOTTOM layer N sizing N
+// control TYPE CLASS|- ID LEFT TOP RIGHT BOTTOM layer N sizing N; a TYPE with blanks goes in double quotes.
 Control parseControl(std::istringstream& row, const std::string& where, const Records& records) {
     Control c;
     c.where = where;
     std::string left, top, right, bottom, layerWord, layer, sizingWord, sizing;
-    if (!(row >> c.type >> c.className >> c.id >> left >> top >> right >> bottom >> layerWord >> layer >>
-          sizingWord >> sizing) ||
+    if (!readName(row, c.type) ||
+        !(row >> c.className >> c.id >> left >> top >> right >> bottom >> layerWord >> layer >> sizingWord >>
+          sizing) ||
         layerWord != "layer" || sizingWord != "sizing")
         throw Failure{where + ": control TYPE CLASS|- ID LEFT TOP RIGHT BOTTOM layer N sizing N"};
     if (!records.count(c.type))
@@ -181,6 +199,11 @@ void writeControl(OV::GP::Stream& stream, const Control& c, const Records& recor
                 stream.writeUInt32(parseColour(value, where));
             } else if (f.type == "str") {
                 stream.writeString(value == "\"\"" ? std::string() : value);
+            } else if (f.type == "pictureid") {
+                auto found = names.pictures.find(value);
+                if (value != "none" && found == names.pictures.end())
+                    throw Failure{where + ": picture " + value + " is not in set " + set};
+                stream.writeUInt32(value == "none" ? 0 : found->second);
             } else {
                 const auto& table = f.type == "picture" ? names.pictures : names.fonts;
                 auto found = table.find(value);

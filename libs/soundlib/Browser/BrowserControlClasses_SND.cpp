@@ -4,6 +4,7 @@
 // "SelectAttributesListControl", "FontChangeSwitch". Each class takes its place in the list as it is built.
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
@@ -13,6 +14,7 @@
 namespace OV::SND {
 
 void registerBrowserControlClasses() {
+    ZGL::registerControlClass(&BrowserTreeControl::typeName, &BrowserTreeControl::create);
     ZGL::registerControlClass(&DelayedTextControl::typeName, &DelayedTextControl::create);
     ZGL::registerControlClass(&FixColumnListControl::typeName, &FixColumnListControl::create);
     ZGL::registerControlClass(&MoverControl::typeName, &MoverControl::create);

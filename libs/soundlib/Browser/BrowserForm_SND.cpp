@@ -4,14 +4,19 @@
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "gp/FatalError_GP.h"
+#include "gp/FilePath_GP.h"
+#include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
+#include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/Instrument_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
+#include "soundlib/SoundContent_SND.h"
 #include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
@@ -24,6 +29,8 @@ BrowserForm::BrowserForm() {
     list->setId(resultListId);
     list->rect = {228, 57, 714, 355};
     addControl(list);
+    contextMenu.setId(contextMenuId);
+    contextMenu.addListener(this);
 }
 
 FixColumnListControl& BrowserForm::resultList() const {
@@ -83,6 +90,11 @@ void BrowserForm::close() {
 }
 
 bool BrowserForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
+    if (id == UIA::EventId::mouseButton && data != nullptr) {
+        const auto* mouse = static_cast<const UIA::MouseEventData*>(data);
+        if (mouse->buttonOrDelta == 2 && mouse->actionOrVertical == 2 && openContextMenu(mouse->x, mouse->y))
+            return true;
+    }
     if (id == UIA::EventId::timer) {
         if (rowsChanged.exchange(false) && (layout.view == 1 || layout.view == 2)) resultList().sortAgain();
         if (currentSoundChanged.exchange(false)) {
@@ -112,6 +124,11 @@ bool BrowserForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
         }
     }
     if (eventId != ZGL::ControlEvent::changed) return false;
+    if (static_cast<int32_t>(controlId) == contextMenuId) {
+        // A menu's choice carries the chosen entry's index as its row.
+        runContextMenuChoice(data != nullptr ? data->row : contextMenu.selectedIndex);
+        return true;
+    }
     if (controlId == searchFieldId) {
         if (const auto* field = dynamic_cast<const ZGL::TextEditControl*>(findControl(searchFieldId)))
             searchText(field->text());
@@ -136,7 +153,12 @@ void BrowserForm::setBrowseMode(int32_t mode) {
     PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
     if (mode == 0 && database != nullptr) database->setBusy();
     setBrowserMode(*this);
-    if (mode != 0) runAttributeSearch();
+    if (mode != 0) {
+        runAttributeSearch();
+    } else if (treeForm != nullptr) {
+        pathIndex = 1;
+        treeForm->setMode(0);
+    }
 }
 
 void BrowserForm::runAttributeSearch() {
@@ -199,12 +221,153 @@ bool BrowserForm::onRowActivated(ZGL::ControlEventData* data) {
 }
 
 void BrowserForm::showContentRoot() {
-    if (!showingContentRoot) {
+    const bool treeListed = treeForm != nullptr && !treeForm->listedFolder.empty();
+    if (!showingContentRoot || treeListed) {
         showingContentRoot = true;
         resultList().clearRows();
         lastFoundRow = -1;
     }
+    if (treeListed) treeForm->listFolder({}, false);
     setBrowseMode(layout.view);
+}
+
+void BrowserForm::refreshAfterChange() {
+    showContentRoot();
+}
+
+bool BrowserForm::openContextMenu(int32_t x, int32_t y) {
+    FixColumnListControl* list = nullptr;
+    if (!findControlOfType(list, resultListId)) return false;
+    const ZGL::DETAIL::ListCell cell = list->cellAtPoint({x, y});
+    if (cell.row == -1 && cell.column >= 0 && cell.column < list->columnCount()) {
+        contextMenu.removeAllItems();
+        for (int32_t slot = 0; slot < list->slotCount(); ++slot) {
+            const std::string title = list->columnTitle(slot);
+            if (title.empty()) continue;
+            const int32_t entry = contextMenu.addItemString(title, nullptr, slot);
+            contextMenu.setItemCheck(entry, list->indexOfColumn(slot) != -1 ? 1 : 2);
+        }
+        contextMenu.open({x, y}, this, true, true);
+        return true;
+    }
+    const GP::Rect& r = list->rect;
+    if (r.isEmpty() || x < r.left || x >= r.right || y < r.top || y >= r.bottom) return false;
+    contextMenu.removeAllItems();
+    // Neither a query nor file rows: no sound-file actions.
+    const FixColumnListControl::RowSource source = list->rowSource();
+    if (source != FixColumnListControl::RowSource::Query &&
+        (source != FixColumnListControl::RowSource::Folder || list->rowCount() == 0))
+        return false;
+    if (browseMode == 0 && treeForm != nullptr &&
+        treeForm->getSpecialFolderKind(treeForm->selectedNode()) == 1) {
+        contextMenu.addItem("Remove from 'My Favorites'", nullptr, removeFavouriteCommand);
+    } else {
+        contextMenu.addItem("Add to 'My Favorites'", nullptr, addFavouriteCommand);
+        contextMenu.addSeparator();
+        contextMenu.addItem("Delete selected Files...", nullptr, deleteFileCommand);
+    }
+    contextMenu.open({x, y}, this, true, true);
+    return true;
+}
+
+void BrowserForm::runContextMenuChoice(int32_t index) {
+    const ZGL::PopupMenuEntry* entry = contextMenu.item(index);
+    if (entry == nullptr || entry->separator) return;
+    const auto command = static_cast<int32_t>(entry->value);
+    if (command >= addFavouriteCommand) {
+        runContextCommand(command);
+        return;
+    }
+    FixColumnListControl& list = resultList();
+    if (command < 0 || command >= list.slotCount()) return;
+    list.showColumn(command, list.indexOfColumn(command) == -1);
+}
+
+void BrowserForm::runContextCommand(int32_t command) {
+    if (command == deleteFileCommand) {
+        if (deleteSelectedFile()) refreshAfterChange();
+        return;
+    }
+    std::vector<std::filesystem::path> paths;
+    resultList().selectedItemPaths(paths);
+    for (const std::filesystem::path& path : paths) {
+        if (command == addFavouriteCommand) {
+            std::filesystem::path favourites;
+            // A shortcut that cannot be made is skipped.
+            if (getFavoritesFolder(favourites)) GP::FilePath::createShortcutNamed(path, favourites);
+        } else if (command == removeFavouriteCommand && treeForm != nullptr) {
+            treeForm->removeFavourite(path);
+        }
+    }
+    if (command == removeFavouriteCommand) refreshAfterChange();
+}
+
+bool BrowserForm::deleteSelectedFile() {
+    std::vector<std::filesystem::path> paths;
+    FixColumnListControl& list = resultList();
+    if (!list.selectedItemPaths(paths) || paths.empty()) return false;
+    const std::filesystem::path& path = paths.front();
+    if (browseMode == 0 && treeForm != nullptr &&
+        treeForm->getSpecialFolderKind(treeForm->selectedNode()) == 1) {
+        treeForm->removeFavourite(path);
+        refreshAfterChange();
+        return true;
+    }
+    PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
+    // The row's database entry goes by its path; the path is a bound value, never part of the statement.
+    const auto removeRow = [&] {
+        if (database == nullptr) return;
+        try {
+            database->getConnection()->execDML(
+                "DELETE FROM " + database->getTableName() + " WHERE DocPath = ?", {GP::fromPathString(path)});
+        } catch (const CppSQLite3Exception&) {
+        }
+    };
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (!std::filesystem::exists(status) && !std::filesystem::is_symlink(status)) {
+        // Gone already: only its stale row goes.
+        removeRow();
+        list.sortAgain();
+        return true;
+    }
+    if (!DBPresetMaster::canDeleteFile(path)) {
+        GP::showMessageBox(
+            "Factory content path is write protected. Move factory content to 'My Sounds' folder "
+            "for full edit access.",
+            0, GP::kAnswerOk, 0, nullptr);
+        return false;
+    }
+    const bool deletable = std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
+    if (!deletable) {
+        GP::showMessageBox("Couldn't delete " + GP::fromPathString(path), 0, GP::kAnswerOk, 0, nullptr);
+        return false;
+    }
+    if (GP::showMessageBox("Do you want to remove the selected Sound file?", 2, GP::kAnswerNo, 0, nullptr) ==
+        GP::kAnswerYes) {
+        // remove takes a link itself, never its target.
+        if (std::filesystem::remove(path, error))
+            removeRow();
+        else
+            GP::showMessageBox("Couldn't delete " + GP::fromPathString(path), 0, GP::kAnswerOk, 0, nullptr);
+        list.sortAgain();
+    }
+    return true;
+}
+
+DBSoundFile* BrowserForm::folderFileReader() {
+    if (fileReader == nullptr)
+        fileReader =
+            std::make_unique<DBSoundFile>(presetMaster != nullptr ? presetMaster->getDatabase() : nullptr);
+    return fileReader.get();
+}
+
+void BrowserForm::setCurrentTreePath(const std::string& path) {
+    if (pathIndex >= 0 && pathIndex < 3) layout.paths[pathIndex] = path;
+}
+
+std::string BrowserForm::currentTreePath() const {
+    return pathIndex >= 0 && pathIndex < 3 ? layout.paths[pathIndex] : std::string();
 }
 
 int32_t BrowserForm::getListMode() const {

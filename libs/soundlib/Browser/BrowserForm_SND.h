@@ -8,12 +8,14 @@
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/NotifyDataBaseEvent_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 namespace OV::UIA {
@@ -26,7 +28,9 @@ class FormContainer;
 namespace OV::SND {
 
 class DBPresetMaster;
+class DBSoundFile;
 class Instrument;
+class TreeForm;
 
 class BrowserForm : public ZGL::Form, public ZGL::ControlListener, public NotifyDataBaseEvent {
 public:
@@ -38,6 +42,11 @@ public:
     static constexpr int32_t clearSwitchId = 18;
     static constexpr int32_t modeArrowSwitchId = 19;
     static constexpr int32_t programListSwitchId = 28;
+    // The result list's popup menu and its commands; a command below addFavouriteCommand is a column slot.
+    static constexpr int32_t contextMenuId = 100;
+    static constexpr int32_t addFavouriteCommand = 1000;
+    static constexpr int32_t removeFavouriteCommand = 1010;
+    static constexpr int32_t deleteFileCommand = 1020;
     // Answers of getListMode.
     static constexpr int32_t fileList = 1;
     static constexpr int32_t programList = 2;
@@ -86,8 +95,29 @@ public:
     bool onRowActivated(ZGL::ControlEventData* data);
     const std::string& getLastSearchText() const { return lastSearchText; }
     int32_t getBrowseMode() const { return browseMode; }
-    // Back to the content root when another folder is shown, then the browse mode again.
+    // Back to the content root when another folder is shown (the tree's listed folder forgotten and the
+    // list emptied), then the browse mode again, which lists the tree's folder anew.
     void showContentRoot();
+
+    // A right release at the point (form coordinates): over the list's header a menu of the column set's
+    // titled columns, each checked 1 when shown and 2 when hidden; over the rows (a list with rows or a
+    // query) "Remove from 'My Favorites'" while the tree shows a favourites folder in folder mode, else
+    // "Add to 'My Favorites'", a separator and "Delete selected Files...". False when no menu opened.
+    bool openContextMenu(int32_t x, int32_t y);
+    // The menu's chosen entry: a column shown or hidden, or runContextCommand.
+    void runContextMenuChoice(int32_t index);
+    // 1000: a shortcut to each selected file in the favourites folder; 1010: each selected file's
+    // favourite removed from the tree's folder, then refreshAfterChange; 1020: deleteSelectedFile, then
+    // refreshAfterChange when it answers true.
+    void runContextCommand(int32_t command);
+    // The first selected file goes, from the disk and the database, after the user says Yes. In folder
+    // mode under the favourites only its favourite goes, without a question. Refused with a message: a file
+    // inside the factory or library folder, a directory. A file already gone only loses its stale row.
+    // Only a regular file or a link itself is deleted, never a link's target. True when the caller is to
+    // refresh (also after No); false without a selected file or when refused.
+    bool deleteSelectedFile();
+    // The browser shown again as at its start (showContentRoot).
+    void refreshAfterChange();
     // Answers of loadNextSound and loadPreviousSound.
     static constexpr int32_t soundLoaded = 0;
     static constexpr int32_t firstRowLoaded = 1; // the current sound was not in the list
@@ -123,8 +153,19 @@ public:
     // What a name stands for in the form's handler map (setNamedHandler).
     using NamedHandler = std::function<void()>;
 
+    // The reader of a listed folder's files, on the preset master's database; made on first use and kept.
+    DBSoundFile* folderFileReader();
+    // The layout's tree path at the path index: the folder the tree showed last.
+    void setCurrentTreePath(const std::string& path);
+    std::string currentTreePath() const;
+
     DBPresetMaster* presetMaster = nullptr;
     Instrument* instrument = nullptr;
+    // The folder tree of the left pane (not owned); null until the pane is set up.
+    TreeForm* treeForm = nullptr;
+    // Which of the layout's three tree paths is in use; folder mode uses 1.
+    int32_t pathIndex = 1;
+    ZGL::PopupMenu contextMenu;
     // The form's copy of the layout record.
     BrowserLayout layout;
     int32_t browseMode = 0;
@@ -141,6 +182,7 @@ public:
     std::atomic<bool> currentSoundChanged{false};
 
 private:
+    std::unique_ptr<DBSoundFile> fileReader;
     bool listeningToDatabase = false;
     bool listensToControls = false;
     int32_t loadRow(int32_t step, bool wrap);

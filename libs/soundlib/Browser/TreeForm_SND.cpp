@@ -1,13 +1,23 @@
 // The folder tree form.
 #include "soundlib/Browser/TreeForm_SND.h"
 
+#include "framework/DragDrop_UIA.h"
+#include "framework/EventTarget_UIA.h"
 #include "gp/DriveInfo_GP.h"
+#include "gp/FatalError_GP.h"
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
+#include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserListOperations_SND.h"
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
+#include "soundlib/Browser/NewFavoriteDialog_SND.h"
 #include "soundlib/Init_SND.h"
+#include "soundlib/SoundContent_SND.h"
 
+#include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace OV::SND {
 
@@ -39,15 +49,39 @@ DriveLook driveLook(int32_t type) {
     }
 }
 
-bool isBelow(const Node* node, const Node* ancestor) {
-    for (const Node* n = node != nullptr ? node->parent : nullptr; n != nullptr; n = n->parent)
-        if (n == ancestor) return true;
-    return false;
+// A folder name that stays one element inside its folder.
+bool isPlainFolderName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") return false;
+    return std::none_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
+    });
+}
+
+void tellUser(const std::string& text) {
+    GP::showMessageBox(text, 0, GP::kAnswerOk, 0, nullptr);
+}
+
+// The node's children read again from disk: collapsed and expanded, as a user would.
+void rereadChildren(ZGL::TreeControl& tree, Node* node) {
+    if (node->expanded) tree.collapseSubtree(node);
+    tree.expandNode(node);
+    ensureNodeVisible(tree, node, NodeVisibility::wholeRow);
 }
 
 } // namespace
 
+TreeForm::TreeForm(BrowserForm* browserForm) : browserForm(browserForm) {
+    popupMenu.setId(popupMenuId);
+    popupMenu.addListener(this);
+    askFolderName = [this](std::string& name) {
+        NewFavoriteDialog dialog(nullptr, resourceManager);
+        return dialog.run(name);
+    };
+}
+
 TreeForm::~TreeForm() {
+    if (listensToVolumes) GP::removeVolumeManagerListener(this);
     clearTree();
 }
 
@@ -60,16 +94,64 @@ void TreeForm::open() {
     Form::open();
     if (wasOpen || opened) return;
     opened = true;
-    if (ZGL::TreeControl* t = tree()) {
-        t->addListener(this);
-        t->rootNode.depth = -1;
-        t->showRoot = false;
-    }
+    GP::addVolumeManagerListener(this);
+    listensToVolumes = true;
+    auto* t = dynamic_cast<BrowserTreeControl*>(findControl(treeControlId));
+    if (t == nullptr)
+        GP::reportFatalError("TreeForm_SND", 146, "the tree form's control 2 is no BrowserTree");
+    t->addListener(this);
+    if (const uint32_t selection = getBrowserColour(0, 0); selection != 0) t->setSelectionColour(selection);
+    t->rootNode.depth = -1;
+    t->showRoot = false;
+    buildDrives();
 }
 
 void TreeForm::close() {
     if (opened) clearTree();
     Form::close();
+}
+
+bool TreeForm::dropTargetFolder(const ZGL::Point& point, fs::path& out) {
+    ZGL::TreeControl* t = tree();
+    if (t == nullptr) return false;
+    const Node* node = t->nodeAtPoint(point).node;
+    if (getSpecialFolderKind(node) != 1) return false;
+    out = folderNodePath(folderNodeData(node));
+    return true;
+}
+
+bool TreeForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
+    const bool handled = Form::handleEvent(id, data, extra);
+    if (id == UIA::EventId::dragOver && data != nullptr) {
+        auto* drag = static_cast<UIA::DragOverEventData*>(data);
+        fs::path folder;
+        dropFolder.clear();
+        if (!dropTargetFolder({drag->x, drag->y}, folder) || !dragDataHasSoundFile(drag)) return handled;
+        dropFolder = folder;
+        drag->chooseDropEffect(this, UIA::DropEffect::link);
+        return true;
+    }
+    if (id == UIA::EventId::drop && data != nullptr && !dropFolder.empty()) {
+        const fs::path folder = std::exchange(dropFolder, {});
+        std::error_code error;
+        GP::FileTypeGroup* sounds = getSoundFilesGroup();
+        const auto files = UIA::dragDropDelegate().getFileList(static_cast<UIA::DragEventData*>(data));
+        if (!fs::is_directory(folder, error) || !files.has_value() || sounds == nullptr) return handled;
+        bool made = false;
+        for (const fs::path& file : *files) {
+            if (!GP::fileTypeGroupContainsPath(file, sounds)) continue;
+            made = true;
+            fs::path shortcut = folder;
+            GP::FilePath::createShortcutNamed(file, shortcut);
+        }
+        return made || handled;
+    }
+    if (id == UIA::EventId::dragLeave) dropFolder.clear();
+    return handled;
+}
+
+void TreeForm::volumeChanged(bool, const GP::DriveInfo&) {
+    if (ZGL::TreeControl* t = tree()) t->redraw();
 }
 
 void TreeForm::clearTree() {
@@ -126,6 +208,7 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
     listedFolder = path;
     if (path.empty() || browserForm == nullptr) return;
     FixColumnListControl& list = browserForm->resultList();
+    list.setFileReader(browserForm->folderFileReader());
     GP::FileTypeGroup* sounds = getSoundFilesGroup();
     std::error_code error;
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
@@ -140,24 +223,193 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
     list.redraw();
 }
 
+void TreeForm::setMode(int32_t) {
+    ZGL::TreeControl* t = tree();
+    if (t == nullptr) return;
+    // The browser form keeps one tree path per path index, three of them.
+    const int32_t index = browserForm != nullptr ? browserForm->pathIndex : kContentSounds;
+    const std::string remembered = browserForm == nullptr    ? std::string()
+                                   : index >= 0 && index < 3 ? browserForm->layout.paths[index]
+                                                             : "none";
+    clearTree();
+    buildDrives();
+    addContentRootNodes(*this, index);
+    if (fs::path favourites; getFavoritesFolder(favourites)) addFolderNode(favouritesNodeText, favourites);
+    t->deselectAll(t->root(), false);
+    t->redraw();
+    Node* found = nullptr;
+    if (!remembered.empty()) {
+        // By index: expanding a node on the way fills its children, never the top-level list.
+        for (size_t i = 0; i < t->root()->children.size(); ++i)
+            if (findFolderNode(*t, t->root()->children[i].get(), found, '/', remembered, false)) break;
+    } else if (t->root()->children.size() >= 2) {
+        found = t->root()->children[1].get();
+    }
+    if (found != nullptr) {
+        t->selectOnly(found);
+        showFolder(found);
+    } else if (browserForm != nullptr) {
+        browserForm->resultList().clearRows();
+    }
+    t->redraw();
+}
+
+void TreeForm::showFolder(Node* node) {
+    currentNode = node;
+    const FolderNodeData* data = folderNodeData(node);
+    if (data == nullptr || !isFolderNodeKind(data->kind)) return;
+    if (browserForm != nullptr) browserForm->setCurrentTreePath(treePathOf(node));
+    selectFolderNode(*this, node);
+}
+
+Node* TreeForm::selectedNode() const {
+    ZGL::TreeControl* t = tree();
+    return t != nullptr ? t->getSelectedNodes() : nullptr;
+}
+
+bool TreeForm::selectedFolderPath(fs::path& out) const {
+    const FolderNodeData* data = folderNodeData(selectedNode());
+    if (data == nullptr || data->kind != folderNodeKind) return false;
+    out = folderNodePath(data);
+    std::error_code error;
+    return fs::is_directory(out, error);
+}
+
+int32_t TreeForm::getSpecialFolderKind(const Node* node) const {
+    const FolderNodeData* data = folderNodeData(node);
+    if (data == nullptr || !isFolderNodeKind(data->kind)) return 0;
+    const fs::path path = folderNodePath(data);
+    fs::path favourites;
+    if (!getFavoritesFolder(favourites) || favourites.empty() || path.empty()) return 0;
+    return GP::containsPath(favourites, path) ? 1 : 0;
+}
+
+void TreeForm::removeFavourite(const fs::path& filePath) {
+    const Node* node = selectedNode();
+    if (getSpecialFolderKind(node) != 1 || filePath.filename().empty()) return;
+    fs::path shortcut = folderNodePath(folderNodeData(node)) / filePath.filename();
+    shortcut += ".lnk";
+    std::error_code error;
+    const fs::file_status status = fs::symlink_status(shortcut, error);
+    if (fs::is_symlink(status) || fs::is_regular_file(status)) fs::remove(shortcut, error);
+}
+
+bool TreeForm::createFavouriteFolder(const std::string& name) {
+    ZGL::TreeControl* t = tree();
+    Node* node = selectedNode();
+    fs::path folder;
+    if (t == nullptr || !selectedFolderPath(folder)) return true;
+    // One element inside the selected folder, nothing beside or above it.
+    const fs::path candidate = folder / GP::toPathString(name);
+    if (!isPlainFolderName(name) || !GP::containsPath(folder, candidate) ||
+        candidate.parent_path() != folder) {
+        tellUser("Couldn't create " + name);
+        return false;
+    }
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(candidate, error))) {
+        tellUser("A Favorite folder already exists with this name.\nPlease choose another name." +
+                 GP::fromPathString(candidate));
+        return false;
+    }
+    if (!fs::create_directory(candidate, error)) {
+        tellUser("Couldn't create " + GP::fromPathString(candidate));
+        return false;
+    }
+    rereadChildren(*t, node);
+    return true;
+}
+
+bool TreeForm::removeFavouriteFolder() {
+    ZGL::TreeControl* t = tree();
+    Node* node = selectedNode();
+    fs::path folder;
+    // Only a favourite folder below the favourites folder itself.
+    if (t == nullptr || !selectedFolderPath(folder) || getSpecialFolderKind(node) != 1 ||
+        folderNodeData(node->parent) == nullptr)
+        return false;
+    std::error_code error;
+    if (!fs::is_empty(folder, error) || error) {
+        tellUser(error ? "Couldn't remove selected Favorite folder."
+                       : "You can not remove the selected Favorite folder because the folder is not empty.");
+        return false;
+    }
+    // remove takes an empty folder only.
+    if (!fs::remove(folder, error)) {
+        tellUser("Couldn't remove selected Favorite folder.");
+        return false;
+    }
+    rereadChildren(*t, node->parent);
+    return true;
+}
+
+bool TreeForm::openFolderMenu(int32_t x, int32_t y) {
+    Node* selected = selectedNode();
+    if (getSpecialFolderKind(selected) != 1) return false;
+    popupMenu.removeAllItems();
+    popupMenu.maximumHeight = 200;
+    popupMenu.addItem("New Favorite Folder", nullptr, newFolderCommand);
+    if (folderNodeData(selected->parent) != nullptr)
+        popupMenu.addItem("Remove Favorite Folder", nullptr, removeFolderCommand);
+    popupMenu.open({x, y}, this, true, true);
+    return true;
+}
+
 FolderHistory* TreeForm::currentFolderHistory() {
     if (currentHistory < 0 || static_cast<size_t>(currentHistory) >= histories.size()) return nullptr;
     return &histories[static_cast<size_t>(currentHistory)];
 }
 
 bool TreeForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (static_cast<int32_t>(controlId) == popupMenuId) {
+        if (eventId != ZGL::ControlEvent::changed) return false;
+        const ZGL::PopupMenuEntry* entry =
+            popupMenu.item(data != nullptr ? data->row : popupMenu.selectedIndex);
+        if (entry == nullptr) return true;
+        if (entry->value == newFolderCommand) {
+            std::string name;
+            if (askFolderName && askFolderName(name)) createFavouriteFolder(name);
+        } else if (entry->value == removeFolderCommand) {
+            removeFavouriteFolder();
+        }
+        return true;
+    }
     ZGL::TreeControl* t = tree();
-    if (static_cast<int32_t>(controlId) != treeControlId || t == nullptr || data == nullptr) return false;
+    if (static_cast<int32_t>(controlId) != treeControlId || t == nullptr || data == nullptr || !t->enabled)
+        return false;
     Node* node = static_cast<ZGL::TreeControl::EventData*>(data)->node;
+    // Nodes without a record ("Explorer") are the tree's own.
     if (folderNodeData(node) == nullptr) return false;
     switch (eventId) {
+    case ZGL::TreeEvent::mouseButton: {
+        const auto* mouse = static_cast<const UIA::MouseEventData*>(data->data);
+        if (mouse == nullptr || mouse->buttonOrDelta != 2 || mouse->actionOrVertical != 2) return false;
+        // The menu opens at the pointer in this form's coordinates.
+        return openFolderMenu(mouse->x, mouse->y);
+    }
+    case ZGL::TreeEvent::selected:
+        if (node != currentNode) {
+            showFolder(node);
+            ensureNodeVisible(*t, node, NodeVisibility::wholeRow);
+        }
+        return true;
     case ZGL::TreeEvent::expanded:
+        if (node != currentNode) {
+            t->selectOnly(node);
+            showFolder(node);
+        }
         refreshFolderNode(*this, node);
+        ensureNodeVisible(*t, node, NodeVisibility::wholeRow);
         return true;
     case ZGL::TreeEvent::collapsed:
-        if (isBelow(currentNode, node)) currentNode = node;
         freeFolderNodeData(*t, node);
         t->deleteChildren(node);
+        // A current node below the collapsed one went with its children.
+        if (node != currentNode) {
+            t->selectOnly(node);
+            showFolder(node);
+        }
+        ensureNodeVisible(*t, node, NodeVisibility::wholeRow);
         return true;
     default:
         return false;

@@ -2,12 +2,24 @@
 // finding a node by a tree path (expanding on the way, each node once), a nested node's folder path, the
 // children read on expansion and dropped on collapse, the current node and listed folder of a selection,
 // the content folders as top-level nodes, scrolling a node into view, and the folder histories.
+#include "framework/ClipBoardFormat_UIA.h"
+#include "framework/DragDrop_UIA.h"
+#include "framework/EventTarget_UIA.h"
+#include "framework/TransferData_UIA.h"
+#include "gp/FileType_GP.h"
+#include "gp/MessageBox_GP.h"
+#include "ov-sound/Init_SOUND.h"
+#include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/FolderTree_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
+#include "soundlib/Init_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "soundlib/tests/ContentFolderSettings.h"
 #include "testing/TempFolder.h"
 #include "zgl/tests/ControlTestSupport.h"
+
+#include <QMimeData>
 
 #include <gtest/gtest.h>
 
@@ -56,7 +68,7 @@ protected:
     ZGL::ResourceManager resources;
     ZGL::TESTS::TestHost host;
     TreeForm form;
-    ZGL::TreeControl* tree = new ZGL::TreeControl;
+    ZGL::TreeControl* tree = new BrowserTreeControl;
     ExpansionCounter counter;
 
     void SetUp() override {
@@ -69,9 +81,11 @@ protected:
         host.addForm(&form, {0, 0, 300, 270}, true);
         tree->setId(TreeForm::treeControlId);
         tree->rect = {0, 0, 200, 100};
-        tree->setRowHeight(10);
         form.addControl(tree);
         form.open();
+        // The attach took the browser's row height; opening built the drives, which these tests leave out.
+        tree->setRowHeight(10);
+        form.clearTree();
         tree->addListener(&counter);
     }
     void TearDown() override {
@@ -351,6 +365,345 @@ TEST_F(ContentRoots, TheUserFolderTheExtraPathsAndTheDescriptorsOfTheKindBecomeT
     form.clearTree();
     addContentRootNodes(form, kContentControllerPages);
     EXPECT_TRUE(topLevel().empty());
+}
+
+// The whole tree built for the browser form's path index: "Explorer" first, the content folders, then
+// "My Favorites"; the form's remembered tree path is found again, expanding on the way.
+class TreeModes : public ContentRoots {
+protected:
+    BrowserForm browser;
+    fs::path favourites;
+
+    void SetUp() override {
+        ContentRoots::SetUp();
+        ASSERT_TRUE(getFavoritesFolder(favourites));
+        fs::create_directories(favourites / "Drums" / "Kicks");
+        fs::create_directories(favourites / "Pads");
+        form.browserForm = &browser;
+    }
+    std::vector<std::string> topLevelTexts() const {
+        std::vector<std::string> out;
+        for (const auto& c : tree->root()->children)
+            out.push_back(c->shownText());
+        return out;
+    }
+    Node* topLevel(const std::string& text) const {
+        for (const auto& c : tree->root()->children)
+            if (c->shownText() == text) return c.get();
+        return nullptr;
+    }
+};
+
+TEST_F(TreeModes, ARememberedPathIsFoundAgainAndAnEmptyOneShowsTheFirstNodeAfterExplorer) {
+    struct Case {
+        std::string remembered;
+        std::string shown; // the current node's tree path; empty for none
+        fs::path listed;
+    };
+    const Case cases[] = {
+        {"My Favorites/Drums/", "My Favorites/Drums/", favourites / "Drums"},
+        {"My Favorites/Drums/Kicks/", "My Favorites/Drums/Kicks/", favourites / "Drums" / "Kicks"},
+        {"", "My Halvion/", userRoot / "Sounds"},
+        {"My Favorites/Gone/", "", {}},
+        {"Nowhere/", "", {}},
+    };
+    for (const Case& c : cases) {
+        browser.layout.paths[1] = c.remembered;
+        form.setMode(0);
+        const std::vector<std::string> texts = topLevelTexts();
+        ASSERT_GE(texts.size(), 3u) << c.remembered;
+        EXPECT_EQ(texts.front(), "Explorer");
+        EXPECT_EQ(texts[1], "My Halvion") << "the user's folder, named after its parent";
+        EXPECT_EQ(texts.back(), "My Favorites");
+        EXPECT_EQ(form.treePathOf(form.currentNode), c.shown) << c.remembered;
+        EXPECT_EQ(form.listedFolder, c.listed) << c.remembered;
+        if (c.shown.empty()) continue;
+        EXPECT_TRUE(form.currentNode->selected) << c.remembered;
+        EXPECT_EQ(form.selectedNode(), form.currentNode);
+        EXPECT_EQ(browser.currentTreePath(), c.shown) << "the form remembers what it shows";
+    }
+    // Drums was found below "My Favorites", which the path expanded with its children read from disk.
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    ASSERT_NE(favouritesNode, nullptr);
+    EXPECT_EQ(childNames(*favouritesNode), (std::vector<std::string>{"Drums", "Pads"}));
+    EXPECT_EQ(form.currentNode, childNamed(*favouritesNode, "Drums"));
+}
+
+// A path index outside the three remembered paths reads none of them and shows nothing.
+TEST_F(TreeModes, APathIndexPastTheThreePathsShowsNothing) {
+    for (std::string& path : browser.layout.paths)
+        path = "My Favorites/Drums/";
+    for (int32_t index : {3, 4, -1}) {
+        browser.pathIndex = index;
+        form.setMode(0);
+        EXPECT_EQ(form.currentNode, nullptr) << index;
+        EXPECT_TRUE(form.listedFolder.empty()) << index;
+    }
+}
+
+TEST_F(TreeModes, FoldersInsideTheFavouritesAreSpecialAndTheTreeFollowsItsNotifications) {
+    browser.layout.paths[1] = "";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    Node* user = topLevel("My Halvion");
+    ASSERT_NE(favouritesNode, nullptr);
+    ASSERT_NE(user, nullptr);
+    Node* drums = childNamed(*favouritesNode, "Drums");
+    ASSERT_NE(drums, nullptr);
+    EXPECT_EQ(form.getSpecialFolderKind(favouritesNode), 1);
+    EXPECT_EQ(form.getSpecialFolderKind(drums), 1);
+    EXPECT_EQ(form.getSpecialFolderKind(user), 0);
+    EXPECT_EQ(form.getSpecialFolderKind(topLevel("Explorer")), 0) << "no record";
+    EXPECT_EQ(form.getSpecialFolderKind(nullptr), 0);
+
+    // Opening Drums as the user does: it becomes the selected, current and listed folder, with its
+    // children read; closing it drops them and keeps it current.
+    tree->expandNode(drums);
+    EXPECT_EQ(form.currentNode, drums);
+    EXPECT_TRUE(drums->selected);
+    EXPECT_EQ(form.listedFolder, favourites / "Drums");
+    EXPECT_EQ(childNames(*drums), (std::vector<std::string>{"Kicks"}));
+    fs::path selected;
+    EXPECT_TRUE(form.selectedFolderPath(selected));
+    EXPECT_EQ(selected, favourites / "Drums");
+    Node* kicks = childNamed(*drums, "Kicks");
+    tree->expandNode(kicks);
+    EXPECT_EQ(form.currentNode, kicks);
+    tree->collapseSubtree(drums);
+    EXPECT_EQ(form.currentNode, drums) << "the current node went with the children";
+    EXPECT_TRUE(drums->children.empty());
+    EXPECT_EQ(form.listedFolder, favourites / "Drums");
+
+    // A folder that went away is no selected folder; the tree disabled hears nothing.
+    fs::remove_all(favourites / "Drums");
+    EXPECT_FALSE(form.selectedFolderPath(selected));
+    tree->setEnabled(false);
+    Node* pads = childNamed(*favouritesNode, "Pads");
+    ASSERT_NE(pads, nullptr);
+    tree->expandNode(pads);
+    EXPECT_EQ(form.currentNode, drums);
+    EXPECT_EQ(form.listedFolder, favourites / "Drums");
+}
+
+// The browser form over this tree in folder mode: under a favourites folder the row menu only removes the
+// favourite, and deleting removes only the shortcut, without a question; a favourite is added as a link.
+TEST_F(TreeModes, UnderTheFavouritesTheBrowserRemovesOnlyTheShortcut) {
+    static int shownMessages = 0;
+    const GP::MessageBoxHook before = GP::setMessageBoxHook([](const GP::MessageBoxRequest&) {
+        ++shownMessages;
+        return int32_t(GP::kAnswerYes);
+    });
+    const fs::path sound = userRoot / "Sounds" / "Bass.ohsv";
+    std::ofstream(sound) << "sound";
+    const fs::path shortcut = favourites / "Drums" / "Bass.ohsv.lnk";
+    browser.treeForm = &form;
+    browser.layout.view = 0;
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    FixColumnListControl& rows = browser.resultList();
+    const auto showDrums = [&] {
+        fs::create_symlink(sound, shortcut);
+        browser.setBrowseMode(0);
+        ASSERT_EQ(form.treePathOf(form.currentNode), "My Favorites/Drums/");
+        // The shortcut's row, as the folder lists it with the sound types the library knows.
+        if (rows.rowCount() == 0) rows.appendFolderRow(sound);
+        rows.selectRowAndScroll(0);
+    };
+    showDrums();
+    const GP::Rect cell = rows.cellRect(0, 0);
+    ASSERT_TRUE(browser.openContextMenu(rows.view.left + cell.left + 4, rows.view.top + cell.top + 2));
+    ASSERT_EQ(browser.contextMenu.itemCount(), 1);
+    EXPECT_EQ(browser.contextMenu.item(0)->text, "Remove from 'My Favorites'");
+    browser.contextMenu.close(true);
+
+    EXPECT_TRUE(browser.deleteSelectedFile());
+    EXPECT_FALSE(fs::is_symlink(shortcut));
+    EXPECT_TRUE(fs::exists(sound)) << "only the favourite goes";
+    EXPECT_EQ(shownMessages, 0) << "nothing asked";
+    EXPECT_EQ(form.treePathOf(form.currentNode), "My Favorites/Drums/") << "the tree shown again";
+
+    showDrums();
+    browser.runContextCommand(BrowserForm::removeFavouriteCommand);
+    EXPECT_FALSE(fs::is_symlink(shortcut));
+    EXPECT_TRUE(fs::exists(sound));
+
+    // Added from a search: a link in the favourites folder, named after the file.
+    rows.clearRows();
+    rows.appendFolderRow(sound);
+    rows.selectRowAndScroll(0);
+    browser.runContextCommand(BrowserForm::addFavouriteCommand);
+    EXPECT_EQ(fs::read_symlink(favourites / "Bass.ohsv.lnk"), sound);
+    EXPECT_EQ(shownMessages, 0);
+    GP::setMessageBoxHook(before);
+}
+
+// Favourite folders made and removed in the selected favourites folder, with the user's messages; names
+// that would leave the folder or are no plain name are refused.
+TEST_F(TreeModes, FavouriteFoldersAreMadeAndRemovedInTheSelectedFolderOnly) {
+    static std::vector<std::string> said;
+    said.clear();
+    const GP::MessageBoxHook before = GP::setMessageBoxHook([](const GP::MessageBoxRequest& request) {
+        said.emplace_back(request.text);
+        return int32_t(GP::kAnswerOk);
+    });
+    browser.layout.paths[1] = "My Favorites/";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    ASSERT_EQ(form.selectedNode(), favouritesNode);
+    struct Case {
+        std::string name;
+        bool made;
+        std::string said; // empty for no message
+    };
+    const Case cases[] = {
+        {"Loops", true, ""},
+        {"Pads", false,
+         "A Favorite folder already exists with this name.\nPlease choose another name." +
+             (favourites / "Pads").string()},
+        {"", false, "Couldn't create "},
+        {".", false, "Couldn't create ."},
+        {"..", false, "Couldn't create .."},
+        {"../Outside", false, "Couldn't create ../Outside"},
+        {"a/b", false, "Couldn't create a/b"},
+        {"a\\b", false, "Couldn't create a\\b"},
+        {"tab\tname", false, "Couldn't create tab\tname"},
+    };
+    for (const Case& c : cases) {
+        said.clear();
+        EXPECT_EQ(form.createFavouriteFolder(c.name), c.made) << c.name;
+        EXPECT_EQ(said, c.said.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.said})
+            << c.name;
+    }
+    EXPECT_TRUE(fs::is_directory(favourites / "Loops"));
+    EXPECT_FALSE(fs::exists(favourites.parent_path() / "Outside"));
+    EXPECT_FALSE(fs::exists(favourites / "a"));
+    ASSERT_EQ(form.selectedNode(), favouritesNode);
+    EXPECT_EQ(childNames(*favouritesNode), (std::vector<std::string>{"Drums", "Loops", "Pads"}))
+        << "the children read again";
+
+    // Removing: an empty favourite folder goes; one that holds something stays; the favourites folder itself
+    // and a folder outside it are never removed.
+    said.clear();
+    tree->selectOnly(childNamed(*favouritesNode, "Loops"));
+    EXPECT_TRUE(form.removeFavouriteFolder());
+    EXPECT_FALSE(fs::exists(favourites / "Loops"));
+    EXPECT_EQ(childNames(*favouritesNode), (std::vector<std::string>{"Drums", "Pads"}));
+    tree->selectOnly(childNamed(*favouritesNode, "Drums"));
+    EXPECT_FALSE(form.removeFavouriteFolder());
+    EXPECT_TRUE(fs::is_directory(favourites / "Drums" / "Kicks"));
+    EXPECT_EQ(said, (std::vector<std::string>{
+                        "You can not remove the selected Favorite folder because the folder is not empty."}));
+    said.clear();
+    for (Node* node : {favouritesNode, topLevel("My Halvion")}) {
+        tree->selectOnly(node);
+        EXPECT_FALSE(form.removeFavouriteFolder()) << node->shownText();
+    }
+    EXPECT_TRUE(fs::is_directory(favourites));
+    EXPECT_TRUE(said.empty());
+    GP::setMessageBoxHook(before);
+}
+
+// A right release on a node while a favourites folder is selected opens the folder menu; its first entry
+// asks a name and makes the folder.
+TEST_F(TreeModes, TheFolderMenuFollowsTheSelection) {
+    browser.layout.paths[1] = "";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    const auto menuFor = [&](Node* selected) {
+        tree->selectOnly(selected);
+        UIA::MouseEventData mouse;
+        mouse.x = 20;
+        mouse.y = 30;
+        mouse.buttonOrDelta = 2;
+        mouse.actionOrVertical = 2;
+        ZGL::TreeControl::EventData event;
+        event.node = selected;
+        event.data = &mouse;
+        std::vector<std::string> entries;
+        if (!form.onControlEvent(TreeForm::treeControlId, ZGL::TreeEvent::mouseButton, &event))
+            return entries;
+        for (int32_t i = 0; i < form.popupMenu.itemCount(); ++i)
+            entries.push_back(form.popupMenu.item(i)->text);
+        form.popupMenu.close(true);
+        return entries;
+    };
+    EXPECT_EQ(menuFor(favouritesNode), (std::vector<std::string>{"New Favorite Folder"}));
+    EXPECT_EQ(menuFor(childNamed(*favouritesNode, "Drums")),
+              (std::vector<std::string>{"New Favorite Folder", "Remove Favorite Folder"}));
+    EXPECT_TRUE(menuFor(topLevel("My Halvion")).empty()) << "no menu outside the favourites";
+
+    tree->selectOnly(favouritesNode);
+    form.askFolderName = [](std::string& name) {
+        name = "Basses";
+        return true;
+    };
+    ZGL::ControlEventData choice;
+    choice.row = 0;
+    EXPECT_TRUE(form.onControlEvent(TreeForm::popupMenuId, ZGL::ControlEvent::changed, &choice));
+    EXPECT_TRUE(fs::is_directory(favourites / "Basses"));
+}
+
+// Sound files dragged onto a favourite folder of the tree: the drag is offered the link effect, the drop
+// makes a shortcut to each sound file there; a drag without sound files, or over a folder outside the
+// favourites, is refused.
+TEST_F(TreeModes, SoundFilesDroppedOnAFavouriteFolderBecomeShortcutsThere) {
+    const uint32_t hostProduct = OV::SOUND::getHostIdentity().productId;
+    OV::SOUND::getHostIdentity().productId = 7; // this product's sound files are ".ohsv"
+    ASSERT_TRUE(GP::initFileTypeNames());
+    ASSERT_TRUE(Init_SND());
+    UIA::setDragDropDelegate(std::make_unique<UIA::WindowingDragDropDelegate>());
+    UIA::markQtInput();
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    form.setMode(0);
+    const fs::path bass = userRoot / "Sounds" / "Bass.ohsv", take = userRoot / "Sounds" / "Take.wav";
+    std::ofstream(bass) << "sound";
+    std::ofstream(take) << "wave";
+    // On a node's icon, half-way down its row.
+    const auto pointOf = [&](const Node* node) {
+        int32_t offset = 0;
+        EXPECT_TRUE(tree->nodeRowOffset(node, offset));
+        return ZGL::Point{tree->view.left + tree->scrollX + tree->indent * node->depth + 2,
+                          tree->view.top + tree->scrollY + offset - tree->rowPitch() + tree->rowHeight / 2};
+    };
+    struct Case {
+        std::vector<fs::path> files;
+        const char* over;
+        bool offered;
+    };
+    const Case cases[] = {
+        {{take}, "Drums", false},
+        {{bass, take}, "My Halvion", false},
+        {{take, bass}, "Drums", true},
+    };
+    for (const Case& c : cases) {
+        Node* target = std::string(c.over) == "Drums" ? form.currentNode : topLevel(c.over);
+        ASSERT_NE(target, nullptr);
+        std::unique_ptr<QMimeData> mime(UIA::FileListClipBoardFormat(c.files).toMimeData());
+        UIA::TransferData transfer(mime.get());
+        UIA::DragOverEventData over;
+        const ZGL::Point at = pointOf(target);
+        over.x = at.x;
+        over.y = at.y;
+        over.data = &transfer;
+        over.allowedEffects = UIA::DropEffect::copy | UIA::DropEffect::link;
+        form.handleEvent(UIA::EventId::dragOver, &over, 0);
+        EXPECT_EQ(over.effect, c.offered ? UIA::DropEffect::link : 0u) << c.over;
+        UIA::DragEventData drop;
+        drop.x = at.x;
+        drop.y = at.y;
+        drop.data = &transfer;
+        drop.effect = over.effect;
+        form.handleEvent(UIA::EventId::drop, &drop, 0);
+    }
+    EXPECT_EQ(fs::read_symlink(favourites / "Drums" / "Bass.ohsv.lnk"), bass);
+    EXPECT_FALSE(fs::exists(fs::symlink_status(favourites / "Drums" / "Take.wav.lnk")));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(userRoot / "Sounds" / "Bass.ohsv.lnk")));
+
+    UIA::setDragDropDelegate(nullptr);
+    Exit_SND();
+    GP::clearFileTypes();
+    OV::SOUND::getHostIdentity().productId = hostProduct;
 }
 
 } // namespace

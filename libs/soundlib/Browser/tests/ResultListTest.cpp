@@ -3,6 +3,7 @@
 // database that runs only on a change and keeps the selected row, lazy reads with per-row caches, row
 // states, and the browser form's stepping through the list.
 #include "gp/FileType_GP.h"
+#include "gp/MessageBox_GP.h"
 #include "ov-sound/Init_SOUND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
@@ -382,6 +383,183 @@ TEST_F(ResultList, PlainRowsAndClearRows) {
     EXPECT_EQ(list->getQueryRequest(), nullptr);
     EXPECT_EQ(list->getQueryResult(), nullptr);
     EXPECT_EQ(list->getCell(0, 0), "");
+}
+
+// What the message boxes of a test showed, and the answer the next ones give.
+struct ShownMessages {
+    static inline std::vector<std::string> texts;
+    static inline std::vector<std::pair<int32_t, int32_t>> buttons; // button count and the default's answer
+    static inline int32_t answer = GP::kAnswerYes;
+    static int32_t show(const GP::MessageBoxRequest& request) {
+        texts.emplace_back(request.text);
+        buttons.emplace_back(request.buttonCount, request.buttons[static_cast<size_t>(request.defaultIndex)]);
+        return answer;
+    }
+};
+
+// The browser form's own result list over the database (with a sound whose name holds a quote) or over
+// a folder, the context menu's commands on the selected row, and the message boxes they show.
+class BrowserDelete : public ResultList {
+protected:
+    GP::MessageBoxHook before = nullptr;
+    FixColumnListControl* rows = nullptr;
+    std::unique_ptr<DBSoundFile> reader;
+
+    void SetUp() override {
+        ResultList::SetUp();
+        writeSoundFile(pathOf("O'Brien"));
+        ASSERT_TRUE(db->startRescan(2));
+        for (int i = 0; i < 60000 && db->getScanType() != 0; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        db->stopScan(false);
+        ASSERT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable;"), "5");
+        browser.setInstrument(&master, nullptr);
+        rows = &browser.resultList();
+        rows->setColumnSet(&browser, 0);
+        ShownMessages::texts.clear();
+        ShownMessages::buttons.clear();
+        ShownMessages::answer = GP::kAnswerYes;
+        before = GP::setMessageBoxHook(&ShownMessages::show);
+    }
+    void TearDown() override {
+        GP::setMessageBoxHook(before);
+        reader.reset();
+        ResultList::TearDown();
+    }
+    // Every database row, by name, the named one selected.
+    void selectInQuery(const std::string& name) {
+        rows->setQueryRequest(
+            std::make_unique<DBPresetQueryRequest>(db->getConnection(), db->getTableName(), db));
+        rows->setSortIndicator(0, 1);
+        rows->sortAgain();
+        rows->selectRowAndScroll(rows->findRowOfPath(pathOf(name), -1));
+    }
+    // The files as folder rows, the last one selected.
+    void selectInFolder(const std::vector<std::filesystem::path>& files) {
+        rows->clearRows();
+        reader = std::make_unique<DBSoundFile>(db);
+        rows->setFileReader(reader.get());
+        for (const auto& file : files)
+            rows->appendFolderRow(file);
+        rows->selectRowAndScroll(static_cast<int32_t>(files.size()) - 1);
+    }
+    std::string rowsOfPath(const std::filesystem::path& path) {
+        std::string quoted = path.string();
+        for (size_t at = quoted.find('\''); at != std::string::npos; at = quoted.find('\'', at + 2))
+            quoted.insert(at, 1, '\'');
+        return sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE DocPath = '" + quoted + "';");
+    }
+};
+
+const std::string askDelete = "Do you want to remove the selected Sound file?";
+
+TEST_F(BrowserDelete, YesRemovesTheFileItsRowAndItsDatabaseRowAndNoKeepsThem) {
+    const std::filesystem::path obrien = pathOf("O'Brien");
+    ASSERT_EQ(rowsOfPath(obrien), "1");
+    selectInQuery("O'Brien");
+    ShownMessages::answer = GP::kAnswerNo;
+    EXPECT_TRUE(browser.deleteSelectedFile()) << "the caller refreshes after either answer";
+    EXPECT_TRUE(std::filesystem::exists(obrien));
+    EXPECT_EQ(rowsOfPath(obrien), "1");
+    ShownMessages::answer = GP::kAnswerYes;
+    EXPECT_TRUE(browser.deleteSelectedFile());
+    EXPECT_FALSE(std::filesystem::exists(obrien));
+    EXPECT_EQ(rowsOfPath(obrien), "0") << "the quote in the name is a value, not SQL";
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable;"), "4");
+    EXPECT_EQ(rows->findRowOfPath(obrien, -1), -1) << "the list ran its request again";
+    EXPECT_EQ(rows->rowCount(), 4);
+    EXPECT_EQ(ShownMessages::texts, (std::vector<std::string>{askDelete, askDelete}));
+    EXPECT_EQ(ShownMessages::buttons.front(), std::make_pair(2, int32_t(GP::kAnswerNo)))
+        << "Yes, No; No first";
+}
+
+TEST_F(BrowserDelete, TheContextMenuOffersTheFileActionsAndDeletesTheSelectedRowWithTheBrowserShownAgain) {
+    selectInQuery("Alpha");
+    const GP::Rect cell = rows->cellRect(2, 0);
+    ASSERT_TRUE(browser.openContextMenu(rows->view.left + cell.left + 4, rows->view.top + cell.top + 2))
+        << "over a row";
+    std::vector<std::string> entries;
+    for (int32_t i = 0; i < browser.contextMenu.itemCount(); ++i)
+        entries.push_back(browser.contextMenu.item(i)->separator ? "-" : browser.contextMenu.item(i)->text);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Add to 'My Favorites'", "-", "Delete selected Files..."}));
+    browser.contextMenu.close(true);
+    browser.runContextMenuChoice(2);
+    EXPECT_FALSE(std::filesystem::exists(pathOf("Alpha")))
+        << "the selected row, not the one under the pointer";
+    EXPECT_EQ(ShownMessages::texts, (std::vector<std::string>{askDelete}));
+    EXPECT_EQ(browser.getBrowseMode(), browser.layout.view) << "the browse mode applied again";
+
+    // A list without rows offers no file actions, but its header lists the titled columns, checked 1 when
+    // shown and 2 when hidden; a choice shows or hides its column.
+    rows->clearRows();
+    EXPECT_FALSE(browser.openContextMenu(rows->view.left + 4, rows->view.top + 2));
+    // The header lies above the rows, a row gap away.
+    const int32_t headerY = rows->view.top - rows->rowGap() - rows->headerHeight() + 2;
+    ASSERT_TRUE(browser.openContextMenu(rows->view.left + 4, headerY));
+    std::vector<std::string> columns;
+    for (int32_t i = 0; i < browser.contextMenu.itemCount(); ++i)
+        columns.push_back(browser.contextMenu.item(i)->text + " " +
+                          std::to_string(browser.contextMenu.item(i)->check));
+    // The refresh applied the view's column set (kind 1): the name and the colour shown.
+    EXPECT_EQ(columns,
+              (std::vector<std::string>{"Name 1", "Modified 2", "Type 2", "SubType 2", "Mode 2", "Rating 2",
+                                        "Color 1", "Bankname 2", "Author 2", "Comment 2"}));
+    browser.contextMenu.close(true);
+    browser.runContextMenuChoice(2);
+    EXPECT_NE(rows->indexOfColumn(2), -1) << "Type shown";
+    browser.runContextMenuChoice(0);
+    EXPECT_EQ(rows->indexOfColumn(0), -1) << "Name hidden";
+}
+
+TEST_F(BrowserDelete, RefusedDeletionsKeepTheFileAndSayWhy) {
+    const std::filesystem::path library = PresetManagerDB::getLibraryFolder() / "Factory" / "Bank";
+    std::filesystem::create_directories(library);
+    const std::filesystem::path factory = library / "Lead.ohsv";
+    std::filesystem::copy_file(pathOf("Alpha"), factory);
+    const std::filesystem::path folder = content / "Kit.ohsv";
+    std::filesystem::create_directories(folder);
+    struct Case {
+        std::filesystem::path file;
+        std::string said;
+    };
+    const Case cases[] = {
+        {factory,
+         "Factory content path is write protected. Move factory content to 'My Sounds' folder for full "
+         "edit access."},
+        {folder, "Couldn't delete " + folder.string()},
+    };
+    for (const Case& c : cases) {
+        ShownMessages::texts.clear();
+        ShownMessages::buttons.clear();
+        selectInFolder({c.file});
+        EXPECT_FALSE(browser.deleteSelectedFile()) << c.file;
+        EXPECT_TRUE(std::filesystem::exists(c.file)) << c.file;
+        EXPECT_EQ(ShownMessages::texts, (std::vector<std::string>{c.said}));
+        EXPECT_EQ(ShownMessages::buttons, (std::vector<std::pair<int32_t, int32_t>>{{1, GP::kAnswerOk}}));
+    }
+}
+
+TEST_F(BrowserDelete, ALinkGoesWithoutItsTargetAndAFileAlreadyGoneOnlyLosesItsRow) {
+    const std::filesystem::path link = content / "Shortcut.ohsv";
+    std::filesystem::create_symlink(pathOf("Charlie"), link);
+    selectInFolder({pathOf("Delta"), link});
+    EXPECT_TRUE(browser.deleteSelectedFile());
+    EXPECT_FALSE(std::filesystem::is_symlink(link));
+    EXPECT_TRUE(std::filesystem::exists(pathOf("Charlie"))) << "the link's target stays";
+    EXPECT_EQ(rowsOfPath(pathOf("Charlie")), "1");
+
+    // Gone behind the browser's back: no question, no message; its stale database row goes.
+    std::filesystem::remove(pathOf("Bravo"));
+    ShownMessages::texts.clear();
+    selectInQuery("Bravo");
+    EXPECT_TRUE(browser.deleteSelectedFile());
+    EXPECT_TRUE(ShownMessages::texts.empty());
+    EXPECT_EQ(rowsOfPath(pathOf("Bravo")), "0");
+    EXPECT_EQ(rows->findRowOfPath(pathOf("Bravo"), -1), -1);
+
+    // Nothing selected: nothing asked, nothing to refresh.
+    rows->clearRows();
+    EXPECT_FALSE(browser.deleteSelectedFile());
 }
 
 } // namespace

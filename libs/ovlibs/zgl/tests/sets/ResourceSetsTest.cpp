@@ -14,6 +14,7 @@
 #include "zgl/Core/src/Controls/ShadeAreaControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/Core/src/Controls/TreeControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -943,6 +944,15 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
          head + "PICTURE 1 IDP_A art:1-IDP_A.png\nFRM 5 IDF_X forms:5-IDF_X.frm\n",
          form + "control Knob - 7 0 0 10 10 layer 3 sizing 0\n  strip IDP_A\n  steps 256\n", "",
          "IDF_X.txt:6: \"256\" is not a number in 0..255"},
+        {"quoted type without its closing quote", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control \"Tree View - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control TYPE CLASS|- ID"},
+        {"type split at its blank", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control Tree View - 7 0 0 10 10 layer 3 sizing 0\n", "",
+         "IDF_X.txt:4: control TYPE CLASS|- ID"},
+        {"icon strip naming an unknown picture", OV_FORMC, head + "FRM 5 IDF_X forms:5-IDF_X.frm\n",
+         form + "control \"Tree View\" - 7 0 0 10 10 layer 3 sizing 0\n  iconPicture IDP_NONE\n", "",
+         "IDF_X.txt:5: picture IDP_NONE is not in set main"},
         {"form that differs from the manifest", OV_FORMC, head + "FRM 6 IDF_X forms:6-IDF_X.frm\n", form, "",
          "IDF_X.txt:1: form 5 IDF_X, the manifest says 6 IDF_X"},
         {"duplicate font name", OV_FONTGEN, "", "",
@@ -973,37 +983,67 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
     }
 }
 
-// Controls compiled by the layouts of records.txt read back through the library's control reader and write
-// back to the same bytes.
-TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
+// Compiles one form file of the test's (its manifest lines after the set line, its name and text) with the
+// real record layouts, in a folder of its own under $OV_TEST_TMP; the compiled bytes, empty when the
+// compiler failed.
+std::string compileTestForm(const std::string& folder, const std::string& manifest, const std::string& name,
+                            const std::string& text) {
     const char* tmp = std::getenv("OV_TEST_TMP");
-    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-controls";
+    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / folder;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "forms");
     std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
                                dir / "forms" / "records.txt");
-    std::ofstream(dir / "manifest.txt")
-        << "set main 1 registerMainResourceSet PMT FMT\nFRM 5 IDF_X forms:5-IDF_X.frm\n";
-    std::ofstream(dir / "forms" / "IDF_X.txt")
-        << "form 5 IDF_X\nsize 200 100\nresizable 100 50\nbackground none\n"
-           "control Control - 7 1 2 30 40 layer 4 sizing 0\n"
-           "control Control Control 9 40 2 90 40 layer 2 sizing 5\n"
-           "  transparent 0\n  hint Cutoff frequency\n"
-           "control Switch - 11 0 50 40 70 layer 3 sizing 0\n  mode 4\n  text Play\n  pushFrames 1\n"
-           "  pressedOffsetY 2\n  link https://example.com/\n"
-           "control Label - 12 50 50 90 70 layer 0 sizing 0\n  text Volume\n  hAlign 1\n  frame 2\n"
-           "control ShadeArea - 13 0 80 20 90 layer 4 sizing 0\n  colour 0x80FF0000\n"
-           "control LevelMonitor - 14 30 80 40 99 layer 3 sizing 0\n  peakFrames 31\n  range 200\n"
-           "control Scope - 15 50 80 150 99 layer 3 sizing 0\n  traceColour 0xFF00FF00\n  mode 3\n"
-           "control Selector - 16 160 10 191 111 layer 3 sizing 0\n  minimum 0xBF800000\n  steps 1024\n"
-           "  stripKnob 1\n  resetGesture 2\n  defaultValue 0x3F000000\n"
-           "control ValueEdit - 17 160 120 200 136 layer 3 sizing 0\n  valueType 1\n  minimum 1\n"
-           "  maximum 32\n  numberFormat %d ms\n  textEditable 1\n";
+    std::ofstream(dir / "manifest.txt") << "set main 1 registerMainResourceSet PMT FMT\n" << manifest;
+    std::ofstream(dir / "forms" / (name + ".txt")) << text;
     const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
                                 (dir / "forms").string() + " " + (dir / "out").string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "out" / "5-IDF_X.frm", std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    if (std::system(command.c_str()) != 0) return {};
+    std::string output;
+    for (const auto& file : std::filesystem::directory_iterator(dir / "out")) {
+        std::ifstream in(file.path(), std::ios::binary);
+        output.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    return output;
+}
+
+// The library's control types, then the compiled form read back; false for no bytes.
+bool readTestForm(Form& form, const std::string& bytes) {
+    if (bytes.empty() || (!controlTypesRegistered() && !registerControlTypes())) return false;
+    GP::MemoryStream stream;
+    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+    return form.readFromResource(stream);
+}
+
+// What a control or a form writes of itself.
+template <class Written> std::string writtenBytes(Written& c) {
+    GP::MemoryStream s;
+    s.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+    EXPECT_TRUE(c.writeToResource(s));
+    return std::string(reinterpret_cast<const char*>(s.memoryStorage.data()),
+                       static_cast<size_t>(s.memoryStorage.getPosition()));
+}
+
+// Controls compiled by the layouts of records.txt read back through the library's control reader and write
+// back to the same bytes.
+TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
+    const std::string bytes = compileTestForm(
+        "zgl-sets-controls", "FRM 5 IDF_X forms:5-IDF_X.frm\n", "IDF_X",
+        "form 5 IDF_X\nsize 200 100\nresizable 100 50\nbackground none\n"
+        "control Control - 7 1 2 30 40 layer 4 sizing 0\n"
+        "control Control Control 9 40 2 90 40 layer 2 sizing 5\n"
+        "  transparent 0\n  hint Cutoff frequency\n"
+        "control Switch - 11 0 50 40 70 layer 3 sizing 0\n  mode 4\n  text Play\n  pushFrames 1\n"
+        "  pressedOffsetY 2\n  link https://example.com/\n"
+        "control Label - 12 50 50 90 70 layer 0 sizing 0\n  text Volume\n  hAlign 1\n  frame 2\n"
+        "control ShadeArea - 13 0 80 20 90 layer 4 sizing 0\n  colour 0x80FF0000\n"
+        "control LevelMonitor - 14 30 80 40 99 layer 3 sizing 0\n  peakFrames 31\n  range 200\n"
+        "control Scope - 15 50 80 150 99 layer 3 sizing 0\n  traceColour 0xFF00FF00\n  mode 3\n"
+        "control Selector - 16 160 10 191 111 layer 3 sizing 0\n  minimum 0xBF800000\n  steps 1024\n"
+        "  stripKnob 1\n  resetGesture 2\n  defaultValue 0x3F000000\n"
+        "control ValueEdit - 17 160 120 200 136 layer 3 sizing 0\n  valueType 1\n  minimum 1\n"
+        "  maximum 32\n  numberFormat %d ms\n  textEditable 1\n");
+    ASSERT_FALSE(bytes.empty());
 
     registerControlType("Control", [] { return new Control; });
     if (!controlTypesRegistered()) {
@@ -1074,12 +1114,7 @@ TEST(ResourceToolsTest, CompiledControlsMatchTheLibrarysReaders) {
     EXPECT_TRUE(field->textEditable);
     EXPECT_EQ(field->dragScaling, 1);
     EXPECT_FLOAT_EQ(field->dragSensitivity, 0.2f);
-    GP::MemoryStream out;
-    out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
-    ASSERT_TRUE(form.writeToResource(out));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()),
-                          static_cast<size_t>(out.memoryStorage.getPosition())),
-              bytes);
+    EXPECT_EQ(writtenBytes(form), bytes);
 }
 
 // Fonts and forms come out byte for byte the same on every run.
@@ -1112,32 +1147,15 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
 // A list in a form file: the compiler's layout of the list record against the list's own reader and
 // writer, with the defaults of a new list where the form says nothing.
 TEST(ResourceToolsTest, CompiledListsMatchTheListsRecord) {
-    const char* tmp = std::getenv("OV_TEST_TMP");
-    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-lists";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "forms");
-    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
-                               dir / "forms" / "records.txt");
-    std::ofstream(dir / "manifest.txt")
-        << "set main 1 registerMainResourceSet PMT FMT\nFRM 6 IDF_L forms:6-IDF_L.frm\n";
-    std::ofstream(dir / "forms" / "IDF_L.txt")
-        << "form 6 IDF_L\nsize 200 100\nbackground none\n"
-           "control List2 - 21 5 5 195 95 layer 3 sizing 0\n  transparent 0\n  headerText Name\n"
-           "  selectionMode 2\n  cellSelectionColour 0xFF3050A0\n  defaultColumnWidth 80\n  rowGap 1\n"
-           "  verticalBarMode 2\n"
-           "control List2 - 22 5 5 195 95 layer 3 sizing 0\n  transparent 0\n";
-    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
-                                (dir / "forms").string() + " " + (dir / "out").string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "out" / "6-IDF_L.frm", std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (!controlTypesRegistered()) {
-        ASSERT_TRUE(registerControlTypes());
-    }
+    const std::string bytes = compileTestForm(
+        "zgl-sets-lists", "FRM 6 IDF_L forms:6-IDF_L.frm\n", "IDF_L",
+        "form 6 IDF_L\nsize 200 100\nbackground none\n"
+        "control List2 - 21 5 5 195 95 layer 3 sizing 0\n  transparent 0\n  headerText Name\n"
+        "  selectionMode 2\n  cellSelectionColour 0xFF3050A0\n  defaultColumnWidth 80\n  rowGap 1\n"
+        "  verticalBarMode 2\n"
+        "control List2 - 22 5 5 195 95 layer 3 sizing 0\n  transparent 0\n");
     Form form;
-    GP::MemoryStream stream;
-    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
-    ASSERT_TRUE(form.readFromResource(stream));
+    ASSERT_TRUE(readTestForm(form, bytes));
     auto* list = dynamic_cast<ListControl2*>(form.findControl(21));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->headerItem.text, "Name");
@@ -1148,73 +1166,75 @@ TEST(ResourceToolsTest, CompiledListsMatchTheListsRecord) {
     EXPECT_EQ(list->verticalBarMode, 2u);
     EXPECT_EQ(list->frameInsets, (GP::Rect{0, 0, 0, 0})) << "the default style pane's";
     EXPECT_EQ(list->marginVerticalTop, 3);
-    GP::MemoryStream out;
-    out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
-    ASSERT_TRUE(form.writeToResource(out));
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(out.memoryStorage.data()),
-                          static_cast<size_t>(out.memoryStorage.getPosition())),
-              bytes);
+    EXPECT_EQ(writtenBytes(form), bytes);
     // A list the form says nothing about holds exactly what a new list writes.
-    auto written = [](Control& c) {
-        GP::MemoryStream s;
-        s.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
-        EXPECT_TRUE(c.writeToResource(s));
-        return std::string(reinterpret_cast<const char*>(s.memoryStorage.data()),
-                           static_cast<size_t>(s.memoryStorage.getPosition()));
-    };
     Control* plain = form.findControl(22);
     ASSERT_NE(plain, nullptr);
     ListControl2 fresh;
     fresh.rect = {5, 5, 195, 95};
     fresh.setId(22);
-    EXPECT_EQ(written(*plain), written(fresh));
+    EXPECT_EQ(writtenBytes(*plain), writtenBytes(fresh));
 }
 
 TEST(ResourceToolsTest, CompiledTextEditsMatchTheTextEditRecord) {
-    const char* tmp = std::getenv("OV_TEST_TMP");
-    const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-textedit";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir / "forms");
-    std::filesystem::copy_file(std::filesystem::path(OV_GUI_FONTS).parent_path() / "forms" / "records.txt",
-                               dir / "forms" / "records.txt");
-    std::ofstream(dir / "manifest.txt")
-        << "set main 1 registerMainResourceSet PMT FMT\nFRM 7 IDF_T forms:7-IDF_T.frm\n";
-    std::ofstream(dir / "forms" / "IDF_T.txt")
-        << "form 7 IDF_T\nsize 200 100\nbackground none\n"
-           "control TextEdit - 31 5 5 195 29 layer 3 sizing 0\n  transparent 0\n  text Name\n"
-           "  marginLeft 4\n  multiLine 1\n  password 1\n"
-           "control TextEdit - 32 5 35 195 59 layer 3 sizing 0\n";
-    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
-                                (dir / "forms").string() + " " + (dir / "out").string();
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    std::ifstream in(dir / "out" / "7-IDF_T.frm", std::ios::binary);
-    const std::string bytes(std::istreambuf_iterator<char>(in), {});
-    if (!controlTypesRegistered()) {
-        ASSERT_TRUE(registerControlTypes());
-    }
+    const std::string bytes =
+        compileTestForm("zgl-sets-textedit", "FRM 7 IDF_T forms:7-IDF_T.frm\n", "IDF_T",
+                        "form 7 IDF_T\nsize 200 100\nbackground none\n"
+                        "control TextEdit - 31 5 5 195 29 layer 3 sizing 0\n  transparent 0\n  text Name\n"
+                        "  marginLeft 4\n  multiLine 1\n  password 1\n"
+                        "control TextEdit - 32 5 35 195 59 layer 3 sizing 0\n");
     Form form;
-    GP::MemoryStream stream;
-    stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
-    ASSERT_TRUE(form.readFromResource(stream));
+    ASSERT_TRUE(readTestForm(form, bytes));
     auto* edit = dynamic_cast<TextEditControl*>(form.findControl(31));
     ASSERT_NE(edit, nullptr);
     EXPECT_EQ(edit->text(), "Name");
     EXPECT_EQ(edit->frameInsets, (GP::Rect{4, 0, 0, 0})) << "the item's margins";
     EXPECT_TRUE(edit->password);
     EXPECT_FALSE(edit->multiLine) << "a password field has one line";
-    auto written = [](Control& c) {
-        GP::MemoryStream s;
-        s.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
-        EXPECT_TRUE(c.writeToResource(s));
-        return std::string(reinterpret_cast<const char*>(s.memoryStorage.data()),
-                           static_cast<size_t>(s.memoryStorage.getPosition()));
-    };
     Control* plain = form.findControl(32);
     ASSERT_NE(plain, nullptr);
     TextEditControl fresh;
     fresh.rect = {5, 35, 195, 59};
     fresh.setId(32);
-    EXPECT_EQ(written(*plain), written(fresh));
+    EXPECT_EQ(writtenBytes(*plain), writtenBytes(fresh));
+}
+
+// A type name with a blank goes in quotes: trees (whose icon strip is stored as a bare picture id) and
+// shade areas under their second name read back as those controls and write back to the same bytes.
+TEST(ResourceToolsTest, CompiledTreesMatchTheTreesRecord) {
+    const std::string bytes = compileTestForm(
+        "zgl-sets-tree", "PICTURE 43 IDP_ICONS art:43-IDP_ICONS.png\nFRM 8 IDF_V forms:8-IDF_V.frm\n",
+        "IDF_V",
+        "form 8 IDF_V\nsize 300 270\nbackground none\n"
+        "control \"Tree View\" BrowserTree 2 3 17 300 267 layer 4 sizing 1\n  iconPicture IDP_ICONS\n"
+        "  rowHeight 19\n  indent 12\n  rowKind 1\n  rowColour 0xFF232936\n  rowSelectionColour "
+        "0xFFD4D7DA\n"
+        "  multipleSelection 1\n  verticalBarMode 2\n  frameInsetLeft 0\n"
+        "control \"Tree View\" - 3 3 17 300 267 layer 3 sizing 0\n"
+        "control \"Shade Area\" - 4 0 0 20 10 layer 2 sizing 0\n  colour 0x80FF0000\n");
+    Form form;
+    ASSERT_TRUE(readTestForm(form, bytes));
+    auto* tree = dynamic_cast<TreeControl*>(form.findControl(2));
+    ASSERT_NE(tree, nullptr) << "a class the library does not know falls back to the type";
+    EXPECT_EQ(tree->iconPictureId, 43u);
+    EXPECT_EQ(tree->rowHeight, 19);
+    EXPECT_EQ(tree->indent, 12);
+    EXPECT_TRUE(tree->multipleSelection);
+    EXPECT_EQ(tree->rowItem.kind, 1u);
+    EXPECT_EQ(tree->rowItem.colour, 0xFF232936u);
+    EXPECT_EQ(tree->rowItem.selectionColour, 0xFFD4D7DAu);
+    EXPECT_EQ(tree->verticalBarMode, 2u);
+    EXPECT_EQ(tree->frameInsets, (GP::Rect{0, 3, 3, 3}));
+    auto* shade = dynamic_cast<ShadeAreaControl*>(form.findControl(4));
+    ASSERT_NE(shade, nullptr);
+    EXPECT_EQ(writtenBytes(form), bytes);
+    // A tree the form says nothing about holds exactly what a new tree writes.
+    Control* plain = form.findControl(3);
+    ASSERT_NE(plain, nullptr);
+    TreeControl fresh;
+    fresh.rect = {3, 17, 300, 267};
+    fresh.setId(3);
+    EXPECT_EQ(writtenBytes(*plain), writtenBytes(fresh));
 }
 
 } // namespace

@@ -6,17 +6,23 @@
 #include "testing/editor/EditorFixture.h"
 
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
+#include "app/main/HalvionAppModule_HALVION.h"
 #include "app/main/TrueTypeFonts_HALVION.h"
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
 #include "soundlib/Browser/Mover_SND.h"
+#include "soundlib/Browser/NewFavoriteDialog_SND.h"
+#include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
+#include "soundlib/SoundContent_SND.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
 #include <QWindow>
@@ -438,6 +444,87 @@ TEST_F(BrowserControls, TheResultListInTheBrowserFormLooksAsItsRecordSays) {
     EXPECT_EQ(colourAt(3), list.oddRowColour | 0xFF000000u);
     EXPECT_EQ(colourAt(4), list.evenRowColour | 0xFF000000u);
     dropShown();
+}
+
+// Form 6002 in the application's browser look with the tree rebuilt for the browser form, the remembered
+// favourite folder found again and selected: the caption and the tree as their records say, at 100 % and
+// doubled; the rows in their depth's colours, the selected one in the selection colour, and empty rows of
+// the deeper colour below the last.
+TEST_F(BrowserControls, TheTreeFormLooksAsItsRecordSays) {
+    HALVION::HalvionAppModule::applyBrowserSettings();
+    std::filesystem::path favourites;
+    ASSERT_TRUE(getFavoritesFolder(favourites));
+    std::filesystem::create_directories(favourites / "Drums" / "Kicks");
+    std::filesystem::create_directories(favourites / "Pads");
+    BrowserForm browser;
+    browser.layout.paths[1] = "My Favorites/Drums/";
+    TreeForm& form = make<TreeForm>(&browser);
+    form.setResourceManager(&resources);
+    ASSERT_TRUE(form.loadFromResource(TreeForm::formId));
+    form.open();
+    form.setMode(0);
+    ASSERT_NE(form.currentNode, nullptr);
+    EXPECT_EQ(form.treePathOf(form.currentNode), "My Favorites/Drums/");
+    EXPECT_EQ(form.currentNode, form.selectedNode());
+    show(form);
+    ASSERT_NE(shown, nullptr);
+    const QImage grab = grabShown(form);
+    TESTING::keep(grab, "browser-controls/tree-100");
+    TESTING::keep(TESTING::doubled(grab), "browser-controls/tree-200");
+    for (const std::string& fault : lookFaults(grab, form))
+        ADD_FAILURE() << fault;
+    auto* tree = dynamic_cast<BrowserTreeControl*>(form.tree());
+    ASSERT_NE(tree, nullptr);
+    EXPECT_EQ(tree->rowHeight, getListRowHeight(0));
+    // The right end of a row holds no text; the row of the remembered folder is the last one shown.
+    const auto rowColour = [&](const ZGL::TreeControl::Node* node) {
+        int32_t offset = 0;
+        EXPECT_TRUE(tree->nodeRowOffset(node, offset));
+        const int32_t y = tree->view.top + tree->scrollY + offset - tree->rowPitch() + tree->rowHeight / 2;
+        return grab.pixel(tree->view.right - 3, y) | 0xFF000000u;
+    };
+    EXPECT_EQ(rowColour(tree->root()->children[1].get()), tree->topRowColour | 0xFF000000u);
+    const ZGL::TreeControl::Node* drums = form.currentNode;
+    EXPECT_EQ(rowColour(drums->parent->children.front().get()), tree->deeperRowColour | 0xFF000000u);
+    EXPECT_EQ(grab.pixel(tree->view.right - 3, tree->view.bottom - 4) | 0xFF000000u,
+              tree->deeperRowColour | 0xFF000000u)
+        << "an empty row below the last";
+    dropShown();
+}
+
+// Form 6007 in its dialog: the caption, the proposed name and the two switches as the record says, at
+// 100 % and doubled; OK with an empty name is refused (the dialog stays), OK with a name accepts it, CANCEL
+// cancels.
+TEST_F(BrowserControls, TheNewFavouriteDialogAsksANameAndRefusesAnEmptyOne) {
+    NewFavoriteDialog dialog(nullptr, &resources);
+    auto* field =
+        dynamic_cast<ZGL::TextEditControl*>(dialog.form.findControl(NewFavoriteDialog::nameFieldId));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(dialog.nameText(), "Untitled");
+    EXPECT_EQ(dialog.form.size, (ZGL::Size{260, 100}));
+    shown = showForm(dialog.form);
+    ASSERT_NE(shown, nullptr);
+    const QImage grab = grabShown(dialog.form);
+    TESTING::keep(grab, "browser-controls/new-favourite-100");
+    TESTING::keep(TESTING::doubled(grab), "browser-controls/new-favourite-200");
+    for (const std::string& fault : lookFaults(grab, dialog.form))
+        ADD_FAILURE() << fault;
+    shown->forms.clear();
+    closeFormWindow();
+    shown = nullptr;
+
+    field->setText("");
+    EXPECT_TRUE(dialog.onControlEvent(NewFavoriteDialog::okSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(dialog.refusals, 1);
+    EXPECT_EQ(dialog.resultCode, 0);
+    field->setText("Drums");
+    EXPECT_TRUE(dialog.onControlEvent(NewFavoriteDialog::okSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(dialog.resultCode, 1);
+    EXPECT_EQ(dialog.nameText(), "Drums");
+    EXPECT_TRUE(
+        dialog.onControlEvent(NewFavoriteDialog::cancelSwitchId, ZGL::ControlEvent::changed, nullptr));
+    EXPECT_EQ(dialog.resultCode, 0);
+    EXPECT_FALSE(dialog.onControlEvent(NewFavoriteDialog::nameFieldId, ZGL::ControlEvent::changed, nullptr));
 }
 
 } // namespace

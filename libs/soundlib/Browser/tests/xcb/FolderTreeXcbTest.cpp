@@ -6,6 +6,7 @@
 #include "gp/DriveInfo_GP.h"
 #include "gp/tests/DriveTestSupport.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
+#include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/FolderTree_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
 #include "testing/editor/EditorScreen.h"
@@ -53,14 +54,15 @@ protected:
         tree->size = tree->minimumSize = tree->defaultSize = {220, 200};
         tree->background.kind = ZGL::DETAIL::PanelItem::SolidPanel;
         tree->background.colour = 0xFF202020;
-        auto* control = new ZGL::TreeControl;
+        auto* control = new BrowserTreeControl;
         control->setId(TreeForm::treeControlId);
         control->rect = {10, 10, 210, 190};
-        control->setRowHeight(iconSize);
         control->indent = 8;
         control->iconPictureId = ZGL::TESTS::addStrip(*resources.pictureManager(), iconSize, iconSize, 12);
         tree->addControl(control);
         tree->open();
+        // After the attach, which takes the browser's row height.
+        control->setRowHeight(iconSize);
         return *tree;
     }
     QPoint show(TreeForm& form) {
@@ -115,8 +117,8 @@ TEST_F(FolderTreeWindow, TheDrivesShowUnderExplorerWithTheirKindsIconsAndAClickO
         std::lock_guard lock(GP::driveListMutex());
         ASSERT_TRUE(GP::scanDrives());
     }
+    // Opening the form builds the drives.
     TreeForm& form = makeTree();
-    form.buildDrives();
     ZGL::TreeControl& control = *form.tree();
     ASSERT_EQ(control.root()->children.size(), 1u);
     Node* explorer = control.root()->children.front().get();
