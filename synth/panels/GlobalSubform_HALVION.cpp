@@ -185,8 +185,8 @@ std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
     case osc: {
         std::vector<int32_t> types;
         for (int32_t n = 0; n < 3; ++n) {
-            types.push_back(wavetableKey(engine.wavetableOsc.oscillators[n].wavetableId.load()));
-            types.push_back(engine.wavetableOsc.oscillators[n].mode.load());
+            types.push_back(wavetableKey(engine.wavetableOscillators().oscillators[n].wavetableId.load()));
+            types.push_back(engine.wavetableOscillators().oscillators[n].mode.load());
         }
         // The modulation oscillator's targets: -1 (none) to 2, the filter FM's -1 to 1.
         for (int32_t k = 0; k < 4; ++k) {
@@ -199,9 +199,9 @@ std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
     case filter:
         return {engine.filterType(0), engine.filterType(1)};
     case insertFx:
-        return {engine.inserts[0].menuType.load(), engine.inserts[1].menuType.load()};
+        return {engine.insert(0).menuType.load(), engine.insert(1).menuType.load()};
     default:
-        return {engine.masterEffects[0].menuType.load(), engine.masterEffects[1].menuType.load()};
+        return {engine.masterEffect(0).menuType.load(), engine.masterEffect(1).menuType.load()};
     }
 }
 
@@ -260,7 +260,7 @@ void GlobalSubform::copySection(Section section) {
     if (section == masterFx)
         for (int32_t e = 0; e < 2; ++e)
             for (int32_t side = 0; side < 2; ++side) {
-                const auto& sync = instrument->engine->masterEffects[e].sync;
+                const auto& sync = instrument->engine->masterEffect(e).sync;
                 c.syncSettings.push_back(sync.numerator[side].load());
                 c.syncSettings.push_back(sync.denominatorIndex[side].load());
             }
