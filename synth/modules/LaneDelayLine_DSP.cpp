@@ -18,8 +18,8 @@ DelayLineSize DelayLineSize::forSamples(int64_t n) {
     if (n < 1 || n > maxSamples) return size;
     const auto samples = static_cast<int32_t>(n);
     size.samples = samples;
-    size.length = (samples + 7) & ~3;
-    size.readLimit = size.length - 4;
+    size.delayLength = (samples + 7) & ~3;
+    size.readLimit = size.delayLength - 4;
     size.maxDelay = static_cast<float>(samples + 3);
     size.valid = true;
     return size;
@@ -69,7 +69,7 @@ void LaneDelayGroup::setLane(int32_t lane, const DelayLineSize& size, float* sta
     const bool present = start != nullptr && size.valid;
     lanes[lane] = present ? start : nullptr;
     noteWhetherAllLanes();
-    lengths[lane] = present ? size.length : 0;
+    lengths[lane] = present ? size.delayLength : 0;
     limits[lane] = present ? size.readLimit : 0;
     longest[lane] = present ? size.maxDelay : 0.0f;
     shortest[lane] = present ? minimumDelay : 0.0f;

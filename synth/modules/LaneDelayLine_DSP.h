@@ -18,21 +18,21 @@ namespace OV::HALVION {
 // One line's sizes for a history of `samples` samples (n): the four-point read starts at most three
 // samples past the newest one and its start is kept on a four-sample grid, so the line holds n + 7
 // samples rounded down to a multiple of four; the highest start from which four samples lie inside
-// is length - 4, and the longest delay the read may ask for is n + 3.
+// is delayLength - 4, and the longest delay the read may ask for is n + 3.
 struct DelayLineSize {
     // Longest history a line may hold, about six minutes at 192 kHz: anything longer is refused as
     // a nonsensical rate rather than allocated.
     static constexpr int64_t maxSamples = int64_t{1} << 26;
 
     int32_t samples = 0;
-    int32_t length = 0;
+    int32_t delayLength = 0;
     int32_t readLimit = 0;
     float maxDelay = 0.0f;
     // False when the history was refused (a rate or time that is not finite, or too long).
     bool valid = false;
 
-    // Floats the line occupies in its buffer: its length and a guard of eight.
-    int32_t footprint() const { return length + 8; }
+    // Floats the line occupies in its buffer (the stride between lines): delayLength and a guard of eight.
+    int32_t footprint() const { return delayLength + 8; }
 
     static DelayLineSize forSamples(int64_t n);
     // n = the integer part of rate * seconds + 1.

@@ -19,8 +19,8 @@ using OV::DSP::Mask4;
 using namespace DETAIL;
 
 void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate) {
-    o.driftGlide *= rate.poleCoefficient;
-    Float4 x = o.pitch + o.driftTarget + o.driftGlide;
+    o.driftB *= rate.poleCoefficient;
+    Float4 x = o.pitch + o.driftA + o.driftB;
     o.increment = exp2Pitch(x, rate.inverseRate);
 
     if (shape.mode == OscillatorShape::modeWavetable) {
@@ -71,7 +71,7 @@ void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const Sampl
     }
 
     const Float4 t = threshold(o);
-    o.dcOffset = t * 2.0f * (Float4(1.0f) - OV::DSP::clamp(o.position, 0.0f, 1.0f));
+    o.dcOffset = t * 2.0f * (Float4(1.0f) - kindSlope(o));
     if (shape.mode == OscillatorShape::modeSynced) {
         // The slave never runs above 2^12 x 8.1758 Hz.
         const Float4 s = OV::DSP::min(o.shape * 6.0f, Float4(12.0f) - o.pitch);
@@ -86,11 +86,11 @@ void advanceDrift(OscillatorLanes& o) {
         s = s * Int4(1103515245) + Int4(12345);
     // Two signed 32-bit draws per lane, scaled to about +-0.005 octave in all.
     const Float4 target = (OV::DSP::toFloat(o.drift[0]) + OV::DSP::toFloat(o.drift[1])) * driftScale;
-    o.driftGlide = o.driftTarget + o.driftGlide - target;
-    o.driftTarget = target;
+    o.driftB = o.driftA + o.driftB - target;
+    o.driftA = target;
 }
 
-void restartLane(OscillatorLanes& o, int32_t lane) {
+void prepareSpecialLane(OscillatorLanes& o, int32_t lane) {
     if (lane < 0 || lane > 3) return;
     alignas(16) float phase[4], slave[4], output[4], lastInput[4], input[4];
     o.phase.store(phase);
@@ -98,8 +98,7 @@ void restartLane(OscillatorLanes& o, int32_t lane) {
     o.previousOutput.store(output);
     o.previousPhaseModulation.store(lastInput);
     o.phaseModInput.store(input);
-    const Float4 value =
-        analogValue(o.phase, OV::DSP::clamp(o.position, 0.0f, 1.0f), threshold(o)) + o.dcOffset;
+    const Float4 value = analogValue(o.phase, kindSlope(o), threshold(o)) + o.dcOffset;
     slave[lane] = phase[lane];
     output[lane] = value.lane(lane);
     lastInput[lane] = input[lane];
@@ -119,7 +118,7 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
         exchangeLanes(target.drift[k], to, source.drift[k], from);
     for (OV::DSP::Float4 OscillatorLanes::*field :
          {&OscillatorLanes::phaseModInput,   &OscillatorLanes::pitch,
-          &OscillatorLanes::driftTarget,     &OscillatorLanes::driftGlide,
+          &OscillatorLanes::driftA,          &OscillatorLanes::driftB,
           &OscillatorLanes::position,        &OscillatorLanes::intensity,
           &OscillatorLanes::shape,           &OscillatorLanes::levelSlope,
           &OscillatorLanes::ringModInput,    &OscillatorLanes::positionModInput,

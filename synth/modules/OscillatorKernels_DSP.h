@@ -42,8 +42,10 @@ struct OscillatorLanes {
     OV::DSP::Float4 phaseModInput;
     // Octaves above 8.1758 Hz.
     OV::DSP::Float4 pitch;
-    OV::DSP::Float4 driftTarget;
-    OV::DSP::Float4 driftGlide;
+    // The two drift offsets in octaves, added to the pitch: each step of the generators makes their
+    // draw driftA and moves the rest of the sum into driftB, which glides to 0, so the pitch is kept.
+    OV::DSP::Float4 driftA;
+    OV::DSP::Float4 driftB;
     // 0 to 1: the wavetable position, or the shape morph (1 saw, 0 pulse) in the analog modes.
     OV::DSP::Float4 position;
     // The bend amount in wavetable mode, the pulse threshold in the analog modes.
@@ -90,13 +92,13 @@ struct OscillatorLanes {
     const WavetableHeader* lookupTable = nullptr;
     uint32_t lookupGeneration = 0;
 
-    // Eight linear congruential generators, two per lane.
+    // The drift generator states: eight linear congruential generators, two per lane.
     OV::DSP::Int4 drift[2];
 };
 
 namespace OscillatorKernel {
 
-// Every coefficient step for an oscillator that is on: glides the drift, turns the pitch into the
+// Every coefficient step for an oscillator that is on: glides driftB, turns the pitch into the
 // phase increment and, by mode, picks mip levels, interpolation and frames or the analog gains.
 void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
 // One oversampled sample of four voices.
@@ -118,13 +120,15 @@ template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, B
 // The same for a variant looked up before (variantOf of the shape, which has not changed since).
 template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body);
 // Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
-// target of about +-0.005 octave.
+// driftA of about +-0.005 octave.
 constexpr float driftScale = 1.164e-12f;
-// Draws new drift targets (about +-0.005 octave) and keeps the pitch continuous at the change.
+// Draws a new driftA (about +-0.005 octave) and moves the rest into driftB, so the pitch stays
+// continuous at the change.
 void advanceDrift(OscillatorLanes& o);
-// Starts the analog state of one lane from its current phase (for the analog modes only: wavetable
-// mode keeps no such state).
-void restartLane(OscillatorLanes& o, int32_t lane);
+// Prepares a lane started in a special kind: its analog state (output one sample ahead, slave phase,
+// last phase input) starts from its current phase (for the analog modes only: wavetable mode keeps
+// no such state).
+void prepareSpecialLane(OscillatorLanes& o, int32_t lane);
 
 // The per-sample kernel is defined here so that the render loop can inline it.
 
@@ -246,6 +250,12 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
 // coincide.
 inline Float4 threshold(const OscillatorLanes& o) {
     return OV::DSP::clamp(o.intensity, -0.495f, 0.495f);
+}
+
+// The analog shapes' slope N per lane (1 saw, 0 pulse) from the position alone, without the
+// modulation oscillator's position input.
+inline Float4 kindSlope(const OscillatorLanes& o) {
+    return OV::DSP::clamp(o.position, 0.0f, 1.0f);
 }
 
 // The raw analog shape at phase p: 2 p N plus (N - 1) below the threshold and (1 - N) above it, so

@@ -174,7 +174,7 @@ void WavetableOSC::reset() {
     for (Oscillator& o : oscillators)
         o.store.forEach([](OscillatorLanes& lanes) {
             lanes.previousOutput = lanes.previousPhaseModulation = lanes.slavePhase = Float4::zero();
-            lanes.driftGlide = Float4::zero();
+            lanes.driftB = Float4::zero();
         });
 }
 
@@ -324,8 +324,7 @@ void WavetableOSC::restartPhases(bool zeroPhases) {
     if (zeroPhases) {
         randomizePending = 1;
         for (Oscillator& o : oscillators)
-            o.store.forEach(
-                [](OscillatorLanes& lanes) { lanes.driftTarget = lanes.driftGlide = Float4::zero(); });
+            o.store.forEach([](OscillatorLanes& lanes) { lanes.driftA = lanes.driftB = Float4::zero(); });
         return;
     }
     if (!randomizePending) return;
@@ -357,9 +356,9 @@ void WavetableOSC::drawPhases(int32_t sounding) {
                 setLane(lanes.drift[1], k, static_cast<int32_t>(b[k]));
                 // The generator states, each read as a signed draw, are the lane's first two drift
                 // offsets (each below 0.0025 octave).
-                setLane(lanes.driftTarget, k,
+                setLane(lanes.driftA, k,
                         static_cast<float>(static_cast<int32_t>(a[k])) * OscillatorKernel::driftScale);
-                setLane(lanes.driftGlide, k,
+                setLane(lanes.driftB, k,
                         static_cast<float>(static_cast<int32_t>(b[k])) * OscillatorKernel::driftScale);
             }
         }
@@ -403,7 +402,7 @@ void WavetableOSC::restartStartedLanes() {
         // The analog shapes start their output and slave phase from the lane's phase.
         for (Oscillator& o : oscillators)
             if (o.specialPhase && laneGroupOf(lane) < o.store.groups())
-                OscillatorKernel::restartLane(o.store[laneGroupOf(lane)], laneIndexOf(lane));
+                OscillatorKernel::prepareSpecialLane(o.store[laneGroupOf(lane)], laneIndexOf(lane));
     }
     firstStartedLane = 0;
     lastStartedLane = -1;
@@ -439,7 +438,7 @@ void WavetableOSC::startGroup(int32_t group) {
         if (group >= o.store.groups()) continue;
         OscillatorLanes& lanes = o.store[group];
         lanes.previousOutput = lanes.previousPhaseModulation = lanes.slavePhase = Float4::zero();
-        lanes.driftGlide = Float4::zero();
+        lanes.driftB = Float4::zero();
     }
 }
 

@@ -74,7 +74,7 @@ protected:
     }
     double driftOf(int32_t lane) const {
         const OscillatorLanes& o = HalvionAudioTestProbe::chain(*engine).groups[lane / 4].oscillators[0];
-        return static_cast<double>(o.driftTarget.lane(lane % 4)) + o.driftGlide.lane(lane % 4);
+        return static_cast<double>(o.driftA.lane(lane % 4)) + o.driftB.lane(lane % 4);
     }
     // Two windows of output after the filter has settled; `meanDrift` gets voice `v`'s drift over
     // them, read from its lane after every 100 samples.
@@ -113,12 +113,11 @@ TEST_F(Drift, VoicesOfOneNoteDifferInPitchByTheirLanesDrift) {
     // on, still within the range.
     float targets[voices];
     for (int32_t v = 0; v < voices; ++v)
-        targets[v] =
-            HalvionAudioTestProbe::chain(*engine).groups[v / 4].oscillators[0].driftTarget.lane(v % 4);
+        targets[v] = HalvionAudioTestProbe::chain(*engine).groups[v / 4].oscillators[0].driftA.lane(v % 4);
     std::vector<float> skip(44100);
     engine->render(skip.data(), skip.data(), 44100);
     for (int32_t v = 0; v < voices; ++v) {
-        EXPECT_NE(HalvionAudioTestProbe::chain(*engine).groups[v / 4].oscillators[0].driftTarget.lane(v % 4),
+        EXPECT_NE(HalvionAudioTestProbe::chain(*engine).groups[v / 4].oscillators[0].driftA.lane(v % 4),
                   targets[v])
             << v;
         hear(v);

@@ -112,7 +112,7 @@ TEST_F(Render, HeldNoteFundamentalIsTheKeysFrequency) {
             const std::vector<float> samples = render(*engine, 256, 256);
             block.insert(block.end(), samples.begin(), samples.end());
             const OscillatorLanes& lanes = HalvionAudioTestProbe::chain(*engine).groups[0].oscillators[0];
-            drift += (lanes.driftTarget.lane(0) + lanes.driftGlide.lane(0)) / 128.0;
+            drift += (lanes.driftA.lane(0) + lanes.driftB.lane(0)) / 128.0;
         }
         EXPECT_NE(drift, 0.0);
         EXPECT_LT(std::fabs(drift), 0.005);

@@ -39,7 +39,7 @@ void BM_LaneDelayWriteAndRead(benchmark::State& state) {
     // Past the first wrap, so that every read finds written history.
     Float4 x(0.25f, -0.5f, 0.75f, -1.0f);
     const Float4 turn(0.999f, 0.998f, 0.997f, 0.996f);
-    for (int32_t t = 0; t < size.length + 16; ++t) {
+    for (int32_t t = 0; t < size.delayLength + 16; ++t) {
         for (LaneDelayGroup& line : lines)
             LaneDelay::write(line, x);
         x = x * turn;

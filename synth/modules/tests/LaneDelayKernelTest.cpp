@@ -36,7 +36,7 @@ protected:
     void SetUp() override {
         // 33 samples of history make a line of 40.
         size = DelayLineSize::forSamples(33);
-        ASSERT_EQ(size.length, 40);
+        ASSERT_EQ(size.delayLength, 40);
         ASSERT_TRUE(buffer.allocate(4 * static_cast<size_t>(size.footprint())));
         for (int32_t lane = 0; lane < 4; ++lane)
             line.setLane(lane, size, buffer.data() + lane * size.footprint(), 4.0f);

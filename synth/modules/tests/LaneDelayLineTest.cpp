@@ -34,11 +34,11 @@ TEST(DelayLineSize, ForRatesAndTimes) {
         const DelayLineSize size = DelayLineSize::forSeconds(c.rate, c.seconds);
         ASSERT_TRUE(size.valid);
         EXPECT_EQ(size.samples, c.samples);
-        EXPECT_EQ(size.length, c.length);
+        EXPECT_EQ(size.delayLength, c.length);
         EXPECT_EQ(size.footprint(), c.footprint);
         EXPECT_EQ(size.readLimit, c.length - 4);
         EXPECT_EQ(size.maxDelay, static_cast<float>(c.samples + 3));
-        EXPECT_EQ(size.length % 4, 0);
+        EXPECT_EQ(size.delayLength % 4, 0);
     }
 }
 
@@ -47,7 +47,7 @@ TEST(DelayLineSize, RefusesHistoriesNoLineShouldHold) {
         SCOPED_TRACE(rate);
         const DelayLineSize size = DelayLineSize::forSeconds(rate, 0.25f);
         EXPECT_FALSE(size.valid);
-        EXPECT_EQ(size.length, 0);
+        EXPECT_EQ(size.delayLength, 0);
     }
     EXPECT_FALSE(DelayLineSize::forSamples(0).valid);
     EXPECT_FALSE(DelayLineSize::forSamples(DelayLineSize::maxSamples + 1).valid);

@@ -186,15 +186,15 @@ TEST(OscillatorKernelDrift, SmallContinuousAndDifferentPerLane) {
     o.drift[0] = OV::DSP::Int4(1, 2, 3, 4);
     o.drift[1] = OV::DSP::Int4(5, 6, 7, 8);
     for (int step = 0; step < 1000; ++step) {
-        const Float4 before = o.driftTarget + o.driftGlide;
+        const Float4 before = o.driftA + o.driftB;
         OscillatorKernel::advanceDrift(o);
-        const Float4 after = o.driftTarget + o.driftGlide;
+        const Float4 after = o.driftA + o.driftB;
         for (int lane = 0; lane < 4; ++lane) {
-            ASSERT_LE(std::fabs(o.driftTarget.lane(lane)), 0.0051f);
+            ASSERT_LE(std::fabs(o.driftA.lane(lane)), 0.0051f);
             ASSERT_NEAR(after.lane(lane), before.lane(lane), 1e-6f);
         }
     }
-    EXPECT_NE(o.driftTarget.lane(0), o.driftTarget.lane(1));
+    EXPECT_NE(o.driftA.lane(0), o.driftA.lane(1));
 }
 
 // The look-ups a lane record keeps (level records and frame pointers) equal those of a record that

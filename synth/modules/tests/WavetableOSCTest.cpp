@@ -72,7 +72,7 @@ protected:
         return static_cast<float>(static_cast<int32_t>(state)) * 1.164e-12f;
     }
     float driftOf(int32_t i, int32_t lane) {
-        return group(i, lane).driftTarget.lane(lane % 4) + group(i, lane).driftGlide.lane(lane % 4);
+        return group(i, lane).driftA.lane(lane % 4) + group(i, lane).driftB.lane(lane % 4);
     }
     // Selects through the parameter path and lets the audio side apply it.
     void select(int32_t i, int32_t value) {
@@ -184,10 +184,10 @@ TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
             EXPECT_EQ(g.ringModInput.lane(k), 1.0f);
             EXPECT_EQ(g.positionModInput.lane(k), 0.0f);
             // The lane's first drift offsets are its two generator states read as signed draws.
-            EXPECT_EQ(g.driftTarget.lane(k), signedDraw(generator(i, lane, 0))) << lane;
-            EXPECT_EQ(g.driftGlide.lane(k), signedDraw(generator(i, lane, 1))) << lane;
-            EXPECT_LE(std::fabs(g.driftTarget.lane(k)), 0.0025f);
-            EXPECT_LE(std::fabs(g.driftGlide.lane(k)), 0.0025f);
+            EXPECT_EQ(g.driftA.lane(k), signedDraw(generator(i, lane, 0))) << lane;
+            EXPECT_EQ(g.driftB.lane(k), signedDraw(generator(i, lane, 1))) << lane;
+            EXPECT_LE(std::fabs(g.driftA.lane(k)), 0.0025f);
+            EXPECT_LE(std::fabs(g.driftB.lane(k)), 0.0025f);
         }
     }
     // Every lane took the draw, also those below the engine's voice count.
@@ -343,7 +343,7 @@ TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
     const OscillatorLanes before = group(0, 5);
     const uint32_t inactive = generator(0, 40, 0);
     const uint32_t off = generator(1, 0, 0);
-    const float sum = before.driftTarget.lane(1) + before.driftGlide.lane(1);
+    const float sum = before.driftA.lane(1) + before.driftB.lane(1);
     osc->refreshDrift();
     EXPECT_EQ(generator(0, 5, 0), static_cast<uint32_t>(before.drift[0].lane(1)))
         << "not at the first step after a rate change";
@@ -352,9 +352,9 @@ TEST_F(Oscillators, DriftStepsTheGeneratorsOfTheOnOscillatorsInUse) {
     const uint32_t b = Lcg::step(static_cast<uint32_t>(before.drift[1].lane(1)));
     EXPECT_EQ(generator(0, 5, 0), a) << "the second step after a rate change";
     EXPECT_EQ(generator(0, 5, 1), b);
-    EXPECT_FLOAT_EQ(group(0, 5).driftTarget.lane(1), (static_cast<float>(static_cast<int32_t>(a)) +
-                                                      static_cast<float>(static_cast<int32_t>(b))) *
-                                                         1.164e-12f);
+    EXPECT_FLOAT_EQ(group(0, 5).driftA.lane(1), (static_cast<float>(static_cast<int32_t>(a)) +
+                                                 static_cast<float>(static_cast<int32_t>(b))) *
+                                                    1.164e-12f);
     EXPECT_NEAR(driftOf(0, 5), sum, 1e-9f) << "the pitch is continuous at the step";
     EXPECT_EQ(generator(0, 40, 0), inactive) << "a group no voice sounds in";
     EXPECT_EQ(generator(1, 0, 0), off) << "an oscillator that is off";
@@ -385,8 +385,8 @@ TEST_F(Oscillators, RestartModeClearsEveryLanesDriftAndHoldsIt) {
     EXPECT_EQ(generator(2, 7, 0), state) << "the generators stand still";
     for (int32_t i = 0; i < 3; ++i)
         for (int32_t lane = 0; lane < 64; ++lane) {
-            EXPECT_EQ(group(i, lane).driftTarget.lane(lane % 4), 0.0f) << i << " " << lane;
-            EXPECT_EQ(group(i, lane).driftGlide.lane(lane % 4), 0.0f) << i << " " << lane;
+            EXPECT_EQ(group(i, lane).driftA.lane(lane % 4), 0.0f) << i << " " << lane;
+            EXPECT_EQ(group(i, lane).driftB.lane(lane % 4), 0.0f) << i << " " << lane;
         }
     // Leaving restart mode with three voices sounding: they stay in tune, the lanes above them take
     // the draw's offsets.
@@ -396,8 +396,8 @@ TEST_F(Oscillators, RestartModeClearsEveryLanesDriftAndHoldsIt) {
         if (lane < 3) {
             EXPECT_EQ(driftOf(1, lane), 0.0f) << lane;
         } else {
-            EXPECT_EQ(group(1, lane).driftTarget.lane(lane % 4), signedDraw(generator(1, lane, 0))) << lane;
-            EXPECT_EQ(group(1, lane).driftGlide.lane(lane % 4), signedDraw(generator(1, lane, 1))) << lane;
+            EXPECT_EQ(group(1, lane).driftA.lane(lane % 4), signedDraw(generator(1, lane, 0))) << lane;
+            EXPECT_EQ(group(1, lane).driftB.lane(lane % 4), signedDraw(generator(1, lane, 1))) << lane;
         }
     }
     osc->refreshDrift();
@@ -436,13 +436,13 @@ TEST_F(Oscillators, AGroupComingIntoUseAndAResetClearTheSignalMemoriesButKeepThe
             group(i, lane).previousOutput = 0.5f;
             group(i, lane).slavePhase = 0.25f;
             group(i, lane).previousPhaseModulation = 2.5f;
-            group(i, lane).driftGlide = 0.001f;
+            group(i, lane).driftB = 0.001f;
         }
     osc->startGroup(2);
     EXPECT_EQ(group(1, 8).previousOutput.lane(3), 0.0f);
     EXPECT_EQ(group(1, 8).slavePhase.lane(0), 0.0f);
     EXPECT_EQ(group(2, 8).previousPhaseModulation.lane(1), 0.0f);
-    EXPECT_EQ(group(0, 8).driftGlide.lane(2), 0.0f);
+    EXPECT_EQ(group(0, 8).driftB.lane(2), 0.0f);
     EXPECT_EQ(phase(0, 8), 0.375f);
     EXPECT_EQ(group(0, 12).previousOutput.lane(0), 0.5f) << "another group";
     osc->requestRestart(13);
