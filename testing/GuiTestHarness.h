@@ -33,7 +33,7 @@ private:
 // The whole run of a GUI test program: picks the display, points Qt's xcb platform at it, makes the
 // QApplication and runs the tests. Without a display every test is skipped with the reason.
 int runGuiTests(int argc, char** argv);
-// Under CTest's resource allocation (the "displays" resource of the services' spec file) a test gets
+// Under CTest's resource allocation (the "displays" resource the services' resource file lists) a test gets
 // one display slot, say "id:d2,slots:1": OV_TEST_DISPLAY and OV_TEST_WM_DISPLAY then become the
 // slot's displays (OV_TEST_DISPLAY_d2, OV_TEST_WM_DISPLAY_d2), so tests on different slots run side by
 // side on displays of their own. A slot the environment names no display for leaves both as they are.
