@@ -47,23 +47,6 @@ TEST(FormContainerTest, ATickInsideATickDoesNothing) {
     EXPECT_EQ(hidden.control->count(UIA::EventId::timer), 0u) << "hidden forms get no ticks";
 }
 
-// A container emptied lets go of its forms: a form that outlives it (shown in a window for a while) no
-// longer names it as its host, and hiding or removing the form later reaches nothing of the container.
-TEST(FormContainerTest, AClearedContainerIsNoFormsHostAnyMore) {
-    SizedForm form(50, 50);
-    auto host = std::make_unique<TestHost>();
-    host->addForm(&form, {0, 0, 50, 50}, true);
-    EXPECT_EQ(form.host, host.get());
-    host->clear();
-    EXPECT_EQ(form.host, nullptr);
-    host.reset();
-    form.setShown(false);
-    TestHost other;
-    other.addForm(&form, {0, 0, 50, 50}, true);
-    EXPECT_EQ(form.host, &other);
-    other.removeForm(&form);
-}
-
 TEST(FormContainerTest, FormsTakeTheFramesResourceManager) {
     ResourceManager frameResources, own;
     TestFrame frame;

@@ -496,7 +496,8 @@ TEST_F(BrowserControls, TheTreeFormLooksAsItsRecordSays) {
 // 100 % and doubled; OK with an empty name is refused (the dialog stays), OK with a name accepts it, CANCEL
 // cancels.
 TEST_F(BrowserControls, TheNewFavouriteDialogAsksANameAndRefusesAnEmptyOne) {
-    NewFavoriteDialog dialog(nullptr, &resources);
+    auto owned = std::make_unique<NewFavoriteDialog>(nullptr, &resources);
+    NewFavoriteDialog& dialog = *owned;
     auto* field =
         dynamic_cast<ZGL::TextEditControl*>(dialog.form.findControl(NewFavoriteDialog::nameFieldId));
     ASSERT_NE(field, nullptr);
@@ -509,9 +510,6 @@ TEST_F(BrowserControls, TheNewFavouriteDialogAsksANameAndRefusesAnEmptyOne) {
     TESTING::keep(TESTING::doubled(grab), "browser-controls/new-favourite-200");
     for (const std::string& fault : lookFaults(grab, dialog.form))
         ADD_FAILURE() << fault;
-    shown->forms.clear();
-    closeFormWindow();
-    shown = nullptr;
 
     field->setText("");
     EXPECT_TRUE(dialog.onControlEvent(NewFavoriteDialog::okSwitchId, ZGL::ControlEvent::changed, nullptr));
@@ -525,6 +523,12 @@ TEST_F(BrowserControls, TheNewFavouriteDialogAsksANameAndRefusesAnEmptyOne) {
         dialog.onControlEvent(NewFavoriteDialog::cancelSwitchId, ZGL::ControlEvent::changed, nullptr));
     EXPECT_EQ(dialog.resultCode, 0);
     EXPECT_FALSE(dialog.onControlEvent(NewFavoriteDialog::nameFieldId, ZGL::ControlEvent::changed, nullptr));
+
+    // The dialog goes before the window it was shown in: its form leaves the window while both are there.
+    shown->forms.removeForm(&dialog.form);
+    owned.reset();
+    closeFormWindow();
+    shown = nullptr;
 }
 
 } // namespace

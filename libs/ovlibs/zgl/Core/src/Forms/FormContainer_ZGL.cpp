@@ -105,10 +105,6 @@ void FormContainer::removeForm(Form* form) {
 }
 
 void FormContainer::clear() {
-    // The forms outlive the container as often as not (a window shown for a while, then gone): none may
-    // keep pointing at it.
-    for (uint32_t i = 0; i < count; ++i)
-        if (entries[i].form != nullptr && entries[i].form->host == this) entries[i].form->setHost(nullptr);
     count = 0;
     hoverForm = nullptr;
     captureForm = nullptr;
