@@ -9,6 +9,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <csignal>
@@ -196,6 +197,20 @@ void ProgramRun::click(const WindowInfo& window, int x, int y, int button) {
 void ProgramRun::moveTo(const WindowInfo& window, int x, int y) {
     runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(x) + " " +
             std::to_string(y));
+}
+
+void ProgramRun::drag(const WindowInfo& window, QPoint from, QPoint to, int button) {
+    const std::string id = std::to_string(window.id);
+    const auto point = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
+    std::string command = "xdotool mousemove --window " + id + " " + point(from) + " sleep 0.1 mousedown " +
+                          std::to_string(button);
+    const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
+    for (int k = 1; k <= steps; ++k) {
+        const QPoint p = from + (to - from) * k / steps;
+        command += " sleep 0.02 mousemove --window " + id + " " + point(p);
+    }
+    command += " sleep 0.1 mouseup " + std::to_string(button);
+    runTool(command);
 }
 
 void ProgramRun::key(const std::string& keys, const char* action) {

@@ -67,6 +67,9 @@ public:
     static void click(const WindowInfo& window, int x, int y, int button = 1);
     // The pointer to a point of the window, no button.
     static void moveTo(const WindowInfo& window, int x, int y);
+    // A press at one point of the window, the pointer moved to another a pixel a step, and the release,
+    // as a hand drags.
+    static void drag(const WindowInfo& window, QPoint from, QPoint to, int button = 1);
     static void key(const std::string& keys, const char* action = "key");
     // The X server's auto-repeat of held keys; true when it is as asked.
     static bool setAutoRepeat(bool on);

@@ -795,28 +795,66 @@ QPoint nestedControlCentre(std::initializer_list<std::pair<const char*, int>> pa
     return last.center();
 }
 
-// With a note held from the MIDI input, as a musician works in the running window: a click on oscillator 1's
-// switch silences what the program plays and a second click brings it back.
-TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndASecondClickBringsItBack) {
-    OV::TESTING::JackTestServer server("panels");
-    ASSERT_TRUE(server.ready) << server.log();
-    ProgramRun run;
-    run.setEnv("JACK_DEFAULT_SERVER", server.name);
-    ASSERT_TRUE(run.start());
-    const auto window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
-    ASSERT_TRUE(window.has_value());
-    const std::vector<std::string> outputs = programOutputs(server);
-    ASSERT_FALSE(outputs.empty());
-    const auto at = [&](QPoint form) { return editorPoint(*window, form, firstViewSize); };
-    const QPoint oscillatorSwitch =
-        at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 12}, {"IDF_WT_OSC_SUB.txt", 12}}));
-    const auto recordHeld = [&](const std::string& name, double seconds,
-                                const std::function<void()>& meanwhile = {}) {
+// The program over a JACK server of its own, taken through the first start's dialog to its main window,
+// with its output ports found: where the tests of what a musician plays and hears in the window begin.
+struct JackSession {
+    explicit JackSession(const char* serverName) : server(serverName) {}
+
+    // False, with the test failed, when the server, the program or its window did not come.
+    bool start() {
+        EXPECT_TRUE(server.ready) << server.log();
+        if (!server.ready) return false;
+        run.setEnv("JACK_DEFAULT_SERVER", server.name);
+        EXPECT_TRUE(run.start());
+        window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
+        if (!window) return false;
+        outputs = programOutputs(server);
+        EXPECT_FALSE(outputs.empty()) << jackPorts(server);
+        return !outputs.empty();
+    }
+    // A point of the editor's pixels in the window at the first start's view size.
+    QPoint at(QPoint form) const { return editorPoint(*window, form, firstViewSize); }
+    // The program's outputs recorded into the run's folder for whole seconds while `meanwhile` runs.
+    fs::path record(const std::string& name, int seconds, const std::function<void()>& meanwhile = {}) {
+        return recordPorts(outputs, name, seconds, meanwhile);
+    }
+    // Only the left output: a stereo sound's channels mixed beat against each other.
+    fs::path recordLeft(const std::string& name, int seconds, const std::function<void()>& meanwhile = {}) {
+        return recordPorts({outputs.front()}, name, seconds, meanwhile);
+    }
+    fs::path recordPorts(const std::vector<std::string>& ports, const std::string& name, int seconds,
+                         const std::function<void()>& meanwhile) {
         const fs::path file = run.home() / (name + ".wav");
-        EXPECT_TRUE(record(server, outputs, file, int(std::ceil(seconds)), [&] {
+        EXPECT_TRUE(::record(server, ports, file, seconds, [&] {
             if (meanwhile) meanwhile();
         }));
         return file;
+    }
+    void closeAndExpectZero() {
+        EXPECT_TRUE(ProgramRun::requestClose(*window));
+        const auto exitCode = run.waitForExit(5s);
+        ASSERT_TRUE(exitCode.has_value()) << "still running 5 s after the close";
+        EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+    }
+
+    OV::TESTING::JackTestServer server;
+    ProgramRun run;
+    std::optional<WindowInfo> window;
+    std::vector<std::string> outputs;
+};
+
+// With a note held from the MIDI input, as a musician works in the running window: a click on oscillator 1's
+// switch silences what the program plays and a second click brings it back.
+TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndASecondClickBringsItBack) {
+    JackSession session("panels");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const auto& window = session.window;
+    const auto at = [&](QPoint form) { return session.at(form); };
+    const QPoint oscillatorSwitch =
+        at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 12}, {"IDF_WT_OSC_SUB.txt", 12}}));
+    const auto recordHeld = [&](const std::string& name, int seconds) {
+        return session.record(name, seconds);
     };
     // Oscillator 1 alone: the other sources' switches clicked off first.
     for (const auto& source : {std::pair{14, "IDF_WT_OSC_SUB.txt"},
@@ -850,25 +888,18 @@ TEST_F(Program, OscillatorOnesSwitchSilencesAHeldNoteAndASecondClickBringsItBack
     EXPECT_GT(OV::APPTEST::rmsLevel(on, 0.2, 0.6), 1e-3) << "the second click did not bring it back";
 
     ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
-    const auto exitCode = closeAndWait(run, *window);
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+    session.closeAndExpectZero();
 }
 
 // A right-click on filter 1's cut-off knob, then a click on "Midi Learn" in its menu (the way a musician
 // chooses from it, under the display's window manager), then controller 20 from the MIDI input: the knob
 // turns with the controller on the screen, and so does the held note's brightness.
 TEST_F(Program, AControllerLearnedFromTheCutoffKnobsMenuTurnsTheCutoff) {
-    OV::TESTING::JackTestServer server("learn");
-    ASSERT_TRUE(server.ready) << server.log();
-    ProgramRun run;
-    run.setEnv("JACK_DEFAULT_SERVER", server.name);
-    ASSERT_TRUE(run.start());
-    const auto window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
-    ASSERT_TRUE(window.has_value());
-    const std::vector<std::string> outputs = programOutputs(server);
-    ASSERT_FALSE(outputs.empty());
-    const auto at = [&](QPoint form) { return editorPoint(*window, form, firstViewSize); };
+    JackSession session("learn");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const auto& window = session.window;
+    const auto at = [&](QPoint form) { return session.at(form); };
     const QPoint cutoff = at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 15},
                                                   {"IDF_FILTERS_SUB.txt", 12},
                                                   {"IDF_FILTERMODUL_SUB.txt", 10},
@@ -892,8 +923,7 @@ TEST_F(Program, AControllerLearnedFromTheCutoffKnobsMenuTurnsTheCutoff) {
     const auto bright = [&](int value, const std::string& name) {
         EXPECT_TRUE(run.sendMidi({0xB0, 20, uint8_t(value)}));
         std::this_thread::sleep_for(400ms);
-        const fs::path file = run.home() / (name + ".wav");
-        EXPECT_TRUE(record(server, outputs, file, 1, [] {}));
+        const fs::path file = session.record(name, 1);
         return std::pair(OV::APPTEST::rmsLevelAbove(file, 0.2, 0.6, 2000.0), run.screenshot(*window, name));
     };
     const auto [open, openShot] = bright(127, "cc-127");
@@ -903,9 +933,127 @@ TEST_F(Program, AControllerLearnedFromTheCutoffKnobsMenuTurnsTheCutoff) {
     EXPECT_LT(20 * std::log10(std::max(1e-9, closed) / std::max(1e-9, open)), -6.0)
         << "the level above 2 kHz: " << open << " at 127, " << closed << " at 10";
     ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
-    const auto exitCode = closeAndWait(run, *window);
-    ASSERT_TRUE(exitCode.has_value());
-    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+    session.closeAndExpectZero();
+}
+
+// The header's page switch of the browser (switch 23).
+constexpr QPoint browserPageSwitch{594, 20};
+// On the browser page the macro-and-master row lies under the header: the master knob (form 61's
+// selector 1, 14, 46 to 54, 86 within the row's control 2 at 847, 0) as the page's pixels give it, and
+// the point a drag presses it at, a whole number of window pixels at the first start's view size.
+constexpr QPoint browserPageMasterKnob{847 + 34, 40 + 66};
+constexpr QPoint masterKnobGrip{880, 104};
+// The knob's travel: a drag moves its value by the pixels over its height less one.
+constexpr double masterKnobTravel = 39.0;
+// The default sound's master volume; the engine's gain is its square.
+constexpr double defaultMasterVolume = 0.523;
+
+// On the browser page, with a note held from the MIDI input (its reverb switched off on the synthesizer
+// page), the master knob of the macro-and-master row is dragged down twice by four of the forms' pixels: each
+// drag lowers the recorded level by the dB the square of the knob's value gives.
+TEST_F(Program, TheMasterKnobOnTheBrowserPageLowersAHeldNoteByItsSquare) {
+    JackSession session("master");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    // The default sound's reverb swells and ebbs over a held note: its switch goes off first, on the
+    // synthesizer page.
+    const QPoint effectSwitch =
+        session.at(nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 16}, {"IDF_FX_SUB.txt", 16}}));
+    ProgramRun::click(window, effectSwitch.x(), effectSwitch.y());
+    std::this_thread::sleep_for(300ms);
+    const QImage synth = run.screenshot(window, "master-synth-page");
+    const QPoint browserSwitch = session.at(browserPageSwitch);
+    ProgramRun::click(window, browserSwitch.x(), browserSwitch.y());
+    QImage shown;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shown = run.screenshot(window, "master-browser-page");
+            return editorChange(synth, shown) > 0.2;
+        },
+        5s))
+        << "the header's browser switch did not show the browser page";
+
+    // The note's level settles within a second and a half of its start.
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    std::this_thread::sleep_for(2s);
+    const auto level = [&](const std::string& name) {
+        std::this_thread::sleep_for(400ms);
+        return OV::APPTEST::rmsLevel(session.recordLeft(name, 1), 0.2, 0.6);
+    };
+    const double before = level("master-before");
+    ASSERT_GT(before, 1e-3) << "the held note is silent";
+    const auto knobPicture = [&](const QImage& shot) {
+        const QPoint centre = session.at(browserPageMasterKnob);
+        return shot.copy(QRect(centre - QPoint(25, 25), QSize(50, 50)));
+    };
+    std::vector<double> levels{before};
+    QPoint grip = masterKnobGrip;
+    for (int turn = 1; turn <= 2; ++turn) {
+        const QPoint to = grip + QPoint(0, 4);
+        ProgramRun::drag(window, session.at(grip), session.at(to));
+        grip = to;
+        levels.push_back(level("master-turn-" + std::to_string(turn)));
+    }
+    const QImage after = run.screenshot(window, "master-after");
+    EXPECT_NE(knobPicture(shown), knobPicture(after)) << "the knob did not turn on the screen";
+    for (int turn = 1; turn <= 2; ++turn) {
+        const double value = defaultMasterVolume - turn * 4 / masterKnobTravel;
+        const double expectedDb = 40 * std::log10(value / defaultMasterVolume);
+        const double measuredDb = 20 * std::log10(std::max(1e-9, levels[turn]) / before);
+        EXPECT_NEAR(measuredDb, expectedDb, 0.5)
+            << "after drag " << turn << ": " << levels[turn] << " from " << before;
+    }
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
+    session.closeAndExpectZero();
+}
+
+// The first effect slot's type menu (the button right of the slot's switch) in the main form's pixels:
+// the menu opens with its first row's top at the pointer and a row every 15 of the forms' pixels.
+QPoint effectMenuButton() {
+    return nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 16}, {"IDF_FX_SUB.txt", 20}});
+}
+
+// On the synthesizer page, the default sound's first effect set to "None" from its menu and then to
+// "Reverb": a note released after a second rings on only with the reverb.
+TEST_F(Program, ReverbChosenFromTheEffectMenuLeavesATailAfterTheNoteEnds) {
+    JackSession session("reverb");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    const QPoint button = session.at(effectMenuButton());
+    const auto choose = [&](int row, const std::string& name) {
+        ProgramRun::click(window, button.x(), button.y());
+        std::this_thread::sleep_for(500ms);
+        run.screenshot(window, name + "-menu");
+        const QPoint entry = button + QPoint(6, percentOf(row * 15 + 6, firstViewSize));
+        ProgramRun::moveTo(window, entry.x() - 4, entry.y() - 2);
+        std::this_thread::sleep_for(100ms);
+        ProgramRun::click(window, entry.x(), entry.y());
+        std::this_thread::sleep_for(400ms);
+        return run.screenshot(window, name);
+    };
+    // A note held for a second and released: its level while it was held, and the level from a quarter
+    // to three quarters of a second after the release.
+    const auto tail = [&](const std::string& name) {
+        const fs::path file = session.recordLeft(name, 3, [&] {
+            EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
+            std::this_thread::sleep_for(1s);
+            EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
+        });
+        std::this_thread::sleep_for(2s);
+        return std::pair(OV::APPTEST::rmsLevel(file, 0.3, 0.5), OV::APPTEST::rmsLevel(file, 1.25, 0.5));
+    };
+    const QImage none = choose(0, "effect-none");
+    const auto [heldDry, tailDry] = tail("effect-none");
+    const QImage reverb = choose(1, "effect-reverb");
+    EXPECT_NE(none, reverb) << "the effect menu changed nothing on the screen";
+    const auto [heldWet, tailWet] = tail("effect-reverb");
+    EXPECT_GT(heldDry, 1e-3);
+    EXPECT_GT(heldWet, 1e-3);
+    EXPECT_LT(tailDry, heldDry / 1000) << "a tail without an effect";
+    EXPECT_GT(tailWet, heldWet / 100) << "no reverb tail: " << tailWet << " after " << heldWet;
+    session.closeAndExpectZero();
 }
 
 // The header's sound name field (186, 8 to 406, 32 in the forms' pixels), as the window shows it at
