@@ -2,8 +2,10 @@
 // header (the sound's name, the settings, the voices and the page), runs the form manager's tick and paints
 // what it made dirty into the frame's picture (goal: under 1 ms a tick). "MeterTick" is the tick of the
 // meters and displays alone (bit 0x1) over the whole shown editor, which must touch no value control
-// (goal: under 50 us). "FullRefreshAndRepaint" refreshes every bit and repaints the whole main form into
-// the frame's picture, as a sound change does (goal: under 5 ms a panel; the main form holds them all).
+// (goal: under 50 us); "MasterMeterTick" is that tick on the browser page, where the macro-and-master
+// row's master meters are what it moves (goal: under 20 us). "FullRefreshAndRepaint" refreshes every bit
+// and repaints the whole main form into the frame's picture, as a sound change does (goal: under 5 ms a
+// panel; the main form holds them all).
 // "RandomizeAllSections" is the global page's "Randomize" with every option on: the four sections
 // randomised and the host told of every parameter (goal: under 2 ms).
 #include "synth/instrument/HalvionInstrument_HALVION.h"
@@ -20,7 +22,9 @@
 #include "synth/modules/Random_DSP.h"
 #include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/GlobalSubform_HALVION.h"
+#include "synth/panels/MasterSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -151,6 +155,56 @@ void MeterTick(benchmark::State& state) {
     }
 }
 BENCHMARK(MeterTick)->Unit(benchmark::kMicrosecond);
+
+void MasterMeterTick(benchmark::State& state) {
+    Rig& rig = readyRig(state);
+    if (!rig.ready) return;
+    const int32_t page = rig.instrument->editorPage;
+    rig.instrument->editorPage = 1;
+    rig.manager->updateVisibleForms();
+    if (!rig.manager->macroPlusMaster.shown) {
+        state.SkipWithError("the browser page shows no macro-and-master row");
+        return;
+    }
+    // A held chord, rendered between ticks (outside the timing) as much as plays between two of the
+    // editor's ticks: the engine publishes a new peak whenever its hold time has passed. The rendering
+    // makes the iterations slow, so their count is fixed.
+    constexpr int blocksPerTick = 7;
+    HalvionInstrument& instrument = *rig.instrument;
+    if (instrument.outputBlocks.size() == 0) {
+        auto block = std::make_unique<OV::AB::AudioBlock>();
+        if (!block->allocateChannels(2, 256)) {
+            state.SkipWithError("no output block");
+            return;
+        }
+        instrument.outputBlocks.add(std::move(block));
+        instrument.outputBlocks.setFrameCounts(256);
+    }
+    instrument.setSampleRate(44100.0f);
+    for (uint8_t key : {48, 55, 64})
+        instrument.engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, key, 100));
+    auto* master = dynamic_cast<MasterSubform*>(rig.manager->macroPlusMaster.master);
+    if (master == nullptr || master->meters[0] == nullptr) {
+        state.SkipWithError("the row has no master meters");
+        return;
+    }
+    OV::UIA::EventData tick;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int block = 0; block < blocksPerTick; ++block)
+            instrument.process();
+        state.ResumeTiming();
+        instrument.markForRefresh(0x1, originUserInterface);
+        rig.manager->onTimerTick(&tick);
+        benchmark::ClobberMemory();
+    }
+    for (uint8_t key : {48, 55, 64})
+        instrument.engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x80, key, 0));
+    instrument.process();
+    rig.instrument->editorPage = page;
+    rig.manager->updateVisibleForms();
+}
+BENCHMARK(MasterMeterTick)->Iterations(5000)->Unit(benchmark::kMicrosecond);
 
 void FullRefreshAndRepaint(benchmark::State& state) {
     Rig& rig = readyRig(state);
