@@ -350,5 +350,50 @@ TEST(ListDefImplTest, TextsDrawInTheirCellsAndLongOnesAreShortened) {
     EXPECT_GT(inkIn(list->cellRect(-1, 0)), 10) << "the header title";
 }
 
+// A list whose record names a font for the selected look (light text on dark rows, dark text on a light
+// selection, as the browser's lists are made) loads it when attached: the selected row's text is dark.
+TEST(ListDefImplTest, ASelectedRowDrawsItsTextInTheSelectedFontTheRecordNames) {
+    auto* list = new ListControl2;
+    ListForm f(list, {0, 0, 300, 120}, 300, 120);
+    const uint32_t light = registerBytes("FNT", trueTypeFontRecord(dejaVuData(), 12, 0xFFFFFFFF));
+    const uint32_t dark = registerBytes("FNT", trueTypeFontRecord(dejaVuData(), 12, 0xFF000000));
+    ASSERT_TRUE(list->setCellFont(static_cast<int32_t>(light)));
+    list->setCellColour(0xFF303030);
+    list->setCellSelectionColour(0xFFD4D7DA);
+    // As read from a form record: the id alone, loaded when the list is attached.
+    list->cellItem.selectedFont.id = dark;
+    list->clearOwner();
+    list->setOwner(&f.form);
+    ASSERT_NE(list->cellItem.selectedFont.get(), nullptr);
+    list->setColumn(0, "Name", 200);
+    for (const char* name : {"Acid Lead", "Brass Stab"}) {
+        list->addRow();
+        list->setCellText(list->rowCount() - 1, 0, name);
+    }
+    ASSERT_TRUE(list->selectCell(1, 0, false, false, false));
+    UIA::Picture picture;
+    ASSERT_TRUE(picture.resize(300, 120, false));
+    picture.fill(0xFF808080);
+    picture.setOpaque(true);
+    GP::Region whole;
+    setRegionToRect(whole, list->rect);
+    list->paint(picture, whole);
+    const auto ink = [&](const GP::Rect& r, bool darkInk) {
+        int count = 0;
+        for (int32_t y = r.top; y < r.bottom; ++y)
+            for (int32_t x = r.left; x < r.right; ++x) {
+                const uint32_t grey = pixel(picture, x, y) & 0xFF;
+                if (darkInk ? grey < 0x60 : grey > 0xE8) ++count;
+            }
+        return count;
+    };
+    EXPECT_GT(ink(list->cellRect(0, 0), false), 10) << "the plain row's light text";
+    EXPECT_GT(ink(list->cellRect(1, 0), true), 10) << "the selected row's text is not dark";
+    EXPECT_EQ(ink(list->cellRect(1, 0), false), 0) << "light text on the light selection";
+    list->clearOwner();
+    EXPECT_EQ(list->cellItem.selectedFont.get(), nullptr) << "the detached list keeps the font";
+    list->setOwner(&f.form);
+}
+
 } // namespace
 } // namespace OV::ZGL::TESTS

@@ -271,6 +271,16 @@ void ListControlDefImpl::setOwner(Form* form) {
     FontManager* fonts = form->fontManager();
     headerItem.acquireResources(pictures, fonts, 0);
     cellItem.acquireResources(pictures, fonts, 0);
+    // The selected and disabled looks carry fonts of their own, which a row uses only once loaded: a
+    // selected row would otherwise draw its text in the normal font over the selection colour.
+    if (fonts != nullptr) {
+        if (cellItem.selectedFont.get() == nullptr && cellItem.selectedFont.id != 0)
+            cellItem.selectedFont.setResourceId(cellItem.selectedFont.id, fonts, 0);
+        if (cellItem.disabledFont.get() == nullptr && cellItem.disabledFont.id != 0)
+            cellItem.disabledFont.setResourceId(cellItem.disabledFont.id, fonts, 0);
+        loadedSelectedFont = cellItem.selectedFont.get() != nullptr ? cellItem.selectedFont.id : 0;
+        loadedDisabledFont = cellItem.disabledFont.get() != nullptr ? cellItem.disabledFont.id : 0;
+    }
     backgroundItem.loadPicture(pictures, 0);
     for (TextItem* item : {static_cast<TextItem*>(&headerItem), static_cast<TextItem*>(&cellItem)}) {
         item->ellipsis.assign(1, '~');
@@ -315,6 +325,9 @@ void ListControlDefImpl::clearOwner() {
     }
     iconStrip = secondIconStrip = nullptr;
     backgroundItem.releasePicture(pictures);
+    if (loadedDisabledFont != 0) cellItem.disabledFont.release(fonts);
+    if (loadedSelectedFont != 0) cellItem.selectedFont.release(fonts);
+    loadedSelectedFont = loadedDisabledFont = 0;
     cellItem.releaseResources(pictures, fonts);
     headerItem.releaseResources(pictures, fonts);
     ListControlBase::clearOwner();

@@ -122,6 +122,9 @@ public:
     uint32_t secondIconStripId = 0;
 
 protected:
+    // The cell item's selected and disabled fonts this list loaded when it was attached (their ids).
+    uint32_t loadedSelectedFont = 0;
+    uint32_t loadedDisabledFont = 0;
     bool hidingEditors = false;
     // The edit being stopped was ended by its editor, which has committed or cancelled by itself.
     bool editorEnding = false;

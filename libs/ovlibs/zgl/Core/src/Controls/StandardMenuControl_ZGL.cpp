@@ -39,24 +39,11 @@ void StandardMenuControl::setOwner(Form* form) {
     checkMarkPicture.setResourceId(checkMarkPicture.id, pictures, 0);
     arrowPicture.setResourceId(arrowPicture.id, pictures, 0);
     separatorItem.loadPicture(pictures, 0);
-    if (FontManager* fonts = form->fontManager()) {
-        // The highlighted and disabled fonts are the cell item's; the list loads only its main font.
-        if (cellItem.selectedFont.get() == nullptr && cellItem.selectedFont.id != 0)
-            cellItem.selectedFont.setResourceId(cellItem.selectedFont.id, fonts, 0);
-        if (cellItem.disabledFont.get() == nullptr && cellItem.disabledFont.id != 0)
-            cellItem.disabledFont.setResourceId(cellItem.disabledFont.id, fonts, 0);
-        loadedSelectedFont = cellItem.selectedFont.get() != nullptr ? cellItem.selectedFont.id : 0;
-        loadedDisabledFont = cellItem.disabledFont.get() != nullptr ? cellItem.disabledFont.id : 0;
-    }
     layoutRows();
 }
 
 void StandardMenuControl::clearOwner() {
     PictureManager* pictures = owner != nullptr ? owner->pictureManager() : nullptr;
-    FontManager* fonts = owner != nullptr ? owner->fontManager() : nullptr;
-    if (loadedDisabledFont != 0) cellItem.disabledFont.release(fonts);
-    if (loadedSelectedFont != 0) cellItem.selectedFont.release(fonts);
-    loadedSelectedFont = loadedDisabledFont = 0;
     separatorItem.releasePicture(pictures);
     arrowPicture.release(pictures);
     checkMarkPicture.release(pictures);

@@ -31,8 +31,6 @@ private:
     // Separator heights, the room for the arrows and the first column's minimum width.
     void layoutRows();
     int32_t plainRightMargin = -1;
-    uint32_t loadedSelectedFont = 0;
-    uint32_t loadedDisabledFont = 0;
 };
 
 } // namespace OV::ZGL::DETAIL
