@@ -695,6 +695,11 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
             runWithAvx512([&] { VoicePass<16, groupsPerPass>(run, g0, {}).render(); });
             break;
         case VectorPath::eightLanes:
+            if (groupsInUse - g0 >= maxGroupsPerPass) {
+                runWithAvx2([&] { VoicePass<8, maxGroupsPerPass>(run, g0, {}).render(); });
+                g0 += maxGroupsPerPass - groupsPerPass;
+                break;
+            }
             runWithAvx2([&] { VoicePass<8, groupsPerPass>(run, g0, {}).render(); });
             break;
         default:
