@@ -12,6 +12,7 @@
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace OV::HALVION {
 
@@ -132,7 +133,9 @@ void HalvionAudio::distributeGlobalControls() {
     if (SaturnModulator* pressure = sources[Source::pressure])
         std::fill(std::begin(pressure->output), std::end(pressure->output),
                   g.value(GlobalSlot::channelPressure));
-    pitchOffset = Float4(g.value(GlobalSlot::pitchOffset));
+    const Float4 offset(g.value(GlobalSlot::pitchOffset));
+    if (!(OV::DSP::bitsAsInt(offset) == OV::DSP::bitsAsInt(pitchOffset)).allSet()) coefficientGroupsDue = ~0u;
+    pitchOffset = offset;
 }
 
 void HalvionAudio::updatePeakMeter() {
@@ -293,7 +296,7 @@ void HalvionAudio::stepVoiceRamps(int32_t group) {
     forEachSmoother([g](auto& smoother) { smoother.stepRamp(g); });
     // The noise module keeps its lanes' smoothed colour.
     if (g < noiseXFadesSmoother.groupCount && g < NoiseOsc::laneGroups)
-        noiseOsc.lanes[g].colour = noiseXFadesSmoother.output(group, 0).currentValue();
+        noiseOsc.lanes[g].colour = std::as_const(noiseXFadesSmoother).output(group, 0).currentValue();
 }
 
 void HalvionAudio::stepMasterRamps() {

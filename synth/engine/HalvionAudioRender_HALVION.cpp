@@ -14,6 +14,7 @@
 #include "gp/RealtimeSection_GP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cfenv>
 
 namespace OV::HALVION {
@@ -65,6 +66,26 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
     const int32_t groups = std::min(voiceGroupCount, VoiceChain::groupCount);
     const bool refresh = coefficientRefresh != 0;
     coefficientRefresh = 0;
+    // The settings the coefficient stage reads beside its groups' section inputs: when one changed,
+    // every group takes all its inputs again.
+    CoefficientSettings settings;
+    settings.rate = &voices.rate;
+    settings.rateBits = std::bit_cast<uint32_t>(voices.rate.rate.first());
+    settings.switches = uint32_t(sourceOff[0] != 0) | uint32_t(sourceOff[1] != 0) << 1 |
+                        uint32_t(sourceOff[2] != 0) << 2 | uint32_t(voices.noiseOn) << 3 |
+                        uint32_t(voices.modulationOn) << 4;
+    for (int32_t n = 0; n < 2; ++n)
+        settings.insertKinds[n] = inserts[n].setup.kind;
+    for (int32_t n = 0; n < 3; ++n) {
+        settings.oscillatorModes[n] = chain.oscillators[n].mode;
+        for (int32_t lane = 0; lane < 4; ++lane)
+            settings.kindThresholdBits[n][lane] =
+                std::bit_cast<uint32_t>(wavetableOsc.oscillators[n].kindThreshold.lane(lane));
+    }
+    if (refresh || !(settings == coefficientSettings)) {
+        coefficientSettings = settings;
+        coefficientGroupsDue = ~0u;
+    }
     if (rampDue)
         for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
             stepVoiceRamps(g);

@@ -705,6 +705,14 @@ public:
     float* feedbackTap(int32_t k) { return feedbackTaps[k]; }
     int32_t insertAt(int32_t k) const { return insertSlots[k]; }
     void loadSectionInputs(int32_t g);
+    // Whether the inputs group g's coefficient stage takes from the section smoothers (or the global
+    // pitch offset) may have moved since the stage last took them; they count as taken from then on.
+    bool takeCoefficientInputs(int32_t g) {
+        bool changed = (coefficientGroupsDue >> (g & 31) & 1u) != 0;
+        coefficientGroupsDue &= ~(1u << (g & 31));
+        forEachSmoother([g, &changed](auto& smoother) { changed |= smoother.takeChanged(g); });
+        return changed;
+    }
     // The oscillator, modulation, filter and insert sections take their slots' values at once,
     // without ramping (a state read between two blocks).
     void snapVoiceSections() override;
@@ -962,6 +970,20 @@ private:
     std::vector<std::pair<int32_t, float>> voiceKeys;
     int32_t voiceState[voiceLanes] = {};
     uint8_t coefficientRefresh = 0;
+    // Bit g: lane group g's coefficient stage takes all its inputs again at its next step (set for every
+    // group when the settings the stage reads beside the section smoothers change).
+    uint32_t coefficientGroupsDue = ~0u;
+    // Those settings as the stage last took them: the rate, the sources on, the insert kinds, the
+    // oscillators' modes and kind thresholds.
+    struct CoefficientSettings {
+        const SampleRateConstants* rate = nullptr;
+        uint32_t rateBits = 0;
+        uint32_t switches = 0;
+        int32_t insertKinds[2] = {};
+        int32_t oscillatorModes[3] = {};
+        uint32_t kindThresholdBits[3][4] = {};
+        bool operator==(const CoefficientSettings&) const = default;
+    } coefficientSettings;
     uint32_t randomSeed = 0;
     // Every Saturn slot of the engine, in section order.
     std::vector<Saturn*> saturnList;

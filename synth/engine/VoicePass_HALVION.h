@@ -345,20 +345,25 @@ struct VoiceBlock {
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
           saturator(e.saturator().coefficients), modulationOn(!e.modOscillatorOff()) {}
 
-    // Bit n of the answer: filter n's coefficients were computed (they changed or may have).
+    // Bit n of the answer: filter n's coefficients were computed (they changed or may have); bit 2: the
+    // inserts' were. The inputs from the section smoothers are taken (and what follows from them
+    // alone computed) only when they may have moved; the oscillators' pitch drifts, so their control
+    // values follow at every step.
     uint32_t coefficients(int32_t g) const {
         VoiceGroup& group = c.groups[g];
-        engine.loadSectionInputs(g);
+        const bool inputsMoved = engine.takeCoefficientInputs(g);
+        if (inputsMoved) engine.loadSectionInputs(g);
         uint32_t computed = 0;
         for (int32_t n = 0; n < 2; ++n)
             if (engine.filters().filters[n].setup.kind != FilterKind::none &&
                 FilterKernel::updateCoefficients(group.filters[n], engine.filters().filters[n].setup, rate))
                 computed |= 1u << n;
-        // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
-        if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
         for (int32_t n = 0; n < 3; ++n)
             if (!engine.sourceOff[n])
                 OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+        if (!inputsMoved) return computed;
+        // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
+        if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
         if (modulationOn) {
             ModulationOscillatorLanes& m = group.modulation;
             m.increment = exp2Pitch(m.pitch, rate.inverseRate);
@@ -367,7 +372,7 @@ struct VoiceBlock {
         for (int32_t n = 0; n < 2; ++n)
             if (engine.insert(n).setup.kind != InsertKind::none)
                 InsertKernel::updateCoefficients(group.inserts[n], engine.insert(n).setup, rate);
-        return computed;
+        return computed | 4u;
     }
 };
 
@@ -455,15 +460,15 @@ public:
     // after the step. Out of line: inlined into the frame loop it costs the loop registers (spills in
     // every frame) for a body that runs once in several frames.
     __attribute__((noinline)) void rampStep(const RunRampStep& step) {
-        uint32_t filtersComputed = 0;
+        uint32_t computed = 0;
         for (int32_t k = 0; k < count; ++k) {
             block.engine.stepVoiceRamps(g0 + k);
             if (step.drift) block.engine.wavetableOscillators().stepDrift(g0 + k);
-            filtersComputed |= block.coefficients(g0 + k);
+            computed |= block.coefficients(g0 + k);
         }
         if constexpr (width > 4) {
-            wide.loadInputs(pass, filtersComputed);
-            delays.loadInputs(pass);
+            wide.loadInputs(pass, computed);
+            if ((computed & 4u) != 0) delays.loadInputs(pass);
         }
         gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
     }
@@ -690,6 +695,11 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
             runWithAvx512([&] { VoicePass<16, groupsPerPass>(run, g0, {}).render(); });
             break;
         case VectorPath::eightLanes:
+            if (groupsInUse - g0 >= maxGroupsPerPass) {
+                runWithAvx2([&] { VoicePass<8, maxGroupsPerPass>(run, g0, {}).render(); });
+                g0 += maxGroupsPerPass - groupsPerPass;
+                break;
+            }
             runWithAvx2([&] { VoicePass<8, groupsPerPass>(run, g0, {}).render(); });
             break;
         default:

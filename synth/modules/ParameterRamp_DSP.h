@@ -47,6 +47,15 @@ struct RampVector {
     }
     // The per-sample ramp.
     void advance() { (currentValue() + stepValue()).store(current); }
+    // Whether advance may change a current value's bits: a step that is not +0, or a value that adding
+    // +0 changes (-0 becomes +0, a denormal flushes to 0 in the audio floating-point mode).
+    bool advanceMoves() const {
+        using OV::DSP::Float4;
+        const Float4 c = currentValue();
+        const OV::DSP::Mask4 tiny = OV::DSP::abs(c) < Float4(1.17549435e-38f);
+        return ((stepValue() != Float4::zero()) | (tiny & ~(OV::DSP::bitsAsInt(c) == OV::DSP::Int4(0))))
+            .any();
+    }
 
     // Lane `lane` holds `value` as current and target, with step 0.
     void setLane(int32_t lane, float value) {

@@ -125,6 +125,7 @@ void MasterSectionSaturnSmoother::resetVoice(int32_t v) {
     if (!validVoice(v)) return;
     Float4 out[3];
     law(static_cast<uint32_t>(v / 4), out);
+    touch(static_cast<uint32_t>(v / 4));
     for (int32_t k = 0; k < outputCount; ++k)
         voices[v / 4][k].setLane(v % 4, out[k].lane(v % 4));
 }
@@ -157,6 +158,7 @@ void NoiseXFadesSaturnSmoother::resetVoice(int32_t v) {
     if (!validVoice(v)) return;
     Float4 out[5];
     law(static_cast<uint32_t>(v / 4), out);
+    touch(static_cast<uint32_t>(v / 4));
     for (int32_t k = 0; k < outputCount; ++k)
         voices[v / 4][k].setLane(v % 4, out[k].lane(v % 4));
 }

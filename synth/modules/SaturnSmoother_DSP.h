@@ -17,6 +17,7 @@
 #include "synth/modules/SaturnModulator_DSP.h"
 #include "synth/modules/Saturn_DSP.h"
 
+#include <bit>
 #include <cstdint>
 
 namespace OV::HALVION {
@@ -36,6 +37,7 @@ public:
     // Voice `to` takes voice `from`'s current value, step and target of every output.
     virtual void copyVoice(int32_t to, int32_t from) {
         if (!validVoice(to) || !validVoice(from)) return;
+        touch(static_cast<uint32_t>(to / 4));
         for (int32_t k = 0; k < M; ++k)
             voices[to / 4][k].copyLane(to % 4, voices[from / 4][k], from % 4);
     }
@@ -43,6 +45,7 @@ public:
     // The base puts every output of voice v on its present target; the sections compute fresh ones.
     virtual void resetVoice(int32_t v) {
         if (!validVoice(v)) return;
+        touch(static_cast<uint32_t>(v / 4));
         for (int32_t k = 0; k < M; ++k) {
             RampVector& r = voices[v / 4][k];
             r.setLane(v % 4, r.target[v % 4]);
@@ -56,6 +59,7 @@ public:
         voicesInUse = n;
         groupCount = static_cast<uint32_t>((n + 3) / 4);
         lastGroupLanes = static_cast<uint32_t>(n % 4);
+        changedGroups = movingGroups = ~0u;
     }
     int32_t voiceCount() const { return voicesInUse; }
 
@@ -68,12 +72,24 @@ public:
 
     // The ramp rule, run after every tick's targets: steps from the remaining distance, lanes that
     // barely move put on their targets, and once nothing has moved for `holdTicks` ticks every
-    // output is snapped.
+    // output is snapped. It also notes the groups whose values it moved (a lane put on its target) and
+    // those whose ramps move until the next tick.
     void computeSteps() {
+        using OV::DSP::bitsAsInt;
         float moving = 0.0f;
-        for (uint32_t g = 0; g < groupCount; ++g)
-            for (RampVector& r : voices[g])
+        uint32_t ramping = 0;
+        for (uint32_t g = 0; g < groupCount; ++g) {
+            bool moved = false, moves = false;
+            for (RampVector& r : voices[g]) {
+                const OV::DSP::Int4 before = bitsAsInt(r.currentValue());
                 moving += r.prepareStep(stepFactor);
+                moved |= !(bitsAsInt(r.currentValue()) == before).allSet();
+                moves |= r.advanceMoves();
+            }
+            if (moved) changedGroups |= 1u << g;
+            if (moves) ramping |= 1u << g;
+        }
+        movingGroups = ramping;
         if (moving > 0.0f) countdown = holdTicks;
         if (countdown == 0) snap();
         // Rests at -1 once settled, so that a long silence never overflows it.
@@ -82,24 +98,38 @@ public:
     // The per-sample ramp.
     void stepRamp() {
         for (uint32_t g = 0; g < groupCount; ++g)
-            for (RampVector& r : voices[g])
-                r.advance();
+            stepRamp(g);
     }
     // The ramp of one group (nothing for a group not in use): the groups step independently, so the
-    // render can step each group where it renders it.
+    // render can step each group where it renders it. A group whose ramps add nothing is left as it is.
     void stepRamp(uint32_t group) {
-        if (group >= groupCount) return;
+        if (group >= groupCount || (movingGroups >> group & 1u) == 0) return;
+        changedGroups |= 1u << group;
         for (RampVector& r : voices[group])
             r.advance();
     }
     // Every output of the groups in use on its target.
     void snap() {
-        for (uint32_t g = 0; g < groupCount; ++g)
+        for (uint32_t g = 0; g < groupCount; ++g) {
+            touch(g);
             for (RampVector& r : voices[g])
                 r.snap();
+        }
+    }
+    // Whether an output of group g may hold another current value since the last call for the group;
+    // the group counts as unchanged from then on.
+    bool takeChanged(int32_t group) {
+        const uint32_t bit = 1u << (static_cast<uint32_t>(group) & 31u);
+        const bool changed = (changedGroups & bit) != 0;
+        changedGroups &= ~bit;
+        return changed;
     }
 
-    RampVector& output(int32_t group, int32_t k) { return voices[group][k]; }
+    // Output k of group g to write: the group counts as changed.
+    RampVector& output(int32_t group, int32_t k) {
+        touch(static_cast<uint32_t>(group));
+        return voices[group][k];
+    }
     const RampVector& output(int32_t group, int32_t k) const { return voices[group][k]; }
 
     uint32_t groupCount = 0;
@@ -109,11 +139,23 @@ public:
     int32_t holdTicks = 1;
     OV::DSP::Float4 stepFactor;
     RampVector voices[groupCapacity][M];
+    // Bit g: an output of group g may hold another current value than when the group's values were
+    // last taken (takeChanged); set wherever a current value is written.
+    uint32_t changedGroups = ~0u;
+    // Bit g: the per-sample ramp of group g may move a value (RampVector::advanceMoves), from the last
+    // computeSteps (or a write) on; a group without it is not stepped.
+    uint32_t movingGroups = ~0u;
     // Set by the engine; a missing slot reads 0.
     Saturn* slots[N] = {};
 
 protected:
     static bool validVoice(int32_t v) { return v >= 0 && v < EngineContext::voiceLanes; }
+    // Group g's current values or steps are written outside the ramp rule.
+    void touch(uint32_t group) {
+        const uint32_t bit = 1u << (group & 31u);
+        changedGroups |= bit;
+        movingGroups |= bit;
+    }
 
     OV::DSP::Float4 slotValue(int32_t k, uint32_t group) const {
         return slots[k] ? slots[k]->evaluate(static_cast<int32_t>(group)) : OV::DSP::Float4::zero();
@@ -124,6 +166,13 @@ protected:
     // The lanes of the last group beyond the voices in use hold nothing.
     void silenceUnusedLanes() {
         if (lastGroupLanes == 0 || groupCount == 0) return;
+        // (Lanes already silent are not written, so the group does not count as changed every tick.)
+        bool silent = true;
+        for (const RampVector& r : voices[groupCount - 1])
+            for (uint32_t lane = lastGroupLanes; lane < 4; ++lane)
+                silent &= zeroBits(r.current[lane]) && zeroBits(r.step[lane]) && zeroBits(r.target[lane]);
+        if (silent) return;
+        touch(groupCount - 1);
         for (RampVector& r : voices[groupCount - 1])
             for (uint32_t lane = lastGroupLanes; lane < 4; ++lane) {
                 r.setLane(static_cast<int32_t>(lane), 0.0f);
@@ -131,6 +180,9 @@ protected:
     }
 
     int32_t voicesInUse = 0;
+
+private:
+    static bool zeroBits(float x) { return std::bit_cast<uint32_t>(x) == 0; }
 };
 
 // The sections whose outputs are their slot values (or a law over them), one output per slot: a
@@ -140,6 +192,7 @@ public:
     void resetVoice(int32_t v) override {
         if (!this->validVoice(v)) return;
         const auto group = static_cast<uint32_t>(v / 4);
+        this->touch(group);
         for (int32_t k = 0; k < M; ++k)
             this->voices[group][k].setLane(v % 4, this->slotValue(k, group).lane(v % 4));
     }

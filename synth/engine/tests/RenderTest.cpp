@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -543,6 +544,50 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
 // for every filter kind in both filters under resonance and filter FM, for the oscillators' table and
 // analog kinds under phase, position and ring modulation, and for delay inserts at two chain positions
 // each (one in the feedback path) whose delay times glide.
+// The coefficient stage of a lane group takes its section inputs only when a smoother wrote one of the
+// group's values: an engine whose every stage takes them (every group marked as written before each
+// output) plays the same samples, through held values, gliding ones and values written between blocks.
+TEST_F(Render, ACoefficientStageLeftOutPlaysAsOneTakingItsInputs) {
+    for (const int32_t voices : {20, 64}) {
+        SCOPED_TRACE(voices);
+        auto lazy = makeEngine(44100.0f, 2, {true, voices, 36});
+        auto eager = makeEngine(44100.0f, 2, {true, voices, 36});
+        auto markAll = [](HalvionAudio& engine) {
+            for (int32_t g = 0; g < EngineContext::laneGroups; ++g) {
+                HalvionAudioTestProbe::ampSmoother(engine).output(g, 0);
+                HalvionAudioTestProbe::noiseXFadesSmoother(engine).output(g, 0);
+                HalvionAudioTestProbe::oscSmoother(engine).output(g, 0);
+                HalvionAudioTestProbe::modSmoother(engine).output(g, 0);
+                HalvionAudioTestProbe::filterSmoother(engine).output(g, 0);
+                HalvionAudioTestProbe::insertSmoother(engine).output(g, 0);
+                HalvionAudioTestProbe::masterSmoother(engine).output(g, 0);
+            }
+        };
+        auto play = [&](int32_t outputs) {
+            std::vector<float> a(outputs), b(outputs);
+            for (int32_t i = 0; i < outputs; ++i) {
+                lazy->render(&a[i], nullptr, 1);
+                markAll(*eager);
+                eager->render(&b[i], nullptr, 1);
+            }
+            for (int32_t i = 0; i < outputs; ++i)
+                ASSERT_EQ(std::bit_cast<uint32_t>(a[i]), std::bit_cast<uint32_t>(b[i])) << i;
+        };
+        play(300);
+        // Values written between blocks: the filter's cutoff, an insert's drive, the pan.
+        for (HalvionAudio* engine : {lazy.get(), eager.get()}) {
+            TEST::setSectionOutput(HalvionAudioTestProbe::filterSmoother(*engine), 0, 9.5f, voices, 0.01f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2, 0.6f, voices);
+            TEST::setSectionOutput(HalvionAudioTestProbe::masterSmoother(*engine), 1, 0.4f, voices);
+        }
+        play(300);
+        // The insert smoother's ticks walk the groups again: its values glide to the slots' ones.
+        for (HalvionAudio* engine : {lazy.get(), eager.get()})
+            HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (voices + 3) / 4;
+        play(600);
+    }
+}
+
 TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     struct Case {
         float rate;

@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace OV::HALVION {
@@ -100,6 +101,71 @@ TEST_F(Smoothers, RampReachesItsTargetWithinATickAndThenSnaps) {
     }
     EXPECT_EQ(insert.voices[0][0].current[0], 0.9f);
     EXPECT_EQ(insert.countdown, -1) << "an idle countdown rests";
+}
+
+// The change words the coefficient stage relies on: a group counts as changed whenever one of its
+// current values may differ from the last take, and only then; a settled group is not stepped.
+TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
+    InsertSaturnSmoother insert;
+    Saturn& dryWet = slot(0.3f);
+    insert.slots[0] = &dryWet;
+    prepare(insert, 8);
+    auto takeAll = [&] {
+        uint32_t bits = 0;
+        for (int32_t g = 0; g < 2; ++g)
+            bits |= uint32_t(insert.takeChanged(g)) << g;
+        return bits;
+    };
+    EXPECT_EQ(takeAll(), 3u) << "a new voice count";
+    EXPECT_EQ(takeAll(), 0u);
+
+    // A ramp moves both groups at each step until the next tick.
+    insert.updateTargets();
+    insert.computeSteps();
+    for (int32_t i = 0; i < 8; ++i) {
+        insert.stepRamp(1);
+        EXPECT_EQ(takeAll(), 2u) << i;
+    }
+    insert.stepRamp(0);
+    EXPECT_EQ(takeAll(), 1u);
+
+    // Settled (the snap at the tick after the ramp), the groups stay as they are and are not stepped.
+    for (int32_t tick = 0; tick < 3; ++tick) {
+        insert.updateTargets();
+        insert.computeSteps();
+        for (int32_t i = 0; i < 8; ++i)
+            insert.stepRamp();
+    }
+    takeAll();
+    const float settled = insert.voices[1][0].current[2];
+    insert.updateTargets();
+    insert.computeSteps();
+    for (int32_t i = 0; i < 8; ++i)
+        insert.stepRamp();
+    EXPECT_EQ(takeAll(), 0u);
+    EXPECT_EQ(insert.movingGroups, 0u);
+    EXPECT_EQ(insert.voices[1][0].current[2], settled);
+
+    // A value that adding +0 would change is stepped: -0 becomes +0 as the plain ramp makes it.
+    insert.voices[1][3].current[1] = -0.0f;
+    insert.voices[1][3].target[1] = -0.0f;
+    insert.computeSteps();
+    EXPECT_EQ(insert.movingGroups, 2u);
+    insert.stepRamp();
+    EXPECT_FALSE(std::signbit(insert.voices[1][3].current[1]));
+    EXPECT_EQ(takeAll(), 2u);
+
+    // Writes outside the ramp rule: an output written, a voice copied or started, a snap.
+    insert.output(1, 2).setLane(0, 0.7f);
+    EXPECT_EQ(takeAll(), 2u);
+    std::as_const(insert).output(0, 2);
+    EXPECT_EQ(takeAll(), 0u) << "a read changes nothing";
+    insert.copyVoice(1, 6);
+    EXPECT_EQ(takeAll(), 1u);
+    insert.resetVoice(5);
+    EXPECT_EQ(takeAll(), 2u);
+    insert.snap();
+    EXPECT_EQ(takeAll(), 3u);
 }
 
 TEST_F(Smoothers, AmplifierSquaresAndSilencesUnusedLanes) {

@@ -3,8 +3,9 @@
 // every vector path the processor has, at 44.1 kHz in blocks of 64 frames. Instruction counts do not
 // move with the machine's load as times do, so they are what a change of the render is judged by.
 //
-//   synth_engine_count            times every case, then runs itself under valgrind's callgrind
-//                                 (valgrind must be on PATH) to count, and prints one table
+//   synth_engine_count [text]     times every case (or those whose label holds `text`, such as
+//                                 "heavy q2"), then runs itself under valgrind's callgrind (valgrind
+//                                 must be on PATH) to count them, and prints one table
 //
 // Under callgrind the program counts only the measured blocks of each case (collection is toggled
 // around them) and dumps one profile per case; the outer run reads their totals.
@@ -44,14 +45,19 @@ struct Case {
     VectorPath path;
 };
 
-std::vector<Case> cases() {
+std::string label(const Case& c);
+
+// Every case, or those whose label holds `filter`.
+std::vector<Case> cases(const std::string& filter) {
     std::vector<Case> out;
     for (const VectorPath path : {VectorPath::fourLanes, VectorPath::eightLanes, VectorPath::sixteenLanes}) {
         if (!VoiceChain::supports(path)) continue;
         for (const bool heavy : {true, false})
             for (const int32_t quality : {0, 2})
-                for (const int32_t voices : {16, 64})
-                    out.push_back({heavy, quality, voices, path});
+                for (const int32_t voices : {16, 64}) {
+                    const Case c{heavy, quality, voices, path};
+                    if (label(c).find(filter) != std::string::npos) out.push_back(c);
+                }
     }
     return out;
 }
@@ -74,8 +80,8 @@ std::unique_ptr<TEST::RenderSetup> warmedUp(const Case& c) {
 }
 
 // Inside callgrind: one profile per case, holding only its measured blocks.
-int countCases() {
-    const auto all = cases();
+int countCases(const std::string& filter) {
+    const auto all = cases(filter);
     for (size_t i = 0; i < all.size(); ++i) {
         const auto setup = warmedUp(all[i]);
         CALLGRIND_TOGGLE_COLLECT;
@@ -109,7 +115,7 @@ double millisecondsPerVoiceSecond(const Case& c) {
 }
 
 // Runs this program under callgrind and answers each case's instruction total, by case number.
-bool count(std::map<size_t, double>& totals) {
+bool count(const std::string& filter, std::map<size_t, double>& totals) {
     char folderName[] = "/tmp/synth-engine-count-XXXXXX";
     if (mkdtemp(folderName) == nullptr) return false;
     const fs::path folder = folderName;
@@ -118,7 +124,7 @@ bool count(std::map<size_t, double>& totals) {
     const pid_t child = fork();
     if (child == 0) {
         execlp("valgrind", "valgrind", "--tool=callgrind", "--collect-atstart=no", "--quiet", out.c_str(),
-               self.c_str(), static_cast<char*>(nullptr));
+               self.c_str(), filter.c_str(), static_cast<char*>(nullptr));
         std::perror("synth_engine_count: cannot run valgrind");
         _exit(127);
     }
@@ -142,14 +148,15 @@ bool count(std::map<size_t, double>& totals) {
 
 } // namespace
 
-int main() {
-    if (RUNNING_ON_VALGRIND) return countCases();
-    const auto all = cases();
+int main(int argc, char** argv) {
+    const std::string filter = argc > 1 ? argv[1] : "";
+    if (RUNNING_ON_VALGRIND) return countCases(filter);
+    const auto all = cases(filter);
     std::vector<double> times;
     for (const Case& c : all)
         times.push_back(millisecondsPerVoiceSecond(c));
     std::map<size_t, double> totals;
-    if (!count(totals) || totals.size() != all.size()) {
+    if (!count(filter, totals) || totals.size() != all.size()) {
         std::fprintf(stderr, "synth_engine_count: the callgrind run gave %zu of %zu counts\n", totals.size(),
                      all.size());
         return 1;
