@@ -199,7 +199,7 @@ void ProgramRun::moveTo(const WindowInfo& window, int x, int y) {
             std::to_string(y));
 }
 
-void ProgramRun::drag(const WindowInfo& window, QPoint from, QPoint to, int button) {
+void ProgramRun::drag(const WindowInfo& window, QPoint from, QPoint to, int button, double stepSeconds) {
     const std::string id = std::to_string(window.id);
     const auto point = [](QPoint p) { return std::to_string(p.x()) + " " + std::to_string(p.y()); };
     std::string command = "xdotool mousemove --window " + id + " " + point(from) + " sleep 0.1 mousedown " +
@@ -207,7 +207,7 @@ void ProgramRun::drag(const WindowInfo& window, QPoint from, QPoint to, int butt
     const int steps = std::max(std::abs(to.x() - from.x()), std::abs(to.y() - from.y()));
     for (int k = 1; k <= steps; ++k) {
         const QPoint p = from + (to - from) * k / steps;
-        command += " sleep 0.02 mousemove --window " + id + " " + point(p);
+        command += " sleep " + std::to_string(stepSeconds) + " mousemove --window " + id + " " + point(p);
     }
     command += " sleep 0.1 mouseup " + std::to_string(button);
     runTool(command);
@@ -335,6 +335,21 @@ double rmsLevelAbove(const fs::path& file, double from, double length, double hz
 double soundOnset(const fs::path& file, const std::string& format) {
     const std::optional<std::size_t> onset = TESTING::onsetSample(monoSamples(file, format, ""));
     return onset ? double(*onset) / 48000.0 : -1;
+}
+
+double riseTime(const fs::path& file, const std::string& format) {
+    const std::vector<float> samples = monoSamples(file, format, "");
+    const std::optional<std::size_t> onset = TESTING::onsetSample(samples);
+    if (!onset) return -1;
+    constexpr std::size_t stretch = 48000 / 200;
+    std::vector<double> levels;
+    for (std::size_t at = *onset; at + stretch <= samples.size() && at < *onset + 48000; at += stretch)
+        levels.push_back(TESTING::rmsLevel(
+            std::vector<float>(samples.begin() + long(at), samples.begin() + long(at + stretch))));
+    if (levels.empty()) return -1;
+    const double half = *std::max_element(levels.begin(), levels.end()) / 2;
+    const auto reached = std::find_if(levels.begin(), levels.end(), [&](double l) { return l >= half; });
+    return double(reached - levels.begin()) * double(stretch) / 48000.0;
 }
 
 double peakFrequency(const fs::path& file, double from, double length, const std::string& format) {

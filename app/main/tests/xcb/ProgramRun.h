@@ -69,7 +69,8 @@ public:
     static void moveTo(const WindowInfo& window, int x, int y);
     // A press at one point of the window, the pointer moved to another a pixel a step, and the release,
     // as a hand drags.
-    static void drag(const WindowInfo& window, QPoint from, QPoint to, int button = 1);
+    static void drag(const WindowInfo& window, QPoint from, QPoint to, int button = 1,
+                     double stepSeconds = 0.02);
     static void key(const std::string& keys, const char* action = "key");
     // The X server's auto-repeat of held keys; true when it is as asked.
     static bool setAutoRepeat(bool on);
@@ -107,5 +108,9 @@ double peakFrequency(const std::filesystem::path& file, double from, double leng
 // Where the first channel first rises above -60 dB, in seconds from the file's start; -1 when it never
 // does or the file cannot be read.
 double soundOnset(const std::filesystem::path& file, const std::string& format = {});
+// How long a note takes to rise: the seconds from where the first channel first rises above -60 dB to
+// where its level, in 5 ms stretches, first reaches half of the highest within the second after; -1 when
+// the file holds no onset.
+double riseTime(const std::filesystem::path& file, const std::string& format = {});
 
 } // namespace OV::APPTEST
