@@ -84,7 +84,8 @@ std::filesystem::path ProgramListControl::currentSoundPath() const {
     return browserForm != nullptr ? browserForm->currentDocPath() : std::filesystem::path();
 }
 
-void ProgramListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t firstColumn, int32_t lastColumn) {
+void ProgramListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t firstColumn,
+                                 int32_t lastColumn) {
     if (browserForm == nullptr || instrument == nullptr) return;
     if (row >= rowCount() || static_cast<size_t>(row) >= instrument->programList.size()) {
         BrowserListControl::drawRow(picture, row, firstColumn, lastColumn);
@@ -131,9 +132,9 @@ bool ProgramListControl::handleEvent(uint32_t id, UIA::EventData* data) {
         }
         dragJustEnded = false;
     }
-    const bool enterKey = id == UIA::EventId::keyDown && data != nullptr && !editing &&
-                          (static_cast<UIA::KeyEventData*>(data)->keyCode & UIA::KeyCode::keyPartMask) ==
-                              UIA::KeyCode::enter;
+    const bool enterKey =
+        id == UIA::EventId::keyDown && data != nullptr && !editing &&
+        (static_cast<UIA::KeyEventData*>(data)->keyCode & UIA::KeyCode::keyPartMask) == UIA::KeyCode::enter;
     const bool handled = BrowserListControl::handleEvent(id, data);
     if (!enterKey || instrument == nullptr) return handled;
     const int32_t row = firstSelectedRow();

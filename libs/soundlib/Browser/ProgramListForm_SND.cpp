@@ -51,7 +51,8 @@ void ProgramListForm::open() {
     Form::open();
     if (wasOpen) return;
     if (!findControlOfType(list, listId) || list->ZGL::Control::typeName != ProgramListControl::typeName())
-        GP::reportFatalError(__FILE__, __LINE__, "ProgramListForm_SND: control 4 is no SND::ProgramListControl");
+        GP::reportFatalError(__FILE__, __LINE__,
+                             "ProgramListForm_SND: control 4 is no SND::ProgramListControl");
     if (!listening) {
         list->addListener(this);
         entryMenu.addListener(this);
@@ -87,8 +88,8 @@ bool ProgramListForm::runMenuCommand(int32_t command) {
         return true;
     }
     if (command == removeAllCommand) {
-        if (GP::showMessageBox("Do you want to remove all entries from the program list?", 2, GP::kAnswerNo, 0,
-                               nullptr) == GP::kAnswerYes)
+        if (GP::showMessageBox("Do you want to remove all entries from the program list?", 2, GP::kAnswerNo,
+                               0, nullptr) == GP::kAnswerYes)
             list->removeAllEntries();
         return true;
     }
@@ -164,7 +165,8 @@ bool ProgramListForm::onListEvent(uint32_t eventId, ZGL::ControlEventData* data)
 
 bool ProgramListForm::dragOver(ZGL::ControlEventData* data) {
     auto* drag = static_cast<UIA::DragOverEventData*>(data->data);
-    if (instrument == nullptr || drag == nullptr || data->code != static_cast<int32_t>(UIA::EventId::dragOver))
+    if (instrument == nullptr || drag == nullptr ||
+        data->code != static_cast<int32_t>(UIA::EventId::dragOver))
         return false;
     if (dragDataHasSoundFile(drag)) {
         list->fileDrag = true;
@@ -183,7 +185,8 @@ bool ProgramListForm::drop(ZGL::ControlEventData* data) {
     if (instrument == nullptr || dropped == nullptr || data->code != static_cast<int32_t>(UIA::EventId::drop))
         return false;
     const int32_t target = data->row;
-    if (const auto files = UIA::dragDropDelegate().getFileList(dropped); files.has_value() && !files->empty()) {
+    if (const auto files = UIA::dragDropDelegate().getFileList(dropped);
+        files.has_value() && !files->empty()) {
         GP::FileTypeGroup* sounds = getSoundFilesGroup();
         for (const std::filesystem::path& path : *files) {
             if (sounds == nullptr || !GP::fileTypeGroupContainsPath(path, sounds)) continue;

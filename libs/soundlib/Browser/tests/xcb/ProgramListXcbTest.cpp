@@ -14,6 +14,7 @@
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/ProgramListForm_SND.h"
+#include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "testing/SoundMeasure.h"
@@ -84,6 +85,8 @@ protected:
         if (shown != nullptr) shown->forms.clear();
         if (form) form->close();
         form.reset();
+        if (browserPage) browserPage->close();
+        browserPage.reset();
         closeFormWindow();
         shown = nullptr;
     }
@@ -108,7 +111,8 @@ protected:
         // while the window is at the screen's top-left.
         Display* x = XOpenDisplay(nullptr);
         ASSERT_NE(x, nullptr);
-        XDeleteProperty(x, shown->host.implementation()->nativeHandle()->winId(), XInternAtom(x, "XdndAware", False));
+        XDeleteProperty(x, shown->host.implementation()->nativeHandle()->winId(),
+                        XInternAtom(x, "XdndAware", False));
         XSync(x, False);
         XCloseDisplay(x);
         settle(100);
@@ -128,8 +132,9 @@ protected:
         // Should Qt miss the release, Escape ends the drag rather than the test hanging.
         QTimer rescue;
         rescue.setSingleShot(true);
-        QObject::connect(&rescue, &QTimer::timeout,
-                         [] { QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"}); });
+        QObject::connect(&rescue, &QTimer::timeout, [] {
+            QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"});
+        });
         rescue.start(20000);
         EXPECT_TRUE(waitUntil([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
         rescue.stop();
@@ -149,8 +154,8 @@ protected:
     // Entries 0 to 11 in use, named E0 to E11, without stored states.
     void fillNamedEntries() {
         for (int i = 0; i < 12; ++i)
-            instrument->programList[i] = {"E" + std::to_string(i), userSounds / ("E" + std::to_string(i) + ".ohsv"),
-                                          nullptr};
+            instrument->programList[i] = {"E" + std::to_string(i),
+                                          userSounds / ("E" + std::to_string(i) + ".ohsv"), nullptr};
     }
     std::vector<std::string> names(int count) const {
         std::vector<std::string> out;
@@ -183,6 +188,8 @@ protected:
 
     BrowserForm browser;
     std::unique_ptr<RecordingProgramListForm> form;
+    // Form 6001 when a test shows the whole browser form.
+    std::unique_ptr<BrowserForm> browserPage;
     TESTING::FormWindow* shown = nullptr;
     QPoint origin;
 };
@@ -244,8 +251,8 @@ TEST_F(ProgramListXcb, OfThreeDroppedFilesTheSoundFileFillsTheEntry) {
     openPane();
     // The files come from a drag that starts over the caption and ends on entry 5.
     const QPoint start = origin + QPoint(100, 8), target = rowPoint(5);
-    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(start.x()), QString::number(start.y()),
-                                  "mousedown", "1"});
+    QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(start.x()),
+                                  QString::number(start.y()), "mousedown", "1"});
     settle(200);
     QProcess pointer;
     pointer.start("sh", {"-c", QString("sleep 0.5; xdotool mousemove %1; sleep 0.3; xdotool mousemove %2; "
@@ -254,8 +261,9 @@ TEST_F(ProgramListXcb, OfThreeDroppedFilesTheSoundFileFillsTheEntry) {
     ASSERT_TRUE(pointer.waitForStarted(10000));
     QTimer rescue;
     rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout,
-                     [] { QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"}); });
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"});
+    });
     rescue.start(20000);
     UIA::DETAIL::startFormatDrag(UIA::FileListClipBoardFormat({notes, sound, cover}),
                                  UIA::DropEffect::copy | UIA::DropEffect::link, nullptr, nullptr);
@@ -268,6 +276,61 @@ TEST_F(ProgramListXcb, OfThreeDroppedFilesTheSoundFileFillsTheEntry) {
     EXPECT_NE(entry.payload, nullptr) << "the enabled list keeps the sound's state";
     for (int i : {4, 6})
         EXPECT_TRUE(instrument->programList[i].path.empty()) << i;
+}
+
+// The browser form with the program-list pane where its record places it (control 17): a row of the result
+// list dragged onto entry 5 fills that entry with the row's sound.
+TEST_F(ProgramListXcb, ASoundDraggedFromTheResultListFillsTheEntryItIsDroppedOn) {
+    const std::filesystem::path pad = saveSound("Warm Pad", 0.45f), bass = saveSound("Deep Bass", 0.3f);
+    instrument->programListEnabled = true;
+    dropShown();
+    browserPage = std::make_unique<BrowserForm>();
+    BrowserForm& page = *browserPage;
+    page.setResourceManager(&resources);
+    ASSERT_TRUE(page.loadFromResource(BrowserForm::formId));
+    page.setInstrument(instrument.get(), instrument.get());
+    auto* pane = dynamic_cast<ProgramListSubForm*>(ZGL::createControl(ProgramListSubForm::registeredName()));
+    ASSERT_NE(pane, nullptr);
+    pane->id = 17;
+    pane->rect = {733, 57, 940, 355};
+    pane->setInstrument(instrument.get());
+    page.addControl(pane);
+    page.open();
+    ProgramListForm* programs = pane->programListForm();
+    ASSERT_NE(programs, nullptr);
+    programs->open();
+    ASSERT_NE(programs->list, nullptr);
+    programs->list->setBrowserForm(&page);
+    FixColumnListControl& list = page.resultList();
+    DBSoundFile reader(instrument->getDatabase());
+    list.setColumnSet(&page, 0);
+    list.setFileReader(&reader);
+    list.appendFolderRow(pad);
+    list.appendFolderRow(bass);
+    shown = showForm(page);
+    ASSERT_NE(shown, nullptr);
+    origin = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(0, 0));
+    Display* x = XOpenDisplay(nullptr);
+    ASSERT_NE(x, nullptr);
+    XDeleteProperty(x, shown->host.implementation()->nativeHandle()->winId(),
+                    XInternAtom(x, "XdndAware", False));
+    XSync(x, False);
+    XCloseDisplay(x);
+    settle(100);
+
+    const GP::Rect row = list.cellRect(0, 0);
+    const QPoint from = origin + QPoint(list.rect.left + (row.left + row.right) / 2,
+                                        list.rect.top + (row.top + row.bottom) / 2);
+    const ProgramListControl& entries = *programs->list;
+    const GP::Rect entry = entries.cellRect(5, 1);
+    const QPoint to = origin + QPoint(pane->rect.left + entries.rect.left + (entry.left + entry.right) / 2,
+                                      pane->rect.top + entries.rect.top + (entry.top + entry.bottom) / 2);
+    dragEntry(from, to);
+    EXPECT_EQ(instrument->programList[5].path, pad);
+    EXPECT_EQ(instrument->programList[5].name, "Warm Pad");
+    EXPECT_NE(instrument->programList[5].payload, nullptr);
+    EXPECT_TRUE(instrument->programList[4].path.empty());
+    dropShown();
 }
 
 TEST_F(ProgramListXcb, AnEntryDraggedOutGoesAndOneCalledOffWithEscapeStays) {

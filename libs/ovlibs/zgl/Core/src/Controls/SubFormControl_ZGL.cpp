@@ -2,6 +2,7 @@
 // position, painting through a moved origin, and the container services passed up through the owner form.
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 
+#include "framework/DragDrop_UIA.h"
 #include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -107,6 +108,17 @@ bool SubFormControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
         return handled;
     }
     switch (eventId) {
+    case UIA::EventId::dragOver: {
+        // The point in the embedded form's coordinates, as for the mouse.
+        auto* drag = static_cast<UIA::DragOverEventData*>(data);
+        if (drag == nullptr) return embedded->onEvent(eventId, data);
+        drag->x -= rect.left;
+        drag->y -= rect.top;
+        const bool handled = embedded->onEvent(eventId, data);
+        drag->x += rect.left;
+        drag->y += rect.top;
+        return handled;
+    }
     case 1301:
     case 1303:
         return false;
