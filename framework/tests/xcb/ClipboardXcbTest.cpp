@@ -147,6 +147,22 @@ TEST_F(ClipboardXcb, InternalBytesFromAnotherProgramNameNoObject) {
 class DragXcb : public testing::Test {
 protected:
     void SetUp() override { setDragDropDelegate(std::make_unique<WindowingDragDropDelegate>()); }
+    // The two windows shown side by side, taking drops; start and end are their middles on the screen.
+    static bool showSideBySide(RecordingWindow<Window>& source, RecordingWindow<Window>& target,
+                               QPoint& start, QPoint& end) {
+        if (!source.createImpl(UiaTest::clientWindow(100, 100, 200, 150, StyleFlag::acceptsDrops)) ||
+            !target.createImpl(UiaTest::clientWindow(500, 100, 200, 150, StyleFlag::acceptsDrops)))
+            return false;
+        source.show(true);
+        target.show(true);
+        QWindow* from = source.implementation()->nativeHandle();
+        QWindow* to = target.implementation()->nativeHandle();
+        if (!processUntil([&] { return from->isExposed() && to->isExposed(); })) return false;
+        processFor(200);
+        start = from->mapToGlobal(QPoint(100, 75));
+        end = to->mapToGlobal(QPoint(100, 75));
+        return true;
+    }
 };
 
 TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
@@ -173,16 +189,8 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
         if (id == EventId::dragLeave) log.push_back("target 1303");
         return -1;
     };
-    ASSERT_TRUE(source.createImpl(UiaTest::clientWindow(100, 100, 200, 150, StyleFlag::acceptsDrops)));
-    ASSERT_TRUE(target.createImpl(UiaTest::clientWindow(500, 100, 200, 150, StyleFlag::acceptsDrops)));
-    source.show(true);
-    target.show(true);
-    QWindow* from = source.implementation()->nativeHandle();
-    QWindow* to = target.implementation()->nativeHandle();
-    ASSERT_TRUE(processUntil([&] { return from->isExposed() && to->isExposed(); }));
-    processFor(200);
-    const QPoint start = from->mapToGlobal(QPoint(100, 75));
-    const QPoint end = to->mapToGlobal(QPoint(100, 75));
+    QPoint start, end;
+    ASSERT_TRUE(showSideBySide(source, target, start, end));
 
     // A drag without source window, and one that names the source window: the target's window is
     // another, so that drag is refused over it and ends with nothing accepted.
@@ -260,16 +268,8 @@ TEST_F(DragXcb, EscapeCallsADragOffAndTheSourceHearsSixtyFour) {
         static_cast<DragOverEventData*>(data)->chooseDropEffect(&target, DropEffect::copy | DropEffect::move);
         return 1;
     };
-    ASSERT_TRUE(source.createImpl(UiaTest::clientWindow(100, 100, 200, 150, StyleFlag::acceptsDrops)));
-    ASSERT_TRUE(target.createImpl(UiaTest::clientWindow(500, 100, 200, 150, StyleFlag::acceptsDrops)));
-    source.show(true);
-    target.show(true);
-    QWindow* from = source.implementation()->nativeHandle();
-    QWindow* to = target.implementation()->nativeHandle();
-    ASSERT_TRUE(processUntil([&] { return from->isExposed() && to->isExposed(); }));
-    processFor(200);
-    const QPoint start = from->mapToGlobal(QPoint(100, 75));
-    const QPoint end = to->mapToGlobal(QPoint(100, 75));
+    QPoint start, end;
+    ASSERT_TRUE(showSideBySide(source, target, start, end));
     runWhileSpinning("xdotool", {"mousemove", "--sync", QString::number(start.x()),
                                  QString::number(start.y()), "mousedown", "1"});
     processFor(200);

@@ -31,6 +31,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,17 +106,20 @@ protected:
         shown = showForm(*form);
         ASSERT_NE(shown, nullptr);
         origin = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(0, 0));
-        // A drag looks for the outermost window that takes drops; the forms' window is the host's child,
-        // so the host stops advertising drops and the child below it is found. Qt then reports the drag's
-        // points in screen coordinates less the child's place in the host (0, 0), which are the form's
-        // while the window is at the screen's top-left.
+        stopHostDrops();
+        settle(100);
+    }
+    // A drag looks for the outermost window that takes drops; the forms' window is the host's child, so
+    // the host stops advertising drops and the child below it is found. Qt then reports the drag's points
+    // in screen coordinates less the child's place in the host (0, 0), which are the form's while the
+    // window is at the screen's top-left.
+    void stopHostDrops() {
         Display* x = XOpenDisplay(nullptr);
         ASSERT_NE(x, nullptr);
         XDeleteProperty(x, shown->host.implementation()->nativeHandle()->winId(),
                         XInternAtom(x, "XdndAware", False));
         XSync(x, False);
         XCloseDisplay(x);
-        settle(100);
     }
     // A point of a row on the screen, at that share of the row's height from its top.
     QPoint rowPoint(int32_t row, double down = 0.5) const {
@@ -124,8 +128,9 @@ protected:
         return origin + QPoint(list.rect.left + (cell.left + cell.right) / 2,
                                list.rect.top + cell.top + int(std::lround((cell.bottom - cell.top) * down)));
     }
-    // Runs the shell script of xdotool steps while the loop (and the drag loop inside it) runs.
-    void runPointer(const QString& script) {
+    // Runs the shell script of xdotool steps in the background, then `during` (a drag of the test's own,
+    // say), while the loop (and the drag loop inside it) runs, until the script has ended.
+    void runPointer(const QString& script, const std::function<void()>& during = {}) {
         QProcess pointer;
         pointer.start("sh", {"-c", script});
         ASSERT_TRUE(pointer.waitForStarted(10000));
@@ -136,6 +141,7 @@ protected:
             QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"});
         });
         rescue.start(20000);
+        if (during) during();
         EXPECT_TRUE(waitUntil([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
         rescue.stop();
         settle(200);
@@ -171,15 +177,6 @@ protected:
         const uint32_t saved = instrument->saveToFile(file);
         EXPECT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
         return file;
-    }
-    // The strongest frequency of middle C played with the current sound.
-    double pitchPlayed() {
-        noteOn(60);
-        render(30);
-        const double f = TESTING::peakFrequency(render(40), sampleRate, 30, 6000);
-        noteOff(60);
-        render(200);
-        return f;
     }
     QImage grabShown() {
         shown->tick();
@@ -254,22 +251,14 @@ TEST_F(ProgramListXcb, OfThreeDroppedFilesTheSoundFileFillsTheEntry) {
     QProcess::execute("xdotool", {"mousemove", "--sync", QString::number(start.x()),
                                   QString::number(start.y()), "mousedown", "1"});
     settle(200);
-    QProcess pointer;
-    pointer.start("sh", {"-c", QString("sleep 0.5; xdotool mousemove %1; sleep 0.3; xdotool mousemove %2; "
-                                       "sleep 0.3; xdotool mousemove %3; sleep 0.5; xdotool mouseup 1")
-                                   .arg(at(start + QPoint(0, 20)), at(target + QPoint(3, 0)), at(target))});
-    ASSERT_TRUE(pointer.waitForStarted(10000));
-    QTimer rescue;
-    rescue.setSingleShot(true);
-    QObject::connect(&rescue, &QTimer::timeout, [] {
-        QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"});
-    });
-    rescue.start(20000);
-    UIA::DETAIL::startFormatDrag(UIA::FileListClipBoardFormat({notes, sound, cover}),
-                                 UIA::DropEffect::copy | UIA::DropEffect::link, nullptr, nullptr);
-    rescue.stop();
-    pointer.waitForFinished(10000);
-    settle(200);
+    runPointer(QString("sleep 0.5; xdotool mousemove %1; sleep 0.3; xdotool mousemove %2; sleep 0.3; "
+                       "xdotool mousemove %3; sleep 0.5; xdotool mouseup 1")
+                   .arg(at(start + QPoint(0, 20)), at(target + QPoint(3, 0)), at(target)),
+               [&] {
+                   UIA::DETAIL::startFormatDrag(UIA::FileListClipBoardFormat({notes, sound, cover}),
+                                                UIA::DropEffect::copy | UIA::DropEffect::link, nullptr,
+                                                nullptr);
+               });
     const ProgramListEntry& entry = instrument->programList[5];
     EXPECT_EQ(entry.name, "Pluck");
     EXPECT_EQ(entry.path, sound);
@@ -310,12 +299,7 @@ TEST_F(ProgramListXcb, ASoundDraggedFromTheResultListFillsTheEntryItIsDroppedOn)
     shown = showForm(page);
     ASSERT_NE(shown, nullptr);
     origin = shown->implementation()->nativeHandle()->mapToGlobal(QPoint(0, 0));
-    Display* x = XOpenDisplay(nullptr);
-    ASSERT_NE(x, nullptr);
-    XDeleteProperty(x, shown->host.implementation()->nativeHandle()->winId(),
-                    XInternAtom(x, "XdndAware", False));
-    XSync(x, False);
-    XCloseDisplay(x);
+    stopHostDrops();
     settle(100);
 
     const GP::Rect row = list.cellRect(0, 0);

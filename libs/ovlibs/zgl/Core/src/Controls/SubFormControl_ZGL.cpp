@@ -97,27 +97,23 @@ void SubFormControl::onHostChanged() {
 
 bool SubFormControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
     if (embedded == nullptr) return Control::handleEvent(eventId, data);
+    // The embedded form's handling with the event's point in that form's coordinates, put back after.
+    const auto inEmbedded = [&](int32_t& x, int32_t& y) {
+        x -= rect.left;
+        y -= rect.top;
+        const bool handled = embedded->onEvent(eventId, data);
+        x += rect.left;
+        y += rect.top;
+        return handled;
+    };
     if (eventId >= 1000 && eventId <= 1099) {
         auto* mouse = static_cast<UIA::MouseEventData*>(data);
-        if (mouse == nullptr) return embedded->onEvent(eventId, data);
-        mouse->x -= rect.left;
-        mouse->y -= rect.top;
-        const bool handled = embedded->onEvent(eventId, data);
-        mouse->x += rect.left;
-        mouse->y += rect.top;
-        return handled;
+        return mouse == nullptr ? embedded->onEvent(eventId, data) : inEmbedded(mouse->x, mouse->y);
     }
     switch (eventId) {
     case UIA::EventId::dragOver: {
-        // The point in the embedded form's coordinates, as for the mouse.
         auto* drag = static_cast<UIA::DragOverEventData*>(data);
-        if (drag == nullptr) return embedded->onEvent(eventId, data);
-        drag->x -= rect.left;
-        drag->y -= rect.top;
-        const bool handled = embedded->onEvent(eventId, data);
-        drag->x += rect.left;
-        drag->y += rect.top;
-        return handled;
+        return drag == nullptr ? embedded->onEvent(eventId, data) : inEmbedded(drag->x, drag->y);
     }
     case 1301:
     case 1303:
@@ -125,11 +121,7 @@ bool SubFormControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
     case ControlEvent::hintQuery: {
         auto* query = static_cast<HintQueryEventData*>(data);
         if (query != nullptr) {
-            query->x -= rect.left;
-            query->y -= rect.top;
-            embedded->onEvent(eventId, data);
-            query->x += rect.left;
-            query->y += rect.top;
+            inEmbedded(query->x, query->y);
             if (query->answered) return true;
         }
         return Control::handleEvent(eventId, data);
