@@ -8,10 +8,13 @@
 #include "gp/FilePath_GP.h"
 
 #include <QDrag>
+#include <QEvent>
 #include <QGuiApplication>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QObject>
 #include <QPixmap>
+#include <QTimer>
 
 namespace OV::UIA {
 
@@ -25,6 +28,19 @@ DragSourceState& sourceState() {
     static DragSourceState state;
     return state;
 }
+
+// Notes an Escape pressed while Qt's drag loop runs. Qt's drag installs an application filter of its own
+// that ends the drag on Escape and swallows every key; this one goes in once that loop runs, so it sees
+// the key first, and lets it through.
+class EscapeWatch : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
+            escapePressed = true;
+        return QObject::eventFilter(watched, event);
+    }
+    bool escapePressed = false;
+};
 } // namespace
 
 int DropSource::trackDragGesture(uint32_t id, const MouseEventData* event) {
@@ -107,7 +123,15 @@ uint32_t runQtDrag(TransferData& transfer, uint32_t effects, DragImagePtr image)
     drag->setMimeData(data);
     if (image != nullptr && image->picture != nullptr && image->picture->pixels != nullptr)
         drag->setPixmap(QPixmap::fromImage(wrapPicture(*image->picture), Qt::NoFormatConversion));
+    EscapeWatch escape;
+    QTimer watchStart;
+    watchStart.setSingleShot(true);
+    QObject::connect(&watchStart, &QTimer::timeout, &escape,
+                     [&escape] { QGuiApplication::instance()->installEventFilter(&escape); });
+    watchStart.start(0);
     const Qt::DropAction action = drag->exec(static_cast<Qt::DropActions>(static_cast<int>(effects & 7)));
+    watchStart.stop();
+    QGuiApplication::instance()->removeEventFilter(&escape);
     image.reset();
     switch (action) {
     case Qt::CopyAction:
@@ -118,7 +142,8 @@ uint32_t runQtDrag(TransferData& transfer, uint32_t effects, DragImagePtr image)
     case Qt::LinkAction:
         return DropEffect::link;
     default:
-        return DropEffect::nothingAccepted;
+        // A drag the user called off is no drag that found no target.
+        return escape.escapePressed ? DropEffect::cancelled : DropEffect::nothingAccepted;
     }
 }
 

@@ -58,7 +58,8 @@ void startObjectDragFrom(EventTarget* source, std::shared_ptr<DragDropData> obje
                          uint64_t sourceWindow, DragImagePtr image, DragCompletion done);
 void startDrag(EventTarget* source, const ClipBoardFormat& format, uint32_t effects, DragImagePtr image,
                DragCompletion done);
-// Runs the modal drag; answers the final effect (1, 2, 4, or 128 when nothing accepted it).
+// Runs the modal drag; answers the final effect (1, 2, 4), 64 when Escape ended it, or 128 when nothing
+// accepted it.
 uint32_t runDrag(TransferData& transfer, uint32_t effects, DragImagePtr image);
 uint32_t runQtDrag(TransferData& transfer, uint32_t effects, DragImagePtr image);
 // Runs and drops the completion, and releases the current drag object.

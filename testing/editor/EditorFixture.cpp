@@ -12,6 +12,7 @@
 #include "framework/tests/UiaTestSupport.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
+#include "testing/SoundMeasure.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/LevelMonitorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -263,6 +264,15 @@ void EditorFixture::noteOn(int key, int velocity) {
 
 void EditorFixture::noteOff(int key) {
     instrument->engine->deliverEvent(AB::MidiEvent::midiMessage(0x80, uint8_t(key), 0));
+}
+
+double EditorFixture::pitchPlayed() {
+    noteOn(60);
+    render(30);
+    const double f = TESTING::peakFrequency(render(40), sampleRate, 30, 6000);
+    noteOff(60);
+    render(200);
+    return f;
 }
 
 void EditorFixture::closeFormWindow() {

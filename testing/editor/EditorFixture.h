@@ -113,6 +113,9 @@ protected:
     std::vector<float> render(int blocks);
     void noteOn(int key, int velocity = 100);
     void noteOff(int key);
+    // The strongest frequency of middle C played with the current sound; the note is then released and
+    // rings out.
+    double pitchPlayed();
 
     // One form alone in a framework window whose ticks the test steps, at the screen's top-left; a
     // panel is given the instrument first. The window goes with the fixture or at the next call.

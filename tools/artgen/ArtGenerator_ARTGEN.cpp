@@ -265,6 +265,19 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     } else if (e.width >= 36 && e.height >= 14 && fits) {
         drawText(p, label, size, 0, std::floor(e.height / 2.0 + size * 0.36), true, e.width,
                  on ? "text-on" : "text");
+    } else if (has(e, "BTN_CLOSE") && e.insets[0] == 0 && e.insets[1] == 0 && e.insets[2] == 0 &&
+               e.insets[3] == 0) {
+        // A close button of its own size: a cross on whole pixels, dark on the lit face.
+        const double side = std::floor(std::min(e.width, e.height) / 2.0);
+        const double x = std::floor((e.width - side) / 2.0), y = std::floor((e.height - side) / 2.0);
+        cairo_move_to(p.cr, x, y);
+        cairo_line_to(p.cr, x + side, y + side);
+        cairo_move_to(p.cr, x + side, y);
+        cairo_line_to(p.cr, x, y + side);
+        cairo_set_line_width(p.cr, 1.5);
+        cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
+        p.set(on ? "text-on" : "text");
+        cairo_stroke(p.cr);
     } else if (e.insets[0] == 0 && e.insets[1] == 0 && e.insets[2] == 0 && e.insets[3] == 0) {
         // A lamp in the middle: dark in its well on the grey face when off, dark on the lit face when on.
         const double x = std::floor(e.width / 3.0), y = std::floor(e.height / 3.0);

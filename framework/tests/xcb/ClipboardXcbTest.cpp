@@ -147,6 +147,22 @@ TEST_F(ClipboardXcb, InternalBytesFromAnotherProgramNameNoObject) {
 class DragXcb : public testing::Test {
 protected:
     void SetUp() override { setDragDropDelegate(std::make_unique<WindowingDragDropDelegate>()); }
+    // The two windows shown side by side, taking drops; start and end are their middles on the screen.
+    static bool showSideBySide(RecordingWindow<Window>& source, RecordingWindow<Window>& target,
+                               QPoint& start, QPoint& end) {
+        if (!source.createImpl(UiaTest::clientWindow(100, 100, 200, 150, StyleFlag::acceptsDrops)) ||
+            !target.createImpl(UiaTest::clientWindow(500, 100, 200, 150, StyleFlag::acceptsDrops)))
+            return false;
+        source.show(true);
+        target.show(true);
+        QWindow* from = source.implementation()->nativeHandle();
+        QWindow* to = target.implementation()->nativeHandle();
+        if (!processUntil([&] { return from->isExposed() && to->isExposed(); })) return false;
+        processFor(200);
+        start = from->mapToGlobal(QPoint(100, 75));
+        end = to->mapToGlobal(QPoint(100, 75));
+        return true;
+    }
 };
 
 TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
@@ -173,16 +189,8 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
         if (id == EventId::dragLeave) log.push_back("target 1303");
         return -1;
     };
-    ASSERT_TRUE(source.createImpl(UiaTest::clientWindow(100, 100, 200, 150, StyleFlag::acceptsDrops)));
-    ASSERT_TRUE(target.createImpl(UiaTest::clientWindow(500, 100, 200, 150, StyleFlag::acceptsDrops)));
-    source.show(true);
-    target.show(true);
-    QWindow* from = source.implementation()->nativeHandle();
-    QWindow* to = target.implementation()->nativeHandle();
-    ASSERT_TRUE(processUntil([&] { return from->isExposed() && to->isExposed(); }));
-    processFor(200);
-    const QPoint start = from->mapToGlobal(QPoint(100, 75));
-    const QPoint end = to->mapToGlobal(QPoint(100, 75));
+    QPoint start, end;
+    ASSERT_TRUE(showSideBySide(source, target, start, end));
 
     // A drag without source window, and one that names the source window: the target's window is
     // another, so that drag is refused over it and ends with nothing accepted.
@@ -244,6 +252,48 @@ TEST_F(DragXcb, ADragFromOneWindowToAnotherReachesBothEnds) {
         EXPECT_EQ(source.count(EventId::drop), 0);
         processFor(100);
     }
+}
+
+TEST_F(DragXcb, EscapeCallsADragOffAndTheSourceHearsSixtyFour) {
+    UiaTest::ApplicationScope scope;
+    std::vector<uint32_t> ends;
+    RecordingWindow<Window> source, target;
+    source.onEventHook = [&](uint32_t id, EventData* data) {
+        if (id == EventId::dragFinished) ends.push_back(static_cast<DragFinishedEventData*>(data)->effect);
+        return -1;
+    };
+    // The target would take the data: only Escape keeps it from being dropped.
+    target.onEventHook = [&](uint32_t id, EventData* data) {
+        if (id != EventId::dragOver) return -1;
+        static_cast<DragOverEventData*>(data)->chooseDropEffect(&target, DropEffect::copy | DropEffect::move);
+        return 1;
+    };
+    QPoint start, end;
+    ASSERT_TRUE(showSideBySide(source, target, start, end));
+    runWhileSpinning("xdotool", {"mousemove", "--sync", QString::number(start.x()),
+                                 QString::number(start.y()), "mousedown", "1"});
+    processFor(200);
+    // Over the target, Escape; the button goes up only after the drag has ended.
+    QProcess pointer;
+    pointer.start("sh",
+                  {"-c", QString("sleep 0.5; xdotool mousemove %1 %2; sleep 0.3; xdotool mousemove %3 %4; "
+                                 "sleep 0.4; xdotool key Escape; sleep 0.4; xdotool mouseup 1")
+                             .arg(start.x() + 20)
+                             .arg(start.y())
+                             .arg(end.x())
+                             .arg(end.y())});
+    ASSERT_TRUE(pointer.waitForStarted(10000));
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] { QProcess::execute("xdotool", {"mouseup", "1"}); });
+    rescue.start(15000);
+    DETAIL::startObjectDragFrom(&source, std::make_shared<Row>(), DropEffect::copy | DropEffect::move, 0,
+                                nullptr, nullptr);
+    rescue.stop();
+    pointer.waitForFinished(10000);
+    EXPECT_EQ(ends, std::vector<uint32_t>{DropEffect::cancelled});
+    EXPECT_EQ(target.count(EventId::drop), 0);
+    processFor(100);
 }
 
 } // namespace

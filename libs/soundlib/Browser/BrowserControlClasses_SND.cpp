@@ -9,6 +9,8 @@
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/FontChangeSwitch_SND.h"
 #include "soundlib/Browser/Mover_SND.h"
+#include "soundlib/Browser/ProgramListControl_SND.h"
+#include "soundlib/Browser/ProgramListForm_SND.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 
 namespace OV::SND {
@@ -19,6 +21,8 @@ void registerBrowserControlClasses() {
     ZGL::registerControlClass(&FixColumnListControl::typeName, &FixColumnListControl::create);
     ZGL::registerControlClass(&MoverControl::typeName, &MoverControl::create);
     ZGL::registerControlType(MoverSubForm::registeredName(), &MoverSubForm::create);
+    ZGL::registerControlClass(&ProgramListControl::typeName, &ProgramListControl::create);
+    ZGL::registerControlType(ProgramListSubForm::registeredName(), &ProgramListSubForm::create);
     ZGL::registerControlClass(&FontChangeSwitch::typeName, &FontChangeSwitch::create);
 }
 

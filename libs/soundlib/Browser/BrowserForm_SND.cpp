@@ -1,10 +1,14 @@
 // The sound browser's form.
 #include "soundlib/Browser/BrowserForm_SND.h"
 
+#include "framework/ClipBoardFormat_UIA.h"
+#include "framework/DragDrop_UIA.h"
+#include "framework/DropSource_UIA.h"
 #include "framework/EventTarget_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "gp/FilePath_GP.h"
+#include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
@@ -114,6 +118,9 @@ bool BrowserForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
         switch (eventId) {
         case ZGL::DETAIL::ListEvent::cellPressed:
             return onRowActivated(data);
+        case ZGL::DETAIL::ListEvent::dragBegins:
+            dragSelectedRows();
+            return true;
         case ZGL::DETAIL::ListEvent::editRequested:
         case ZGL::DETAIL::ListEvent::editStopped:
         case ZGL::DETAIL::ListEvent::columnWidthChanged:
@@ -139,6 +146,31 @@ bool BrowserForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
         return true;
     }
     return false;
+}
+
+bool BrowserForm::dragSelectedRows() {
+    FixColumnListControl& list = resultList();
+    std::vector<std::filesystem::path> paths;
+    const FixColumnListControl::RowSource source = list.rowSource();
+    if (source == FixColumnListControl::RowSource::Query ||
+        source == FixColumnListControl::RowSource::Folder) {
+        list.selectedItemPaths(paths);
+    } else {
+        for (int32_t row = 0, n = list.rowCount(); row < n; ++row) {
+            if (!list.isRowSelected(row)) continue;
+            std::string text;
+            list.getCellText(row, 1, text);
+            paths.push_back(pathFromUtf8(text));
+        }
+    }
+    std::erase_if(paths, [](const std::filesystem::path& path) {
+        const GP::FileType* type = GP::findFileTypeForPath(path);
+        return path.empty() || type == nullptr || type == GP::wellKnownFileType(0);
+    });
+    if (paths.empty()) return false;
+    UIA::DETAIL::startFormatDrag(UIA::FileListClipBoardFormat(std::move(paths)), UIA::DropEffect::link,
+                                 nullptr, nullptr);
+    return true;
 }
 
 void BrowserForm::setBrowseMode(int32_t mode) {

@@ -93,6 +93,10 @@ public:
     void clearSearchText();
     // A double click on a row opens its sound through the preset master; false for any other activation.
     bool onRowActivated(ZGL::ControlEventData* data);
+    // A drag gesture on the result list's rows: the selected rows' files of a registered type (the text of
+    // cell 1 of a selected row for a list of plain rows) dragged as a file list with the effect link. False
+    // when none remains.
+    bool dragSelectedRows();
     const std::string& getLastSearchText() const { return lastSearchText; }
     int32_t getBrowseMode() const { return browseMode; }
     // Back to the content root when another folder is shown (the tree's listed folder forgotten and the

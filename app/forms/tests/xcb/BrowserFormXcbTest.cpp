@@ -11,7 +11,6 @@
 #include "soundlib/PresetManagerDB_SND.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
-#include "testing/SoundMeasure.h"
 #include "testing/editor/EditorScreen.h"
 
 #include <X11/keysym.h>
@@ -111,15 +110,6 @@ protected:
         const double scale = double(editor().viewSize()) / 100.0;
         return listRect.topLeft() +
                QPoint(int((cell.left + cell.right) / 2 * scale), int((cell.top + cell.bottom) / 2 * scale));
-    }
-    // The strongest frequency of middle C played with the current sound.
-    double pitchPlayed() {
-        noteOn(60);
-        render(30);
-        const double f = TESTING::peakFrequency(render(40), sampleRate, 30, 6000);
-        noteOff(60);
-        render(200);
-        return f;
     }
 
     const std::vector<std::string> names = {"Deep Bass", "Bass Lead", "Soft Pad"};

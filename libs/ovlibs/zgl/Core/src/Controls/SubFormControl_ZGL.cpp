@@ -2,6 +2,7 @@
 // position, painting through a moved origin, and the container services passed up through the owner form.
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 
+#include "framework/DragDrop_UIA.h"
 #include "framework/PictureCombiner_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -96,28 +97,31 @@ void SubFormControl::onHostChanged() {
 
 bool SubFormControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
     if (embedded == nullptr) return Control::handleEvent(eventId, data);
+    // The embedded form's handling with the event's point in that form's coordinates, put back after.
+    const auto inEmbedded = [&](int32_t& x, int32_t& y) {
+        x -= rect.left;
+        y -= rect.top;
+        const bool handled = embedded->onEvent(eventId, data);
+        x += rect.left;
+        y += rect.top;
+        return handled;
+    };
     if (eventId >= 1000 && eventId <= 1099) {
         auto* mouse = static_cast<UIA::MouseEventData*>(data);
-        if (mouse == nullptr) return embedded->onEvent(eventId, data);
-        mouse->x -= rect.left;
-        mouse->y -= rect.top;
-        const bool handled = embedded->onEvent(eventId, data);
-        mouse->x += rect.left;
-        mouse->y += rect.top;
-        return handled;
+        return mouse == nullptr ? embedded->onEvent(eventId, data) : inEmbedded(mouse->x, mouse->y);
     }
     switch (eventId) {
+    case UIA::EventId::dragOver: {
+        auto* drag = static_cast<UIA::DragOverEventData*>(data);
+        return drag == nullptr ? embedded->onEvent(eventId, data) : inEmbedded(drag->x, drag->y);
+    }
     case 1301:
     case 1303:
         return false;
     case ControlEvent::hintQuery: {
         auto* query = static_cast<HintQueryEventData*>(data);
         if (query != nullptr) {
-            query->x -= rect.left;
-            query->y -= rect.top;
-            embedded->onEvent(eventId, data);
-            query->x += rect.left;
-            query->y += rect.top;
+            inEmbedded(query->x, query->y);
             if (query->answered) return true;
         }
         return Control::handleEvent(eventId, data);
