@@ -5,7 +5,6 @@
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/Random_DSP.h"
-#include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
@@ -19,21 +18,14 @@ namespace OV::HALVION {
 
 namespace {
 
-constexpr uint32_t allFlags = 0x0FFFFFFF;
-constexpr uint32_t refreshModules = 0x8;
-constexpr uint32_t refreshSlot = 0x1000;
-constexpr uint32_t refreshPage = 0x2000;
-constexpr uint32_t refreshSoundLoaded = 0x10000;
-// The rate and sync block's switches and the parameters they edit for slot 0.
-constexpr int32_t syncSwitchId = 23;
-constexpr int32_t restartSwitchId = 22;
-constexpr int32_t syncParameter = 74;
-constexpr int32_t restartParameter = 78;
+constexpr uint32_t refreshModules = StepPageBase::refreshModules;
+constexpr uint32_t refreshSlot = StepPageBase::refreshSlot;
+constexpr uint32_t refreshPage = StepPageBase::refreshPage;
 
 constexpr RandomiseEntry performerEntries[] = {
-    {"Randomize upper levels", 5}, {"Randomize upper curves", 6}, {"Randomize upper performer", 7},
+    {"Randomize upper levels", 5}, {"Randomize upper curves", 6},  {"Randomize upper performer", 7},
     {"Randomize lower levels", 9}, {"Randomize lower curves", 10}, {"Randomize lower performer", 11},
-    {"Randomize all levels", 13},  {"Randomize all curves", 14},  {"Randomize all", 15},
+    {"Randomize all levels", 13},  {"Randomize all curves", 14},   {"Randomize all", 15},
 };
 
 // A shape index 0-15 from one draw, the product taken in 64 bits.
@@ -48,37 +40,6 @@ FormBase* childForm(const ZGL::Form& form, int32_t controlId) {
 }
 
 } // namespace
-
-void bindSpeedSyncSwitches(ZGL::Form* speedSync, int32_t slot) {
-    if (speedSync == nullptr || slot < 0) return;
-    if (ZGL::Control* c = speedSync->findControl(syncSwitchId)) c->setTabIndex(syncParameter + slot);
-    if (ZGL::Control* c = speedSync->findControl(restartSwitchId)) c->setTabIndex(restartParameter + slot);
-}
-
-int32_t motionSlotOfPage(const HalvionInstrument* instrument) {
-    if (instrument == nullptr) return -1;
-    const int32_t page = instrument->selectedModulationPage;
-    return page >= 10 && page <= 13 ? page - 10 : -1;
-}
-
-void fillRandomiseMenu(ZGL::ButtonMenuControl* menu, const RandomiseEntry* entries, int32_t count,
-                       int32_t groupSize) {
-    if (menu == nullptr) return;
-    ZGL::PopupMenu& popup = menu->menu();
-    popup.removeAllItems();
-    for (int32_t i = 0; i < count; ++i) {
-        if (i % groupSize == 0) popup.addSeparator();
-        popup.addItem(entries[i].text, entries[i].text, entries[i].command);
-    }
-    popup.selectedIndex = popup.highlightedIndex = popup.itemCount() - 1;
-    menu->setValue(0);
-}
-
-int32_t randomiseCommandOf(ZGL::ButtonMenuControl* menu, int32_t all) {
-    if (menu == nullptr) return all;
-    const ZGL::PopupMenuEntry* entry = menu->menu().item(static_cast<int32_t>(menu->value));
-    return entry == nullptr || entry->value == -1 ? all : static_cast<int32_t>(entry->value);
-}
 
 // ---- palette element ------------------------------------------------------------------------------------
 
@@ -145,7 +106,8 @@ void PerformerDragShapeSubform::refresh(uint32_t flags) {
 void PerformerMotionSubform::setUp() {
     ampKnob = findChildPanel<Saturn1Subform>(ampKnobId, Saturn1Subform::className());
     levelFader = findChildPanel<SaturnFaderOrSubform>(levelFaderId, SaturnFaderOrSubform::className());
-    crossfadeFader = findChildPanel<SaturnFaderOrSubform>(crossfadeFaderId, SaturnFaderOrSubform::className());
+    crossfadeFader =
+        findChildPanel<SaturnFaderOrSubform>(crossfadeFaderId, SaturnFaderOrSubform::className());
     speedSync = childForm(*this, speedSyncId);
     if (ampKnob != nullptr && ampKnob->mainSelector != nullptr) ampKnob->mainSelector->setDefaultValue(1.0f);
     if (levelFader != nullptr && levelFader->mainSelector != nullptr)
@@ -221,7 +183,8 @@ void PerformerSpeedDragSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void PerformerSpeedDragSubform::showPalette(bool on) {
-    if (on != showsPalette()) showForm(on ? PerformerDragShapeSubform::formId : PerformerMotionSubform::formId);
+    if (on != showsPalette())
+        showForm(on ? PerformerDragShapeSubform::formId : PerformerMotionSubform::formId);
 }
 
 void PerformerSpeedDragSubform::refreshShown(uint32_t flags) {
@@ -249,10 +212,15 @@ void PerformerSubform::randomise(PerformerMotion& motion, int32_t command) {
                     motion.setStepShape(s, row, drawShape(), originUserInterface);
 }
 
+PerformerSubform::PerformerSubform()
+    : StepPageBase({headerId, headerKind, randomiseMenuId, repeatId, randomiseAll, performerEntries, 9, 3}) {}
+
+void PerformerSubform::randomiseSlot(int32_t command) {
+    if (PerformerMotion* m = motion()) randomise(*m, command);
+}
+
 void PerformerSubform::setUp() {
-    header = findChildPanel<ModulatorIOSubform>(headerId, ModulatorIOSubform::className());
-    if (header != nullptr) header->kind = headerKind;
-    typeMenu = findChildPanel<SelectModulatorSubform>(typeMenuId, SelectModulatorSubform::className());
+    StepPageBase::setUp();
     editor = findChildPanel<PerformerShapeSubform>(editorId, PerformerShapeSubform::className());
     sideArea = nullptr;
     ZGL::SubFormControl* sideControl = nullptr;
@@ -260,18 +228,11 @@ void PerformerSubform::setUp() {
         sideArea = dynamic_cast<PerformerSpeedDragSubform*>(sideControl->getForm(0));
     if (sideArea == nullptr) traceMissing(sideAreaId, PerformerSpeedDragSubform::className());
     findAndListen(loadCurveSwitch, loadCurveId, "Switch");
-    findAndListen(monoSwitch, monoId, "Switch");
-    findAndListen(randomiseMenu, randomiseMenuId, "ButtonMenu");
-    findAndListen(repeatSwitch, repeatId, "Switch");
-    if (repeatSwitch != nullptr) repeatSwitch->setToggle(false);
-    fillRandomiseMenu(randomiseMenu, performerEntries, 9, 3);
     setInstrument(instrument);
 }
 
 void PerformerSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    if (header != nullptr) header->setInstrument(value);
-    if (typeMenu != nullptr) typeMenu->setInstrument(value);
+    StepPageBase::setInstrument(value);
     if (editor != nullptr) editor->setInstrument(value);
     if (sideArea != nullptr) sideArea->setInstrument(value);
 }
@@ -281,38 +242,17 @@ PerformerMotion* PerformerSubform::motion() const {
     return &instrument->engine->performerMotion(slot);
 }
 
-int32_t PerformerSubform::chosenCommand() const {
-    return randomiseCommandOf(randomiseMenu, randomiseAll);
-}
-
 bool PerformerSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    PerformerMotion* m = motion();
-    if (id == randomiseMenuId || id == repeatId) {
-        if (id == randomiseMenuId && randomiseMenu != nullptr && data != nullptr && data->row >= 0)
-            randomiseMenu->setSelectedValue(data->row);
-        if (m != nullptr) randomise(*m, chosenCommand());
-        return true;
-    }
-    if (id == loadCurveId) {
-        const bool on = loadCurveSwitch != nullptr && loadCurveSwitch->value != 0;
-        if (instrument != nullptr) instrument->setLoadCurveMode(on);
-        if (!on && m != nullptr) m->setSelectedElement(-1, originUserInterface);
-        return true;
-    }
-    if (id == monoId) {
-        if (m != nullptr && monoSwitch != nullptr)
-            instrument->engine->motionSlot(slot).setMono(monoSwitch->value != 0);
-        return true;
-    }
-    return FormBase::onControlEvent(controlId, eventId, data);
+    if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != loadCurveId)
+        return StepPageBase::onControlEvent(controlId, eventId, data);
+    const bool on = loadCurveSwitch != nullptr && loadCurveSwitch->value != 0;
+    if (instrument != nullptr) instrument->setLoadCurveMode(on);
+    if (PerformerMotion* m = motion(); !on && m != nullptr) m->setSelectedElement(-1, originUserInterface);
+    return true;
 }
 
 void PerformerSubform::bind(int32_t k) {
-    slot = k;
-    if (header != nullptr) header->index = k;
-    if (typeMenu != nullptr) typeMenu->slot = k;
+    StepPageBase::bind(k);
     if (sideArea != nullptr) {
         bindSpeedSyncSwitches(sideArea->motionPage.speedSync, k);
         sideArea->motionPage.bind(k);
@@ -320,24 +260,9 @@ void PerformerSubform::bind(int32_t k) {
 }
 
 void PerformerSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSlot) != 0) {
-        const int32_t k = motionSlotOfPage(instrument);
-        if (k >= 0 && k != slot) {
-            bind(k);
-            flags = allFlags;
-        }
-    }
-    if (header != nullptr && (flags & (refreshSoundLoaded | refreshPage)) != 0)
-        header->refresh((flags & refreshSoundLoaded) != 0 ? refreshSoundLoaded : refreshPage);
-    if ((flags & refreshPage) != 0) {
-        if (loadCurveSwitch != nullptr && instrument != nullptr)
-            loadCurveSwitch->setValue(instrument->loadCurveMode() ? 1 : 0);
-        flags = allFlags;
-    }
-    if ((flags & refreshModules) != 0 && monoSwitch != nullptr && slot >= 0 && instrument != nullptr) {
-        const uint32_t mono = instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0;
-        if (monoSwitch->value != mono) monoSwitch->setValue(mono);
-    }
+    flags = refreshShared(flags);
+    if ((flags & refreshPage) != 0 && loadCurveSwitch != nullptr && instrument != nullptr)
+        loadCurveSwitch->setValue(instrument->loadCurveMode() ? 1 : 0);
     if (editor != nullptr) editor->refresh(flags);
     if (sideArea != nullptr) {
         if ((flags & refreshPage) != 0) {

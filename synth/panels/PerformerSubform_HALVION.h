@@ -4,7 +4,7 @@
 // shapes, and the palette's elements. The randomise draws come from the project generator. Main thread.
 #pragma once
 
-#include "synth/panels/FormBase_HALVION.h"
+#include "synth/panels/StepPageBase_HALVION.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
 #include <array>
@@ -17,38 +17,11 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
-class ModulatorIOSubform;
 class PerformerMotion;
 class PerformerShapeSubform;
 class Saturn1Subform;
 class SaturnFaderOrSubform;
-class SelectModulatorSubform;
 class ShapeSwitch;
-
-// The bits of a randomise command: levels, curves (the stepper's glides), the upper row, the lower row.
-namespace RandomiseBits {
-inline constexpr int32_t levels = 1;
-inline constexpr int32_t curves = 2;
-inline constexpr int32_t glide = 2;
-inline constexpr int32_t upper = 4;
-inline constexpr int32_t lower = 8;
-} // namespace RandomiseBits
-
-// The rate and sync block of a motion page: its "Sync" and "Restart" switches edit parameters 74 + k and
-// 78 + k of slot k.
-void bindSpeedSyncSwitches(ZGL::Form* speedSync, int32_t slot);
-// A randomise menu as each set-up fills it: a separator before each group of (text, command) entries; the
-// popup opens on the last entry and the button's own choice starts on the leading separator.
-struct RandomiseEntry {
-    const char* text;
-    int32_t command;
-};
-void fillRandomiseMenu(ZGL::ButtonMenuControl* menu, const RandomiseEntry* entries, int32_t count,
-                       int32_t groupSize);
-// The command of the button's chosen entry; `all` for an entry without one (a separator).
-int32_t randomiseCommandOf(ZGL::ButtonMenuControl* menu, int32_t all);
-// The slot the selected modulation page names (pages 10 to 13); -1 for another page.
-int32_t motionSlotOfPage(const HalvionInstrument* instrument);
 
 class PerformerDragElementSubform : public FormBase {
 public:
@@ -139,43 +112,37 @@ public:
     PerformerMotionSubform motionPage;
 };
 
-class PerformerSubform : public FormBase {
+class PerformerSubform : public StepPageBase {
 public:
     static constexpr int32_t formId = 23;
     static const char* className() { return "PerformerSubform"; }
     static ZGL::Form* create() { return new PerformerSubform; }
     static constexpr int32_t headerId = 12;
-    static constexpr int32_t typeMenuId = 10;
     static constexpr int32_t editorId = 6;
     static constexpr int32_t sideAreaId = 8;
     static constexpr int32_t randomiseMenuId = 9;
     static constexpr int32_t repeatId = 1;
     static constexpr int32_t loadCurveId = 25;
-    static constexpr int32_t monoId = 26;
     // The header's kind: a performer preset.
     static constexpr int32_t headerKind = 3;
     static constexpr int32_t randomiseAll = 15;
 
-    // Randomises slot k's performer by the command's bits (levels, curves, upper, lower rows).
-    static void randomise(PerformerMotion& motion, int32_t command);
-    // The command of the randomise menu's chosen entry; "Randomize all" for an entry without one.
-    int32_t chosenCommand() const;
+    PerformerSubform();
 
+    // Randomises a performer by the command's bits (levels, curves, upper, lower rows).
+    static void randomise(PerformerMotion& motion, int32_t command);
+    void randomiseSlot(int32_t command) override;
+
+    // "Load Curve", then the shared controls.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     void setInstrument(HalvionInstrument* value) override;
     void refresh(uint32_t flags) override;
-    void bind(int32_t k);
+    void bind(int32_t k) override;
     PerformerMotion* motion() const;
 
-    ModulatorIOSubform* header = nullptr;
-    SelectModulatorSubform* typeMenu = nullptr;
     PerformerShapeSubform* editor = nullptr;
     PerformerSpeedDragSubform* sideArea = nullptr;
-    ZGL::ButtonMenuControl* randomiseMenu = nullptr;
-    ZGL::SwitchControl* repeatSwitch = nullptr;
     ZGL::SwitchControl* loadCurveSwitch = nullptr;
-    ZGL::SwitchControl* monoSwitch = nullptr;
-    int32_t slot = -1;
 
 protected:
     void setUp() override;

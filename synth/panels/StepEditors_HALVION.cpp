@@ -9,6 +9,7 @@
 #include "synth/panels/EditorMenus_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StepEditors_HALVION.h"
+#include "synth/panels/StepPageBase_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
@@ -22,19 +23,10 @@ namespace OV::HALVION {
 namespace {
 
 constexpr uint32_t allFlags = 0x0FFFFFFF;
-constexpr int32_t firstMotionPage = 10;
-constexpr int32_t lastMotionPage = 13;
 // The strip and the position selector: positions 0 to 16 with a light drag, in picture frames.
 constexpr float stripRange = 16.0f;
 constexpr float stripDragFactor = 1.01f;
 constexpr uint32_t stripFrames = 64;
-
-// The slot the selected modulation page names; -1 for a page that is no motion slot.
-int32_t slotOfPage(const HalvionInstrument* instrument) {
-    if (instrument == nullptr) return -1;
-    const int32_t page = instrument->selectedModulationPage;
-    return page >= firstMotionPage && page <= lastMotionPage ? page - firstMotionPage : -1;
-}
 
 bool isLeftPress(const UIA::MouseEventData* data) {
     return data != nullptr && data->buttonOrDelta == FormBase::leftButton &&
@@ -76,8 +68,8 @@ bool switchOn(const ZGL::SwitchControl* s) {
 PerformerStepperFrameBaseSubform::PerformerStepperFrameBaseSubform(const std::array<int32_t, stepCount>& ids,
                                                                    int32_t strip, int32_t captureControl,
                                                                    int32_t handleControl, int32_t position)
-    : elementIds(ids), stripId(strip), captureId(captureControl), handleId(handleControl), positionId(position) {
-}
+    : elementIds(ids), stripId(strip), captureId(captureControl), handleId(handleControl),
+      positionId(position) {}
 
 void PerformerStepperFrameBaseSubform::setUp() {
     for (int32_t s = 0; s < stepCount; ++s) {
@@ -183,7 +175,8 @@ bool PerformerStepperFrameBaseSubform::onControlEvent(uint32_t controlId, uint32
     if (id == stripId && rangeStrip != nullptr) {
         // The press itself was applied where it chose the mode.
         const UIA::MouseEventData* mouse = mouseRecordOf(data);
-        if (mouse == nullptr || !isLeftPress(mouse)) applyRangeDrag(static_cast<int32_t>(rangeStrip->value()));
+        if (mouse == nullptr || !isLeftPress(mouse))
+            applyRangeDrag(static_cast<int32_t>(rangeStrip->value()));
         return true;
     }
     return id == handleId;
@@ -232,7 +225,8 @@ bool PerformerStepperFrameBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseE
     if (painting != notPainting && id == UIA::EventId::mouseButton && isLeftRelease(data)) {
         const bool handled = FormBase::handleMouseEvent(id, data);
         if (capture != nullptr && capture->hasMouseCapture()) capture->releaseMouse();
-        if (positionSelector != nullptr && positionSelector->hasMouseCapture()) positionSelector->releaseMouse();
+        if (positionSelector != nullptr && positionSelector->hasMouseCapture())
+            positionSelector->releaseMouse();
         painting = notPainting;
         paintedStep = -1;
         endDrag();
@@ -245,7 +239,7 @@ bool PerformerStepperFrameBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseE
 
 void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
     if ((flags & refreshSlot) != 0) {
-        const int32_t k = slotOfPage(instrument);
+        const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0 && k != slot) {
             const int32_t previous = slot;
             slot = k;
@@ -271,13 +265,15 @@ void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
     if (positionSelector != nullptr) positionSelector->setValue(static_cast<float>(start));
     if (rangeStrip != nullptr) {
         // The strip shows the range's first step while not dragged.
-        if (!rangeStrip->hasMouseCapture()) rangeStrip->setValue(static_cast<float>(instrument->engine->motionRange(slot).first));
+        if (!rangeStrip->hasMouseCapture())
+            rangeStrip->setValue(static_cast<float>(instrument->engine->motionRange(slot).first));
     }
 }
 
 // ---- performer frame ------------------------------------------------------------------------------------
 
-PerformerShapeSubform::PerformerShapeSubform() : PerformerStepperFrameBaseSubform(stepElementIds, 4, 33, 34, 35) {}
+PerformerShapeSubform::PerformerShapeSubform()
+    : PerformerStepperFrameBaseSubform(stepElementIds, 4, 33, 34, 35) {}
 
 void PerformerShapeSubform::setUp() {
     PerformerStepperFrameBaseSubform::setUp();
@@ -347,7 +343,8 @@ void PerformerShapeSubform::refresh(uint32_t flags) {
         auto* e = dynamic_cast<PerformerElementSubform*>(elements[size_t(s)]);
         const ZGL::Control* host = findControl(elementIds[size_t(s)]);
         if (e == nullptr || host == nullptr) continue;
-        const auto* before = s > 0 ? dynamic_cast<PerformerElementSubform*>(elements[size_t(s - 1)]) : nullptr;
+        const auto* before =
+            s > 0 ? dynamic_cast<PerformerElementSubform*>(elements[size_t(s - 1)]) : nullptr;
         for (int32_t r = 0; r < 2; ++r) {
             if (!e->rowRedrawn[size_t(r)]) continue;
             const int32_t top = host->rect.top + (r == 0 ? upperTop : lowerTop);
@@ -374,7 +371,8 @@ StepperBaseMotion* StepperShapeSubform::motion() const {
 
 // ---- element base ---------------------------------------------------------------------------------------
 
-PerformerStepperElementBaseSubform::PerformerStepperElementBaseSubform(int32_t headerSwitch, int32_t ampSwitch)
+PerformerStepperElementBaseSubform::PerformerStepperElementBaseSubform(int32_t headerSwitch,
+                                                                       int32_t ampSwitch)
     : headerId(headerSwitch), ampId(ampSwitch) {}
 
 void PerformerStepperElementBaseSubform::setUp() {
@@ -391,14 +389,16 @@ void PerformerStepperElementBaseSubform::startPainting(int32_t kind, bool state)
     frame->paintedStep = step;
 }
 
-void PerformerStepperElementBaseSubform::pressSwitch(ZGL::SwitchControl* s, bool on, UIA::MouseEventData* record) {
+void PerformerStepperElementBaseSubform::pressSwitch(ZGL::SwitchControl* s, bool on,
+                                                     UIA::MouseEventData* record) {
     if (s == nullptr) return;
     s->setValue(on ? 1 : 0);
     ZGL::ControlEventData note(static_cast<int32_t>(UIA::EventId::mouseButton), record);
     onControlEvent(static_cast<uint32_t>(s->id), ZGL::ControlEvent::changed, &note);
 }
 
-void PerformerStepperElementBaseSubform::pressSelector(ZGL::SelectorControl* s, const UIA::MouseEventData& at) {
+void PerformerStepperElementBaseSubform::pressSelector(ZGL::SelectorControl* s,
+                                                       const UIA::MouseEventData& at) {
     if (s == nullptr) return;
     UIA::MouseEventData press = at;
     press.buttonOrDelta = leftButton;
@@ -407,7 +407,8 @@ void PerformerStepperElementBaseSubform::pressSelector(ZGL::SelectorControl* s, 
 }
 
 uint32_t PerformerStepperElementBaseSubform::stepState() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0 || frame == nullptr) return inRange;
+    if (instrument == nullptr || instrument->engine == nullptr || slot < 0 || frame == nullptr)
+        return inRange;
     const auto [first, last] = instrument->engine->motionRange(slot);
     if (step < first || step > last) return outsideRange;
     const MotionBase& base = instrument->engine->motionSlot(slot);
@@ -425,7 +426,8 @@ bool PerformerStepperElementBaseSubform::onControlEvent(uint32_t controlId, uint
     if (id == headerId) return true;
     if (id == ampId) {
         if (frame != nullptr && slot >= 0)
-            if (StepperBaseMotion* m = frame->motion()) m->setStepAmp(step, switchOn(ampSwitch), originUserInterface);
+            if (StepperBaseMotion* m = frame->motion())
+                m->setStepAmp(step, switchOn(ampSwitch), originUserInterface);
         return true;
     }
     return false;
@@ -434,8 +436,8 @@ bool PerformerStepperElementBaseSubform::onControlEvent(uint32_t controlId, uint
 bool PerformerStepperElementBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (data == nullptr) return FormBase::handleMouseEvent(id, data);
     if (id == PerformerStepperFrameBaseSubform::pointerEntered) {
-        if (frame != nullptr && frame->painting == PerformerStepperFrameBaseSubform::paintAmp && ampSwitch != nullptr &&
-            switchOn(ampSwitch) != frame->paintedState)
+        if (frame != nullptr && frame->painting == PerformerStepperFrameBaseSubform::paintAmp &&
+            ampSwitch != nullptr && switchOn(ampSwitch) != frame->paintedState)
             pressSwitch(ampSwitch, frame->paintedState, data);
         return true;
     }
@@ -452,7 +454,7 @@ bool PerformerStepperElementBaseSubform::handleMouseEvent(uint32_t id, UIA::Mous
 
 void PerformerStepperElementBaseSubform::refresh(uint32_t flags) {
     if ((flags & PerformerStepperFrameBaseSubform::refreshSlot) != 0) {
-        const int32_t k = slotOfPage(instrument);
+        const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0) slot = k;
     }
     if (header == nullptr) return;
@@ -466,7 +468,8 @@ void PerformerStepperElementBaseSubform::refresh(uint32_t flags) {
 
 // ---- performer element ----------------------------------------------------------------------------------
 
-PerformerElementSubform::PerformerElementSubform() : PerformerStepperElementBaseSubform(headerSwitchId, ampSwitchId) {}
+PerformerElementSubform::PerformerElementSubform()
+    : PerformerStepperElementBaseSubform(headerSwitchId, ampSwitchId) {}
 
 void PerformerElementSubform::setUp() {
     PerformerStepperElementBaseSubform::setUp();
@@ -534,7 +537,8 @@ void PerformerElementSubform::jumpLevel(int32_t row, const UIA::MouseEventData& 
     pressSelector(c, press);
 }
 
-bool PerformerElementSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool PerformerElementSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                             ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed)
         return PerformerStepperElementBaseSubform::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
@@ -567,7 +571,8 @@ bool PerformerElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData*
     PerformerShapeSubform* f = frame != nullptr ? performerFrame() : nullptr;
     if (id == PerformerStepperFrameBaseSubform::pointerEntered && f != nullptr) {
         const int32_t kind = f->painting;
-        if (kind == PerformerStepperFrameBaseSubform::paintUpper || kind == PerformerStepperFrameBaseSubform::paintLower) {
+        if (kind == PerformerStepperFrameBaseSubform::paintUpper ||
+            kind == PerformerStepperFrameBaseSubform::paintLower) {
             const int32_t row = kind == PerformerStepperFrameBaseSubform::paintUpper ? 0 : 1;
             altLock = alt && selected != -1;
             if (selected != -1 || f->paintedLoadShape != selected) {
@@ -579,7 +584,8 @@ bool PerformerElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData*
             pendingLevelRow = -1;
             if (!altLock) jumpLevel(row, *data);
         } else if (kind == PerformerStepperFrameBaseSubform::paintFlag) {
-            if (flagSwitch != nullptr && switchOn(flagSwitch) != f->paintedState) pressSwitch(flagSwitch, f->paintedState, data);
+            if (flagSwitch != nullptr && switchOn(flagSwitch) != f->paintedState)
+                pressSwitch(flagSwitch, f->paintedState, data);
         } else {
             return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
         }
@@ -590,7 +596,8 @@ bool PerformerElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData*
         altLock = false;
         return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
     }
-    if (id != UIA::EventId::mouseButton) return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
+    if (id != UIA::EventId::mouseButton)
+        return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
 
     const int32_t target = targetAt(data->x, data->y);
     if (isLeftPress(data)) {
@@ -633,7 +640,8 @@ void PerformerElementSubform::refresh(uint32_t flags) {
         if (c != nullptr) {
             const auto shape = static_cast<int32_t>(m->stepShape[step][r].load());
             const float level = m->stepLevel[step][r].load();
-            if (shape != c->shapeIndex() || std::fabs(level - c->value()) > 1e-6f) rowRedrawn[size_t(r)] = true;
+            if (shape != c->shapeIndex() || std::fabs(level - c->value()) > 1e-6f)
+                rowRedrawn[size_t(r)] = true;
             c->setShapeIndex(shape);
             if (!c->hasMouseCapture()) c->setValue(level);
             c->setFineFactor(loading ? 1.0f : fineFactor);
@@ -645,7 +653,8 @@ void PerformerElementSubform::refresh(uint32_t flags) {
 
 // ---- stepper element ------------------------------------------------------------------------------------
 
-StepperElementSubform::StepperElementSubform() : PerformerStepperElementBaseSubform(headerSwitchId, ampSwitchId) {}
+StepperElementSubform::StepperElementSubform()
+    : PerformerStepperElementBaseSubform(headerSwitchId, ampSwitchId) {}
 
 float StepperElementSubform::snapped(float x, bool snap) {
     return snap ? std::round(12.0f * x) / 12.0f : x;
@@ -676,7 +685,8 @@ StepperMotion* StepperElementSubform::motion() const {
     return stepperFrame()->stepper();
 }
 
-bool StepperElementSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool StepperElementSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                           ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed)
         return PerformerStepperElementBaseSubform::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
@@ -710,7 +720,8 @@ bool StepperElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* d
         }
         return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
     }
-    if (id != UIA::EventId::mouseButton) return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
+    if (id != UIA::EventId::mouseButton)
+        return PerformerStepperElementBaseSubform::handleMouseEvent(id, data);
     const bool shift = (data->modifiers & UIA::Modifier::shift) != 0;
     const bool onAmount = inside(amount, data->x, data->y);
     const bool onGlide = inside(glideSwitch, data->x, data->y);
@@ -733,7 +744,8 @@ void StepperElementSubform::refresh(uint32_t flags) {
         ampSwitch->setValue(m->stepAmp[step].load() != 0 ? 1 : 0);
     if (glideSwitch != nullptr && switchOn(glideSwitch) != (m->stepGlide[step].load() != 0))
         glideSwitch->setValue(m->stepGlide[step].load() != 0 ? 1 : 0);
-    if (amount != nullptr && !amount->hasMouseCapture() && std::fabs(amount->value() - m->stepValue[step].load()) > 1e-6f)
+    if (amount != nullptr && !amount->hasMouseCapture() &&
+        std::fabs(amount->value() - m->stepValue[step].load()) > 1e-6f)
         amount->setValue(m->stepValue[step].load());
 }
 

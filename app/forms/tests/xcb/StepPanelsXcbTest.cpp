@@ -104,7 +104,8 @@ protected:
     // The strip's x (frame coordinates) of a fractional step position.
     int32_t stripX(float e) {
         const GP::Rect& r = frame().rangeStrip->rect;
-        return r.left + static_cast<int32_t>(std::lround(e * static_cast<float>(r.right - r.left + 1) / 16.0f));
+        return r.left +
+               static_cast<int32_t>(std::lround(e * static_cast<float>(r.right - r.left + 1) / 16.0f));
     }
     void dragStrip(float from, std::initializer_list<float> through) {
         const int32_t y = (frame().rangeStrip->rect.top + frame().rangeStrip->rect.bottom) / 2;
@@ -151,8 +152,10 @@ TEST_F(PerformerPageXcb, RandomiseMenuEntriesTouchOnlyTheirRowsAndKinds) {
         int32_t command;
         bool upperLevels, lowerLevels, upperShapes, lowerShapes;
     };
-    const Case cases[] = {{6, false, false, true, false},  {9, false, true, false, false},
-                          {11, false, true, false, true},  {13, true, true, false, false},
+    const Case cases[] = {{6, false, false, true, false},
+                          {9, false, true, false, false},
+                          {11, false, true, false, true},
+                          {13, true, true, false, false},
                           {14, false, false, true, true}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -476,7 +479,8 @@ TEST_F(StepperPageXcb, TheSlotsKnobAndFadersEditTheirParametersAndFollowThePage)
             EXPECT_EQ(panels[i]->mainSelector->tabIndex(0), c.ids[i]);
             instrument->setParameterFromEditor(c.ids[i], 0.5f);
             parameterHost.clear();
-            const QPoint from = at(*const_cast<SaturnSelectorBaseSubform*>(panels[i]), panels[i]->mainSelector);
+            const QPoint from =
+                at(*const_cast<SaturnSelectorBaseSubform*>(panels[i]), panels[i]->mainSelector);
             drag(from, from + QPoint(0, -30));
             settle(30);
             EXPECT_NE(instrument->parameterValue(c.ids[i]), 0.5f) << c.ids[i];
@@ -540,7 +544,8 @@ TEST_F(StepperPageXcb, AStepperOnTheCutoffStepsTheSpectrumOncePerStep) {
 // and the step elements' backgrounds, over which the frame draws its curve connectors and start handle
 // by design; the elements are checked alone below.
 bool leftOutOfPageLook(const std::string& fault) {
-    return fault.find("form 30") != std::string::npos || fault.find("> form 28 background") != std::string::npos ||
+    return fault.find("form 30") != std::string::npos ||
+           fault.find("> form 28 background") != std::string::npos ||
            fault.find("> form 35 background") != std::string::npos;
 }
 
