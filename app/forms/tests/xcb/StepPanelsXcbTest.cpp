@@ -205,12 +205,47 @@ TEST_F(PerformerPageXcb, LoadCurveShowsThePaletteAndOffClearsTheLoadShape) {
     refreshShown();
     for (int32_t i = 0; i < 16; ++i)
         EXPECT_EQ(palette.elements[size_t(i)]->shapeSwitch->value, i == 5 ? 1u : 0u) << i;
+    // Another element takes over; switched off, none is selected.
+    PerformerDragElementSubform* twelve = palette.elements[12];
+    pressSwitch(*twelve, twelve->shapeSwitch);
+    EXPECT_EQ(motion().selectedElement.load(), 12);
+    refreshShown();
+    EXPECT_EQ(five->shapeSwitch->value, 0u) << "at most one element is on";
+    pressSwitch(*twelve, twelve->shapeSwitch);
+    EXPECT_EQ(motion().selectedElement.load(), -1);
+    pressSwitch(*twelve, twelve->shapeSwitch);
+    ASSERT_EQ(motion().selectedElement.load(), 12);
     // Off: the load shape goes, the motion's controls come back.
     pressSwitch(*page, page->loadCurveSwitch);
     EXPECT_FALSE(instrument->loadCurveMode());
     EXPECT_EQ(motion().selectedElement.load(), -1);
     refreshShown();
     EXPECT_FALSE(page->sideArea->showsPalette());
+}
+
+TEST_F(PerformerPageXcb, TheMotionControlsFollowThePagesSlot) {
+    PerformerMotionSubform& controls = page->sideArea->motionPage;
+    for (const auto& [slot, ids] : {std::pair{0, std::array<int32_t, 3>{62, 70, 66}},
+                                    std::pair{3, std::array<int32_t, 3>{65, 73, 69}}}) {
+        SCOPED_TRACE(slot);
+        bindSlot(slot, performerType);
+        EXPECT_EQ(page->slot, slot);
+        EXPECT_EQ(frame().slot, slot);
+        EXPECT_EQ(controls.slot, slot);
+        const SaturnSelectorBaseSubform* panels[3] = {controls.ampKnob, controls.levelFader,
+                                                      controls.crossfadeFader};
+        for (size_t i = 0; i < 3; ++i) {
+            ASSERT_NE(panels[i], nullptr);
+            EXPECT_EQ(panels[i]->mainSelector->tabIndex(0), ids[i]);
+        }
+    }
+    // A page that is no motion slot leaves the binding.
+    instrument->setSelectedModulationPage(7);
+    refreshShown();
+    EXPECT_EQ(page->slot, 3);
+    // Mono reaches the slot's motion.
+    pressSwitch(*page, page->monoSwitch);
+    EXPECT_EQ(engine().motionSlot(3).mono.load(), 1);
 }
 
 TEST_F(PerformerPageXcb, TheRangeStripMovesTheRangeWithinTheSteps) {
@@ -486,6 +521,10 @@ TEST_F(StepperPageXcb, TheSlotsKnobAndFadersEditTheirParametersAndFollowThePage)
             EXPECT_NE(instrument->parameterValue(c.ids[i]), 0.5f) << c.ids[i];
             ASSERT_FALSE(parameterHost.edits.empty());
             EXPECT_EQ(parameterHost.edits.front().id, uint32_t(c.ids[i]));
+            // A value set elsewhere shows at the next parameter refresh.
+            instrument->setParameterFromEditor(c.ids[i], 0.25f);
+            refreshShown(0x4);
+            EXPECT_NEAR(panels[i]->mainSelector->value(), 0.25f, 0.002f) << c.ids[i];
         }
     }
 }
