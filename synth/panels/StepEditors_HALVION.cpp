@@ -645,7 +645,6 @@ void PerformerElementSubform::refresh(uint32_t flags) {
             c->setShapeIndex(shape);
             if (!c->hasMouseCapture()) c->setValue(level);
             c->setFineFactor(loading ? 1.0f : fineFactor);
-            c->setEnabled(!loading);
         }
         if (overlays[size_t(r)] != nullptr) overlays[size_t(r)]->setEnabled(loading);
     }
