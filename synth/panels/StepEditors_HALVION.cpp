@@ -2,6 +2,7 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
+#include "framework/PictureCombiner_UIA.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
@@ -27,6 +28,13 @@ constexpr uint32_t allFlags = 0x0FFFFFFF;
 constexpr float stripRange = 16.0f;
 constexpr float stripDragFactor = 1.01f;
 constexpr uint32_t stripFrames = 64;
+// The range bar: inside the first and last step's cells, in the middle of the strip, a raised face with
+// a lit top edge.
+constexpr int32_t rangeInset = 2;
+constexpr int32_t rangeBarTop = 4;
+constexpr int32_t rangeBarHeight = 6;
+constexpr uint32_t rangeBarColour = 0xFF5F6673;
+constexpr uint32_t rangeEdgeColour = 0xFF959BA5;
 
 bool isLeftPress(const UIA::MouseEventData* data) {
     return data != nullptr && data->buttonOrDelta == FormBase::leftButton &&
@@ -263,11 +271,36 @@ void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
         }
     }
     if (positionSelector != nullptr) positionSelector->setValue(static_cast<float>(start));
+    const std::pair<int32_t, int32_t> range = instrument->engine->motionRange(slot);
+    if (range != shownRange && rangeStrip != nullptr) {
+        shownRange = range;
+        invalidateRect(rangeStrip->rect);
+    }
     if (rangeStrip != nullptr) {
         // The strip shows the range's first step while not dragged.
         if (!rangeStrip->hasMouseCapture())
             rangeStrip->setValue(static_cast<float>(instrument->engine->motionRange(slot).first));
     }
+}
+
+bool PerformerStepperFrameBaseSubform::paint(UIA::Picture& picture, const GP::Region& region) {
+    const bool painted = FormBase::paint(picture, region);
+    if (rangeStrip == nullptr || shownRange.first < 0) return painted;
+    const ZGL::Control* first =
+        findControl(elementIds[size_t(std::clamp(shownRange.first, 0, stepCount - 1))]);
+    const ZGL::Control* last =
+        findControl(elementIds[size_t(std::clamp(shownRange.second, 0, stepCount - 1))]);
+    if (first == nullptr || last == nullptr) return painted;
+    const int32_t left = first->rect.left + rangeInset, right = last->rect.right - rangeInset;
+    const int32_t top = rangeStrip->rect.top + rangeBarTop;
+    ZGL::forEachRect(region, [&](const GP::Rect& clip) {
+        UIA::ScopedPictureClip scoped(picture, clip);
+        picture.fillRect(left, top, right - left, rangeBarHeight, rangeBarColour);
+        picture.fillRect(left, top, right - left, 1, rangeEdgeColour);
+    });
+    // The start handle stays above the bar.
+    if (handle != nullptr && handle->visible) handle->paint(picture, region);
+    return painted;
 }
 
 // ---- performer frame ------------------------------------------------------------------------------------
@@ -301,7 +334,7 @@ void PerformerShapeSubform::endDrag() {
 }
 
 bool PerformerShapeSubform::paint(UIA::Picture& picture, const GP::Region& region) {
-    const bool painted = FormBase::paint(picture, region);
+    const bool painted = PerformerStepperFrameBaseSubform::paint(picture, region);
     if (rowHeight <= 0) return painted;
     const GP::Rect bounds = region.getBounds();
     for (int32_t s = 0; s + 1 < stepCount; ++s) {

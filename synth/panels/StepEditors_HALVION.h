@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace OV::ZGL {
 class Control;
@@ -61,6 +62,8 @@ public:
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
     void setInstrument(HalvionInstrument* value) override;
     void refresh(uint32_t flags) override;
+    // The form, then the play range as a bar on the strip from its first step's element to its last's.
+    bool paint(UIA::Picture& picture, const GP::Region& region) override;
 
     // The step whose element lies under x (frame coordinates), -1 for none.
     int32_t stepAt(int32_t x) const;
@@ -89,6 +92,8 @@ protected:
 
 private:
     float readoutValue = -1.0f;
+    // The range the strip's bar shows; first -1 before the first refresh.
+    std::pair<int32_t, int32_t> shownRange{-1, -1};
 };
 
 class PerformerShapeSubform : public PerformerStepperFrameBaseSubform {
