@@ -622,6 +622,30 @@ TEST_F(StepElementsXcb, EachStepElementAloneLooksAsItsRecordSays) {
     checkAlone<PerformerDragElementSubform>("palette-element");
 }
 
+TEST_F(PerformerPageXcb, ACurveConnectorJoinsNeighbouringStepsAtTheirBoundary) {
+    // Step 3 ends high and step 4 starts low: the connector crosses the rows' heights at the boundary.
+    for (int32_t s = 0; s < 16; ++s) {
+        motion().setStepShape(s, 0, 0);
+        motion().setStepShapeLevel(s, 0, 0.0f);
+    }
+    motion().setStepShapeLevel(3, 0, 1.0f);
+    refreshShown();
+    const QImage shot = grabForm();
+    const ShapeControl& left = *element(3).rows[0];
+    const ShapeControl& right = *element(4).rows[0];
+    ASSERT_TRUE(left.curveEnds().hasEnd);
+    ASSERT_TRUE(right.curveEnds().hasStart);
+    const float fromY = left.curveEnds().end.y, toY = right.curveEnds().start.y;
+    ASSERT_GT(std::fabs(fromY - toY), 10.0f) << "the ends lie apart";
+    // The boundary column in the page's coordinates, half-way between the two ends' heights.
+    const GP::Rect boundary = inFrame(element(4), {0, 0, 1, 1});
+    const int32_t y = boundary.top + static_cast<int32_t>((fromY + toY) / 2.0f);
+    int bright = 0;
+    for (int32_t x = boundary.left - 2; x <= boundary.left + 2; ++x)
+        bright += qGray(shot.pixel(x, y)) > 180 ? 1 : 0;
+    EXPECT_GT(bright, 0) << "no connector at (" << boundary.left << ", " << y << ")";
+}
+
 TEST_F(PerformerPageXcb, TheFormsLookAsTheirRecordsSay) {
     OV::DSP::ProjectRandom::seed(2);
     PerformerSubform::randomise(motion(), 15);
