@@ -93,6 +93,7 @@ public:
     WaveTableMenu* waveTableMenu() override { return waveTableMenu_.get(); }
     // The standalone program stays in the normal view.
     int32_t editorViewMode() const override { return viewMode; }
+    void showValueReadout(float value) override { hoverValue = value; }
     void ensureCompactPage();
     // 1 when handled, 0 otherwise.
     int32_t onCommand(uint32_t commandId);

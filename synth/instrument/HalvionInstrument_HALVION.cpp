@@ -297,6 +297,13 @@ void HalvionInstrument::setEditorToggle(bool on) {
     uiRefreshFlags |= refreshEditorPage;
 }
 
+void HalvionInstrument::setLoadCurveMode(bool on) {
+    const uint8_t v = on ? 1 : 0;
+    if (v == loadCurve) return;
+    loadCurve = v;
+    uiRefreshFlags |= refreshEditorPage;
+}
+
 // Static tables -------------------------------------------------------------------------------------
 
 std::future<bool> HalvionInstrument::staticInitAudio() {

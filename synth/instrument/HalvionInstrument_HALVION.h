@@ -209,6 +209,10 @@ public:
     void setViewMode(int32_t mode);
     void setSelectedModulationPage(int32_t page);
     void setEditorToggle(bool on);
+    // The performer pages' "Load Curve" mode, shared by every performer page; a change raises refresh
+    // bit 0x2000.
+    void setLoadCurveMode(bool on);
+    bool loadCurveMode() const { return loadCurve != 0; }
     // 0 synthesizer, 1 browser, 2 attributes; a change raises refresh bit 0x4000 (the shown forms).
     void setEditorPage(int32_t page);
 
@@ -244,6 +248,7 @@ public:
     int32_t viewMode = 0;
     int32_t selectedModulationPage = 6;
     uint8_t editorToggle = 0;
+    uint8_t loadCurve = 0;
     std::atomic<bool> sampleRateUnsupported{false};
     bool useDefaultAuthorForNew = true;
     bool useDefaultAuthorForSaveAs = true;

@@ -28,6 +28,7 @@
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
@@ -36,6 +37,8 @@
 #include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "synth/panels/StepEditors_HALVION.h"
+#include "synth/panels/StepperSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
@@ -77,6 +80,12 @@ const PanelClass panelClasses[] = {
     {ModulatorIOSubform::className(), &ModulatorIOSubform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
     {OscPitchSubform::className(), &OscPitchSubform::create},
+    {PerformerDragElementSubform::className(), &PerformerDragElementSubform::create},
+    {PerformerDragShapeSubform::className(), &PerformerDragShapeSubform::create},
+    {PerformerElementSubform::className(), &PerformerElementSubform::create},
+    {PerformerShapeSubform::className(), &PerformerShapeSubform::create},
+    {PerformerSpeedDragSubform::className(), &PerformerSpeedDragSubform::create},
+    {PerformerSubform::className(), &PerformerSubform::create},
     {PitchSubform::className(), &PitchSubform::create},
     {Saturn1Subform::className(), &Saturn1Subform::create},
     {Saturn2Subform::className(), &Saturn2Subform::create},
@@ -87,6 +96,9 @@ const PanelClass panelClasses[] = {
     {SelectModulatorSubform::className(), &SelectModulatorSubform::create},
     {StackSelectorSubform::className(), &StackSelectorSubform::create},
     {StackSubform::className(), &StackSubform::create},
+    {StepperElementSubform::className(), &StepperElementSubform::create},
+    {StepperShapeSubform::className(), &StepperShapeSubform::create},
+    {StepperSubform::className(), &StepperSubform::create},
     {VoiceSubform::className(), &VoiceSubform::create},
     {WTOscSubform::className(), &WTOscSubform::create},
 };

@@ -226,6 +226,17 @@ bool wordsShown = true;
 bool drawHeaderGlyph(const Painter& p, const PictureEntry& e, bool on);
 
 void drawButton(const Painter& p, const PictureEntry& e, int frame) {
+    if (has(e, "STEPTABLEHEAD")) {
+        // A step's number plate by the step's state: dim outside the play range, raised inside it, lit
+        // while the step plays (a dark accent face under its bright number, with an accent line).
+        p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"),
+                    frame == 0   ? "face-disabled"
+                    : frame == 2 ? "accent-face"
+                                 : "knob",
+                    frame == 2);
+        if (frame == 2) fillRect(p, 2, e.height - 2, e.width - 4, 1, "accent");
+        return;
+    }
     // A section's on/off switch plays while it is up (position 0): that is its lit frame.
     if (has(e, "BTN_DSP_ONOFF") && frame < 2) frame = 1 - frame;
     const bool on = frame == 1, hover = frame == 2;
@@ -536,6 +547,11 @@ FrameKind frameKind(const PictureEntry& e) {
         if (has(e, "BG")) return FrameKind::Track;
         return FrameKind::Thumb;
     }
+    // The step editors' grounds, their step cells and the curve palette are displays; the performer's
+    // side area is a plate on the page.
+    if (has(e, "BG_DSP_STEP") || e.name == "IDP_T4_BG_DSP_PERF" || has(e, "BG_DSP_PERF_CRVSEL"))
+        return FrameKind::Well;
+    if (has(e, "BG_DSP_PERF_AMPFADE")) return FrameKind::Plate;
     // Backgrounds drawn at their form's size; the synth's module panels carry a title band.
     if (e.width > 48 || e.height > 48)
         return e.name.rfind("IDP_T4_BG_", 0) == 0 && e.name != "IDP_T4_BG_DSP" ? FrameKind::ModulePanel

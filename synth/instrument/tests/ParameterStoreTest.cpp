@@ -295,6 +295,8 @@ TEST_F(ParameterStore, PickedSourceAndEditorStateRaiseTheirBitsOnlyWhenChanged) 
         {[](HalvionInstrument& i) { i.setViewMode(2); }, HalvionInstrument::refreshViewMode},
         {[](HalvionInstrument& i) { i.setSelectedModulationPage(9); }, HalvionInstrument::refreshEditorPage},
         {[](HalvionInstrument& i) { i.setEditorToggle(true); }, HalvionInstrument::refreshEditorPage},
+        {[](HalvionInstrument& i) { i.setLoadCurveMode(true); }, HalvionInstrument::refreshEditorPage},
+        {[](HalvionInstrument& i) { i.setLoadCurveMode(false); }, HalvionInstrument::refreshEditorPage},
     };
     for (const Case& c : cases) {
         instrument->uiRefreshFlags = 0;

@@ -31,10 +31,14 @@
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
+#include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/panels/ShapeControls_HALVION.h"
+#include "synth/panels/StepEditors_HALVION.h"
+#include "synth/panels/StepperSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "zgl/Core/src/Init_ZGL.h"
@@ -114,6 +118,26 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
         panel.curve->setCurveB(&curveB);
         panel.curve->setKeyPosition(0.5f);
     }
+    // The performer page with a curve and a level in each row of every step, so that every row and
+    // connector draws; the stepper page with a value in every step.
+    if constexpr (std::is_same_v<Panel, PerformerSubform> || std::is_same_v<Panel, StepperSubform>) {
+        static const bool tables = HalvionInstrument::staticInitAudio().get();
+        if (!tables || panel.editor == nullptr) {
+            state.SkipWithError("the table archive or the step editor is missing");
+            return;
+        }
+        for (int32_t s = 0; s < PerformerStepperFrameBaseSubform::stepCount; ++s) {
+            if (auto* e = dynamic_cast<PerformerElementSubform*>(panel.editor->elements[size_t(s)])) {
+                for (int32_t r = 0; r < 2; ++r) {
+                    if (e->rows[size_t(r)] == nullptr) continue;
+                    e->rows[size_t(r)]->setShapeIndex((s + 5 * r) % 16);
+                    e->rows[size_t(r)]->setValue(0.3f + 0.04f * float(s));
+                }
+            } else if (auto* st = dynamic_cast<StepperElementSubform*>(panel.editor->elements[size_t(s)])) {
+                if (st->amount != nullptr) st->amount->setValue(float(s) / 15.0f);
+            }
+        }
+    }
     OV::UIA::Picture picture;
     picture.resize(panel.size.width, panel.size.height, false);
     OV::GP::Region all;
@@ -153,6 +177,57 @@ BENCHMARK(PanelRefreshAndRepaint<AmpSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<FlowSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<VoiceSubform>)->Unit(benchmark::kMicrosecond);
 BENCHMARK(PanelRefreshAndRepaint<GlobalSubform>)->Unit(benchmark::kMicrosecond);
+// Goal for both: under 5 ms.
+BENCHMARK(PanelRefreshAndRepaint<PerformerSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<StepperSubform>)->Unit(benchmark::kMicrosecond);
+
+// A painting drag over the performer's upper row crossing from one step into the next: the move, the
+// left and entered elements' notices, the entered row's level following the pointer, and the repaint of
+// both steps with their connectors (goal: under 1 ms).
+void PerformerPaintingCrossing(benchmark::State& state) {
+    OV::ZGL::ResourceManager& manager = resources();
+    static const bool tables = HalvionInstrument::staticInitAudio().get();
+    PerformerShapeSubform frame;
+    frame.setResourceManager(&manager);
+    if (!tables || !frame.loadFromResource(PerformerShapeSubform::formId)) {
+        state.SkipWithError("the form or the table archive did not load");
+        return;
+    }
+    frame.open();
+    for (int32_t s = 0; s < PerformerStepperFrameBaseSubform::stepCount; ++s)
+        if (auto* e = dynamic_cast<PerformerElementSubform*>(frame.elements[size_t(s)]))
+            for (ShapeControl* row : e->rows)
+                if (row != nullptr) row->setShapeIndex(s % 16);
+    auto* first = dynamic_cast<PerformerElementSubform*>(frame.elements[0]);
+    if (first == nullptr || first->rows[0] == nullptr) {
+        state.SkipWithError("the step elements are missing");
+        return;
+    }
+    OV::UIA::Picture picture;
+    picture.resize(frame.size.width, frame.size.height, false);
+    const int32_t y = frame.findControl(frame.elementIds[0])->rect.top + first->rows[0]->rect.top + 10;
+    frame.painting = PerformerStepperFrameBaseSubform::paintUpper;
+    frame.paintedStep = 0;
+    OV::UIA::MouseEventData mouse;
+    mouse.y = y;
+    int32_t step = 0;
+    for (auto _ : state) {
+        const int32_t s = 1 + step++ % 15;
+        mouse.x = s * PerformerStepperFrameBaseSubform::elementPitch + 15;
+        mouse.y = y + (step % 2);
+        frame.handleMouseEvent(OV::UIA::EventId::mouseMove, &mouse);
+        frame.refresh(0x8);
+        OV::GP::Region area;
+        area.addRect({mouse.x - 45, 0, mouse.x + 16, frame.size.height});
+        frame.paint(picture, area);
+        frame.clearDirty();
+        benchmark::DoNotOptimize(picture.pixelAt(mouse.x, y));
+        if (s == 15) frame.paintedStep = 0;
+    }
+    frame.painting = PerformerStepperFrameBaseSubform::notPainting;
+    frame.close();
+}
+BENCHMARK(PerformerPaintingCrossing)->Unit(benchmark::kMicrosecond);
 
 // The envelope graph after one step of a drag on its attack: the new time laid out, the generators
 // sized, the curves drawn over the graph's rectangle (goal: under 1 ms), the sustain loop morphing

@@ -1,0 +1,278 @@
+// The performer page and its side area.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/Random_DSP.h"
+#include "synth/panels/PerformerSubform_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/panels/ShapeControls_HALVION.h"
+#include "synth/panels/StepEditors_HALVION.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+namespace OV::HALVION {
+
+namespace {
+
+constexpr uint32_t refreshModules = StepPageBase::refreshModules;
+constexpr uint32_t refreshSlot = StepPageBase::refreshSlot;
+constexpr uint32_t refreshPage = StepPageBase::refreshPage;
+
+constexpr RandomiseEntry performerEntries[] = {
+    {"Randomize upper levels", 5}, {"Randomize upper curves", 6},  {"Randomize upper performer", 7},
+    {"Randomize lower levels", 9}, {"Randomize lower curves", 10}, {"Randomize lower performer", 11},
+    {"Randomize all levels", 13},  {"Randomize all curves", 14},   {"Randomize all", 15},
+};
+
+// A shape index 0-15 from one draw, the product taken in 64 bits.
+int32_t drawShape() {
+    return static_cast<int32_t>(static_cast<int64_t>(OV::DSP::ProjectRandom::next()) * 16 / 32768);
+}
+
+FormBase* childForm(const ZGL::Form& form, int32_t controlId) {
+    ZGL::SubFormControl* control = nullptr;
+    if (!form.findControlOfType(control, controlId)) return nullptr;
+    return dynamic_cast<FormBase*>(control->getForm(0));
+}
+
+} // namespace
+
+// ---- palette element ------------------------------------------------------------------------------------
+
+void PerformerDragElementSubform::setUp() {
+    shapeSwitch = dynamic_cast<ShapeSwitch*>(findControl(switchId));
+    if (shapeSwitch != nullptr && shapeSwitch->className == ShapeSwitch::typeName()) {
+        listenTo(shapeSwitch);
+        shapeSwitch->setShapeIndex(shape);
+    } else {
+        shapeSwitch = nullptr;
+        traceMissing(switchId, ShapeSwitch::typeName());
+    }
+}
+
+void PerformerDragElementSubform::setShape(int32_t index) {
+    shape = index;
+    if (shapeSwitch != nullptr) shapeSwitch->setShapeIndex(index);
+}
+
+bool PerformerDragElementSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                                 ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != switchId)
+        return FormBase::onControlEvent(controlId, eventId, data);
+    if (instrument != nullptr && instrument->engine != nullptr && slot >= 0 && shapeSwitch != nullptr)
+        instrument->engine->performerMotion(slot).setSelectedElement(shapeSwitch->value != 0 ? shape : -1,
+                                                                     originUserInterface);
+    return true;
+}
+
+void PerformerDragElementSubform::refresh(uint32_t flags) {
+    if ((flags & refreshSlot) != 0) {
+        const int32_t k = motionSlotOfPage(instrument);
+        if (k >= 0) slot = k;
+    }
+    if ((flags & refreshModules) == 0 || shapeSwitch == nullptr || slot < 0 || instrument == nullptr) return;
+    const uint32_t on = instrument->engine->performerMotion(slot).selectedElement.load() == shape ? 1 : 0;
+    if (shapeSwitch->value != on) shapeSwitch->setValue(on);
+}
+
+// ---- palette --------------------------------------------------------------------------------------------
+
+void PerformerDragShapeSubform::setUp() {
+    for (size_t i = 0; i < elements.size(); ++i) {
+        elements[i] = findChildPanel<PerformerDragElementSubform>(elementIds[i],
+                                                                  PerformerDragElementSubform::className());
+        if (elements[i] != nullptr) elements[i]->setShape(static_cast<int32_t>(i));
+    }
+    setInstrument(instrument);
+}
+
+void PerformerDragShapeSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    for (PerformerDragElementSubform* e : elements)
+        if (e != nullptr) e->setInstrument(value);
+}
+
+void PerformerDragShapeSubform::refresh(uint32_t flags) {
+    for (PerformerDragElementSubform* e : elements)
+        if (e != nullptr) e->refresh(flags);
+}
+
+// ---- motion controls ------------------------------------------------------------------------------------
+
+void PerformerMotionSubform::setUp() {
+    ampKnob = findChildPanel<Saturn1Subform>(ampKnobId, Saturn1Subform::className());
+    levelFader = findChildPanel<SaturnFaderOrSubform>(levelFaderId, SaturnFaderOrSubform::className());
+    crossfadeFader =
+        findChildPanel<SaturnFaderOrSubform>(crossfadeFaderId, SaturnFaderOrSubform::className());
+    speedSync = childForm(*this, speedSyncId);
+    if (ampKnob != nullptr && ampKnob->mainSelector != nullptr) ampKnob->mainSelector->setDefaultValue(1.0f);
+    if (levelFader != nullptr && levelFader->mainSelector != nullptr)
+        levelFader->mainSelector->setDefaultValue(0.0f);
+    if (crossfadeFader != nullptr && crossfadeFader->mainSelector != nullptr)
+        crossfadeFader->mainSelector->setDefaultValue(1.0f);
+    setInstrument(instrument);
+}
+
+void PerformerMotionSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (ampKnob != nullptr) ampKnob->setInstrument(value);
+    if (levelFader != nullptr) levelFader->setInstrument(value);
+    if (crossfadeFader != nullptr) crossfadeFader->setInstrument(value);
+    if (speedSync != nullptr) speedSync->setInstrument(value);
+}
+
+void PerformerMotionSubform::bind(int32_t k) {
+    slot = k;
+    if (instrument == nullptr || instrument->engine == nullptr || k < 0) return;
+    HalvionAudio& engine = *instrument->engine;
+    if (crossfadeFader != nullptr) crossfadeFader->attachSaturn(&engine.motionCrossfadeSaturn(k));
+    if (levelFader != nullptr) levelFader->attachSaturn(&engine.motionIndLevelSaturn(k));
+    if (ampKnob != nullptr) ampKnob->attachSaturn(&engine.motionAmpSaturn(k));
+}
+
+void PerformerMotionSubform::refresh(uint32_t flags) {
+    if ((flags & refreshSlot) != 0) {
+        const int32_t k = motionSlotOfPage(instrument);
+        if (k >= 0 && k != slot) bind(k);
+    }
+    if (speedSync != nullptr) speedSync->refresh(flags);
+    if (ampKnob != nullptr) ampKnob->refresh(flags);
+    if (levelFader != nullptr) levelFader->refresh(flags);
+    if (crossfadeFader != nullptr) crossfadeFader->refresh(flags);
+}
+
+// ---- side stack -----------------------------------------------------------------------------------------
+
+PerformerSpeedDragSubform::~PerformerSpeedDragSubform() {
+    PerformerSpeedDragSubform::close();
+}
+
+bool PerformerSpeedDragSubform::loadFromResource(int32_t id) {
+    return Form::loadFromResource(id);
+}
+
+bool PerformerSpeedDragSubform::readFromResource(GP::Stream& stream) {
+    return Form::readFromResource(stream);
+}
+
+void PerformerSpeedDragSubform::open() {
+    const bool wasOpen = isOpen;
+    StackedForm::open();
+    if (wasOpen) return;
+    palette.setResourceManager(resourceManager);
+    if (loadAndAddFormBelow(&palette, PerformerDragShapeSubform::formId, false)) palette.open();
+    motionPage.setResourceManager(resourceManager);
+    if (loadAndAddFormBelow(&motionPage, PerformerMotionSubform::formId, true)) motionPage.open();
+    setInstrument(instrument);
+}
+
+void PerformerSpeedDragSubform::close() {
+    StackedForm::close();
+    palette.close();
+    motionPage.close();
+}
+
+void PerformerSpeedDragSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    palette.setInstrument(value);
+    motionPage.setInstrument(value);
+}
+
+void PerformerSpeedDragSubform::showPalette(bool on) {
+    if (on != showsPalette())
+        showForm(on ? PerformerDragShapeSubform::formId : PerformerMotionSubform::formId);
+}
+
+void PerformerSpeedDragSubform::refreshShown(uint32_t flags) {
+    if (showsPalette())
+        palette.refresh(flags);
+    else
+        motionPage.refresh(flags);
+}
+
+// ---- performer page -------------------------------------------------------------------------------------
+
+void PerformerSubform::randomise(PerformerMotion& motion, int32_t command) {
+    using namespace RandomiseBits;
+    const bool rows[2] = {(command & upper) != 0, (command & lower) != 0};
+    // Every value takes a draw of its own, in this order: the levels row by row, then the curves.
+    if ((command & levels) != 0)
+        for (int32_t row = 0; row < 2; ++row)
+            if (rows[row])
+                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
+                    motion.setStepShapeLevel(s, row, OV::DSP::ProjectRandom::unit(), originUserInterface);
+    if ((command & curves) != 0)
+        for (int32_t row = 0; row < 2; ++row)
+            if (rows[row])
+                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
+                    motion.setStepShape(s, row, drawShape(), originUserInterface);
+}
+
+PerformerSubform::PerformerSubform()
+    : StepPageBase({headerId, headerKind, randomiseMenuId, repeatId, randomiseAll, performerEntries, 9, 3}) {}
+
+void PerformerSubform::randomiseSlot(int32_t command) {
+    if (PerformerMotion* m = motion()) randomise(*m, command);
+}
+
+void PerformerSubform::setUp() {
+    StepPageBase::setUp();
+    editor = findChildPanel<PerformerShapeSubform>(editorId, PerformerShapeSubform::className());
+    sideArea = nullptr;
+    ZGL::SubFormControl* sideControl = nullptr;
+    if (findControlOfType(sideControl, sideAreaId))
+        sideArea = dynamic_cast<PerformerSpeedDragSubform*>(sideControl->getForm(0));
+    if (sideArea == nullptr) traceMissing(sideAreaId, PerformerSpeedDragSubform::className());
+    findAndListen(loadCurveSwitch, loadCurveId, "Switch");
+    setInstrument(instrument);
+}
+
+void PerformerSubform::setInstrument(HalvionInstrument* value) {
+    StepPageBase::setInstrument(value);
+    if (editor != nullptr) editor->setInstrument(value);
+    if (sideArea != nullptr) sideArea->setInstrument(value);
+}
+
+PerformerMotion* PerformerSubform::motion() const {
+    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
+    return &instrument->engine->performerMotion(slot);
+}
+
+bool PerformerSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != loadCurveId)
+        return StepPageBase::onControlEvent(controlId, eventId, data);
+    const bool on = loadCurveSwitch != nullptr && loadCurveSwitch->value != 0;
+    if (instrument != nullptr) instrument->setLoadCurveMode(on);
+    if (PerformerMotion* m = motion(); !on && m != nullptr) m->setSelectedElement(-1, originUserInterface);
+    return true;
+}
+
+void PerformerSubform::bind(int32_t k) {
+    StepPageBase::bind(k);
+    if (sideArea != nullptr) {
+        bindSpeedSyncSwitches(sideArea->motionPage.speedSync, k);
+        sideArea->motionPage.bind(k);
+    }
+}
+
+void PerformerSubform::refresh(uint32_t flags) {
+    flags = refreshShared(flags);
+    if ((flags & refreshPage) != 0 && loadCurveSwitch != nullptr && instrument != nullptr)
+        loadCurveSwitch->setValue(instrument->loadCurveMode() ? 1 : 0);
+    if (editor != nullptr) editor->refresh(flags);
+    if (sideArea != nullptr) {
+        if ((flags & refreshPage) != 0) {
+            sideArea->showPalette(instrument != nullptr && instrument->loadCurveMode());
+            sideArea->refreshShown(flags | refreshModules);
+        } else {
+            sideArea->refreshShown(flags);
+        }
+    }
+    if (typeMenu != nullptr) typeMenu->refresh(flags);
+}
+
+} // namespace OV::HALVION

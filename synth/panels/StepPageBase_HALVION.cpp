@@ -1,0 +1,112 @@
+// The shared part of the performer and stepper pages.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/panels/ModulatorIOSubform_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/panels/StepPageBase_HALVION.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+namespace OV::HALVION {
+
+namespace {
+
+// The rate and sync block's switches and the parameters they edit for slot 0.
+constexpr int32_t syncSwitchId = 23;
+constexpr int32_t restartSwitchId = 22;
+constexpr int32_t syncParameter = 74;
+constexpr int32_t restartParameter = 78;
+constexpr int32_t firstMotionPage = 10;
+constexpr int32_t lastMotionPage = 13;
+
+} // namespace
+
+void bindSpeedSyncSwitches(ZGL::Form* speedSync, int32_t slot) {
+    if (speedSync == nullptr || slot < 0) return;
+    if (ZGL::Control* c = speedSync->findControl(syncSwitchId)) c->setTabIndex(syncParameter + slot);
+    if (ZGL::Control* c = speedSync->findControl(restartSwitchId)) c->setTabIndex(restartParameter + slot);
+}
+
+int32_t motionSlotOfPage(const HalvionInstrument* instrument) {
+    if (instrument == nullptr) return -1;
+    const int32_t page = instrument->selectedModulationPage;
+    return page >= firstMotionPage && page <= lastMotionPage ? page - firstMotionPage : -1;
+}
+
+void StepPageBase::setUp() {
+    header = findChildPanel<ModulatorIOSubform>(layout.headerId, ModulatorIOSubform::className());
+    if (header != nullptr) header->kind = layout.headerKind;
+    typeMenu = findChildPanel<SelectModulatorSubform>(typeMenuId, SelectModulatorSubform::className());
+    findAndListen(monoSwitch, monoId, "Switch");
+    findAndListen(randomiseMenu, layout.randomiseMenuId, "ButtonMenu");
+    findAndListen(repeatSwitch, layout.repeatId, "Switch");
+    if (repeatSwitch != nullptr) repeatSwitch->setToggle(false);
+    if (randomiseMenu == nullptr) return;
+    ZGL::PopupMenu& popup = randomiseMenu->menu();
+    popup.removeAllItems();
+    for (int32_t i = 0; i < layout.entryCount; ++i) {
+        if (i % layout.groupSize == 0) popup.addSeparator();
+        popup.addItem(layout.entries[i].text, layout.entries[i].text, layout.entries[i].command);
+    }
+    // The popup opens on the last entry; the button's own choice starts on the leading separator.
+    popup.selectedIndex = popup.highlightedIndex = popup.itemCount() - 1;
+    randomiseMenu->setValue(0);
+}
+
+void StepPageBase::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (header != nullptr) header->setInstrument(value);
+    if (typeMenu != nullptr) typeMenu->setInstrument(value);
+}
+
+int32_t StepPageBase::chosenCommand() const {
+    if (randomiseMenu == nullptr) return layout.randomiseAll;
+    const ZGL::PopupMenuEntry* entry = randomiseMenu->menu().item(static_cast<int32_t>(randomiseMenu->value));
+    return entry == nullptr || entry->value == -1 ? layout.randomiseAll : static_cast<int32_t>(entry->value);
+}
+
+void StepPageBase::bind(int32_t k) {
+    slot = k;
+    if (header != nullptr) header->index = k;
+    if (typeMenu != nullptr) typeMenu->slot = k;
+}
+
+bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    const auto id = static_cast<int32_t>(controlId);
+    const bool bound = slot >= 0 && instrument != nullptr && instrument->engine != nullptr;
+    if (id == layout.randomiseMenuId || id == layout.repeatId) {
+        if (id == layout.randomiseMenuId && randomiseMenu != nullptr && data != nullptr && data->row >= 0)
+            randomiseMenu->setSelectedValue(data->row);
+        if (bound) randomiseSlot(chosenCommand());
+        return true;
+    }
+    if (id == monoId) {
+        if (bound && monoSwitch != nullptr)
+            instrument->engine->motionSlot(slot).setMono(monoSwitch->value != 0);
+        return true;
+    }
+    return FormBase::onControlEvent(controlId, eventId, data);
+}
+
+uint32_t StepPageBase::refreshShared(uint32_t flags) {
+    if ((flags & refreshSlot) != 0) {
+        const int32_t k = motionSlotOfPage(instrument);
+        if (k >= 0 && k != slot) {
+            bind(k);
+            flags = refreshAll;
+        }
+    }
+    if (header != nullptr && (flags & (refreshSoundLoaded | refreshPage)) != 0)
+        header->refresh((flags & refreshSoundLoaded) != 0 ? refreshSoundLoaded : refreshPage);
+    if ((flags & refreshPage) != 0) flags = refreshAll;
+    if ((flags & refreshModules) != 0 && monoSwitch != nullptr && slot >= 0 && instrument != nullptr) {
+        const uint32_t mono = instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0;
+        if (monoSwitch->value != mono) monoSwitch->setValue(mono);
+    }
+    return flags;
+}
+
+} // namespace OV::HALVION

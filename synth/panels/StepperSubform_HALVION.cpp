@@ -1,0 +1,106 @@
+// The stepper page.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/Random_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/panels/StepEditors_HALVION.h"
+#include "synth/panels/StepperSubform_HALVION.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+namespace OV::HALVION {
+
+namespace {
+
+// A glide is drawn on for the upper half of the generator's range.
+constexpr int32_t glideThreshold = 16384;
+
+constexpr RandomiseEntry stepperEntries[] = {
+    {"Randomize levels", 1},
+    {"Randomize glide", 2},
+    {"Randomize all", 3},
+};
+
+} // namespace
+
+StepperSubform::StepperSubform()
+    : StepPageBase({headerId, headerKind, randomiseMenuId, repeatId, randomiseAll, stepperEntries, 3, 3}) {}
+
+void StepperSubform::randomise(StepperMotion& motion, int32_t command) {
+    if ((command & RandomiseBits::levels) != 0)
+        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
+            motion.setStepValue(s, OV::DSP::ProjectRandom::unit(), originUserInterface);
+    if ((command & RandomiseBits::glide) != 0)
+        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
+            motion.setStepGlide(s, OV::DSP::ProjectRandom::next() >= glideThreshold, originUserInterface);
+}
+
+void StepperSubform::randomiseSlot(int32_t command) {
+    if (StepperMotion* m = motion()) randomise(*m, command);
+}
+
+void StepperSubform::setUp() {
+    StepPageBase::setUp();
+    editor = findChildPanel<StepperShapeSubform>(editorId, StepperShapeSubform::className());
+    ampKnob = findChildPanel<Saturn1Subform>(ampKnobId, Saturn1Subform::className());
+    speedSync = nullptr;
+    ZGL::SubFormControl* speedControl = nullptr;
+    if (findControlOfType(speedControl, speedSyncId))
+        speedSync = dynamic_cast<FormBase*>(speedControl->getForm(0));
+    levelFader = findChildPanel<SaturnFaderOrSubform>(levelFaderId, SaturnFaderOrSubform::className());
+    glideFader = findChildPanel<SaturnFaderOrSubform>(glideFaderId, SaturnFaderOrSubform::className());
+    findAndListen(snapSwitch, snapId, "Switch");
+    if (ampKnob != nullptr && ampKnob->mainSelector != nullptr) ampKnob->mainSelector->setDefaultValue(1.0f);
+    if (levelFader != nullptr && levelFader->mainSelector != nullptr)
+        levelFader->mainSelector->setDefaultValue(0.0f);
+    setInstrument(instrument);
+}
+
+void StepperSubform::setInstrument(HalvionInstrument* value) {
+    StepPageBase::setInstrument(value);
+    if (editor != nullptr) editor->setInstrument(value);
+    if (ampKnob != nullptr) ampKnob->setInstrument(value);
+    if (speedSync != nullptr) speedSync->setInstrument(value);
+    if (levelFader != nullptr) levelFader->setInstrument(value);
+    if (glideFader != nullptr) glideFader->setInstrument(value);
+}
+
+StepperMotion* StepperSubform::motion() const {
+    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
+    return &instrument->engine->stepperMotion(slot);
+}
+
+bool StepperSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != snapId)
+        return StepPageBase::onControlEvent(controlId, eventId, data);
+    if (editor != nullptr) editor->snapToGrid = snapSwitch != nullptr && snapSwitch->value != 0;
+    // Not handled: the switch reports no edit of its own.
+    return false;
+}
+
+void StepperSubform::bind(int32_t k) {
+    StepPageBase::bind(k);
+    bindSpeedSyncSwitches(speedSync, k);
+    if (instrument == nullptr || instrument->engine == nullptr) return;
+    HalvionAudio& engine = *instrument->engine;
+    if (ampKnob != nullptr) ampKnob->attachSaturn(&engine.motionAmpSaturn(k));
+    if (levelFader != nullptr) levelFader->attachSaturn(&engine.motionIndLevelSaturn(k));
+    if (glideFader != nullptr) glideFader->attachSaturn(&engine.motionCrossfadeSaturn(k));
+}
+
+void StepperSubform::refresh(uint32_t flags) {
+    flags = refreshShared(flags);
+    if (editor != nullptr) editor->refresh(flags);
+    if (ampKnob != nullptr) ampKnob->refresh(flags);
+    if (levelFader != nullptr) levelFader->refresh(flags);
+    if (glideFader != nullptr) glideFader->refresh(flags);
+    if (speedSync != nullptr) speedSync->refresh(flags);
+    if (typeMenu != nullptr) typeMenu->refresh(flags);
+}
+
+} // namespace OV::HALVION
