@@ -7,6 +7,7 @@
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/LFOSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -62,7 +63,7 @@ private:
     EnvelopeSubform envelopePage;
     ZGL::Form performerPage;
     ZGL::Form stepperPage;
-    ZGL::Form lfoPage;
+    LFOSubform lfoPage;
 };
 
 } // namespace OV::HALVION
