@@ -33,9 +33,9 @@ void LFOSubform::setUp() {
 
 void LFOSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
-    for (FormBase* child : {static_cast<FormBase*>(shape), static_cast<FormBase*>(envelope),
-                            static_cast<FormBase*>(amount), static_cast<FormBase*>(type),
-                            static_cast<FormBase*>(speedSync), static_cast<FormBase*>(header)})
+    for (FormBase* child :
+         {static_cast<FormBase*>(shape), static_cast<FormBase*>(envelope), static_cast<FormBase*>(amount),
+          static_cast<FormBase*>(type), static_cast<FormBase*>(speedSync), static_cast<FormBase*>(header)})
         if (child != nullptr) child->setInstrument(value);
     if (slot >= 0) bind(slot);
 }
@@ -69,15 +69,15 @@ void LFOSubform::refresh(uint32_t flags) {
     }
     if (header != nullptr && (flags & (ModulatorIOSubform::refreshSoundLoaded | MotionPageBits::page)) != 0)
         header->refresh((flags & ModulatorIOSubform::refreshSoundLoaded) != 0
-                             ? ModulatorIOSubform::refreshSoundLoaded
-                             : static_cast<uint32_t>(MotionPageBits::page));
+                            ? ModulatorIOSubform::refreshSoundLoaded
+                            : static_cast<uint32_t>(MotionPageBits::page));
     if ((flags & MotionPageBits::page) != 0) flags |= MotionPageBits::all;
     if (slot < 0) return;
     if ((flags & MotionPageBits::modules) != 0 && monoSwitch != nullptr && instrument->engine != nullptr)
         monoSwitch->setValue(instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0);
-    for (FormBase* child : {static_cast<FormBase*>(envelope), static_cast<FormBase*>(shape),
-                            static_cast<FormBase*>(amount), static_cast<FormBase*>(speedSync),
-                            static_cast<FormBase*>(type)})
+    for (FormBase* child :
+         {static_cast<FormBase*>(envelope), static_cast<FormBase*>(shape), static_cast<FormBase*>(amount),
+          static_cast<FormBase*>(speedSync), static_cast<FormBase*>(type)})
         if (child != nullptr) child->refresh(flags);
 }
 

@@ -88,7 +88,8 @@ void MacroSelectorSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     if ((flags & refreshNames) != 0 && nameEdit != nullptr && instrument->engine != nullptr)
         nameEdit->setText(instrument->engine->macroName(macroIndex));
-    if ((flags & refreshParameters) != 0 && knob != nullptr) knob->setValue(instrument->parameterValue(macroIndex));
+    if ((flags & refreshParameters) != 0 && knob != nullptr)
+        knob->setValue(instrument->parameterValue(macroIndex));
 }
 
 // ---- MacroControlBaseSubform --------------------------------------------------------------------------
@@ -113,9 +114,11 @@ void MacroControlBaseSubform::setInstrument(HalvionInstrument* value) {
     controlsMenu.setInstrument(value);
 }
 
-bool MacroControlBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool MacroControlBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                             ZGL::ControlEventData* data) {
     if (eventId == ZGL::ControlEvent::changed && static_cast<int32_t>(controlId) == saveMidiId) {
-        if (instrument != nullptr && instrument->controllerMap != nullptr) instrument->controllerMap->saveIfModified();
+        if (instrument != nullptr && instrument->controllerMap != nullptr)
+            instrument->controllerMap->saveIfModified();
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);
@@ -123,7 +126,8 @@ bool MacroControlBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventI
 
 bool MacroControlBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     const EditorMenus* menus = editorMenus();
-    if (isPressOf(id, data, rightButton) && (menus == nullptr || menus->editorViewMode() != EditorMenus::compactView))
+    if (isPressOf(id, data, rightButton) &&
+        (menus == nullptr || menus->editorViewMode() != EditorMenus::compactView))
         for (int32_t m = 0; m < macroCount; ++m) {
             const ZGL::Control* control = findControl(childIds[m]);
             if (control == nullptr || !control->visible ||
@@ -189,7 +193,8 @@ void MacroControlSubform::refresh(uint32_t flags) {
     if ((flags & refreshPicked) == 0 || instrument == nullptr) return;
     const int32_t picked = instrument->pickedModulationSource;
     for (int32_t i = 0; i < keyGroupCount; ++i)
-        if (keyGroupPicks[i] != nullptr) keyGroupPicks[i]->setValue(picked == firstKeyGroupSource + i ? 1 : 0);
+        if (keyGroupPicks[i] != nullptr)
+            keyGroupPicks[i]->setValue(picked == firstKeyGroupSource + i ? 1 : 0);
 }
 
 // ---- MacroControlWideSubform --------------------------------------------------------------------------
@@ -209,7 +214,8 @@ void MacroControlWideSubform::setUp() {
     }
 }
 
-bool MacroControlWideSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool MacroControlWideSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                             ZGL::ControlEventData* data) {
     if (eventId == ZGL::ControlEvent::changed)
         for (int32_t m = 0; m < macroCount; ++m) {
             if (static_cast<int32_t>(controlId) != menuIds[m]) continue;
@@ -226,7 +232,8 @@ bool MacroControlWideSubform::onControlEvent(uint32_t controlId, uint32_t eventI
 
 void MacroControlWideSubform::refresh(uint32_t flags) {
     MacroControlBaseSubform::refresh(flags);
-    if ((flags & refreshMidiMap) == 0 || instrument == nullptr || instrument->controllerMap == nullptr) return;
+    if ((flags & refreshMidiMap) == 0 || instrument == nullptr || instrument->controllerMap == nullptr)
+        return;
     for (int32_t m = 0; m < macroCount; ++m) {
         if (menus[m] == nullptr) continue;
         const int32_t cc = instrument->controllerMap->controllerForParameter(m);

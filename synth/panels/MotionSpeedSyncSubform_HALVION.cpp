@@ -80,7 +80,8 @@ bool MotionSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
         return true;
     }
     if (id == positionSyncId && positionSyncSwitch != nullptr) {
-        instrument->setParameterFromEditor(positionSyncParameter(slot), positionSyncSwitch->value != 0 ? 1.0f : 0.0f);
+        instrument->setParameterFromEditor(positionSyncParameter(slot),
+                                           positionSyncSwitch->value != 0 ? 1.0f : 0.0f);
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);
@@ -89,7 +90,8 @@ bool MotionSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
 bool MotionSyncSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (isPressOf(id, data, rightButton)) {
         ZGL::Control* at = findControlAt({data->x, data->y}, true);
-        if (at != nullptr && (at == numeratorEdit || at == denominatorEdit)) return routeControlsMenu(id, data);
+        if (at != nullptr && (at == numeratorEdit || at == denominatorEdit))
+            return routeControlsMenu(id, data);
     }
     return FormBase::handleMouseEvent(id, data);
 }
@@ -99,7 +101,8 @@ bool MotionSyncSubform::popupControlsMenu(int32_t parameterId, ZGL::Point frameP
 }
 
 void MotionSyncSubform::refresh(uint32_t flags) {
-    if ((flags & MotionPageBits::modules) == 0 || instrument == nullptr || instrument->engine == nullptr) return;
+    if ((flags & MotionPageBits::modules) == 0 || instrument == nullptr || instrument->engine == nullptr)
+        return;
     const MotionBase& motion = instrument->engine->motionSlot(slot);
     if (numeratorEdit != nullptr)
         numeratorEdit->setValue(ZGL::Value(motion.currentNumerator(), ZGL::Value::IntType), false, 0, nullptr,
@@ -162,7 +165,8 @@ void MotionStackSubform::refresh(uint32_t flags) {
         flags |= MotionPageBits::parameters;
     }
     if ((flags & MotionPageBits::parameters) != 0 && instrument->selectedModulationPage != 0 && slot >= 0) {
-        const bool sync = instrument->parameterValue(MotionSpeedSyncSubform::syncParameter(slot)) > syncThreshold;
+        const bool sync =
+            instrument->parameterValue(MotionSpeedSyncSubform::syncParameter(slot)) > syncThreshold;
         if (sync != showsSyncPage()) {
             showForm(sync ? MotionSyncSubform::formId : MotionSpeedSubform::formId);
             flags |= MotionPageBits::modules | MotionPageBits::assignments;
@@ -196,7 +200,8 @@ void MotionSpeedSyncSubform::setInstrument(HalvionInstrument* value) {
     if (stack != nullptr) stack->setInstrument(value);
 }
 
-bool MotionSpeedSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool MotionSpeedSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                            ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
     ZGL::SwitchControl* changed = id == syncId ? syncSwitch : id == restartId ? restartSwitch : nullptr;

@@ -10,10 +10,11 @@
 #include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
+#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
-#include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
+#include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/LFOShapeSelect_HALVION.h"
 #include "synth/panels/LFOShapeSubform_HALVION.h"
 #include "synth/panels/LFOSubform_HALVION.h"
@@ -23,8 +24,11 @@
 #include "synth/panels/MotionSwitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 #include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
+#include "testing/SoundMeasure.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -39,6 +43,7 @@
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OV::HALVION::TESTS {
@@ -52,6 +57,78 @@ void checkLook(const QImage& shot, ZGL::Form& form, const std::string& name) {
     TESTING::keep(TESTING::doubled(shot), "motion-macro-panels/" + name + "-200");
     for (const std::string& fault : lookFaults(shot, form))
         ADD_FAILURE() << name << ": " << fault;
+}
+
+// One oscillator straight to the output: nothing but the oscillator colours the sound.
+void soloOscillatorOne(HalvionInstrument& instrument, bool filterOn) {
+    for (const auto& [id, value] :
+         {std::pair{ParameterId::osc1On, 1.0f}, std::pair{ParameterId::osc2On, 0.0f},
+          std::pair{ParameterId::osc3On, 0.0f}, std::pair{ParameterId::noiseAmp, 0.0f},
+          std::pair{ParameterId::feedbackAmp, 0.0f},
+          std::pair{ParameterId::filter1On, filterOn ? 1.0f : 0.0f}, std::pair{ParameterId::filter2On, 0.0f}})
+        instrument.setParameterFromEditor(idNumber(id), value);
+}
+
+// A Saturn slot with one modulation only: source and amount on sub-slot 0, the others off.
+void modulateOnly(Saturn& slot, int32_t source, float amount) {
+    for (int32_t k = 1; k < 4; ++k)
+        slot.setSlotSource(k, Source::none);
+    slot.setSlotSource(0, source);
+    slot.setSlotAmount(0, amount);
+}
+
+// The times (in samples) of the upward zero crossings of the sound smoothed below its harmonics.
+std::vector<double> upwardCrossings(const std::vector<float>& out, double cutoffHz, double sampleRate) {
+    const double a = std::exp(-2.0 * M_PI * cutoffHz / sampleRate);
+    double y1 = 0.0, y2 = 0.0, previous = 0.0;
+    std::vector<double> times;
+    for (size_t i = 0; i < out.size(); ++i) {
+        y1 = (1.0 - a) * out[i] + a * y1;
+        y2 = (1.0 - a) * y1 + a * y2;
+        if (i > 0 && previous < 0.0 && y2 >= 0.0) times.push_back(double(i) - y2 / (y2 - previous));
+        previous = y2;
+    }
+    return times;
+}
+
+// The mean spacing (in samples) of the upward mean crossings of a pitch track given as the periods between
+// successive crossings; 0 when the track swings fewer than twice.
+double swingPeriod(const std::vector<double>& crossings) {
+    std::vector<double> at, frequency;
+    for (size_t k = 1; k < crossings.size(); ++k) {
+        at.push_back(0.5 * (crossings[k] + crossings[k - 1]));
+        frequency.push_back(1.0 / (crossings[k] - crossings[k - 1]));
+    }
+    if (frequency.size() < 8) return 0.0;
+    // The swing's range between the tenth and ninetieth percentiles: the note's first crossings and any
+    // stray one stay out of it.
+    std::vector<double> sorted = frequency;
+    std::sort(sorted.begin(), sorted.end());
+    const double low = sorted[sorted.size() / 10], high = sorted[sorted.size() * 9 / 10];
+    const double mean = 0.5 * (low + high);
+    const double hysteresis = 0.2 * (high - low);
+    std::vector<double> ups;
+    bool below = frequency[0] < mean;
+    for (size_t k = 0; k < frequency.size(); ++k) {
+        if (below && frequency[k] > mean + hysteresis) {
+            ups.push_back(at[k]);
+            below = false;
+        } else if (!below && frequency[k] < mean - hysteresis) {
+            below = true;
+        }
+    }
+    if (ups.size() < 3) return 0.0;
+    return (ups.back() - ups.front()) / double(ups.size() - 1);
+}
+
+// The share of the sound's energy in its changes from sample to sample: higher for a brighter sound.
+double brightness(const std::vector<float>& out) {
+    double all = 0.0, changes = 0.0;
+    for (size_t i = 1; i < out.size(); ++i) {
+        all += double(out[i]) * out[i];
+        changes += double(out[i] - out[i - 1]) * (out[i] - out[i - 1]);
+    }
+    return all > 0.0 ? changes / all : 0.0;
 }
 
 // ---- LFO curves -----------------------------------------------------------------------------------------
@@ -75,7 +152,8 @@ TEST_F(LfoShapePanelXcb, ADisplayValueSetsThePhaseOfItsFractionalPartWithInteger
         float value;
         float phase;
     };
-    const Case cases[] = {{0.25f, 0.75f}, {-1.25f, 0.25f}, {0.0f, 1.0f}, {-1.0f, 0.0f}, {2.0f, 1.0f}, {1.0f, 0.0f}};
+    const Case cases[] = {{0.25f, 0.75f}, {-1.25f, 0.25f}, {0.0f, 1.0f},
+                          {-1.0f, 0.0f},  {2.0f, 1.0f},    {1.0f, 0.0f}};
     for (int32_t curve = 0; curve < 2; ++curve)
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(curve) + ": " + std::to_string(c.value));
@@ -309,6 +387,40 @@ TEST_F(LfoPageXcb, SwitchesAndKnobsEditTheirParametersAsOneGesture) {
     EXPECT_EQ(engine().motionSlot(0).mono.load() != 0, page->monoSwitch->value != 0);
 }
 
+// LFO 5 on oscillator 1's pitch at a rate set with the rate knob: the rendered pitch swings with the
+// period of that rate.
+TEST_F(LfoPageXcb, AnLfoOnThePitchSwingsItWithThePeriodOfItsRate) {
+    bindTo(0);
+    engine().setMotionSlotType(0, MotionType::lfo, 1);
+    soloOscillatorOne(*instrument, false);
+    instrument->setParameterFromEditor(74, 0.0f);
+    instrument->setParameterFromEditor(62, 1.0f);
+    engine().lfoMotion(0).setCurveShape(0, 0);
+    engine().lfoMotion(0).setCurveShape(1, 0);
+    modulateOnly(engine().motionRateSaturn(0), Source::none, 0.0f);
+    modulateOnly(engine().motionAmpSaturn(0), Source::none, 0.0f);
+    modulateOnly(*engine().saturnSlotOf(parameterRow(ParameterId::osc1Pitch)), Source::firstMotionSlot,
+                 0.03f);
+    refreshShown();
+    // A rate of about 1.4 Hz: the rate is the knob's value in noteFrequency's semitones.
+    const float v = 0.57f;
+    instrument->setParameterFromEditor(58, v);
+    refreshShown(0x4);
+    EXPECT_NEAR(stack().speedPage.rate->mainSelector->value(), v, 1e-3f);
+    const double rateHz =
+        440.0 * std::pow(2.0, (MotionBase::rateOffset + MotionBase::rateScale * v - 69.0) / 12.0);
+    ASSERT_GT(rateHz, 0.5);
+    ASSERT_LT(rateHz, 6.0);
+    render(20);
+    noteOn(57);
+    const std::vector<float> out = render(int(4.0 * sampleRate / 256));
+    noteOff(57);
+    ASSERT_GT(TESTING::rmsLevel(out), 0.01) << "the note sounds";
+    const double period = swingPeriod(upwardCrossings(out, 400.0, sampleRate));
+    ASSERT_GT(period, 0.0) << "the pitch swings";
+    EXPECT_NEAR(period / sampleRate, 1.0 / rateHz, 0.05 / rateHz) << "rate " << rateHz << " Hz";
+}
+
 TEST_F(LfoPageXcb, ThePageLooksAsItsRecordSaysWithTheRateAndTheSyncForm) {
     bindTo(0);
     instrument->setParameter(74, 0.0f, 2);
@@ -380,11 +492,11 @@ TEST_F(CompactTabsXcb, AnUnusedModulatorsTabIsDisabledInTheCompactView) {
         EXPECT_EQ(tab.rect.right - tab.rect.left, MotionSwitchSubform::tabWidth(i) + 16);
         const bool used = instrument->sourceUseCount(i) >= 1;
         EXPECT_EQ(tab.enabled, used);
-        const uint32_t usedFont = i < 4 ? MotionSwitchSubform::envelopeTabFont : MotionSwitchSubform::motionTabFont;
+        const uint32_t usedFont =
+            i < 4 ? MotionSwitchSubform::envelopeTabFont : MotionSwitchSubform::motionTabFont;
         EXPECT_EQ(tab.item.fontRef().id, used ? usedFont : MotionSwitchSubform::disabledTabFont);
     }
 }
-
 
 // ---- Macros ---------------------------------------------------------------------------------------------
 
@@ -511,6 +623,32 @@ TEST_F(CompactMacrosXcb, KnobsDoubleClicksAndNames) {
     checkKnobsAndNames();
 }
 
+// Macro 1 on filter 1's cutoff: its knob dragged down darkens the sound.
+TEST_F(MainMacrosXcb, MacroOneOnTheCutoffDraggedDownDarkensTheSound) {
+    instrument()->setParameterFromEditor(idNumber(ParameterId::filter1On), 1.0f);
+    instrument()->setParameterFromEditor(idNumber(ParameterId::filter1Type), filterTypeToValue(0));
+    const int32_t cutoff = idNumber(ParameterId::filter1Cutoff);
+    instrument()->setParameterFromEditor(cutoff, 0.2f);
+    modulateOnly(*engine().saturnSlotOf(parameterRow(ParameterId::filter1Cutoff)), Source::firstMacro, 1.0f);
+    instrument()->setParameter(0, 1.0f, 2);
+    refreshShown();
+    const auto measure = [&] {
+        render(20);
+        noteOn(45);
+        const std::vector<float> out = render(120);
+        noteOff(45);
+        render(100);
+        return brightness(std::vector<float>(out.begin() + 40 * 256, out.end()));
+    };
+    const double bright = measure();
+    const QPoint at = knobOnScreen(0);
+    drag(at, at + QPoint(0, 200), 8);
+    EXPECT_LT(instrument()->parameterValue(0), 0.1f);
+    EXPECT_FLOAT_EQ(parameterHost.lastValue(0), instrument()->parameterValue(0));
+    const double dark = measure();
+    EXPECT_LT(dark, 0.5 * bright) << "bright " << bright << ", dark " << dark;
+}
+
 TEST_F(MainMacrosXcb, PickSwitchesPickTheMacrosAndTheKeyGroupSources) {
     // Macro 2's pick switch picks source 14; any press then only clears the pick.
     MacroSelectorSubform& second = macro(1);
@@ -576,11 +714,13 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     const std::filesystem::path file = map.mapPath(map.currentName(), true);
     ASSERT_TRUE(std::filesystem::exists(file)) << file;
     QProcess xmllint;
-    xmllint.start("xmllint", {"--xpath", "string(/MidiCC/MCA[@AId='7']/@CId)", QString::fromStdString(file.string())});
+    xmllint.start("xmllint",
+                  {"--xpath", "string(/MidiCC/MCA[@AId='7']/@CId)", QString::fromStdString(file.string())});
     ASSERT_TRUE(xmllint.waitForFinished(10000));
     EXPECT_EQ(xmllint.exitCode(), 0);
     EXPECT_EQ(xmllint.readAllStandardOutput().trimmed().toStdString(), "74");
-    xmllint.start("xmllint", {"--xpath", "count(/MidiCC/MCA[@AId='4'])", QString::fromStdString(file.string())});
+    xmllint.start("xmllint",
+                  {"--xpath", "count(/MidiCC/MCA[@AId='4'])", QString::fromStdString(file.string())});
     ASSERT_TRUE(xmllint.waitForFinished(10000));
     EXPECT_EQ(xmllint.readAllStandardOutput().trimmed().toStdString(), "0");
 }
