@@ -5,6 +5,7 @@
 // 200 %.
 #include "testing/editor/PanelAloneFixture.h"
 
+#include "gp/Registry_GP.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/LFOMotion_DSP.h"
@@ -15,6 +16,8 @@
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/CVXMainSubform_HALVION.h"
 #include "synth/panels/CenterSubform_HALVION.h"
+#include "synth/panels/HalvionEditor_HALVION.h"
+#include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/LFOShapeSelect_HALVION.h"
 #include "synth/panels/LFOShapeSubform_HALVION.h"
 #include "synth/panels/LFOSubform_HALVION.h"
@@ -24,6 +27,7 @@
 #include "synth/panels/MotionSwitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
+#include "synth/panels/StackSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
 #include "testing/GuiFormWindow.h"
@@ -37,6 +41,7 @@
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <QProcess>
+#include <X11/keysym.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -730,6 +735,49 @@ TEST_F(MacroRowXcb, ControllerMenusAssignOneControllerPerMacroAndSaveMidiWritesT
 }
 TEST_F(CompactMacrosXcb, ControllerMenusAssignOneControllerPerMacroAndSaveMidiWritesTheMap) {
     checkControllerMenus(*this, *page);
+}
+
+// In the editor: the LFO page in the centre, a right click on a macro or on the sync ratio opens the
+// controls menu of its parameter, and the main form shows its art throughout.
+class MotionMacroInTheEditor : public EditorFixture {};
+
+TEST_F(MotionMacroInTheEditor, RightClicksOpenTheControlsMenusAndTheFormsShowTheirArt) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    instrument->engine->setMotionSlotType(0, MotionType::lfo, 1);
+    instrument->setParameterFromEditor(74, 1.0f);
+    ASSERT_NE(openWindow(), nullptr);
+    HalvionMainForm& main = forms().mainForm;
+    auto* centreArea = dynamic_cast<CenterSubform*>(main.children[HalvionMainForm::centre]);
+    ASSERT_TRUE(centreArea != nullptr && centreArea->stack != nullptr);
+    auto* tabs = dynamic_cast<MotionSwitchSubform*>(centreArea->tabRow);
+    ASSERT_NE(tabs, nullptr);
+    click(centre(controlOnScreen(*tabs, MotionSwitchSubform::tabIds[4])));
+    ASSERT_TRUE(waitUntil([&] {
+        return centreArea->stack->currentPage != nullptr &&
+               centreArea->stack->currentPage->formId == LFOSubform::formId;
+    }));
+    auto& lfoPage = static_cast<LFOSubform&>(centreArea->stack->page(StackSubform::lfo));
+    ASSERT_TRUE(waitUntil([&] { return lfoPage.slot == 0 && lfoPage.speedSync->stack->showsSyncPage(); }));
+    MotionSyncSubform& sync = lfoPage.speedSync->stack->syncPage;
+    click(centre(controlOnScreen(sync, MotionSyncSubform::numeratorId)), 3);
+    ASSERT_TRUE(waitUntil([&] { return sync.controlsMenu.popup.isOpen(); }, 2000));
+    EXPECT_EQ(sync.controlsMenu.currentParameter, 137);
+    key(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !sync.controlsMenu.popup.isOpen(); }, 2000));
+
+    auto* macros = dynamic_cast<MacroControlSubform*>(main.children[HalvionMainForm::macros]);
+    ASSERT_NE(macros, nullptr);
+    ASSERT_NE(macros->macros[2], nullptr);
+    click(centre(controlOnScreen(*macros->macros[2], MacroSelectorSubform::knobId)), 3);
+    ASSERT_TRUE(waitUntil([&] { return macros->controlsMenu.popup.isOpen(); }, 2000));
+    EXPECT_EQ(macros->controlsMenu.currentParameter, 2);
+    key(XK_Escape);
+    ASSERT_TRUE(waitUntil([&] { return !macros->controlsMenu.popup.isOpen(); }, 2000));
+
+    const QImage shot = grab();
+    TESTING::keep(shot, "motion-macro-panels/main-form-lfo-page");
+    for (const std::string& fault : lookFaults(shot, main))
+        ADD_FAILURE() << fault;
 }
 
 } // namespace
