@@ -369,14 +369,26 @@ TEST_F(LfoPageXcb, SwitchesAndKnobsEditTheirParametersAsOneGesture) {
     };
     const Row rows[] = {{page->speedSync, page->speedSync->restartSwitch, 78},
                         {&sync(), sync().positionSyncSwitch, 145},
-                        {page->amount, page->amount->mainSelector, 62}};
+                        {page->amount, page->amount->mainSelector, 62},
+                        {page->shape->crossfade, page->shape->crossfade->mainSelector, 66},
+                        {&sync(), sync().numeratorEdit, 137},
+                        {&sync(), sync().denominatorEdit, 141}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.id);
+        ASSERT_NE(row.control, nullptr);
+        const bool isSwitch = dynamic_cast<ZGL::SwitchControl*>(row.control) != nullptr;
+        // A knob, the fader or a number field starts in the middle of its range.
+        if (!isSwitch) {
+            instrument->setParameter(row.id, 0.5f, 2);
+            render(1);
+            refreshShown(0x4 | 0x8);
+        }
         const float before = instrument->parameterValue(row.id);
         parameterHost.clear();
         const QPoint at = centreOf(inFrame(*row.form, row.control->rect));
-        if (dynamic_cast<ZGL::SelectorControl*>(row.control) != nullptr)
-            drag(at, at + QPoint(0, 25), 5);
+        if (!isSwitch)
+            // Knobs, the fader and the number fields follow a drag upwards.
+            drag(at, at - QPoint(0, 30), 6);
         else
             click(at);
         const float after = instrument->parameterValue(row.id);
