@@ -34,6 +34,8 @@ inline constexpr int32_t minimumEnvelopeShapes = 22;
 // Envelope shape names begin with a four-character prefix ("01. ", "02. ", ...) that keeps the name
 // order stored sounds rely on; the morph menus show the names without it.
 inline constexpr size_t envelopeShapePrefixLength = 4;
+// LFO curve names carry the same kind of prefix; the shape menus drop it.
+inline constexpr size_t lfoShapePrefixLength = 4;
 inline constexpr int32_t standardLfoShapeCount = 4;
 
 // What the application tells the user when the worker's answer is false.

@@ -21,11 +21,17 @@
 #include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/LFOShapeSelect_HALVION.h"
+#include "synth/panels/LFOShapeSubform_HALVION.h"
+#include "synth/panels/LFOSubform_HALVION.h"
+#include "synth/panels/MacroSubforms_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
+#include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
+#include "synth/panels/MotionSwitchSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PerformerSubform_HALVION.h"
@@ -73,11 +79,22 @@ const PanelClass panelClasses[] = {
     {FlowSubform::className(), &FlowSubform::create},
     {KTRSourceSubform::className(), &KTRSourceSubform::create},
     {KTRSubform::className(), &KTRSubform::create},
+    {LFOShapeSubform::className(), &LFOShapeSubform::create},
+    {LFOSubform::className(), &LFOSubform::create},
+    {MacroControlSubform::className(), &MacroControlSubform::create},
+    {MacroControlWideSubform::className(), &MacroControlWideSubform::create},
+    {MacroControlWideSubform::compactClassName(), &MacroControlWideSubform::createCompact},
+    {MacroSelectorSubform::className(), &MacroSelectorSubform::create},
     {MasterSubform::className(), &MasterSubform::create},
     {Mix2F1Subform::className(), &Mix2F1Subform::create},
     {ModulationOnlySubform::className(), &ModulationOnlySubform::create},
     {ModulationSubform::className(), &ModulationSubform::create},
     {ModulatorIOSubform::className(), &ModulatorIOSubform::create},
+    {MotionSpeedSubform::className(), &MotionSpeedSubform::create},
+    {MotionSpeedSyncSubform::className(), &MotionSpeedSyncSubform::create},
+    {MotionStackSubform::className(), &MotionStackSubform::create},
+    {MotionSwitchSubform::className(), &MotionSwitchSubform::create},
+    {MotionSyncSubform::className(), &MotionSyncSubform::create},
     {NoiseSubform::className(), &NoiseSubform::create},
     {OscPitchSubform::className(), &OscPitchSubform::create},
     {PerformerDragElementSubform::className(), &PerformerDragElementSubform::create},
@@ -113,6 +130,7 @@ const ControlClass controlClasses[] = {
     {&ADShapeSelect::typeName, &ADShapeSelect::create},
     {&EnvelopeADSRDisplayControl::typeName, &EnvelopeADSRDisplayControl::create},
     {&FaderSaturnIndicator::typeName, &FaderSaturnIndicator::create},
+    {&LFOShapeSelect::typeName, &LFOShapeSelect::create},
     {&PiecewiseLinearCurveControl::typeName, &PiecewiseLinearCurveControl::create},
     {&PitchValueControl::typeName, &PitchValueControl::create},
     {&ShapeControl::typeName, &ShapeControl::create},

@@ -7,7 +7,10 @@
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/LFOSubform_HALVION.h"
+#include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/StepperSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
@@ -53,16 +56,16 @@ public:
     ZGL::Form& page(Page p);
 
 private:
-    // The members in their declared order; each page's class replaces its plain form as it is built.
+    // The members in their declared order.
     GlobalSubform globalPage;
     FlowSubform flowPage;
     KTRSubform keyTrackingPage;
     PitchSubform pitchPage;
     VoiceSubform voicePage;
     EnvelopeSubform envelopePage;
-    ZGL::Form performerPage;
-    ZGL::Form stepperPage;
-    ZGL::Form lfoPage;
+    PerformerSubform performerPage;
+    StepperSubform stepperPage;
+    LFOSubform lfoPage;
 };
 
 } // namespace OV::HALVION

@@ -88,7 +88,8 @@ bool readShapeNames(const std::filesystem::path& manifest, Vocabulary& vocabular
     std::map<std::string, std::vector<std::string>> lists;
     for (const OV::TABLEGEN::ManifestEntry& entry : entries)
         lists[entry.field(0)].push_back(entry.field(1));
-    // Recipes name a shape as the editor's menus show it: envelope shapes without their ordering prefix.
+    // Recipes name a shape as the editor's menus show it: LFO and envelope shapes without their ordering
+    // prefix.
     auto fill = [&](const std::string& list, int offset, std::map<std::string, int>& out, size_t prefix) {
         std::vector<std::string>& names = lists[list];
         std::stable_sort(names.begin(), names.end());
@@ -96,7 +97,7 @@ bool readShapeNames(const std::filesystem::path& manifest, Vocabulary& vocabular
             out.emplace(names[i].substr(std::min(prefix, names[i].size())), offset + static_cast<int>(i));
     };
     vocabulary.lfoShapes["Standard Sine"] = 0;
-    fill("lfot", 4, vocabulary.lfoShapes, 0);
+    fill("lfot", 4, vocabulary.lfoShapes, OV::HALVION::lfoShapePrefixLength);
     fill("envt", 0, vocabulary.envelopeShapes, OV::HALVION::envelopeShapePrefixLength);
     fill("pt", 0, vocabulary.performerShapes, 0);
     return true;

@@ -38,7 +38,7 @@ public:
 class ProbePanel : public FormBase {
 public:
     void refresh(uint32_t) override {}
-    FormBase* childPanel() const { return findChildPanel<FormBase>(1, "LFOSubform"); }
+    FormBase* childPanel() const { return findChildPanel<FormBase>(1, "UnregisteredSubform"); }
     int setUps = 0;
 
 protected:
@@ -153,7 +153,8 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
     panel.setResourceManager(&resources);
     auto* control = new ZGL::SubFormControl;
     control->id = 1;
-    control->formClassName = "LFOSubform";
+    // A class name the registry does not know, on a form record that exists.
+    control->formClassName = "UnregisteredSubform";
     control->formId = 32;
     control->setRect({0, 0, 619, 195});
     panel.addControl(control);
@@ -165,7 +166,7 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(panel.childPanel(), nullptr);
     const std::string trace = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(trace.find("control 1 (LFOSubform)"), std::string::npos) << trace;
+    EXPECT_NE(trace.find("control 1 (UnregisteredSubform)"), std::string::npos) << trace;
     EXPECT_EQ(std::count(trace.begin(), trace.end(), '\n'), 1) << "one trace line: " << trace;
 
     // The main form likewise: its registered panels are found, the areas without a class are skipped.
@@ -177,7 +178,7 @@ TEST_F(PanelForms, AClassNotRegisteredYetShowsItsPlainFormWhichTheContainerSkips
         HalvionMainForm::oscillator3, HalvionMainForm::filters,     HalvionMainForm::noise,
         HalvionMainForm::feedback,    HalvionMainForm::filterMix,   HalvionMainForm::modulationOscillator,
         HalvionMainForm::centre,      HalvionMainForm::effects,     HalvionMainForm::insert1,
-        HalvionMainForm::insert2,     HalvionMainForm::amplifier};
+        HalvionMainForm::insert2,     HalvionMainForm::amplifier,   HalvionMainForm::macros};
     for (int32_t c = 0; c < HalvionMainForm::childCount; ++c) {
         if (std::find(std::begin(registered), std::end(registered), c) != std::end(registered)) {
             EXPECT_NE(main.children[c], nullptr) << HalvionMainForm::childControls[c].className;

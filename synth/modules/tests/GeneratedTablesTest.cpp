@@ -134,6 +134,25 @@ TEST_F(Factory, NoiseTablesAndShapes) {
     EXPECT_EQ(lfoShapeAt(0)->name, "Standard Sine");
     for (int32_t i = 5; i < lfoShapeCount(); ++i)
         EXPECT_LT(lfoShapeAt(i - 1)->name, lfoShapeAt(i)->name);
+    // Stored sounds name an LFO curve by its position: the curves that came first keep theirs, and the
+    // shape menus' 31 positions are all filled.
+    static const char* const storedLfoCurves[] = {
+        "Bounce",    "Chaos A",      "Chaos B",   "Cosine",          "Double Sine",    "Exp Down",
+        "Exp Up",    "Half Sine",    "Heartbeat", "Log Down",        "Log Up",         "Pulse 10",
+        "Pulse 25",  "Ramp Down",    "Ramp Up",   "Random Steps 16", "Random Steps 8", "S-Curve",
+        "Shark Fin", "Sine Squared", "Spike",     "Stairs 4",        "Stairs 8",       "Trapezoid",
+        "Triangle",  "Triple Hump",  "Wobble",    "Zigzag"};
+    ASSERT_EQ(lfoShapeCount(), standardLfoShapeCount + 31);
+    for (int32_t i = standardLfoShapeCount; i < lfoShapeCount(); ++i) {
+        const std::string& name = lfoShapeAt(i)->name;
+        char prefix[16];
+        std::snprintf(prefix, sizeof prefix, "%02d. ", static_cast<int>(i - standardLfoShapeCount + 1));
+        EXPECT_EQ(name.substr(0, lfoShapePrefixLength), prefix);
+        const size_t k = static_cast<size_t>(i - standardLfoShapeCount);
+        if (k < std::size(storedLfoCurves)) {
+            EXPECT_EQ(name.substr(lfoShapePrefixLength), storedLfoCurves[k]);
+        }
+    }
     auto within = [](const MotionShape* shape, float lo, float hi) {
         for (float p : shape->points)
             if (!(p >= lo && p <= hi)) return false;

@@ -23,11 +23,16 @@
 #include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/InsertSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
+#include "synth/panels/LFOShapeSubform_HALVION.h"
+#include "synth/panels/LFOSubform_HALVION.h"
+#include "synth/panels/MacroSubforms_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
 #include "synth/panels/Mix2F1Subform_HALVION.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
+#include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
+#include "synth/panels/MotionSwitchSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
@@ -228,6 +233,13 @@ void PerformerPaintingCrossing(benchmark::State& state) {
     frame.close();
 }
 BENCHMARK(PerformerPaintingCrossing)->Unit(benchmark::kMicrosecond);
+// The LFO page, its curve panel, the modulators' tab row, the rate and sync block and the macro panels.
+BENCHMARK(PanelRefreshAndRepaint<LFOSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<LFOShapeSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<MotionSwitchSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<MotionSpeedSyncSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<MacroControlSubform>)->Unit(benchmark::kMicrosecond);
+BENCHMARK(PanelRefreshAndRepaint<MacroControlWideSubform>)->Unit(benchmark::kMicrosecond);
 
 // The envelope graph after one step of a drag on its attack: the new time laid out, the generators
 // sized, the curves drawn over the graph's rectangle (goal: under 1 ms), the sustain loop morphing

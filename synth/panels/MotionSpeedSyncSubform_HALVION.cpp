@@ -1,0 +1,222 @@
+// The rate and tempo-sync block of the motion pages.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+namespace OV::HALVION {
+
+int32_t MotionPageBits::reboundSlot(const HalvionInstrument* instrument, int32_t bound) {
+    if (instrument == nullptr) return -1;
+    const int32_t page = instrument->selectedModulationPage;
+    if (page < firstMotionPage || page > firstMotionPage + 3 || page - firstMotionPage == bound) return -1;
+    return page - firstMotionPage;
+}
+
+// ---- MotionSpeedSubform -------------------------------------------------------------------------------
+
+void MotionSpeedSubform::setUp() {
+    rate = findChildPanel<Saturn1Subform>(rateId, Saturn1Subform::className());
+    if (rate != nullptr) rate->allowInternalAD = true;
+    setInstrument(instrument);
+}
+
+void MotionSpeedSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (rate != nullptr) rate->setInstrument(value);
+}
+
+void MotionSpeedSubform::refresh(uint32_t flags) {
+    if (rate != nullptr) rate->refresh(flags);
+}
+
+// ---- MotionSyncSubform --------------------------------------------------------------------------------
+
+void MotionSyncSubform::setUp() {
+    findAndListen(numeratorEdit, numeratorId, "ValueEdit");
+    findAndListen(denominatorEdit, denominatorId, "ValueEdit");
+    if (denominatorEdit != nullptr) {
+        denominatorEdit->setMinimum(ZGL::Value(0, ZGL::Value::IntType));
+        denominatorEdit->setMaximum(ZGL::Value(MotionBase::denominatorCount - 1, ZGL::Value::IntType));
+    }
+    findAndListen(positionSyncSwitch, positionSyncId, "Switch");
+    controlsMenu.attach(this);
+    bind(slot);
+    setInstrument(instrument);
+}
+
+void MotionSyncSubform::bind(int32_t value) {
+    slot = value;
+    if (numeratorEdit != nullptr) numeratorEdit->setTabIndex(numeratorParameter(slot));
+    if (denominatorEdit != nullptr) denominatorEdit->setTabIndex(denominatorParameter(slot));
+    if (positionSyncSwitch != nullptr) positionSyncSwitch->setTabIndex(positionSyncParameter(slot));
+}
+
+void MotionSyncSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    controlsMenu.setInstrument(value);
+}
+
+bool MotionSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    if (instrument == nullptr) return false;
+    const auto id = static_cast<int32_t>(controlId);
+    if (id == numeratorId && numeratorEdit != nullptr) {
+        const auto n = static_cast<int32_t>(std::lround(numeratorEdit->value.toFloat()));
+        instrument->setParameterFromEditor(numeratorParameter(slot), numeratorValue(n));
+        return true;
+    }
+    if (id == denominatorId && denominatorEdit != nullptr) {
+        const auto d = static_cast<int32_t>(std::lround(denominatorEdit->value.toFloat()));
+        instrument->setParameterFromEditor(denominatorParameter(slot), denominatorValue(d));
+        return true;
+    }
+    if (id == positionSyncId && positionSyncSwitch != nullptr) {
+        instrument->setParameterFromEditor(positionSyncParameter(slot),
+                                           positionSyncSwitch->value != 0 ? 1.0f : 0.0f);
+        return true;
+    }
+    return FormBase::onControlEvent(controlId, eventId, data);
+}
+
+bool MotionSyncSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
+    if (isPressOf(id, data, rightButton)) {
+        ZGL::Control* at = findControlAt({data->x, data->y}, true);
+        if (at != nullptr && (at == numeratorEdit || at == denominatorEdit))
+            return routeControlsMenu(id, data);
+    }
+    return FormBase::handleMouseEvent(id, data);
+}
+
+bool MotionSyncSubform::popupControlsMenu(int32_t parameterId, ZGL::Point framePoint) {
+    return controlsMenu.popupForParameter(framePoint, parameterId);
+}
+
+void MotionSyncSubform::refresh(uint32_t flags) {
+    if ((flags & MotionPageBits::modules) == 0 || instrument == nullptr || instrument->engine == nullptr)
+        return;
+    const MotionBase& motion = instrument->engine->motionSlot(slot);
+    if (numeratorEdit != nullptr)
+        numeratorEdit->setValue(ZGL::Value(motion.currentNumerator(), ZGL::Value::IntType), false, 0, nullptr,
+                                true);
+    if (denominatorEdit != nullptr) {
+        const int32_t index = std::clamp(motion.denominatorIndex.load(), 0, MotionBase::denominatorCount - 1);
+        denominatorEdit->setValue(ZGL::Value(index, ZGL::Value::IntType), false, 0, nullptr, true);
+        denominatorEdit->setText(std::to_string(MotionBase::syncDenominator(index)));
+    }
+    if (positionSyncSwitch != nullptr)
+        positionSyncSwitch->setValue(instrument->parameterValue(positionSyncParameter(slot)) > 0.5f ? 1 : 0);
+}
+
+// ---- MotionStackSubform -------------------------------------------------------------------------------
+
+MotionStackSubform::~MotionStackSubform() {
+    MotionStackSubform::close();
+}
+
+bool MotionStackSubform::loadFromResource(int32_t id) {
+    return Form::loadFromResource(id);
+}
+
+bool MotionStackSubform::readFromResource(GP::Stream& stream) {
+    return Form::readFromResource(stream);
+}
+
+void MotionStackSubform::open() {
+    const bool wasOpen = isOpen;
+    StackedForm::open();
+    if (wasOpen) return;
+    speedPage.setResourceManager(resourceManager);
+    if (loadAndAddFormBelow(&speedPage, MotionSpeedSubform::formId, true)) speedPage.open();
+    syncPage.setResourceManager(resourceManager);
+    if (loadAndAddFormBelow(&syncPage, MotionSyncSubform::formId, false)) syncPage.open();
+    setInstrument(instrument);
+}
+
+void MotionStackSubform::close() {
+    StackedForm::close();
+    speedPage.close();
+    syncPage.close();
+}
+
+void MotionStackSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    speedPage.setInstrument(value);
+    syncPage.setInstrument(value);
+    if (value != nullptr && value->engine != nullptr && slot >= 0 && speedPage.rate != nullptr)
+        speedPage.rate->attachSaturn(&value->engine->motionRateSaturn(slot));
+}
+
+void MotionStackSubform::refresh(uint32_t flags) {
+    if (instrument == nullptr) return;
+    const int32_t rebound = MotionPageBits::reboundSlot(instrument, slot);
+    if ((flags & MotionPageBits::motionPage) != 0 && rebound >= 0) {
+        slot = rebound;
+        setInstrument(instrument);
+        syncPage.bind(slot);
+        flags |= MotionPageBits::parameters;
+    }
+    if ((flags & MotionPageBits::parameters) != 0 && instrument->selectedModulationPage != 0 && slot >= 0) {
+        const bool sync =
+            instrument->parameterValue(MotionSpeedSyncSubform::syncParameter(slot)) > syncThreshold;
+        if (sync != showsSyncPage()) {
+            showForm(sync ? MotionSyncSubform::formId : MotionSpeedSubform::formId);
+            flags |= MotionPageBits::modules | MotionPageBits::assignments;
+        }
+    }
+    if (showsSyncPage())
+        syncPage.refresh(flags);
+    else
+        speedPage.refresh(flags);
+}
+
+// ---- MotionSpeedSyncSubform ---------------------------------------------------------------------------
+
+void MotionSpeedSyncSubform::setUp() {
+    ZGL::SubFormControl* control = nullptr;
+    stack = nullptr;
+    if (findControlOfType(control, stackId)) stack = dynamic_cast<MotionStackSubform*>(control->getForm(0));
+    if (stack == nullptr) traceMissing(stackId, MotionStackSubform::className());
+    findAndListen(syncSwitch, syncId, "Switch");
+    findAndListen(restartSwitch, restartId, "Switch");
+    setInstrument(instrument);
+}
+
+void MotionSpeedSyncSubform::bindSwitches(int32_t slot) {
+    if (syncSwitch != nullptr) syncSwitch->setTabIndex(syncParameter(slot));
+    if (restartSwitch != nullptr) restartSwitch->setTabIndex(restartParameter(slot));
+}
+
+void MotionSpeedSyncSubform::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    if (stack != nullptr) stack->setInstrument(value);
+}
+
+bool MotionSpeedSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                            ZGL::ControlEventData* data) {
+    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
+    const auto id = static_cast<int32_t>(controlId);
+    ZGL::SwitchControl* changed = id == syncId ? syncSwitch : id == restartId ? restartSwitch : nullptr;
+    if (changed == nullptr || instrument == nullptr || changed->tabIndex(0) < 0) return false;
+    instrument->setParameterFromEditor(changed->tabIndex(0), changed->value != 0 ? 1.0f : 0.0f);
+    return true;
+}
+
+void MotionSpeedSyncSubform::refresh(uint32_t flags) {
+    if (instrument == nullptr) return;
+    if ((flags & (MotionPageBits::parameters | MotionPageBits::page)) != 0)
+        for (ZGL::SwitchControl* s : {syncSwitch, restartSwitch})
+            if (s != nullptr && s->tabIndex(0) >= 0)
+                s->setValue(instrument->parameterValue(s->tabIndex(0)) > 0.5f ? 1 : 0);
+    if (stack != nullptr) stack->refresh(flags);
+}
+
+} // namespace OV::HALVION
