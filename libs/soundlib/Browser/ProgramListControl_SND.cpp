@@ -38,17 +38,12 @@ void ProgramListControl::setOwner(ZGL::Form* form) {
     setRowCount(rowTotal, true);
     setCellEditingEnabled(true);
     setDropOntoRowsEnabled(true);
-    // The list's attach loads only the cell font: the selected rows' font of the record comes here.
-    if (cellItem.selectedFont.get() == nullptr && cellItem.selectedFont.id != 0)
-        selectedFontTaken = setFontId(cellItem.selectedFont, static_cast<int32_t>(cellItem.selectedFont.id));
     setFontId(highlightFont, getAttributeListFonts()[2]);
 }
 
 void ProgramListControl::releaseOwnFonts() {
     ZGL::FontManager* fonts = owner != nullptr ? owner->fontManager() : nullptr;
     highlightFont.release(fonts);
-    if (selectedFontTaken) cellItem.selectedFont.release(fonts);
-    selectedFontTaken = false;
 }
 
 void ProgramListControl::clearOwner() {

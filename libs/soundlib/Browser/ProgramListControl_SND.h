@@ -63,11 +63,10 @@ public:
     bool dragJustEnded = false;
 
 private:
-    // The fonts this list takes from its owner's font manager and gives back when it leaves: the record's
-    // selected-cell font, and the attribute lists' selected font for the current sound's entry.
+    // The font this list takes from its owner's font manager and gives back when it leaves: the attribute
+    // lists' selected font for the current sound's entry.
     void releaseOwnFonts();
     ZGL::DETAIL::FontRef highlightFont;
-    bool selectedFontTaken = false;
 
     Instrument* instrument = nullptr;
     BrowserForm* browserForm = nullptr;
