@@ -21,14 +21,16 @@ int32_t AttributesBase::category() const {
 bool filterSubTypesByType(const SubTypeFilterSource& source, int32_t category,
                           std::map<std::string, int32_t>& counts) {
     SubTypeFilterState state;
-    state.parentValues = [&source](std::vector<std::string>& out, const std::map<std::string, int32_t>&, void*) {
+    state.parentValues = [&source](std::vector<std::string>& out, const std::map<std::string, int32_t>&,
+                                   void*) {
         if (source.valueGetter) source.valueGetter(out);
     };
     state.useAllTypes = source.mode == 1;
     return filterSubTypeCounts(state, category == 1 ? 1 : 2, counts, nullptr);
 }
 
-std::function<bool(int32_t, std::map<std::string, int32_t>&)> subTypeFilterOf(const SubTypeFilterSource* source) {
+std::function<bool(int32_t, std::map<std::string, int32_t>&)>
+subTypeFilterOf(const SubTypeFilterSource* source) {
     return [source](int32_t kind, std::map<std::string, int32_t>& counts) {
         return filterSubTypesByType(*source, kind, counts);
     };
@@ -37,8 +39,9 @@ std::function<bool(int32_t, std::map<std::string, int32_t>&)> subTypeFilterOf(co
 AttributesForm::AttributesForm() = default;
 
 AttributesForm::~AttributesForm() {
-    for (ZGL::Control* control : {static_cast<ZGL::Control*>(effectSwitch), static_cast<ZGL::Control*>(instrumentSwitch),
-                                  static_cast<ZGL::Control*>(clearSwitch)})
+    for (ZGL::Control* control :
+         {static_cast<ZGL::Control*>(effectSwitch), static_cast<ZGL::Control*>(instrumentSwitch),
+          static_cast<ZGL::Control*>(clearSwitch)})
         if (control != nullptr) control->removeListener(this);
 }
 
@@ -93,15 +96,17 @@ void AttributesForm::setUpLists() {
         const char* title;
         int32_t selection;
     };
-    const std::array<Setup, 4> setups{{{banknameListId, "Bankname", "Bankname", AttributesListControl::singleRow},
-                                       {typeListId, "VP_Type", "Type", AttributesListControl::severalRows},
-                                       {subTypeListId, "VP_SubType", "SubType", AttributesListControl::severalRows},
-                                       {modeListId, "VP_Mode", "Mode", AttributesListControl::severalRows}}};
+    const std::array<Setup, 4> setups{
+        {{banknameListId, "Bankname", "Bankname", AttributesListControl::singleRow},
+         {typeListId, "VP_Type", "Type", AttributesListControl::severalRows},
+         {subTypeListId, "VP_SubType", "SubType", AttributesListControl::severalRows},
+         {modeListId, "VP_Mode", "Mode", AttributesListControl::severalRows}}};
     for (size_t i = 0; i < setups.size(); ++i) {
         ZGL::Control* control = findControl(setups[i].id);
         auto* list = dynamic_cast<EditAttributesListControl*>(control);
         if (list == nullptr || list->Control::typeName != EditAttributesListControl::typeName())
-            GP::reportFatalError("AttributesForm_SND", __LINE__, "an attribute list of the attributes form is missing");
+            GP::reportFatalError("AttributesForm_SND", __LINE__,
+                                 "an attribute list of the attributes form is missing");
         lists[i] = list;
     }
     subTypeFilter = std::make_unique<SubTypeFilterSource>();

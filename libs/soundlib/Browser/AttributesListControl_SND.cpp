@@ -26,11 +26,11 @@ std::map<std::string, std::string>& abbreviationMap() {
 void fillAbbreviations() {
     std::map<std::string, std::string>& map = abbreviationMap();
     if (!map.empty()) return;
-    map = {{"Mallet Instruments", "Mallet Instr."},  {"Orchestral/Classical", "Orchestral"},
-           {"Ambient/Electronica", "Electronica"},   {"Drum&Bass/Breaks", "D'n'B/Breaks"},
-           {"HipHop/Downbeat", "HipHop/Downb."},     {"Latin/Afro-Cuban", "Latin"},
-           {"Speaker Simulator", "Speaker Sim."},    {"Impulse Response", "Impulse Resp."},
-           {"Drums/Percussion", "Drums/Perc."},      {"Brass/Woodwinds", "Brass/Woodwind"}};
+    map = {{"Mallet Instruments", "Mallet Instr."}, {"Orchestral/Classical", "Orchestral"},
+           {"Ambient/Electronica", "Electronica"},  {"Drum&Bass/Breaks", "D'n'B/Breaks"},
+           {"HipHop/Downbeat", "HipHop/Downb."},    {"Latin/Afro-Cuban", "Latin"},
+           {"Speaker Simulator", "Speaker Sim."},   {"Impulse Response", "Impulse Resp."},
+           {"Drums/Percussion", "Drums/Perc."},     {"Brass/Woodwinds", "Brass/Woodwind"}};
 }
 
 // One step of shortening: a text of 2 characters or fewer becomes "~" (and stays so), a longer one loses
@@ -207,7 +207,8 @@ bool AttributesListControl::handleEvent(uint32_t id, UIA::EventData* data) {
     return BrowserListControl::handleEvent(id, data);
 }
 
-bool AttributesListControl::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
+bool AttributesListControl::onControlEvent(uint32_t controlId, uint32_t eventId,
+                                           ZGL::ControlEventData* data) {
     const auto id = static_cast<int32_t>(controlId);
     if (id >= rowSwitchBaseId && id < rowSwitchBaseId + static_cast<int32_t>(rowSwitches.size())) {
         if (eventId != ZGL::ControlEvent::changed || data == nullptr ||
@@ -222,7 +223,8 @@ bool AttributesListControl::onControlEvent(uint32_t controlId, uint32_t eventId,
 }
 
 void AttributesListControl::selectedValues(std::vector<std::string>& out) const {
-    const size_t n = std::min({values.size(), static_cast<size_t>(std::max(0, rowCount())), rowSwitches.size()});
+    const size_t n =
+        std::min({values.size(), static_cast<size_t>(std::max(0, rowCount())), rowSwitches.size()});
     for (size_t i = 0; i < n; ++i)
         if (rowSwitches[i]->value != 0) out.push_back(rowValues[i]);
 }
@@ -232,7 +234,8 @@ bool AttributesListControl::textFits(const std::string& text) {
     ZGL::SwitchControl& first = *rowSwitches.front();
     ZGL::Font* font = first.textFont();
     if (font == nullptr) return false;
-    int32_t available = (first.rect.right - first.rect.left) - first.leftTextMargin() - first.rightTextMargin() - 2;
+    int32_t available =
+        (first.rect.right - first.rect.left) - first.leftTextMargin() - first.rightTextMargin() - 2;
     if (verticalShown) available -= barThickness();
     const int32_t limit = available < defaultColumnWidth ? available : defaultColumnWidth - 2;
     return font->textWidth(text.c_str(), static_cast<int32_t>(text.size())) < limit;
@@ -262,7 +265,8 @@ void AttributesListControl::setRowValue(int32_t row, const std::string& value, i
 void AttributesListControl::loadValues() {
     if (presetMaster == nullptr) return;
     // The sound's metadata asks its database; a sound not bound to one leaves it to the database itself.
-    for (DBPresetQueryBase* source : {presetMaster->getDocument(), static_cast<DBPresetQueryBase*>(presetMaster->getDatabase())}) {
+    for (DBPresetQueryBase* source :
+         {presetMaster->getDocument(), static_cast<DBPresetQueryBase*>(presetMaster->getDatabase())}) {
         std::vector<std::string> loaded;
         if (source != nullptr && source->listValues(columnName, loaded, false, category())) {
             values = std::move(loaded);
@@ -385,7 +389,8 @@ int32_t SelectAttributesListControl::getFormState() const {
     return ownerForm != nullptr && ownerForm->isSearchBeingEdited() ? 1 : 0;
 }
 
-void SelectAttributesListControl::collectConditions(std::map<std::string, std::vector<std::string>>& out) const {
+void SelectAttributesListControl::collectConditions(
+    std::map<std::string, std::vector<std::string>>& out) const {
     for (const auto& [column, getter] : conditions) {
         std::vector<std::string>& chosen = out[column];
         if (getter) getter(chosen);

@@ -96,12 +96,15 @@ public:
     // ---- set-up by the forms ----
     // The preset master, the column shown, column 0 as wide as the list with the column name as its text
     // and then the title in its place, and the selection mode.
-    void setUp(DBPresetMaster* master, const std::string& column, const std::string& title, int32_t selection);
+    void setUp(DBPresetMaster* master, const std::string& column, const std::string& title,
+               int32_t selection);
     void setColumnName(const std::string& name) { columnName = name; }
     const std::string& getColumnName() const { return columnName; }
     void setCountsShown(bool on) { countsShown = on; }
     // A second call for the same column replaces the getter.
-    void addCondition(const std::string& column, ValueGetter getter) { conditions[column] = std::move(getter); }
+    void addCondition(const std::string& column, ValueGetter getter) {
+        conditions[column] = std::move(getter);
+    }
     void addFilter(Filter filter) { filters.push_back(std::move(filter)); }
     int32_t getSelectionMode() const { return selectionMode; }
     const std::vector<std::string>& knownValues() const { return values; }

@@ -1,6 +1,7 @@
 // The attribute search form and the browser's left pane.
 #include "soundlib/Browser/SearchEasyForm_SND.h"
 
+#include "framework/EventTarget_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "soundlib/Browser/AttributesListControl_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
@@ -20,7 +21,8 @@ void SearchEasyForm::open() {
     for (size_t i = 0; i < ids.size(); ++i) {
         auto* list = dynamic_cast<SelectAttributesListControl*>(findControl(ids[i]));
         if (list == nullptr || list->Control::typeName != SelectAttributesListControl::typeName())
-            GP::reportFatalError("SearchEasyForm_SND", __LINE__, "an attribute list of the search form is missing");
+            GP::reportFatalError("SearchEasyForm_SND", __LINE__,
+                                 "an attribute list of the search form is missing");
         lists[i] = list;
     }
     subTypeFilter = std::make_unique<SubTypeFilterSource>();
@@ -45,7 +47,7 @@ void SearchEasyForm::open() {
             list.addCondition(setups[before].column, lists[before]->valueGetter());
         list.onChoiceChanged = [this] {
             if (browserForm != nullptr) browserForm->runAttributeSearch();
-            refreshLists(false);
+            recountPending = true;
         };
     }
     lists[2]->addFilter(subTypeFilterOf(subTypeFilter.get()));
@@ -77,13 +79,21 @@ void SearchEasyForm::clearChoices() {
 }
 
 void SearchEasyForm::refreshLists(bool reload) {
+    recountPending = false;
     for (SelectAttributesListControl* list : lists)
         if (list != nullptr) list->refresh(reload);
 }
 
+bool SearchEasyForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
+    const bool answer = Form::handleEvent(id, data, extra);
+    if (id == UIA::EventId::timer && recountPending) refreshLists(false);
+    return answer;
+}
+
 SearchPageControl::~SearchPageControl() {
     auto* stack = dynamic_cast<ZGL::StackedForm*>(embedded);
-    for (ZGL::Form* page : {static_cast<ZGL::Form*>(searchForm.get()), static_cast<ZGL::Form*>(treeForm.get())}) {
+    for (ZGL::Form* page :
+         {static_cast<ZGL::Form*>(searchForm.get()), static_cast<ZGL::Form*>(treeForm.get())}) {
         if (page == nullptr) continue;
         // Out of the stack first, which would otherwise still name it while it closes.
         if (stack != nullptr) stack->removeForm(page);

@@ -41,6 +41,10 @@ public:
     void clearChoices();
     // Each list refreshes (recounting) in the order Bankname, Type, SubType, Mode.
     void refreshLists(bool reload);
+    // After the base: the timer tick after a click recounts the four lists, so that the click's search
+    // reaches the result list first.
+    bool handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) override;
+    bool isRecountPending() const { return recountPending; }
 
     // Bankname, Type, SubType, Mode; null until the form opened.
     std::array<SelectAttributesListControl*, 4> lists{};
@@ -49,6 +53,7 @@ public:
 private:
     bool instrumentMode = true;
     bool setUp = false;
+    bool recountPending = false;
     std::unique_ptr<SubTypeFilterSource> subTypeFilter;
 };
 
