@@ -177,7 +177,9 @@ protected:
         settle(60);
         const QRect listRect = controlOnScreen(form, list.id);
         const GP::Rect cell = list.cellRect(row, 0);
-        click(listRect.topLeft() + QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 - list.scrollY));
+        // The rows move with the list's scroll offset (negative once scrolled down).
+        click(listRect.topLeft() +
+              QPoint((cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2 + list.scrollY));
         settle(150);
     }
     Texts soundList(const std::string& column) {
@@ -201,7 +203,6 @@ protected:
         std::sort(out.begin(), out.end());
         return out;
     }
-
 };
 
 TEST_F(AttributesXcb, TheFieldMaskShowsAuthorCompanyBanknameAndCommentAndHidesTheRest) {
@@ -242,6 +243,9 @@ TEST_F(AttributesXcb, EditsGoIntoTheCurrentSoundAndItsSavedFileAndRow) {
     // And switched on again it adds itself (several Types at once).
     clickValue(form, types, "Piano/Keys");
     EXPECT_EQ(sorted(soundList("VP_Type")), (Texts{"Bass", "Piano/Keys"}));
+    // A value below the list's view is scrolled to and clicked there.
+    clickValue(form, types, "Multitrack");
+    EXPECT_EQ(sorted(soundList("VP_Type")), (Texts{"Bass", "Multitrack", "Piano/Keys"}));
 
     // The effect switch: the sound becomes an effect, whose lists have no instrument values.
     click(centre(controlOnScreen(form, AttributesForm::effectSwitchId)));
