@@ -142,8 +142,7 @@ void HalvionFormManager::initForms() {
     compactMain.setInstrument(instrument);
     macroPlusMaster.setInstrument(instrument);
 
-    attributesForm.attach(this);
-    attributesForm.setSoundFile(instrument);
+    attributesForm.setPresetMaster(instrument);
     if (ZGL::Control* c = attributesForm.findControl(attributesCloseControl)) c->addListener(this);
 
     browserForm.setInstrument(instrument, instrument);

@@ -5,6 +5,8 @@
 
 #include "gp/TextConversion_GP.h"
 
+#include <algorithm>
+
 namespace OV::SND {
 
 DBPresetQueryRequest::DBPresetQueryRequest(VeskSQLite* connection, std::string tableName,
@@ -224,19 +226,28 @@ bool DBFutureLookRequest::countValues(const std::string& name, int32_t deviceFil
             db->execDML("CREATE TEMP TABLE " + entry->tableName + " AS " + sql, sqlBinds);
             entry->queryText = expanded;
         }
+        // One pass over the look-ahead table per column: every value starts at 0, each row adds one to
+        // every value it holds (a plain column's value, or the names of a list column's tokens, each once).
         const bool distinct = column->getType() == KindDistinctList;
-        CppSQLite3Statement count =
-            db->compileStatement("SELECT COUNT(*) FROM " + entry->tableName + " WHERE " +
-                                 (distinct ? name + " = ?;" : "instr(" + name + ", ?) > 0;"));
-        for (const std::string& value : values) {
-            const std::string token = distinct ? value : PresetManagerEnumSetList::makeToken(value);
-            if (token.empty()) { // a stored name no token can hold matches no row
-                counts[value] = 0;
-                continue;
-            }
-            count.bind(1, token);
-            counts[value] = count.execQuery().getIntField(0);
-            count.reset();
+        for (const std::string& value : values)
+            counts[value] = 0;
+        if (distinct) {
+            for (CppSQLite3Query q = db->execQuery("SELECT " + name + ", COUNT(*) FROM " + entry->tableName +
+                                                   " GROUP BY " + name + ";");
+                 !q.eof(); q.nextRow())
+                if (auto it = counts.find(q.getStringField(0)); it != counts.end())
+                    it->second = q.getIntField(1);
+            return true;
+        }
+        std::vector<std::string> names;
+        for (CppSQLite3Query q = db->execQuery("SELECT " + name + " FROM " + entry->tableName + ";");
+             !q.eof(); q.nextRow()) {
+            names.clear();
+            PresetManagerEnumSetList::decodeNames(q.getStringField(0), names);
+            std::sort(names.begin(), names.end());
+            names.erase(std::unique(names.begin(), names.end()), names.end());
+            for (const std::string& held : names)
+                if (auto it = counts.find(held); it != counts.end()) ++it->second;
         }
         return true;
     } catch (const CppSQLite3Exception&) {

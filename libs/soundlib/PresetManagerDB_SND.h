@@ -123,6 +123,11 @@ public:
     const std::string& getFutureLookBaseName() const { return futureLookBase; }
     // Forgets the look-ahead tables (they belonged to a connection that was closed).
     void forgetFutureLookTables() { futureLook.clear(); }
+    // Every look-ahead table is filled anew at its next count (the rows changed under it).
+    void invalidateFutureLookRequests() {
+        for (auto& [key, entry] : futureLook)
+            if (!entry.queryText.empty()) entry.queryText = "INVALID_REQUEST";
+    }
 
     // Background scans: type 1 update scan, 2 full scan. startRescan answers whether it started the scan
     // thread; stopScan cancels a running scan (its pauses end at once) and joins the thread.

@@ -10,6 +10,7 @@
 #include "framework/Picture_UIA.h"
 #include "framework/StandaloneWindowImpl_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
+#include "soundlib/PresetManagerDB_SND.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "testing/SoundMeasure.h"
@@ -23,6 +24,9 @@
 #include <QQuickWindow>
 #include <QWidget>
 #include <QWindow>
+#include <chrono>
+#include <cstdio>
+#include <thread>
 
 #include <fmt/format.h>
 
@@ -77,6 +81,10 @@ void EditorFixture::SetUp() {
 void EditorFixture::TearDown() {
     // A skipped test set nothing up.
     if (!TESTING::guiSkipReason().empty()) return;
+    if (instrument != nullptr && instrument->getDatabase() != nullptr) {
+        instrument->getDatabase()->stopScan(false);
+        instrument->getDatabase()->setScanPacing(nullptr);
+    }
     closeFormWindow();
     if (window) closeWindow();
     if (instrument) instrument->exit();
@@ -150,6 +158,34 @@ unsigned long EditorFixture::windowId() const {
 QSize EditorFixture::editorSize() const {
     const UIA::Size size = window->getSize(true);
     return {size.width, size.height};
+}
+
+bool EditorFixture::scanContentNow() {
+    OV::SND::PresetManagerDB* db = instrument != nullptr ? instrument->getDatabase() : nullptr;
+    if (db == nullptr) return false;
+    db->setScanPacing(&scanPacing);
+    if (!db->startRescan(2)) return false;
+    for (int i = 0; i < 60000 && db->getScanType() != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    db->stopScan(false);
+    return true;
+}
+
+std::vector<std::string> EditorFixture::sqliteLines(const std::filesystem::path& database,
+                                                    const std::string& sql) {
+    const std::string command = "sqlite3 '" + database.string() + "' \"" + sql + "\"";
+    std::vector<std::string> out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) return out;
+    char line[1024];
+    while (std::fgets(line, sizeof line, pipe) != nullptr) {
+        std::string s(line);
+        while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
+            s.pop_back();
+        out.push_back(s);
+    }
+    pclose(pipe);
+    return out;
 }
 
 std::filesystem::path EditorFixture::userRegistryFile() const {

@@ -13,6 +13,7 @@
 #include "app/shell/HalvionWindow_HALVION.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/Application_UIA.h"
+#include "soundlib/DBScanPacing_SND.h"
 #include "testing/GuiFormWindow.h"
 #include "testing/GuiTestHarness.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -84,6 +85,12 @@ protected:
     QSize editorSize() const;
     // The user registry's file, for sqlite3.
     std::filesystem::path userRegistryFile() const;
+    // The instrument's database scans its content folders in full, without the scan's pauses, and the
+    // call returns when the scan has ended; false without a database or when no scan started.
+    bool scanContentNow();
+    // The lines the sqlite3 tool prints for the statement on the database file (line ends cut off).
+    static std::vector<std::string> sqliteLines(const std::filesystem::path& database,
+                                                const std::string& sql);
 
     // A point of the forms' pixels (the form manager's coordinates) on the screen.
     QPoint toScreen(ZGL::Point p) const;
@@ -135,6 +142,7 @@ protected:
     // point when there is no such control or no form is shown.
     QPoint centreInFormWindow(ZGL::Form& form, int32_t controlId) const;
 
+    OV::SND::ZeroScanPacing scanPacing;
     EditRecordingHost parameterHost;
     std::unique_ptr<HalvionInstrument> instrument;
     ZGL::ResourceManager resources;

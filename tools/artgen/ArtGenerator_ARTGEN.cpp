@@ -239,6 +239,17 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     }
     // A section's on/off switch plays while it is up (position 0): that is its lit frame.
     if (has(e, "BTN_DSP_ONOFF") && frame < 2) frame = 1 - frame;
+    // The attribute lists' row switches: off and on, then both again held pressed; the on face is the
+    // bright accent that the lists' dark chosen-value font reads on.
+    if (has(e, "SOUNDLISTBUTTON")) {
+        const bool chosen = frame == 1 || frame == 3;
+        p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"),
+                    chosen       ? "accent"
+                    : frame == 2 ? "knob-light"
+                                 : "knob",
+                    chosen || frame == 2);
+        return;
+    }
     const bool on = frame == 1, hover = frame == 2;
     const char* face = on ? "accent" : hover ? "knob-light" : "knob";
     p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"), face, on);
@@ -261,6 +272,17 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
         cairo_close_path(p.cr);
         p.set("text");
         cairo_fill(p.cr);
+    } else if (has(e, "SND_BUTTON_CLOSE")) {
+        // A close button: a cross on whole pixels, inset a third of the button.
+        const double inset = std::floor(std::min(e.width, e.height) / 3.0);
+        cairo_move_to(p.cr, inset, inset);
+        cairo_line_to(p.cr, e.width - inset, e.height - inset);
+        cairo_move_to(p.cr, e.width - inset, inset);
+        cairo_line_to(p.cr, inset, e.height - inset);
+        cairo_set_line_width(p.cr, 2);
+        cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_SQUARE);
+        p.set(on ? "text-on" : "text");
+        cairo_stroke(p.cr);
     } else if (has(e, "BTN_ARROW_L") || has(e, "BTN_ARROW_R")) {
         // A stepping arrow: a solid triangle pointing its way, centred on whole pixels.
         const bool left = has(e, "BTN_ARROW_L");

@@ -10,8 +10,10 @@
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
+#include "soundlib/Browser/AttributesListControl_SND.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/SearchEasyForm_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBPresetMaster_SND.h"
@@ -42,6 +44,16 @@ FixColumnListControl& BrowserForm::resultList() const {
     if (!findControlOfType(list, resultListId))
         GP::reportFatalError(__FILE__, __LINE__, "the browser form has no result list (control 4)");
     return *list;
+}
+
+void BrowserForm::setInstrument(DBPresetMaster* master, Instrument* value) {
+    presetMaster = master;
+    instrument = value;
+    if (searchForm != nullptr) searchForm->setPresetMaster(master);
+}
+
+void BrowserForm::refreshSearchLists(bool reload) {
+    if (searchForm != nullptr && searchForm->shown) searchForm->refreshLists(reload);
 }
 
 void BrowserForm::applyLayout(const BrowserLayout& record) {
@@ -86,6 +98,22 @@ void BrowserForm::open() {
     listensToControls = true;
     for (int32_t id : {resultListId, searchFieldId, clearSwitchId})
         if (ZGL::Control* control = findControl(id)) control->addListener(this);
+    // The left pane: the attribute search form shown, the folder tree below it.
+    auto* pane = dynamic_cast<SearchPageControl*>(findControl(searchPageId));
+    if (pane != nullptr && !pane->ready) {
+        pane->browserForm = this;
+        auto search = std::make_unique<SearchEasyForm>(this);
+        search->setResourceManager(resourceManager);
+        search->setPresetMaster(presetMaster);
+        auto tree = std::make_unique<TreeForm>(this);
+        tree->setResourceManager(resourceManager);
+        SearchEasyForm* searchPageForm = search.get();
+        TreeForm* treePageForm = tree.get();
+        pane->setPages(std::move(search), std::move(tree));
+        searchPage = pane;
+        searchForm = searchPageForm;
+        treeForm = treePageForm;
+    }
 }
 
 void BrowserForm::close() {
@@ -100,7 +128,13 @@ bool BrowserForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) 
             return true;
     }
     if (id == UIA::EventId::timer) {
-        if (rowsChanged.exchange(false) && (layout.view == 1 || layout.view == 2)) resultList().sortAgain();
+        if (rowsChanged.exchange(false) && (layout.view == 1 || layout.view == 2)) {
+            // The look-ahead tables count the rows as they were: each is filled anew at its next count.
+            if (PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr)
+                database->invalidateFutureLookRequests();
+            resultList().sortAgain();
+            if (searchForm != nullptr) searchForm->refreshLists(true);
+        }
         if (currentSoundChanged.exchange(false)) {
             invalidateAll();
             resultList().sendRefresh();
@@ -184,8 +218,12 @@ void BrowserForm::setBrowseMode(int32_t mode) {
     lastFoundRow = -1;
     PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
     if (mode == 0 && database != nullptr) database->setBusy();
+    if (searchPage != nullptr && searchPage->ready)
+        searchPage->showPage(mode == 0 ? TreeForm::formId : SearchEasyForm::formId);
     setBrowserMode(*this);
     if (mode != 0) {
+        if (searchForm != nullptr) searchForm->setInstrumentMode(mode == 1);
+        refreshSearchLists(false);
         runAttributeSearch();
     } else if (treeForm != nullptr) {
         pathIndex = 1;
@@ -199,6 +237,13 @@ void BrowserForm::runAttributeSearch() {
     auto request =
         std::make_unique<DBPresetQueryRequest>(database->getConnection(), database->getTableName(), database);
     request->addCondition("DeviceType", {layout.view == 2 ? "Effect" : "Instrument"}, 0);
+    if (searchForm != nullptr)
+        for (AttributesListControl* attributes : searchForm->lists) {
+            if (attributes == nullptr) continue;
+            std::vector<std::string> chosen;
+            attributes->selectedValues(chosen);
+            if (!chosen.empty()) request->addCondition(attributes->getColumnName(), chosen, 0);
+        }
     FixColumnListControl& list = resultList();
     list.clearRows();
     lastFoundRow = -1;
@@ -221,6 +266,9 @@ void BrowserForm::searchText(const std::string& text) {
         list.setQueryRequest(std::move(request));
         list.sortAgain();
     }
+    // A text search stands alone, without attribute choices.
+    refreshSearchLists(false);
+    if (searchForm != nullptr && searchForm->shown) searchForm->clearChoices();
 }
 
 void BrowserForm::clearSearchText() {

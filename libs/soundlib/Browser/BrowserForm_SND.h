@@ -31,12 +31,15 @@ class DBPresetMaster;
 class DBSoundFile;
 class Instrument;
 class TreeForm;
+class SearchEasyForm;
+class SearchPageControl;
 
 class BrowserForm : public ZGL::Form, public ZGL::ControlListener, public NotifyDataBaseEvent {
 public:
     static constexpr int32_t formId = 6001;
     static constexpr int32_t searchFieldId = 1;
     static constexpr int32_t resultListId = 4;
+    static constexpr int32_t searchPageId = 15;
     static constexpr int32_t resetSwitchId = 5;
     static constexpr int32_t modeTextSwitchId = 16;
     static constexpr int32_t clearSwitchId = 18;
@@ -58,10 +61,8 @@ public:
 
     // The preset master that searches and opens sounds, and the instrument they are opened into (the
     // preset master is the instrument's own part).
-    void setInstrument(DBPresetMaster* master, Instrument* value) {
-        presetMaster = master;
-        instrument = value;
-    }
+    // The search form of the left pane gets the preset master too.
+    void setInstrument(DBPresetMaster* master, Instrument* value);
     // The record becomes the form's copy (applyBrowserLayout).
     void applyLayout(const BrowserLayout& record);
     // The result list's column layout into the process-wide record, the shown state of the program list
@@ -167,6 +168,11 @@ public:
     Instrument* instrument = nullptr;
     // The folder tree of the left pane (not owned); null until the pane is set up.
     TreeForm* treeForm = nullptr;
+    // The left pane (control 15) and its attribute search form (not owned); null until the pane is set up.
+    SearchPageControl* searchPage = nullptr;
+    SearchEasyForm* searchForm = nullptr;
+    // The search form's lists refresh (recount) when the search form is shown.
+    void refreshSearchLists(bool reload);
     // Which of the layout's three tree paths is in use; folder mode uses 1.
     int32_t pathIndex = 1;
     ZGL::PopupMenu contextMenu;

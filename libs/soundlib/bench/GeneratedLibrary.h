@@ -1,7 +1,7 @@
 // 100,000 generated rows in a database file of a private folder, for the benchmarks of the database and
-// of the browser's result list: names of three words, 40 banks, ten instrument types of equal share, two
-// sub-types, a colour and a rating each, one comment in ten with letters beyond ASCII. Built once per
-// process.
+// of the browser's lists: names of three words, 40 banks (or as many as asked), ten instrument types of equal
+// share, two sub-types, a colour and a rating each, one comment in ten with letters beyond ASCII. Built once
+// per process.
 #pragma once
 
 #include "soundlib/ColumnTable_SND.h"
@@ -13,6 +13,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace OV::SND::BENCH {
@@ -28,7 +29,8 @@ struct Library {
     DBPresetMaster master;
     PresetManagerDB* db = nullptr;
 
-    Library() {
+    // withModes gives each row two of the instrument modes.
+    explicit Library(int banks = 40, bool withModes = false) {
         const auto file = folder / "OVHalvionDatabase2_ul";
         master.setDatabase(std::make_unique<PresetManagerDB>(file));
         db = master.getDatabase();
@@ -46,6 +48,11 @@ struct Library {
         std::vector<std::string> subTypes;
         for (const EnumDefault& e : presetColumnTable()[23].defaults)
             if (e.userFlag == 1) subTypes.push_back(e.name);
+        std::vector<std::string> modes;
+        for (const ColumnDefinition& column : presetColumnTable())
+            if (column.name != nullptr && std::string_view(column.name) == "VP_Mode")
+                for (const EnumDefault& e : column.defaults)
+                    if (e.userFlag == 1) modes.push_back(e.name);
         const std::vector<std::string> colors = {"Blue", "Red", "Yellow", "Green"};
         const std::vector<std::string> words = {"Warm",   "Bright", "Dark", "Soft",  "Glass", "Night",
                                                 "Analog", "Deep",   "Wide", "Pulse", "Dust",  "Velvet"};
@@ -56,9 +63,9 @@ struct Library {
             const std::string name = words[random() % words.size()] + " " + words[random() % words.size()] +
                                      " " + std::to_string(i);
             entry.setText("doc_name", name);
-            entry.setText("DocPath", "/library/Bank" + std::to_string(i % 40) + "/" + name + ".hsnd");
+            entry.setText("DocPath", "/library/Bank" + std::to_string(i % banks) + "/" + name + ".hsnd");
             entry.setText("Author", i % 3 == 0 ? "Studio Orvalis" : "Guest Designer");
-            entry.setText("Bankname", "Bank " + std::to_string(i % 40));
+            entry.setText("Bankname", "Bank " + std::to_string(i % banks));
             entry.setText("Comment", i % 10 == 0 ? "Für die Bühne" : "made for the benchmark");
             entry.setInt("Rating", static_cast<int32_t>(random() % 6));
             entry.setList("VP_Type", {kTypes[static_cast<size_t>(i) % kTypes.size()]});
@@ -66,6 +73,8 @@ struct Library {
                           {subTypes[random() % subTypes.size()], subTypes[random() % subTypes.size()]});
             entry.setList("Color", {colors[random() % colors.size()]});
             entry.setList("DeviceType", {"Instrument"});
+            if (withModes)
+                entry.setList("VP_Mode", {modes[random() % modes.size()], modes[random() % modes.size()]});
             db->getVeskSQLite().execDML(entry.getSQL(), entry.getSQLBinds());
         }
         db->setTransaction(false);

@@ -41,21 +41,8 @@ protected:
             ASSERT_TRUE(saved == 0u || saved == 8u) << names[i] << ": " << saved;
         }
         instrument->newSound();
-        OV::SND::PresetManagerDB* db = instrument->getDatabase();
-        ASSERT_NE(db, nullptr);
-        db->setScanPacing(&pacing);
-        ASSERT_TRUE(db->startRescan(2));
-        for (int i = 0; i < 60000 && db->getScanType() != 0; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        db->stopScan(false);
+        ASSERT_TRUE(scanContentNow());
         ASSERT_EQ(namesBySqlite("").size(), names.size());
-    }
-    void TearDown() override {
-        if (instrument != nullptr && instrument->getDatabase() != nullptr) {
-            instrument->getDatabase()->stopScan(false);
-            instrument->getDatabase()->setScanPacing(nullptr);
-        }
-        EditorFixture::TearDown();
     }
 
     OV::SND::BrowserForm& browser() { return forms().browserForm; }
@@ -88,20 +75,8 @@ protected:
     // The names sqlite3 finds in the database file for a WHERE clause, by name.
     std::vector<std::string> namesBySqlite(const std::string& where) {
         OV::SND::PresetManagerDB* db = instrument->getDatabase();
-        const std::string sql = "SELECT doc_name FROM " + db->getTableName() + where + " ORDER BY doc_name;";
-        const std::string command = "sqlite3 '" + db->getPath().string() + "' \"" + sql + "\"";
-        std::vector<std::string> out;
-        FILE* pipe = popen(command.c_str(), "r");
-        if (pipe == nullptr) return out;
-        char line[512];
-        while (std::fgets(line, sizeof line, pipe) != nullptr) {
-            std::string s(line);
-            while (!s.empty() && (s.back() == '\n' || s.back() == '\r'))
-                s.pop_back();
-            out.push_back(s);
-        }
-        pclose(pipe);
-        return out;
+        return sqliteLines(db->getPath(),
+                           "SELECT doc_name FROM " + db->getTableName() + where + " ORDER BY doc_name;");
     }
     // The centre of a row's name cell on the screen.
     QPoint rowOnScreen(int32_t row) {
@@ -114,7 +89,6 @@ protected:
 
     const std::vector<std::string> names = {"Deep Bass", "Bass Lead", "Soft Pad"};
     const std::vector<float> pitches = {0.4f, 0.5f, 0.6f};
-    OV::SND::ZeroScanPacing pacing;
 };
 
 TEST_F(BrowserFormXcb, TypedTextListsTheMatchingSoundsAndAnEmptyFieldListsThemAll) {
