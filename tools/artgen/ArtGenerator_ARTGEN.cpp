@@ -237,6 +237,14 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
         if (frame == 2) fillRect(p, 2, e.height - 2, e.width - 4, 1, "accent");
         return;
     }
+    // The modulators' page tabs carry their kind's coloured type (blue envelopes, green motions): their
+    // faces stay dark enough for it, and the shown page's tab is sunk darker still with an accent line.
+    if (has(e, "TABLEHEAD_BUTTON")) {
+        p.bevelFace(0, 0, e.width, e.height, p.style.number("radius"),
+                    frame == 1 ? "panel-dark" : "knob-dark", frame == 1);
+        if (frame == 1) fillRect(p, 2, e.height - 2, e.width - 4, 1, "accent");
+        return;
+    }
     // A section's on/off switch plays while it is up (position 0): that is its lit frame.
     if (has(e, "BTN_DSP_ONOFF") && frame < 2) frame = 1 - frame;
     // The attribute lists' row switches: off and on, then both again held pressed; the on face is the
@@ -329,6 +337,14 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
     // it takes the face that the form's light text reads on.
     else if (on) {
         p.litTextFace(e.width, e.height, p.style.number("radius"));
+    }
+    // A pick switch (a source taken up to drop on a modulation slot) has a grip in each fixed end: two
+    // dotted rows that stay clear of a caption in the stretched middle.
+    if (has(e, "ENV_DRAG")) {
+        const int top = e.height / 2 - 3;
+        for (const int x : {2, e.width - 4})
+            for (int y = top; y < top + 6; y += 2)
+                fillRect(p, x, y, 2, 1, on ? "text-on" : "text-dim");
     }
 }
 
