@@ -769,30 +769,33 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
-// A control's rectangle as a form's record gives it ("control Kind - ID left top right bottom ..."); empty
-// when the record has no control of that id.
+// A control's rectangle as a form's record gives it ("control Kind Class ID left top right bottom ...",
+// the class "-" for the kind's own); empty when the record has no control of that id.
 QRect recordedControl(const char* file, int id) {
     std::ifstream in(fs::path(OV_FORMS_DIR) / file);
     for (std::string line; std::getline(in, line);) {
-        char kind[64] = {};
+        char kind[64] = {}, className[128] = {};
         int controlId = 0, left = 0, top = 0, right = 0, bottom = 0;
-        if (std::sscanf(line.c_str(), "control %63s - %d %d %d %d %d", kind, &controlId, &left, &top, &right,
-                        &bottom) == 6 &&
+        if (std::sscanf(line.c_str(), "control %63s %127s %d %d %d %d %d", kind, className, &controlId, &left,
+                        &top, &right, &bottom) == 7 &&
             controlId == id)
             return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
     }
     return {};
 }
-// The centre of a control nested in sub-forms, in the synthesizer page's pixels (the main form under the
-// header): each step names a form's record and the control of it that holds the next.
-QPoint nestedControlCentre(std::initializer_list<std::pair<const char*, int>> path) {
+// The rectangle of a control nested in sub-forms, in the synthesizer page's pixels (the main form under
+// the header): each step names a form's record and the control of it that holds the next.
+QRect nestedControlRect(std::initializer_list<std::pair<const char*, int>> path) {
     QPoint origin(0, recordedFormSize("IDF_HALVION_HEADER_SUB.txt").height());
     QRect last;
     for (const auto& [file, id] : path) {
         last = recordedControl(file, id).translated(origin);
         origin = last.topLeft();
     }
-    return last.center();
+    return last;
+}
+QPoint nestedControlCentre(std::initializer_list<std::pair<const char*, int>> path) {
+    return nestedControlRect(path).center();
 }
 
 // The program over a JACK server of its own, taken through the first start's dialog to its main window,
@@ -1056,6 +1059,62 @@ TEST_F(Program, ReverbChosenFromTheEffectMenuLeavesATailAfterTheNoteEnds) {
     session.closeAndExpectZero();
 }
 
+// The envelope page in the centre area (the stack's pages lie at its top left): its graph (control 6 of
+// form 45), in the synthesizer page's pixels.
+QRect envelopeDisplay() {
+    const QPoint page =
+        nestedControlRect({{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 35}}).topLeft();
+    return recordedControl("IDF_ENVELOPE_SUB.txt", 6).translated(page);
+}
+// Two drags of the attack stage in the envelope graph, in the graph's pixels (200 are one unit of its
+// drag): the first takes an attack of 0 to some 0.2 s, the second, shorter, past a second.
+constexpr int attackDragPixels[2] = {200, 40};
+
+// With the amplitude envelope's page chosen by its tab ("4 Env": the default sound's amplitude follows
+// envelope 4), a drag of the attack stage in its graph to the right slows the rise of the next MIDI note
+// (half of its level comes later after its start, where it came at once before), and a second drag
+// slows it further.
+TEST_F(Program, DraggingTheAttackInTheEnvelopeGraphSlowsTheNextNotesRise) {
+    JackSession session("attack");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    const auto rise = [&](const std::string& name) {
+        const fs::path file = session.recordLeft(name, 2, [&] {
+            std::this_thread::sleep_for(300ms);
+            EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
+            std::this_thread::sleep_for(1200ms);
+            EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
+        });
+        std::this_thread::sleep_for(1s);
+        return OV::APPTEST::riseTime(file);
+    };
+    // The page chosen as a user does: its tab in the modulators' tab row.
+    const QPoint tab = session.at(nestedControlCentre(
+        {{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 34}, {"IDF_MOTION_SWITCH_SUB.txt", 29}}));
+    ProgramRun::click(window, tab.x(), tab.y());
+    std::this_thread::sleep_for(400ms);
+    const double before = rise("attack-before");
+    ASSERT_GE(before, 0) << "no note";
+    EXPECT_LT(before, 0.02) << "the default sound rises at once";
+    // Each press lands inside the attack stage, at the graph's left (the delay has no width), halfway up,
+    // and drags it right.
+    const QRect graph = envelopeDisplay();
+    std::vector<double> rises{before};
+    const QPoint press(graph.left() + 3, graph.center().y());
+    for (int drag = 1; drag <= 2; ++drag) {
+        const QPoint release = press + QPoint(attackDragPixels[drag - 1], 0);
+        ProgramRun::drag(window, session.at(press), session.at(release), 1, 0.005);
+        std::this_thread::sleep_for(300ms);
+        run.screenshot(window, "attack-graph-" + std::to_string(drag));
+        rises.push_back(rise("attack-" + std::to_string(drag)));
+    }
+    EXPECT_GT(rises[1], before + 0.03) << "the first drag left the rise at " << rises[1] << " s";
+    EXPECT_GT(rises[2], rises[1] + 0.03)
+        << "the second drag left the rise at " << rises[2] << " s, from " << rises[1] << " s";
+    session.closeAndExpectZero();
+}
+
 // The header's sound name field (186, 8 to 406, 32 in the forms' pixels), as the window shows it at
 // the first start's view size.
 QImage headerName(const WindowInfo& window, const QImage& shot) {
@@ -1068,6 +1127,108 @@ QImage headerName(const WindowInfo& window, const QImage& shot) {
 std::optional<WindowInfo> waitForTitle(const ProgramRun& run, const std::string& title,
                                        std::chrono::milliseconds limit) {
     return run.waitForWindow([&](const WindowInfo& w) { return w.title == title; }, limit);
+}
+
+// The envelope page's preset bar (control 5 of form 45, form 63): its "Load" menu button and its "Save"
+// switch, in the synthesizer page's pixels.
+QPoint envelopePresetControl(int id) {
+    const QPoint page =
+        nestedControlRect({{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 35}}).topLeft();
+    const QPoint bar = recordedControl("IDF_ENVELOPE_SUB.txt", 5).translated(page).topLeft();
+    return recordedControl("IDF_MOD_IO_SUB.txt", id).translated(bar).center();
+}
+constexpr int presetLoadMenu = 5;
+QPoint presetLoadButtonCorner() {
+    const QPoint page =
+        nestedControlRect({{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 35}}).topLeft();
+    const QPoint bar = recordedControl("IDF_ENVELOPE_SUB.txt", 5).translated(page).topLeft();
+    return recordedControl("IDF_MOD_IO_SUB.txt", presetLoadMenu).translated(bar).topLeft();
+}
+constexpr int presetSaveSwitch = 1;
+
+// Pop-up menus are light over the dark editor: whether a pixel of a picture is a menu's.
+bool isMenuPixel(const QImage& shot, QPoint at) {
+    return shot.rect().contains(at) && qGray(shot.pixel(at)) > 110;
+}
+// The height of the light menu through a point (0 off a menu).
+int menuHeightAt(const QImage& shot, QPoint at) {
+    if (!isMenuPixel(shot, at)) return 0;
+    int top = at.y(), bottom = at.y();
+    while (isMenuPixel(shot, {at.x(), top - 1}))
+        --top;
+    while (isMenuPixel(shot, {at.x(), bottom + 1}))
+        ++bottom;
+    return bottom - top + 1;
+}
+
+// An envelope preset saved with the envelope page's "Save" and named in its dialog is a file of the
+// user's "motions" folder; after a restart the "user" submenu of the page's "Load" menu lists one entry
+// more than before.
+TEST_F(Program, AnEnvelopePresetSavedFromItsPageIsListedInTheLoadMenuAfterARestart) {
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    const QPoint load = editorPoint(*window, envelopePresetControl(presetLoadMenu), firstViewSize);
+    // The menu opens over the button with its top left at the button's; "user" is its second row.
+    const QPoint userRow = editorPoint(*window, presetLoadButtonCorner() + QPoint(16, 24), firstViewSize);
+    const auto userMenuHeight = [&](const WindowInfo& w, const std::string& name) {
+        ProgramRun::click(w, load.x(), load.y());
+        std::this_thread::sleep_for(500ms);
+        ProgramRun::moveTo(w, userRow.x() - 4, userRow.y());
+        ProgramRun::moveTo(w, userRow.x(), userRow.y());
+        std::this_thread::sleep_for(700ms);
+        // The submenu opens right of the menu: found from the right along the row, and measured down its
+        // right margin, where no entry's text reaches.
+        const QImage shot = run.screenshot(w, name);
+        QPoint edge = userRow + QPoint(percentOf(200, firstViewSize), 0);
+        while (edge.x() > userRow.x() && !isMenuPixel(shot, edge))
+            edge.rx() -= 1;
+        const int height = menuHeightAt(shot, edge - QPoint(2, 0));
+        ProgramRun::key("Escape");
+        std::this_thread::sleep_for(200ms);
+        ProgramRun::key("Escape");
+        std::this_thread::sleep_for(300ms);
+        return height;
+    };
+    const int before = userMenuHeight(*window, "preset-menu-before");
+
+    const QPoint save = editorPoint(*window, envelopePresetControl(presetSaveSwitch), firstViewSize);
+    ProgramRun::click(*window, save.x(), save.y());
+    const auto dialog = waitForTitle(run, "Modulator Name", 10s);
+    ASSERT_TRUE(dialog.has_value()) << "no name dialog";
+    std::this_thread::sleep_for(500ms);
+    ProgramRun::key("ctrl+a");
+    runTool("xdotool type --delay 20 'Slow Rise'");
+    std::this_thread::sleep_for(200ms);
+    run.screenshot(*dialog, "preset-name-dialog");
+    ProgramRun::key("Return");
+    EXPECT_TRUE(waitFor([&] { return !waitForTitle(run, dialog->title, 0ms); }, 5s)) << "the dialog stays";
+    fs::path saved;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            for (const auto& entry : fs::recursive_directory_iterator(run.home()))
+                if (entry.path().filename() == "Slow Rise.env") saved = entry.path();
+            return !saved.empty();
+        },
+        5s))
+        << "no preset file in the run's folders";
+    EXPECT_EQ(saved.parent_path().filename(), "motions") << saved;
+    auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+
+    ASSERT_TRUE(run.start());
+    window = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(window.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    const int after = userMenuHeight(*window, "preset-menu-after");
+    EXPECT_NEAR(after - before, percentOf(15, firstViewSize), 3)
+        << "the user presets' menu is " << after << " pixels high after the restart, " << before << " before";
+    exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
 // A sound saved under File > Save As... keeps its name and place: the header shows it, the file lands in
