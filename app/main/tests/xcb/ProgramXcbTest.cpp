@@ -1067,13 +1067,14 @@ QRect envelopeDisplay() {
     return recordedControl("IDF_ENVELOPE_SUB.txt", 6).translated(page);
 }
 // Two drags of the attack stage in the envelope graph, in the graph's pixels (200 are one unit of its
-// drag): the first takes an attack of 0 to some 0.2 s, the second, shorter, past a second.
-constexpr int attackDragPixels[2] = {200, 40};
+// drag): right, which lengthens an attack of 0 to a few tenths of a second (the page's speed rule adds by
+// the pointer's steps, so how far depends on how the moves arrive), then as far back to the left.
+constexpr int attackDragPixels[2] = {200, -200};
 
 // With the amplitude envelope's page chosen by its tab ("4 Env": the default sound's amplitude follows
 // envelope 4), a drag of the attack stage in its graph to the right slows the rise of the next MIDI note
-// (half of its level comes later after its start, where it came at once before), and a second drag
-// slows it further.
+// (half of its level comes later after its start, where it came at once before), and a drag back to the
+// left quickens it again.
 TEST_F(Program, DraggingTheAttackInTheEnvelopeGraphSlowsTheNextNotesRise) {
     JackSession session("attack");
     ASSERT_TRUE(session.start());
@@ -1097,8 +1098,8 @@ TEST_F(Program, DraggingTheAttackInTheEnvelopeGraphSlowsTheNextNotesRise) {
     const double before = rise("attack-before");
     ASSERT_GE(before, 0) << "no note";
     EXPECT_LT(before, 0.02) << "the default sound rises at once";
-    // Each press lands inside the attack stage, at the graph's left (the delay has no width), halfway up,
-    // and drags it right.
+    // Both presses land inside the attack stage at the graph's left (the delay has no width), halfway up;
+    // the drag back goes on past the graph, as the pointer keeps the drag.
     const QRect graph = envelopeDisplay();
     std::vector<double> rises{before};
     const QPoint press(graph.left() + 3, graph.center().y());
@@ -1110,8 +1111,9 @@ TEST_F(Program, DraggingTheAttackInTheEnvelopeGraphSlowsTheNextNotesRise) {
         rises.push_back(rise("attack-" + std::to_string(drag)));
     }
     EXPECT_GT(rises[1], before + 0.03) << "the first drag left the rise at " << rises[1] << " s";
-    EXPECT_GT(rises[2], rises[1] + 0.03)
-        << "the second drag left the rise at " << rises[2] << " s, from " << rises[1] << " s";
+    EXPECT_LT(rises[1], 0.6) << "the first drag left the rise at " << rises[1] << " s";
+    EXPECT_LT(rises[2], rises[1] - 0.02)
+        << "the drag back left the rise at " << rises[2] << " s, from " << rises[1] << " s";
     session.closeAndExpectZero();
 }
 

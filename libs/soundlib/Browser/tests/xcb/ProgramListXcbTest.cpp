@@ -80,6 +80,10 @@ protected:
     }
     void TearDown() override {
         dropShown();
+        // The browser form outlives the instrument the fixture frees: it lets go of its database and
+        // preset master first.
+        browser.listenToDatabase(false);
+        browser.setInstrument(nullptr, nullptr);
         EditorFixture::TearDown();
     }
     void dropShown() {
