@@ -308,6 +308,26 @@ TEST(ListDefImplTest, HeaderAndSelectionFollowTheSettings) {
     EXPECT_EQ(f.recorder.events(LE::editRequested).size(), 1u);
 }
 
+// The whole list painted over a grey 300 x 120 picture.
+void paintList(DETAIL::ListControlDefImpl& list, UIA::Picture& picture) {
+    ASSERT_TRUE(picture.resize(300, 120, false));
+    picture.fill(0xFF808080);
+    picture.setOpaque(true);
+    GP::Region whole;
+    setRegionToRect(whole, list.rect);
+    list.paint(picture, whole);
+}
+// The pixels of a rectangle whose blue channel is below 0x60 (dark ink) or, with `light`, above 0xE8.
+int inkIn(const UIA::Picture& picture, const GP::Rect& r, bool light = false) {
+    int count = 0;
+    for (int32_t y = r.top; y < r.bottom; ++y)
+        for (int32_t x = r.left; x < r.right; ++x) {
+            const uint32_t grey = pixel(picture, x, y) & 0xFF;
+            if (light ? grey > 0xE8 : grey < 0x60) ++count;
+        }
+    return count;
+}
+
 TEST(ListDefImplTest, TextsDrawInTheirCellsAndLongOnesAreShortened) {
     auto* list = new ListControl2;
     ListForm f(list, {0, 0, 300, 120}, 300, 120);
@@ -327,27 +347,15 @@ TEST(ListDefImplTest, TextsDrawInTheirCellsAndLongOnesAreShortened) {
     EXPECT_TRUE(list->cellItem.elide);
     EXPECT_GT(list->fittingColumnWidth(0), 60);
     UIA::Picture picture;
-    ASSERT_TRUE(picture.resize(300, 120, false));
-    picture.fill(0xFF808080);
-    picture.setOpaque(true);
-    GP::Region whole;
-    setRegionToRect(whole, list->rect);
-    list->paint(picture, whole);
+    paintList(*list, picture);
     const char* tmp = std::getenv("OV_TEST_TMP");
     savePng(picture, std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-list-text.png");
     // Dark ink inside each cell; none in the gap right of the first cell (the text stops at its cell).
-    auto inkIn = [&](const GP::Rect& r) {
-        int count = 0;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x)
-                if ((pixel(picture, x, y) & 0xFF) < 0x60) ++count;
-        return count;
-    };
     const GP::Rect first = list->cellRect(0, 0), second = list->cellRect(0, 1);
-    EXPECT_GT(inkIn(first), 10);
-    EXPECT_GT(inkIn(second), 10);
-    EXPECT_EQ(inkIn({first.right, first.top, second.left, first.bottom}), 0);
-    EXPECT_GT(inkIn(list->cellRect(-1, 0)), 10) << "the header title";
+    EXPECT_GT(inkIn(picture, first), 10);
+    EXPECT_GT(inkIn(picture, second), 10);
+    EXPECT_EQ(inkIn(picture, {first.right, first.top, second.left, first.bottom}), 0);
+    EXPECT_GT(inkIn(picture, list->cellRect(-1, 0)), 10) << "the header title";
 }
 
 // A list whose record names a font for the selected look (light text on dark rows, dark text on a light
@@ -372,24 +380,10 @@ TEST(ListDefImplTest, ASelectedRowDrawsItsTextInTheSelectedFontTheRecordNames) {
     }
     ASSERT_TRUE(list->selectCell(1, 0, false, false, false));
     UIA::Picture picture;
-    ASSERT_TRUE(picture.resize(300, 120, false));
-    picture.fill(0xFF808080);
-    picture.setOpaque(true);
-    GP::Region whole;
-    setRegionToRect(whole, list->rect);
-    list->paint(picture, whole);
-    const auto ink = [&](const GP::Rect& r, bool darkInk) {
-        int count = 0;
-        for (int32_t y = r.top; y < r.bottom; ++y)
-            for (int32_t x = r.left; x < r.right; ++x) {
-                const uint32_t grey = pixel(picture, x, y) & 0xFF;
-                if (darkInk ? grey < 0x60 : grey > 0xE8) ++count;
-            }
-        return count;
-    };
-    EXPECT_GT(ink(list->cellRect(0, 0), false), 10) << "the plain row's light text";
-    EXPECT_GT(ink(list->cellRect(1, 0), true), 10) << "the selected row's text is not dark";
-    EXPECT_EQ(ink(list->cellRect(1, 0), false), 0) << "light text on the light selection";
+    paintList(*list, picture);
+    EXPECT_GT(inkIn(picture, list->cellRect(0, 0), true), 10) << "the plain row's light text";
+    EXPECT_GT(inkIn(picture, list->cellRect(1, 0)), 10) << "the selected row's text is not dark";
+    EXPECT_EQ(inkIn(picture, list->cellRect(1, 0), true), 0) << "light text on the light selection";
     list->clearOwner();
     EXPECT_EQ(list->cellItem.selectedFont.get(), nullptr) << "the detached list keeps the font";
     list->setOwner(&f.form);
