@@ -69,7 +69,6 @@ bool StandaloneWindowImpl::create(const WindowCreationInfo& info) {
 }
 
 QWindow* StandaloneWindowImpl::newSurface(const WindowCreationInfo& info, Kind kind, QWindow* ownerSurface) {
-    (void)info;
     (void)ownerSurface;
     ownsSurface_ = false;
     frame_ = new FrameWidget(this);
@@ -83,6 +82,7 @@ QWindow* StandaloneWindowImpl::newSurface(const WindowCreationInfo& info, Kind k
     }
     frame_->setWindowFlags(flags);
     frame_->setAttribute(Qt::WA_ShowWithoutActivating);
+    frame_->setAcceptDrops((info.styleFlags & StyleFlag::acceptsDrops) != 0);
     frame_->winId();
     frame_->watchChildWindows();
     return frame_->windowHandle();
@@ -321,6 +321,13 @@ bool StandaloneWindowImpl::handleFrameEvent(QEvent* event) {
         return handleKey(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
         return handleKeyRelease(static_cast<QKeyEvent*>(event));
+    // Qt hands drags over the frame to the frame widget (the windows embedded in it are no widgets): they
+    // go on to the embedded window under the pointer.
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+        return acceptsDrops() && handleDragEvent(event);
     default:
         return false;
     }

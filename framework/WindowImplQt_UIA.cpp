@@ -1324,8 +1324,57 @@ bool WindowImplQt::handleKeyRelease(QKeyEvent* event) {
     return taken;
 }
 
+bool WindowImplQt::forwardDragToChild(QEvent* event) {
+    const auto sendLeave = [this] {
+        if (dragChild_ == nullptr) return;
+        QDragLeaveEvent leave;
+        QCoreApplication::sendEvent(dragChild_, &leave);
+        dragChild_ = nullptr;
+    };
+    if (event->type() == QEvent::DragLeave) {
+        if (dragChild_ == nullptr) return false;
+        sendLeave();
+        return true;
+    }
+    auto* drop = static_cast<QDropEvent*>(event);
+    const QPointF position = drop->position();
+    QWindow* child = nullptr;
+    if (surface_ != nullptr) {
+        const QList<QWindow*> children = surface_->findChildren<QWindow*>(Qt::FindDirectChildrenOnly);
+        // The topmost first: Qt keeps children in creation order, later ones above.
+        for (auto at = children.crbegin(); at != children.crend() && child == nullptr; ++at)
+            if ((*at)->isVisible() && QRectF((*at)->geometry()).contains(position)) child = *at;
+    }
+    if (child != dragChild_) sendLeave();
+    if (child == nullptr) return false;
+    const QPointF local = position - QPointF(child->position());
+    const Qt::DropActions actions = drop->possibleActions();
+    if (event->type() == QEvent::Drop) {
+        QDropEvent handed(local, actions, drop->mimeData(), drop->buttons(), drop->modifiers());
+        QCoreApplication::sendEvent(child, &handed);
+        drop->setDropAction(handed.dropAction());
+        drop->setAccepted(handed.isAccepted());
+        dragChild_ = nullptr;
+        return true;
+    }
+    if (dragChild_ == nullptr) {
+        QDragEnterEvent enter(local.toPoint(), actions, drop->mimeData(), drop->buttons(), drop->modifiers());
+        QCoreApplication::sendEvent(child, &enter);
+        dragChild_ = child;
+    }
+    QDragMoveEvent move(local.toPoint(), actions, drop->mimeData(), drop->buttons(), drop->modifiers());
+    QCoreApplication::sendEvent(child, &move);
+    drop->setDropAction(move.dropAction());
+    drop->setAccepted(move.isAccepted());
+    // Enter is always accepted, so that Qt keeps sending moves.
+    if (event->type() == QEvent::DragEnter) drop->accept();
+    return true;
+}
+
 bool WindowImplQt::handleDragEvent(QEvent* event) {
-    Window* target = window();
+    // Qt hands a drag to the outermost window that takes drops; it belongs to the window under the pointer
+    // (the editor's view inside the main window), as drop targets are per window.
+    if (forwardDragToChild(event)) return true;
     if (event->type() == QEvent::DragLeave) {
         DragEventData payload;
         if (DETAIL::dispatchDragLeave(&payload)) event->accept();
@@ -1335,6 +1384,7 @@ bool WindowImplQt::handleDragEvent(QEvent* event) {
     // Qt's units are the window's logical units: a window that scales itself is sized in them, one that
     // does not has a scale of 1.
     const QPointF position = drop->position();
+    Window* target = window();
     TransferData transfer(drop->mimeData());
     if (event->type() == QEvent::Drop) {
         DragEventData payload;

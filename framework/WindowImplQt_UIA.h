@@ -11,6 +11,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPointer>
 #include <QRegion>
 #include <QWindow>
 
@@ -168,12 +169,16 @@ protected:
     // to the application when the window leaves them.
     bool handleKey(QKeyEvent* event);
     bool handleKeyRelease(QKeyEvent* event);
+    // Qt's drag events for a window that accepts drops (style 0x400), as framework drag events to the
+    // window object, or to the innermost child window under the pointer that accepts drops.
+    bool handleDragEvent(QEvent* event);
+    // Hands a drag event to the visible child window under the pointer (this window's coordinates), as
+    // Qt would hand it to a window of its own: enter, moves, leave when the pointer leaves it, drop. False
+    // when no child is under the pointer and none had the drag.
+    bool forwardDragToChild(QEvent* event);
 
 private:
     void paint(const QRegion& region);
-    // Qt's drag events for a window that accepts drops (style 0x400), as framework drag events to the
-    // window object.
-    bool handleDragEvent(QEvent* event);
     // Input: mouse, wheel, keys, typed text, focus and activation, as framework events.
     bool handleMouseButton(QMouseEvent* event);
     bool handleMouseMove(QMouseEvent* event);
@@ -235,6 +240,8 @@ private:
     bool ownerHiDpiScaled_ = false;
     bool mixedHosting_ = false;
     bool acceptsDrops_ = false;
+    // The child window the drag in progress was handed to.
+    QPointer<QWindow> dragChild_;
     bool layered_ = false;
     bool reportNonClientClicks_ = false;
     bool altKeyAccelerators_ = false;

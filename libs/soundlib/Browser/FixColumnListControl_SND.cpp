@@ -506,6 +506,17 @@ std::string FixColumnListControl::columnLayoutText() const {
     return text;
 }
 
+void FixColumnListControl::moveSortIndicators(int32_t from, int32_t to, int32_t low, int32_t high,
+                                              int32_t shift) {
+    ListControlCustomColumns::moveSortIndicators(from, to, low, high, shift);
+    for (int32_t* column : {&sortColumn, &lastSortColumn}) {
+        if (*column == from)
+            *column = to;
+        else if (*column >= low && *column <= high)
+            *column += shift;
+    }
+}
+
 uint32_t FixColumnListControl::sortWord() const {
     int32_t direction = 0;
     for (const ZGL::DETAIL::SortKey& key : sortKeys)

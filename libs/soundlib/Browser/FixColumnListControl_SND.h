@@ -171,6 +171,11 @@ public:
     void rememberSelection();
     void restoreSelection();
 
+protected:
+    // The sort column and the last executed sort go with their column, as its indicator does, so that the
+    // stored sort word and the next sort name the column the list is sorted by.
+    void moveSortIndicators(int32_t from, int32_t to, int32_t low, int32_t high, int32_t shift) override;
+
 private:
     struct FolderRow {
         std::filesystem::path path;

@@ -1,6 +1,7 @@
 // The custom-column list.
 #include "soundlib/Browser/ListControlCustomColumns_SND.h"
 
+#include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
 #include "framework/PictureCombiner_UIA.h"
 #include "framework/Picture_UIA.h"
@@ -241,11 +242,35 @@ bool ListControlCustomColumns::handleHeaderDrag(uint32_t id, UIA::EventData* dat
     }
 }
 
+bool ListControlCustomColumns::canStartDrag(const UIA::MouseEventData* press) {
+    if (ListControlDefImpl::canStartDrag(press)) return true;
+    if (press == nullptr || resizeMode != 0) return false;
+    const ZGL::DETAIL::ListCell cell = cellAtPoint({press->x, press->y});
+    return cell.row == -1 && cell.column >= 0 && cell.column < columnCount();
+}
+
+void ListControlCustomColumns::runHeaderDrag() {
+    headerDragRunning = true;
+    auto carried = std::make_shared<UIA::DragDropData>();
+    carried->typeId = UIA::dragDropTypeId("OV::SoundLib::ListColumn");
+    UIA::dragDropDelegate().startObjectDrag(std::move(carried), UIA::DropEffect::move, 0, nullptr, nullptr);
+    headerDragRunning = false;
+    // A drag that ended anywhere but on the list dropped nothing here.
+    dragged = dropMarker = -1;
+    autoScrollX = 0;
+    redraw();
+}
+
 bool ListControlCustomColumns::handleEvent(uint32_t id, UIA::EventData* data) {
     if (dragged != -1 && id >= UIA::EventId::dragOver && id <= UIA::EventId::dragLeave &&
         handleHeaderDrag(id, data))
         return true;
-    return ListControlDefImpl::handleEvent(id, data);
+    const bool used = ListControlDefImpl::handleEvent(id, data);
+    // The base has just reported the gesture on a header cell: the column's drag starts from this event.
+    const bool mouse = id >= UIA::EventId::mouseButton && id <= UIA::EventId::mouseMove;
+    if (dragged == -1 || headerDragRunning || !mouse) return used;
+    runHeaderDrag();
+    return true;
 }
 
 bool ListControlCustomColumns::paint(UIA::Picture& picture, const GP::Region& region) {

@@ -3,7 +3,8 @@
 // through the visible list; the all-columns list keeps every slot in display order with the width a hidden
 // slot had when it was hidden. Widths and sort indicators are kept per display column, so every move, show
 // and hide moves them with their columns. A header cell dragged onto another place moves its column there,
-// with a drop marker over the place it would land. Main thread.
+// with a drop marker over the place it would land: the drag runs as one of the list's own (its data says
+// nothing but that a column is carried), so only this list takes it. Main thread.
 #pragma once
 
 #include "zgl/Core/src/Controls/ListControlDefImpl_ZGL.h"
@@ -39,8 +40,10 @@ public:
     int32_t dataColumnOf(int32_t displayColumn) const override { return columnAt(displayColumn); }
     int32_t displayColumnOf(int32_t slot) const override { return indexOfColumn(slot); }
     // A drag gesture that starts on a header cell makes that column the dragged one and is kept from the
-    // listeners; the base goes on with the drag.
+    // listeners; the base goes on with the event, after which the list runs the column's drag.
     bool sendNotification(uint32_t eventId, ZGL::ControlEventData* data) override;
+    // A drag may also start on a shown column's header cell, unless its edge is being resized.
+    bool canStartDrag(const UIA::MouseEventData* press) override;
     bool handleEvent(uint32_t id, UIA::EventData* data) override;
     bool paint(UIA::Picture& picture, const GP::Region& region) override;
 
@@ -78,14 +81,19 @@ public:
 protected:
     // A width into the per-display-column store without telling anyone.
     void storeWidth(int32_t displayColumn, int32_t width);
-    void moveSortIndicators(int32_t from, int32_t to, int32_t low, int32_t high, int32_t shift);
+    // A column's move: the indicator of from goes to to, those of low..high by shift.
+    virtual void moveSortIndicators(int32_t from, int32_t to, int32_t low, int32_t high, int32_t shift);
     bool handleHeaderDrag(uint32_t id, UIA::EventData* data);
+    // Runs the drag of the dragged column to its end (a drop, Escape or a release elsewhere); afterwards no
+    // column is dragged and no marker shows.
+    void runHeaderDrag();
 
     int32_t slotTotal;
     std::vector<ColumnEntry> entries;
     std::vector<int32_t> visible;
     int32_t dragged = -1;
     int32_t dropMarker = -1;
+    bool headerDragRunning = false;
 };
 
 } // namespace OV::SND

@@ -13,9 +13,13 @@
 #include "synth/params/ParameterId_HALVION.h"
 #include "testing/editor/EditorScreen.h"
 
+#include <QProcess>
+#include <QTimer>
+
 #include <X11/keysym.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -221,6 +225,89 @@ TEST_F(BrowserFormXcb, AReturnedRowAFifthUpPlaysAFifthHigherAndTheHeadersNextSou
     // Deep Bass is tuned 12.8 semitones below Bass Lead.
     const double next = pitchPlayed();
     EXPECT_NEAR(next / before, std::pow(2.0, -12.8 / 12.0), 0.02) << next << " Hz";
+}
+
+// A header cell dragged with the pointer in the main window, as a musician reorders the columns: while the
+// drag runs, the drop marker shows at the left edge of the column under the pointer (3 pixels of red over
+// the list's rows), and the release there puts the dragged column before that one; the rows keep their
+// cells' slots.
+TEST_F(BrowserFormXcb, AHeaderCellDraggedOntoAnotherColumnMovesItThereAfterShowingTheMarker) {
+    openBrowser();
+    ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 3; }));
+    ASSERT_GE(list().columnCount(), 3);
+    const std::vector<int32_t> before = list().visibleColumns();
+    const QRect listRect = controlOnScreen(browser(), OV::SND::BrowserForm::resultListId);
+    const auto headerPoint = [&](int32_t column, int32_t dx) {
+        const GP::Rect cell = list().cellRect(-1, column);
+        return listRect.topLeft() + QPoint(cell.left + dx, (cell.top + cell.bottom) / 2);
+    };
+    const QPoint from = headerPoint(0, 20), to = headerPoint(2, 12);
+    // The marker in the editor's pixels.
+    const QPoint listInEditor = listRect.topLeft() - toScreen({0, 0});
+    const GP::Rect target = list().cellRect(-1, 2);
+    const int32_t markerX = listInEditor.x() + target.left;
+    const int32_t belowHeader = listInEditor.y() + target.bottom + 20;
+
+    // The pointer's steps run beside the drag loop, which holds the test's thread until the release.
+    QProcess pointer;
+    const auto at = [](QPoint p) { return QString("%1 %2").arg(p.x()).arg(p.y()); };
+    pointer.start("sh",
+                  {"-c", QString("xdotool mousemove --sync %1 mousedown 1; sleep 0.3; xdotool mousemove %2; "
+                                 "sleep 0.1; xdotool mousemove %3; sleep 0.3; xdotool mousemove %4; "
+                                 "sleep 0.3; xdotool mousemove %5; sleep 1.0; xdotool mouseup 1; sleep 0.3")
+                             .arg(at(from), at(from + QPoint(4, 0)), at(from + QPoint(12, 0)),
+                                  at(to + QPoint(3, 0)), at(to))});
+    ASSERT_TRUE(pointer.waitForStarted(10000));
+    // The marker is looked at from a timer, which runs inside the drag loop too.
+    QImage during;
+    int32_t markerDuring = -1;
+    QTimer look;
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        if (!during.isNull() || list().dropMarkerColumn() != 2) return;
+        markerDuring = list().dropMarkerColumn();
+        settle(150);
+        during = grab();
+    });
+    look.start(50);
+    QTimer rescue;
+    rescue.setSingleShot(true);
+    QObject::connect(&rescue, &QTimer::timeout, [] {
+        QProcess::execute("xdotool", {"mouseup", "1", "key", "Escape"});
+    });
+    rescue.start(20000);
+    EXPECT_TRUE(waitUntil([&] { return pointer.state() == QProcess::NotRunning; }, 30000));
+    rescue.stop();
+    look.stop();
+    settle(200);
+
+    ASSERT_FALSE(during.isNull()) << "no drop marker over column 2 while the drag ran";
+    EXPECT_EQ(markerDuring, 2);
+    TESTING::keep(during, "browser-form/header-drag-marker");
+    const auto redness = [](QRgb c) { return qRed(c) - (qGreen(c) + qBlue(c)) / 2; };
+    for (int dx : {0, 1, 2})
+        EXPECT_GT(redness(during.pixel(markerX + dx, belowHeader)), 40)
+            << dx << ": " << std::hex << during.pixel(markerX + dx, belowHeader);
+    EXPECT_LT(redness(during.pixel(markerX + 4, belowHeader)), 40);
+    EXPECT_LT(redness(during.pixel(markerX - 2, belowHeader)), 40);
+
+    std::vector<int32_t> moved = before;
+    std::rotate(moved.begin(), moved.begin() + 1, moved.begin() + 2);
+    EXPECT_EQ(list().visibleColumns(), moved);
+    // The drag was no header click: the list keeps its order by name, whose column is now the second.
+    EXPECT_EQ(list().getSortColumn(), 1);
+    EXPECT_EQ(listedNames(), (std::vector<std::string>{"Bass Lead", "Deep Bass", "Soft Pad"}));
+    EXPECT_EQ(list().draggedColumn(), -1);
+    EXPECT_EQ(list().dropMarkerColumn(), -1);
+    // No marker left behind after the drop.
+    const QImage after = grab();
+    TESTING::keep(after, "browser-form/header-drag-dropped");
+    EXPECT_LT(redness(after.pixel(markerX + 1, belowHeader)), 40);
+    // The pointer works on as before: a double-click on a row opens its sound.
+    doubleClick(rowOnScreen(2));
+    EXPECT_TRUE(waitUntil([&] { return instrument->documentName() == "Soft Pad"; }))
+        << instrument->documentName();
+    // The browser's layout outlives the window in this process: the columns go back for the tests after.
+    list().moveColumn(1, 0);
 }
 
 // The page at 200 %: the field, the list and its rows at twice the size.

@@ -1,6 +1,7 @@
 // The custom-column list: moving, hiding and showing columns keeps each column's width and sort indicator
 // with it, the layout text round-trips and a malformed one leaves the columns as they were, a header drag
 // scrolls near the list's edges, and the library's column operations are the list's own.
+#include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
 #include "soundlib/Browser/BrowserListOperations_SND.h"
 #include "soundlib/Browser/ListControlCustomColumns_SND.h"
@@ -8,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -342,6 +345,91 @@ TEST(ListControlCustomColumns, AHeaderDragMovesItsColumnToTheDropMarker) {
     EXPECT_EQ(list->dropMarkerColumn(), -1);
     // Without a dragged column the drag events are the base list's.
     EXPECT_EQ(over(column2), -1);
+}
+
+// Stands in for the framework's drag loop: the test's own steps run where the modal drag would, and the
+// kind of object dragged is kept.
+class LoopDelegate : public UIA::NOPDragDropDelegate {
+public:
+    explicit LoopDelegate(std::function<void()> during) : loop(std::move(during)) {}
+    void startObjectDrag(std::shared_ptr<UIA::DragDropData> object, uint32_t effects, uint64_t,
+                         UIA::DragImagePtr, UIA::DragCompletion) override {
+        ++starts;
+        typeId = object != nullptr ? object->typeId : 0;
+        allowed = effects;
+        if (loop) loop();
+    }
+    std::function<void()> loop;
+    int starts = 0;
+    uint64_t typeId = 0;
+    uint32_t allowed = 0;
+};
+
+// From the pointer's gesture on: a press on a header cell and a move away start the list's own drag of that
+// column; the drop inside that drag moves the column, and a drag that ends anywhere else leaves the order and
+// clears the dragged column, so the next drag events are the base list's again. A press on a column's edge
+// (resizing) or below the rows starts nothing.
+TEST(ListControlCustomColumns, AHeaderCellPressedAndMovedRunsTheColumnsOwnDrag) {
+    auto* list = new SlotList(4);
+    const GP::Rect listRect{10, 10, 450, 200};
+    ZGL::TESTS::ListForm f(list, listRect);
+    for (int32_t k = 0; k < 4; ++k)
+        list->setColumnWidth(k, 100);
+    list->setDragDelay(0);
+    list->setCellEditingEnabled(true);
+    const GP::Rect header1 = list->cellRect(-1, 1);
+    const int32_t y = listRect.top + (header1.top + header1.bottom) / 2;
+    const int32_t x1 = listRect.left + header1.left + 30;
+    const int32_t x3 = listRect.left + list->cellRect(-1, 3).left + 20;
+
+    struct Case {
+        const char* name;
+        bool dropped;
+        std::vector<int32_t> order;
+    };
+    for (const Case& c :
+         {Case{"dropped on column 3", true, {0, 2, 1, 3}}, Case{"ended elsewhere", false, {0, 1, 2, 3}}}) {
+        list->rebuildVisibleColumns();
+        for (int32_t k = 0; k < 4; ++k)
+            if (list->columnAt(k) != k) list->moveColumn(list->indexOfColumn(k), k);
+        int32_t draggedDuring = -2;
+        auto* delegate = new LoopDelegate([&] {
+            draggedDuring = list->draggedColumn();
+            UIA::DragOverEventData drag;
+            drag.x = x3;
+            drag.y = y + 40;
+            drag.allowedEffects = UIA::DropEffect::move;
+            EXPECT_TRUE(list->handleEvent(UIA::EventId::dragOver, &drag)) << c.name;
+            EXPECT_EQ(list->dropMarkerColumn(), 3) << c.name;
+            UIA::DragEventData end;
+            EXPECT_TRUE(list->handleEvent(c.dropped ? UIA::EventId::drop : UIA::EventId::dragLeave, &end));
+        });
+        UIA::setDragDropDelegate(std::unique_ptr<UIA::IDragDropDelegate>(delegate));
+        f.mouse(UIA::EventId::mouseButton, x1, y);
+        f.mouse(UIA::EventId::mouseMove, x1 + 6, y + 2);
+        EXPECT_EQ(delegate->starts, 1) << c.name;
+        EXPECT_EQ(delegate->typeId, UIA::dragDropTypeId("OV::SoundLib::ListColumn")) << c.name;
+        EXPECT_EQ(delegate->allowed, UIA::DropEffect::move) << c.name;
+        EXPECT_EQ(draggedDuring, 1) << c.name;
+        EXPECT_EQ(list->visibleColumns(), c.order) << c.name;
+        EXPECT_EQ(list->draggedColumn(), -1) << c.name;
+        EXPECT_EQ(list->dropMarkerColumn(), -1) << c.name;
+        f.mouse(UIA::EventId::mouseButton, x1 + 6, y + 2, 2);
+    }
+
+    auto* idle = new LoopDelegate({});
+    UIA::setDragDropDelegate(std::unique_ptr<UIA::IDragDropDelegate>(idle));
+    // On the edge between columns 0 and 1 the move resizes; below the rows there is no cell.
+    const int32_t edge = listRect.left + header1.left - 1;
+    f.mouse(UIA::EventId::mouseMove, edge, y);
+    f.mouse(UIA::EventId::mouseButton, edge, y);
+    f.mouse(UIA::EventId::mouseMove, edge + 10, y);
+    f.mouse(UIA::EventId::mouseButton, edge + 10, y, 2);
+    f.mouse(UIA::EventId::mouseButton, x1, listRect.bottom - 5);
+    f.mouse(UIA::EventId::mouseMove, x1 + 10, listRect.bottom - 5);
+    f.mouse(UIA::EventId::mouseButton, x1 + 10, listRect.bottom - 5, 2);
+    EXPECT_EQ(idle->starts, 0);
+    UIA::setDragDropDelegate(nullptr);
 }
 
 } // namespace

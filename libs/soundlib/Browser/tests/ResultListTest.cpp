@@ -220,6 +220,24 @@ TEST_F(ResultList, SortWord) {
     }
 }
 
+// The sorted column moved (a header drag): the sort word stored with the layout and the next sort name that
+// column where it now stands, not the column that took its place.
+TEST_F(ResultList, TheSortFollowsItsColumnWhenTheColumnMoves) {
+    listQuery();
+    list->setSortIndicator(0, -1);
+    ASSERT_EQ(names(), descending);
+    list->moveColumn(0, 2);
+    ASSERT_EQ(list->columnAt(1), 0);
+    EXPECT_EQ(list->getSortColumn(), 1);
+    EXPECT_EQ(list->sortWord(), 0x10001u);
+    list->sortAgain();
+    EXPECT_EQ(names(), descending);
+    // And back in front of the column that moved right.
+    list->moveColumn(1, 0);
+    EXPECT_EQ(list->getSortColumn(), 0);
+    EXPECT_EQ(list->sortWord(), 0x00001u);
+}
+
 TEST_F(ResultList, HeaderClicksSortAscendingThenDescendingAndTheQueryRunsOnlyOnAChange) {
     listQuery();
     count("");
