@@ -1,0 +1,356 @@
+// The envelope graph, a performer step row and the key-tracking curve display drawn by the program and
+// by an independent Python model of the drawing rules (tools/curvemodel), compared pixel for pixel. Each
+// case keeps its pictures under $OV_TEST_TMP/curvemodel: before, drawn and the model's.
+#include "synth/modules/MotionShape_DSP.h"
+#include "synth/modules/PiecewiseLinearCurve_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
+#include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
+#include "synth/panels/ShapeControls_HALVION.h"
+
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace OV::HALVION::TESTS {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A background with every channel varying, so that each blend shows its arithmetic; on a picture with
+// alpha the alpha varies too (1 to 255).
+void fillBackground(UIA::Picture& p) {
+    for (int32_t y = 0; y < p.height; ++y)
+        for (int32_t x = 0; x < p.width; ++x) {
+            const uint32_t r = (x * 7 + y * 3) & 0xFF, g = ((x * 13) ^ (y * 5)) & 0xFF,
+                           b = (x + y * 11) & 0xFF;
+            const uint32_t a = p.isOpaque() ? 0xFF : 1 + (x * 5 + y * 9) % 255;
+            *p.pixelAt(x, y) = (a << 24) | (r << 16) | (g << 8) | b;
+        }
+}
+
+std::unique_ptr<UIA::Picture> makePicture(int32_t w, int32_t h, bool opaque) {
+    auto p = std::make_unique<UIA::Picture>();
+    EXPECT_TRUE(p->resize(w, h, false));
+    p->setOpaque(opaque);
+    fillBackground(*p);
+    return p;
+}
+
+void copyPixels(const UIA::Picture& from, UIA::Picture& to) {
+    for (int32_t y = 0; y < from.height; ++y)
+        for (int32_t x = 0; x < from.width; ++x)
+            *to.pixelAt(x, y) = *from.pixelAt(x, y);
+}
+
+// An opaque picture's alpha byte means nothing: it is saved without alpha.
+bool savePng(const UIA::Picture& p, const fs::path& file) {
+    QImage image(p.width, p.height, p.isOpaque() ? QImage::Format_RGB32 : QImage::Format_ARGB32);
+    for (int32_t y = 0; y < p.height; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(image.scanLine(y));
+        for (int32_t x = 0; x < p.width; ++x)
+            row[x] = p.isOpaque() ? (*p.pixelAt(x, y) | 0xFF000000u) : *p.pixelAt(x, y);
+    }
+    return image.save(QString::fromStdString(file.string()), "PNG");
+}
+
+// JSON text of the case's inputs; floats keep all their digits.
+class CaseText {
+public:
+    CaseText& field(const char* name, const std::string& json) {
+        text << (text.tellp() > 0 ? ",\n" : "") << '"' << name << "\": " << json;
+        return *this;
+    }
+    static std::string number(float v) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%.9g", static_cast<double>(v));
+        return buffer;
+    }
+    static std::string numbers(const std::vector<float>& values) {
+        std::string s = "[";
+        for (size_t i = 0; i < values.size(); ++i)
+            s += (i ? ", " : "") + number(values[i]);
+        return s + "]";
+    }
+    static std::string rect(const GP::Rect& r) {
+        return "[" + std::to_string(r.left) + ", " + std::to_string(r.top) + ", " + std::to_string(r.right) +
+               ", " + std::to_string(r.bottom) + "]";
+    }
+    std::string str() const { return "{\n" + text.str() + "\n}\n"; }
+
+private:
+    std::ostringstream text;
+};
+
+// Runs a command and answers its exit status and its output.
+std::pair<int, std::string> run(const std::string& command) {
+    std::string output;
+    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return {-1, "could not start: " + command};
+    char buffer[512];
+    while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+        output += buffer;
+    const int status = pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+class CurveModel : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        loaded = loadStaticTables(fs::path(OV_SHARE_DIR) / "Orvalis" / "Halvion");
+    }
+    static void TearDownTestSuite() { releaseStaticTables(); }
+    void SetUp() override {
+#ifndef OV_PYTHON3
+        GTEST_SKIP() << "python3 was not found when the build was configured: the curve drawing is not "
+                        "compared with its model";
+#else
+        if (!fs::exists(OV_PYTHON3))
+            GTEST_SKIP() << OV_PYTHON3 << " is missing: no comparison with the model";
+        ASSERT_TRUE(loaded && envelopeShapeCount() >= 8 && performerShapeCount() >= 4);
+        const char* tmp = std::getenv("OV_TEST_TMP");
+        folder =
+            fs::path(tmp != nullptr && *tmp != 0 ? tmp : fs::temp_directory_path().string()) / "curvemodel";
+        fs::create_directories(folder);
+#endif
+    }
+
+    // Paints into a picture of the given size over the background, with `before` drawing what the control
+    // draws under its curves (its base class's painting) into a copy; saves both and the case, and has
+    // the model draw and compare.
+    void compareWithModel(const std::string& name, int32_t w, int32_t h, bool opaque,
+                          const GP::Region& region, CaseText& inputs,
+                          const std::function<void(UIA::Picture&)>& before,
+                          const std::function<void(UIA::Picture&)>& paint) {
+        const std::string stem = name + (opaque ? "-opaque" : "-alpha");
+        const auto start = makePicture(w, h, opaque);
+        before(*start);
+        const auto drawn = makePicture(w, h, opaque);
+        copyPixels(*start, *drawn);
+        paint(*drawn);
+        ASSERT_TRUE(savePng(*start, folder / (stem + "-before.png")));
+        ASSERT_TRUE(savePng(*drawn, folder / (stem + "-drawn.png")));
+        std::string rects = "[";
+        ZGL::forEachRect(
+            region, [&](const GP::Rect& r) { rects += (rects.size() > 1 ? ", " : "") + CaseText::rect(r); });
+        inputs.field("opaque", opaque ? "true" : "false")
+            .field("region", rects + "]")
+            .field("before", '"' + stem + "-before.png\"")
+            .field("drawn", '"' + stem + "-drawn.png\"");
+        const fs::path casePath = folder / (stem + ".json");
+        {
+            FILE* f = std::fopen(casePath.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            const std::string text = inputs.str();
+            std::fwrite(text.data(), 1, text.size(), f);
+            std::fclose(f);
+        }
+#ifdef OV_PYTHON3
+        const auto [status, output] =
+            run(std::string(OV_PYTHON3) + " " + OV_CURVE_MODEL + " compare '" + casePath.string() + "'");
+        EXPECT_EQ(status, 0) << output;
+#endif
+    }
+
+    static std::unique_ptr<GP::Region> regionOf(const GP::Rect& r) {
+        auto region = std::make_unique<GP::Region>();
+        region->addRect(r);
+        return region;
+    }
+
+    static bool loaded;
+    fs::path folder;
+};
+bool CurveModel::loaded = false;
+
+TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
+    const struct {
+        const char* name;
+        float times[5];
+        float levels[3];
+        int32_t shape1, shape2;
+        float morph;
+        bool linear, loop;
+    } cases[] = {
+        {"envelope-loop",
+         {0.11f, 0.23f, 0.41f, 0.37f, 0.52f},
+         {0.83f, 0.47f, 0.31f},
+         3,
+         7,
+         0.35f,
+         false,
+         true},
+        {"envelope-linear-no-loop",
+         {0.05f, 0.13f, 0.3f, 0.2f, 0.44f},
+         {1.0f, 0.62f, 0.1f},
+         1,
+         5,
+         0.0f,
+         true,
+         false},
+        // Shape 2 alone; a decay rising above the attack level; a stage shorter than a pixel.
+        {"envelope-shape2-rise",
+         {0.2f, 0.001f, 0.29f, 0.5f, 0.33f},
+         {0.4f, 0.91f, 0.56f},
+         6,
+         2,
+         1.0f,
+         false,
+         true},
+    };
+    for (const auto& c : cases)
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
+            EnvelopeADSRDisplayControl display;
+            const GP::Rect rect{3, 2, 544, 100};
+            display.setRect(rect);
+            for (int32_t s = 0; s < 5; ++s)
+                display.setStageTime(s, c.times[s]);
+            for (int32_t s = 1; s <= 3; ++s)
+                display.setStageLevel(s, c.levels[s - 1]);
+            display.setMorphShapes(c.shape1, c.shape2);
+            display.setLoopMorph(c.morph);
+            display.setLinear(c.linear);
+            display.setLoopActive(c.loop);
+            display.update();
+            // The loop's shapes as the engine resamples them for the loop stage's columns.
+            std::vector<float> shape1, shape2;
+            const int32_t columns = display.stageWidths()[EnvelopeADSRDisplayControl::sustainLoop] + 1;
+            envelopeShapeAt(c.shape1)->resampleTo(shape1, columns);
+            envelopeShapeAt(c.shape2)->resampleTo(shape2, columns);
+            CaseText inputs;
+            inputs.field("control", "\"envelope\"")
+                .field("rect", CaseText::rect(rect))
+                .field("times", CaseText::numbers({c.times, c.times + 5}))
+                .field("levels", CaseText::numbers({c.levels, c.levels + 3}))
+                .field("loopMorph", CaseText::number(c.morph))
+                .field("linear", c.linear ? "true" : "false")
+                .field("loopActive", c.loop ? "true" : "false")
+                .field("shape1", CaseText::numbers(shape1))
+                .field("shape2", CaseText::numbers(shape2));
+            const auto regionOwned = regionOf(rect);
+            const GP::Region& region = *regionOwned;
+            compareWithModel(
+                c.name, 548, 104, opaque, region, inputs, [](UIA::Picture&) {},
+                [&](UIA::Picture& p) { display.paint(p, region); });
+        }
+}
+
+TEST_F(CurveModel, StepRowDrawsAsTheModel) {
+    const struct {
+        const char* name;
+        GP::Rect rect;
+        int32_t shape;
+        float level;
+    } cases[] = {
+        {"step-row", {6, 4, 86, 44}, 1, 0.7f},
+        {"step-row-full", {3, 2, 40, 60}, 3, 1.0f},
+        {"step-row-low", {10, 5, 131, 29}, 2, 0.15f},
+    };
+    for (const auto& c : cases)
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
+            ShapeControl control;
+            control.setRect(c.rect);
+            control.steps = 1000;
+            control.setShapeIndex(c.shape);
+            control.setValue(c.level);
+            ASSERT_EQ(control.samples().size(), static_cast<size_t>(c.rect.right - c.rect.left));
+            CaseText inputs;
+            inputs.field("control", "\"shape\"")
+                .field("rect", CaseText::rect(c.rect))
+                .field("level", CaseText::number(control.value()))
+                .field("samples", CaseText::numbers(control.samples()));
+            const auto regionOwned = regionOf(c.rect);
+            const GP::Region& region = *regionOwned;
+            compareWithModel(
+                c.name, c.rect.right + 8, c.rect.bottom + 6, opaque, region, inputs,
+                [&](UIA::Picture& p) { control.ZGL::SelectorControl::paint(p, region); },
+                [&](UIA::Picture& p) { control.paint(p, region); });
+        }
+}
+
+TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
+    using Point = PiecewiseLinearCurve::Point;
+    using Control = PiecewiseLinearCurveControl;
+    const struct {
+        const char* name;
+        int32_t mode;
+        std::vector<Point> a, b;
+        float key;
+        uint32_t edge, middle;
+    } cases[] = {
+        {"keytracking-two-curves",
+         Control::curvesMode,
+         {{0.0f, 0.1f}, {0.3f, 0.62f}, {0.55f, 0.4f}, {0.8f, 0.83f}, {1.0f, 0.95f}},
+         {{0.0f, 0.8f}, {0.2f, 0.74f}, {0.5f, 0.2f}, {0.7f, 0.25f}, {1.0f, 0.5f}},
+         0.37f,
+         0,
+         0},
+        {"keytracking-user-curve",
+         Control::curvesMode,
+         {{0.0f, 0.0f}, {0.05f, 0.9f}, {0.5f, 1.0f}, {0.93f, 0.05f}, {1.0f, 0.3f}},
+         {},
+         -1.0f,
+         0,
+         0},
+        {"keytracking-linear-zones", Control::linearMode, {}, {}, 0.81f, 0x30FF8040, 0x20204060},
+        {"keytracking-off", Control::offPitchMode, {}, {}, 0.0f, 0, 0},
+    };
+    for (const auto& c : cases)
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
+            PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
+            for (int32_t i = 0; i < static_cast<int32_t>(c.a.size()); ++i)
+                curveA.setPoint(i, c.a[i].x, c.a[i].y);
+            for (int32_t i = 0; i < static_cast<int32_t>(c.b.size()); ++i)
+                curveB.setPoint(i, c.b[i].x, c.b[i].y);
+            Control control;
+            const GP::Rect rect{2, 3, 430, 145};
+            control.setRect(rect);
+            control.edgeColour = c.edge;
+            control.middleColour = c.middle;
+            control.setDisplayMode(c.mode);
+            if (!c.a.empty()) control.setCurveA(&curveA);
+            if (!c.b.empty()) control.setCurveB(&curveB);
+            control.updatePointPixels();
+            control.setKeyPosition(c.key);
+            const auto points = [](const PiecewiseLinearCurve& curve, bool shown) {
+                std::string s = "[";
+                for (int32_t i = 0; shown && i < curve.pointCount(); ++i)
+                    s += (i ? ", [" : "[") + CaseText::number(curve.point(i).x) + ", " +
+                         CaseText::number(curve.point(i).y) + "]";
+                return s + "]";
+            };
+            CaseText inputs;
+            inputs.field("control", "\"keytracking\"")
+                .field("rect", CaseText::rect(rect))
+                .field("mode", std::to_string(c.mode))
+                .field("marginX", std::to_string(control.marginX))
+                .field("marginY", std::to_string(control.marginY))
+                .field("offLevel", CaseText::number(control.offLevel))
+                .field("endZoneWidth", std::to_string(control.endZoneWidth))
+                .field("edgeColour", std::to_string(c.edge))
+                .field("middleColour", std::to_string(c.middle))
+                .field("keyPosition", CaseText::number(c.key))
+                .field("curveA", points(curveA, !c.a.empty()))
+                .field("curveB", points(curveB, !c.b.empty()));
+            const auto regionOwned = regionOf(rect);
+            const GP::Region& region = *regionOwned;
+            compareWithModel(
+                c.name, 436, 150, opaque, region, inputs, [](UIA::Picture&) {},
+                [&](UIA::Picture& p) { control.paint(p, region); });
+        }
+}
+
+} // namespace
+} // namespace OV::HALVION::TESTS
