@@ -253,19 +253,19 @@ def _ceil(v):
 
 
 def draw_curve(pic, gen, mapping, left, region, secondary):
+    """The curve through the columns' mapped rows, each neighbouring pair joined by a segment.
+
+    Every segment is drawn for every rectangle of the region, limited to the rectangle's pixels: a
+    segment from a column outside the rectangle still reaches into it by its square's half-width, and
+    leaving such segments out would draw a partial repaint differently from a whole one (seams at the
+    rectangles' edges). Segments and rows that cannot reach the rectangle change nothing."""
     colour = SECONDARY if secondary else CURVE
     for clip in region:
-        if not mapping.meets(clip, False):
-            continue
-        first, last = max(left, clip[0]), min(left + gen.w, clip[2])
-        if first > last:
-            continue
-        previous = mapping.line_y(gen.value(first - left))
-        for x in range(first + 1, last + 1):
+        previous = mapping.line_y(gen.value(0))
+        for x in range(left + 1, left + gen.w + 1):
             y = mapping.line_y(gen.value(x - left))
-            if min(previous, y) < clip[3] and max(previous, y) >= clip[1]:
-                # Column c's ideal point lies at the middle of its pixel, c + 0.5.
-                segment(pic, x - 0.5, previous, x + 0.5, y, clip, colour)
+            # Column c's ideal point lies at the middle of its pixel, c + 0.5.
+            segment(pic, x - 0.5, previous, x + 0.5, y, clip, colour)
             previous = y
 
 
@@ -379,19 +379,18 @@ def paint_envelope(pic, case):
     def mapping(start, end):
         return Mapping(start, f32(end - start), bottom - 2, top + 1, bottom - top - 2)
 
-    def stage_meets(stage):
-        x_from = left + (edges[stage - 1] if stage > 0 else 0)
-        return any(x_from < c[2] and left + edges[stage] >= c[0] for c in region)
-
-    if stage_meets(1):
-        fill_under_line(pic, left + edges[0], bottom - 1, left + edges[1], top + level_y[1], bottom - 1, region)
-        draw_line(pic, left + edges[0], bottom - 2, left + edges[1], top + level_y[1], region, False)
-    if stage_meets(2):
-        gen = Affine(widths[2]) if case["linear"] else Exponential(widths[2])
-        m = mapping(levels[1], levels[2])
-        fill_under_curve(pic, gen, m, left + edges[1], region)
-        draw_curve(pic, gen, m, left + edges[1], region, False)
-    if case["loopActive"] and stage_meets(3):
+    # Every stage is drawn, limited to the region: a stage whose columns and line miss every rectangle
+    # draws nothing there, which is all that skipping it saves.
+    # Attack: a straight line.
+    fill_under_line(pic, left + edges[0], bottom - 1, left + edges[1], top + level_y[1], bottom - 1, region)
+    draw_line(pic, left + edges[0], bottom - 2, left + edges[1], top + level_y[1], region, False)
+    # Decay: exponential or linear.
+    gen = Affine(widths[2]) if case["linear"] else Exponential(widths[2])
+    m = mapping(levels[1], levels[2])
+    fill_under_curve(pic, gen, m, left + edges[1], region)
+    draw_curve(pic, gen, m, left + edges[1], region, False)
+    # Sustain loop: the mix of the two shapes, with both shapes behind it.
+    if case["loopActive"]:
         w = widths[3]
 
         def loop_buffer(values):
@@ -414,11 +413,11 @@ def paint_envelope(pic, case):
         draw_curve(pic, Buffered(w, b1), m, left + edges[2], region, True)
         draw_curve(pic, Buffered(w, b2), m, left + edges[2], region, True)
         draw_curve(pic, Buffered(w, mix), m, left + edges[2], region, False)
-    if stage_meets(4):
-        gen = Exponential(widths[4])
-        m = mapping(levels[3], 0.0)
-        fill_under_curve(pic, gen, m, left + edges[3], region)
-        draw_curve(pic, gen, m, left + edges[3], region, False)
+    # Release: exponential, down to 0.
+    gen = Exponential(widths[4])
+    m = mapping(levels[3], 0.0)
+    fill_under_curve(pic, gen, m, left + edges[3], region)
+    draw_curve(pic, gen, m, left + edges[3], region, False)
 
 
 def paint_key_tracking(pic, case):

@@ -92,7 +92,7 @@ private:
 };
 
 // Runs a command and answers its exit status and its output.
-std::pair<int, std::string> run(const std::string& command) {
+[[maybe_unused]] std::pair<int, std::string> run(const std::string& command) {
     std::string output;
     FILE* pipe = popen((command + " 2>&1").c_str(), "r");
     if (pipe == nullptr) return {-1, "could not start: " + command};
@@ -161,9 +161,12 @@ protected:
 #endif
     }
 
-    static std::unique_ptr<GP::Region> regionOf(const GP::Rect& r) {
+    // The control's whole rectangle, or the parts of it a partial repaint covers.
+    static std::unique_ptr<GP::Region> regionOf(const GP::Rect& r, const std::vector<GP::Rect>& parts) {
         auto region = std::make_unique<GP::Region>();
-        region->addRect(r);
+        if (parts.empty()) region->addRect(r);
+        for (const GP::Rect& part : parts)
+            region->addRect(part);
         return region;
     }
 
@@ -180,6 +183,7 @@ TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
         int32_t shape1, shape2;
         float morph;
         bool linear, loop;
+        std::vector<GP::Rect> parts = {};
     } cases[] = {
         {"envelope-loop",
          {0.11f, 0.23f, 0.41f, 0.37f, 0.52f},
@@ -197,7 +201,7 @@ TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
          0.0f,
          true,
          false},
-        // Shape 2 alone; a decay rising above the attack level; a stage shorter than a pixel.
+        // Shape 2 alone; a decay rising above the attack level; an attack one pixel wide.
         {"envelope-shape2-rise",
          {0.2f, 0.001f, 0.29f, 0.5f, 0.33f},
          {0.4f, 0.91f, 0.56f},
@@ -206,6 +210,25 @@ TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
          1.0f,
          false,
          true},
+        // No delay, a flat decay and the mix equal to shape 1.
+        {"envelope-flat-decay",
+         {0.0f, 0.3f, 0.2f, 0.25f, 0.4f},
+         {0.66f, 0.66f, 0.2f},
+         4,
+         0,
+         0.0f,
+         false,
+         true},
+        // A partial repaint: rectangles whose edges cut through every stage's line and fill.
+        {"envelope-partial",
+         {0.11f, 0.23f, 0.41f, 0.37f, 0.52f},
+         {0.83f, 0.47f, 0.31f},
+         3,
+         7,
+         0.35f,
+         false,
+         true,
+         {{3, 2, 61, 100}, {61, 30, 197, 71}, {250, 2, 420, 57}, {420, 50, 544, 100}}},
     };
     for (const auto& c : cases)
         for (const bool opaque : {true, false}) {
@@ -237,7 +260,7 @@ TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
                 .field("loopActive", c.loop ? "true" : "false")
                 .field("shape1", CaseText::numbers(shape1))
                 .field("shape2", CaseText::numbers(shape2));
-            const auto regionOwned = regionOf(rect);
+            const auto regionOwned = regionOf(rect, c.parts);
             const GP::Region& region = *regionOwned;
             compareWithModel(
                 c.name, 548, 104, opaque, region, inputs, [](UIA::Picture&) {},
@@ -251,10 +274,13 @@ TEST_F(CurveModel, StepRowDrawsAsTheModel) {
         GP::Rect rect;
         int32_t shape;
         float level;
+        std::vector<GP::Rect> parts = {};
     } cases[] = {
         {"step-row", {6, 4, 86, 44}, 1, 0.7f},
         {"step-row-full", {3, 2, 40, 60}, 3, 1.0f},
         {"step-row-low", {10, 5, 131, 29}, 2, 0.15f},
+        {"step-row-zero", {4, 3, 54, 23}, 0, 0.0f},
+        {"step-row-partial", {6, 4, 86, 44}, 1, 0.7f, {{6, 4, 33, 44}, {33, 15, 58, 30}, {58, 4, 86, 22}}},
     };
     for (const auto& c : cases)
         for (const bool opaque : {true, false}) {
@@ -270,7 +296,7 @@ TEST_F(CurveModel, StepRowDrawsAsTheModel) {
                 .field("rect", CaseText::rect(c.rect))
                 .field("level", CaseText::number(control.value()))
                 .field("samples", CaseText::numbers(control.samples()));
-            const auto regionOwned = regionOf(c.rect);
+            const auto regionOwned = regionOf(c.rect, c.parts);
             const GP::Region& region = *regionOwned;
             compareWithModel(
                 c.name, c.rect.right + 8, c.rect.bottom + 6, opaque, region, inputs,
@@ -288,6 +314,7 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
         std::vector<Point> a, b;
         float key;
         uint32_t edge, middle;
+        std::vector<GP::Rect> parts = {};
     } cases[] = {
         {"keytracking-two-curves",
          Control::curvesMode,
@@ -305,6 +332,14 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
          0},
         {"keytracking-linear-zones", Control::linearMode, {}, {}, 0.81f, 0x30FF8040, 0x20204060},
         {"keytracking-off", Control::offPitchMode, {}, {}, 0.0f, 0, 0},
+        {"keytracking-partial",
+         Control::curvesMode,
+         {{0.0f, 0.1f}, {0.3f, 0.62f}, {0.55f, 0.4f}, {0.8f, 0.83f}, {1.0f, 0.95f}},
+         {{0.0f, 0.8f}, {0.2f, 0.74f}, {0.5f, 0.2f}, {0.7f, 0.25f}, {1.0f, 0.5f}},
+         0.37f,
+         0,
+         0,
+         {{2, 3, 150, 145}, {150, 40, 260, 90}, {300, 3, 430, 70}}},
     };
     for (const auto& c : cases)
         for (const bool opaque : {true, false}) {
@@ -344,7 +379,7 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
                 .field("keyPosition", CaseText::number(c.key))
                 .field("curveA", points(curveA, !c.a.empty()))
                 .field("curveB", points(curveB, !c.b.empty()));
-            const auto regionOwned = regionOf(rect);
+            const auto regionOwned = regionOf(rect, c.parts);
             const GP::Region& region = *regionOwned;
             compareWithModel(
                 c.name, 436, 150, opaque, region, inputs, [](UIA::Picture&) {},
