@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """An independent model of the editor's curve drawing, written from the drawing rules alone.
 
-It draws the envelope graph, one performer step row (`ShapeControl`) and the key-tracking curve display
-into a copy of the picture the program drew into, and compares the result with the program's picture.
+It draws the envelope graph, one performer step row (`ShapeControl`), a performer shape thumbnail
+(`ShapeSwitch`), a stepper step (`StepAmountControl`) and the key-tracking curve display into a copy
+of the picture the program drew into, and compares the result with the program's picture.
 
     curvemodel.py compare CASE.json   model the case, write its picture beside the case, compare
     curvemodel.py render CASE.json OUT.png
@@ -347,6 +348,37 @@ def paint_shape_control(pic, case):
     draw_curve(pic, gen, mapping, left, case["region"], False)
 
 
+def paint_shape_switch(pic, case):
+    left, top, right, bottom = case["rect"]
+    region = case["region"]
+    samples = [f32(v) for v in case["samples"]]
+    if not samples:
+        return
+    gen = Buffered(right - left - 1, samples)
+    fill_under_curve(pic, gen, Mapping(0.0, 1.0, bottom - 1, top - 1, bottom - top + 1), left, region)
+    draw_curve(pic, gen, Mapping(0.0, 1.0, bottom - 2, top + 1, bottom - top - 2), left + 1, region, False)
+    if case["on"]:
+        # The outline (left, top, width, height - 1): its top and bottom rows, then its sides between.
+        width, height = right - left, bottom - top - 1
+        for clip in region:
+            for x in range(left, left + width):
+                pic.vertical(x, top, top, CURVE, clip)
+                pic.vertical(x, top + height - 1, top + height - 1, CURVE, clip)
+            pic.vertical(left, top + 1, top + height - 2, CURVE, clip)
+            pic.vertical(left + width - 1, top + 1, top + height - 2, CURVE, clip)
+
+
+def paint_step_amount(pic, case):
+    left, top, right, bottom = case["rect"]
+    region = case["region"]
+    y = f32(float(bottom - 1) - f32(f32(case["value"]) * float(bottom - top - 2)))
+    fill_region_rect(pic, left, trunc(y) + 1, right - left - 1, bottom, region)
+    # The line's clip: the region's bounding rectangle reaching one row higher.
+    bounds = (min(c[0] for c in region), min(c[1] for c in region) - 1, max(c[2] for c in region),
+              max(c[3] for c in region))
+    draw_line(pic, left + 1, y, right - 1, y, [bounds], False)
+
+
 def envelope_layout(case):
     left, top, right, bottom = case["rect"]
     times = [f32(t) for t in case["times"]]
@@ -470,7 +502,13 @@ def paint_key_tracking(pic, case):
             pic.vertical(kx, top, bottom - 1, CURVE, clip)
 
 
-PAINTERS = {"shape": paint_shape_control, "envelope": paint_envelope, "keytracking": paint_key_tracking}
+PAINTERS = {
+    "shape": paint_shape_control,
+    "switch": paint_shape_switch,
+    "step": paint_step_amount,
+    "envelope": paint_envelope,
+    "keytracking": paint_key_tracking,
+}
 
 
 # ---- command line -------------------------------------------------------------------------------------

@@ -1,6 +1,7 @@
-// The envelope graph, a performer step row and the key-tracking curve display drawn by the program and
-// by an independent Python model of the drawing rules (tools/curvemodel), compared pixel for pixel. Each
-// case keeps its pictures under $OV_TEST_TMP/curvemodel: before, drawn and the model's.
+// The envelope graph, a performer step row, a performer shape thumbnail, a stepper step and the
+// key-tracking curve display drawn by the program and by an independent Python model of the drawing
+// rules (tools/curvemodel), compared pixel for pixel. Each case keeps its pictures under
+// $OV_TEST_TMP/curvemodel: before, drawn and the model's.
 #include "synth/modules/MotionShape_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
@@ -302,6 +303,71 @@ TEST_F(CurveModel, StepRowDrawsAsTheModel) {
                 c.name, c.rect.right + 8, c.rect.bottom + 6, opaque, region, inputs,
                 [&](UIA::Picture& p) { control.ZGL::SelectorControl::paint(p, region); },
                 [&](UIA::Picture& p) { control.paint(p, region); });
+        }
+}
+
+TEST_F(CurveModel, ShapeThumbnailAndStepValueDrawAsTheModel) {
+    const struct {
+        const char* name;
+        GP::Rect rect;
+        int32_t shape;
+        bool on;
+        std::vector<GP::Rect> parts = {};
+    } thumbnails[] = {
+        {"thumbnail-on", {4, 3, 45, 33}, 2, true},
+        {"thumbnail-off", {2, 5, 63, 26}, 5, false},
+        {"thumbnail-partial", {4, 3, 45, 33}, 1, true, {{4, 3, 20, 33}, {20, 10, 45, 25}}},
+    };
+    for (const auto& c : thumbnails)
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
+            ShapeSwitch thumbnail;
+            thumbnail.setRect(c.rect);
+            thumbnail.setShapeIndex(c.shape);
+            thumbnail.setValue(c.on ? 1 : 0);
+            ASSERT_EQ(thumbnail.samples().size(), static_cast<size_t>(c.rect.right - c.rect.left));
+            CaseText inputs;
+            inputs.field("control", "\"switch\"")
+                .field("rect", CaseText::rect(c.rect))
+                .field("on", c.on ? "true" : "false")
+                .field("samples", CaseText::numbers(thumbnail.samples()));
+            const auto regionOwned = regionOf(c.rect, c.parts);
+            const GP::Region& region = *regionOwned;
+            compareWithModel(
+                c.name, c.rect.right + 6, c.rect.bottom + 6, opaque, region, inputs,
+                [&](UIA::Picture& p) { thumbnail.ZGL::SwitchControl::paint(p, region); },
+                [&](UIA::Picture& p) { thumbnail.paint(p, region); });
+        }
+
+    const struct {
+        const char* name;
+        GP::Rect rect;
+        float value;
+        std::vector<GP::Rect> parts = {};
+    } steps[] = {
+        {"step-value", {5, 10, 25, 40}, 0.637f},
+        {"step-value-full", {3, 4, 19, 60}, 1.0f},
+        {"step-value-zero", {3, 4, 19, 60}, 0.0f},
+        // A repaint of the bar's top rows only: the line's upper fringe is renewed from one row higher.
+        {"step-value-partial", {5, 10, 25, 40}, 0.5f, {{5, 25, 25, 32}}},
+    };
+    for (const auto& c : steps)
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
+            StepAmountControl step;
+            step.setRect(c.rect);
+            step.steps = 1000;
+            step.setValue(c.value);
+            CaseText inputs;
+            inputs.field("control", "\"step\"")
+                .field("rect", CaseText::rect(c.rect))
+                .field("value", CaseText::number(step.value()));
+            const auto regionOwned = regionOf(c.rect, c.parts);
+            const GP::Region& region = *regionOwned;
+            compareWithModel(
+                c.name, c.rect.right + 6, c.rect.bottom + 6, opaque, region, inputs,
+                [&](UIA::Picture& p) { step.ZGL::SelectorControl::paint(p, region); },
+                [&](UIA::Picture& p) { step.paint(p, region); });
         }
 }
 
