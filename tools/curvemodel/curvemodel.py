@@ -2,8 +2,8 @@
 """An independent model of the editor's curve drawing, written from the drawing rules alone.
 
 It draws the envelope graph, one performer step row (`ShapeControl`), a performer shape thumbnail
-(`ShapeSwitch`), a stepper step (`StepAmountControl`) and the key-tracking curve display into a copy
-of the picture the program drew into, and compares the result with the program's picture.
+(`ShapeSwitch`), a stepper step (`StepAmountControl`), the attack/decay graph (`ADShapeSelect`) and
+the key-tracking curve display into a copy of the picture the program drew into, and compares the result with the program's picture.
 
     curvemodel.py compare CASE.json   model the case, write its picture beside the case, compare
     curvemodel.py render CASE.json OUT.png
@@ -379,6 +379,42 @@ def paint_step_amount(pic, case):
     draw_line(pic, left + 1, y, right - 1, y, [bounds], False)
 
 
+def paint_ad_shape(pic, case):
+    """The attack/decay graph, in its rectangle and clipped to it."""
+    left, top, right, bottom = case["rect"]
+    region = [r for r in (intersect(c, (left, top, right, bottom)) for c in case["region"]) if r]
+    if not region:
+        return
+    w = right - left - 1
+    full = f32(5.0)
+
+    def vertical(x, y_from, y_to):
+        for clip in region:
+            pic.vertical(x, y_from, y_to, CURVE, clip)
+
+    x_a = left + 1 + trunc(f32(f32(f32(case["attack"]) / full) * w))
+    if x_a == left + 1:
+        vertical(left, top, bottom - 2)
+    else:
+        fill_under_line(pic, left, bottom - 1, x_a, top + 1, bottom, region)
+        draw_line(pic, left + 1, bottom - 1, x_a, top + 1, region, False)
+    if x_a >= left + (right - left):
+        return
+    decay = f32(case["decay"])
+    if decay >= 0.0:
+        u = trunc(f32(f32(decay / full) * w))
+        if u == 0:
+            vertical(x_a, top + 1, bottom - 2)
+        else:
+            fill_under_line(pic, x_a, top + 1, x_a + u, bottom - 1, bottom, region)
+            draw_line(pic, x_a, top + 1, x_a + u, bottom - 1, region, False)
+    else:
+        fill_region_rect(pic, x_a, top, right - x_a, bottom, region)
+        for clip in region:
+            for x in range(x_a, right):
+                pic.vertical(x, top, top, CURVE, clip)
+
+
 def envelope_layout(case):
     left, top, right, bottom = case["rect"]
     times = [f32(t) for t in case["times"]]
@@ -506,6 +542,7 @@ PAINTERS = {
     "shape": paint_shape_control,
     "switch": paint_shape_switch,
     "step": paint_step_amount,
+    "adshape": paint_ad_shape,
     "envelope": paint_envelope,
     "keytracking": paint_key_tracking,
 }

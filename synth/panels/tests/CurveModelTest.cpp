@@ -1,10 +1,11 @@
-// The envelope graph, a performer step row, a performer shape thumbnail, a stepper step and the
-// key-tracking curve display drawn by the program and by an independent Python model of the drawing
-// rules (tools/curvemodel), compared pixel for pixel. Each case keeps its pictures under
+// The envelope graph, the attack/decay graph, a performer step row, a performer shape thumbnail, a
+// stepper step and the key-tracking curve display drawn by the program and by an independent Python model of
+// the drawing rules (tools/curvemodel), compared pixel for pixel. Each case keeps its pictures under
 // $OV_TEST_TMP/curvemodel: before, drawn and the model's.
 #include "synth/modules/MotionShape_DSP.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
@@ -368,6 +369,43 @@ TEST_F(CurveModel, ShapeThumbnailAndStepValueDrawAsTheModel) {
                 c.name, c.rect.right + 6, c.rect.bottom + 6, opaque, region, inputs,
                 [&](UIA::Picture& p) { step.ZGL::SelectorControl::paint(p, region); },
                 [&](UIA::Picture& p) { step.paint(p, region); });
+        }
+}
+
+TEST_F(CurveModel, AttackDecayGraphDrawsAsTheModel) {
+    const struct {
+        const char* name;
+        float attack, decay;
+        std::vector<GP::Rect> parts = {};
+    } cases[] = {
+        {"ad-graph", 1.3f, 2.2f},
+        // No attack: the vertical line at the left; a decay of 9 units, cut at the right edge.
+        {"ad-graph-long-decay", 0.0f, 9.0f},
+        {"ad-graph-infinite", 0.7f, ADShapeSelect::infiniteDecay},
+        // A decay shorter than a column: the vertical line where the attack ends.
+        {"ad-graph-no-decay", 2.4f, 0.01f},
+        {"ad-graph-full-attack", 5.0f, 1.0f},
+        {"ad-graph-partial", 1.3f, 2.2f, {{2, 4, 60, 50}, {60, 20, 120, 40}, {130, 4, 160, 90}}},
+    };
+    for (const auto& c : cases)
+        for (const bool opaque : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
+            ADShapeSelect graph;
+            const GP::Rect rect{2, 4, 150, 80};
+            graph.setRect(rect);
+            graph.setAttackDisplay(c.attack);
+            graph.setDecayDisplay(c.decay);
+            CaseText inputs;
+            inputs.field("control", "\"adshape\"")
+                .field("rect", CaseText::rect(rect))
+                .field("attack", CaseText::number(graph.attackDisplay()))
+                .field("decay", CaseText::number(graph.decayDisplay()));
+            const auto regionOwned = regionOf(rect, c.parts);
+            const GP::Region& region = *regionOwned;
+            compareWithModel(
+                c.name, 166, 94, opaque, region, inputs,
+                [&](UIA::Picture& p) { graph.ZGL::SelectorControl::paint(p, region); },
+                [&](UIA::Picture& p) { graph.paint(p, region); });
         }
 }
 
