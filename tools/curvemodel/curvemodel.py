@@ -3,7 +3,8 @@
 
 It draws the envelope graph, one performer step row (`ShapeControl`), a performer shape thumbnail
 (`ShapeSwitch`), a stepper step (`StepAmountControl`), the attack/decay graph (`ADShapeSelect`) and
-the key-tracking curve display into a copy of the picture the program drew into, and compares the result with the program's picture.
+the key-tracking curve display into a copy of the picture the program drew into, and compares the
+result with the program's picture.
 
     curvemodel.py compare CASE.json   model the case, write its picture beside the case, compare
     curvemodel.py render CASE.json OUT.png
@@ -19,6 +20,8 @@ import os
 import struct
 import sys
 
+# The model runs from the source tree: it leaves no compiled files there.
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import pngio  # noqa: E402
 
@@ -57,8 +60,9 @@ class Picture:
         return 0 <= x < self.width and 0 <= y < self.height
 
     def blend(self, x, y, colour):
-        """One pixel blended in: stored when opaque, mixed by alpha on a picture without alpha,
-        composited over it on one with alpha."""
+        """One pixel blended in: a colour of alpha 255 is stored; otherwise it is mixed in by alpha on a
+        picture without alpha (whose alpha byte means nothing: the model keeps 255) and composited over
+        the pixel on one with alpha, in integers with truncating divisions."""
         if not self.inside(x, y):
             return
         a = colour >> 24

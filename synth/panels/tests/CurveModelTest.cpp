@@ -158,7 +158,7 @@ protected:
         }
 #ifdef OV_PYTHON3
         const auto [status, output] =
-            run(std::string(OV_PYTHON3) + " " + OV_CURVE_MODEL + " compare '" + casePath.string() + "'");
+            run(std::string(OV_PYTHON3) + " -B " + OV_CURVE_MODEL + " compare '" + casePath.string() + "'");
         EXPECT_EQ(status, 0) << output;
 #endif
     }
