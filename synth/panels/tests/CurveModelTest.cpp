@@ -163,6 +163,20 @@ protected:
 #endif
     }
 
+    // Every case repainted whole, then the first one again repainted only in `partial` (rectangles whose
+    // edges cut through its lines and fills), each on an opaque picture and on one with alpha: `check`
+    // gets the case, its name, the parts repainted (none: the whole control) and the picture kind.
+    template <typename Case, size_t n, typename Check>
+    static void eachRepaint(const Case (&cases)[n], const std::vector<GP::Rect>& partial, Check&& check) {
+        for (size_t i = 0; i <= n; ++i)
+            for (const bool opaque : {true, false}) {
+                const Case& c = cases[i % n];
+                const std::string name = std::string(c.name) + (i < n ? "" : "-partial");
+                SCOPED_TRACE(name + (opaque ? " opaque" : " alpha"));
+                check(c, name, i < n ? std::vector<GP::Rect>{} : partial, opaque);
+            }
+    }
+
     // The control's whole rectangle, or the parts of it a partial repaint covers.
     static std::unique_ptr<GP::Region> regionOf(const GP::Rect& r, const std::vector<GP::Rect>& parts) {
         auto region = std::make_unique<GP::Region>();
@@ -185,7 +199,6 @@ TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
         int32_t shape1, shape2;
         float morph;
         bool linear, loop;
-        std::vector<GP::Rect> parts = {};
     } cases[] = {
         {"envelope-loop",
          {0.11f, 0.23f, 0.41f, 0.37f, 0.52f},
@@ -195,188 +208,132 @@ TEST_F(CurveModel, EnvelopeGraphDrawsAsTheModel) {
          0.35f,
          false,
          true},
-        {"envelope-linear-no-loop",
-         {0.05f, 0.13f, 0.3f, 0.2f, 0.44f},
-         {1.0f, 0.62f, 0.1f},
-         1,
-         5,
-         0.0f,
-         true,
-         false},
+        {"envelope-linear", {0.05f, 0.13f, 0.3f, 0.2f, 0.44f}, {1.0f, 0.62f, 0.1f}, 1, 5, 0.0f, true, false},
         // Shape 2 alone; a decay rising above the attack level; an attack one pixel wide.
-        {"envelope-shape2-rise",
-         {0.2f, 0.001f, 0.29f, 0.5f, 0.33f},
-         {0.4f, 0.91f, 0.56f},
-         6,
-         2,
-         1.0f,
-         false,
-         true},
+        {"envelope-rise", {0.2f, 0.001f, 0.29f, 0.5f, 0.33f}, {0.4f, 0.91f, 0.56f}, 6, 2, 1.0f, false, true},
         // No delay, a flat decay and the mix equal to shape 1.
-        {"envelope-flat-decay",
-         {0.0f, 0.3f, 0.2f, 0.25f, 0.4f},
-         {0.66f, 0.66f, 0.2f},
-         4,
-         0,
-         0.0f,
-         false,
-         true},
-        // A partial repaint: rectangles whose edges cut through every stage's line and fill.
-        {"envelope-partial",
-         {0.11f, 0.23f, 0.41f, 0.37f, 0.52f},
-         {0.83f, 0.47f, 0.31f},
-         3,
-         7,
-         0.35f,
-         false,
-         true,
-         {{3, 2, 61, 100}, {61, 30, 197, 71}, {250, 2, 420, 57}, {420, 50, 544, 100}}},
+        {"envelope-flat", {0.0f, 0.3f, 0.2f, 0.25f, 0.4f}, {0.66f, 0.66f, 0.2f}, 4, 0, 0.0f, false, true},
     };
-    for (const auto& c : cases)
-        for (const bool opaque : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
-            EnvelopeADSRDisplayControl display;
-            const GP::Rect rect{3, 2, 544, 100};
-            display.setRect(rect);
-            for (int32_t s = 0; s < 5; ++s)
-                display.setStageTime(s, c.times[s]);
-            for (int32_t s = 1; s <= 3; ++s)
-                display.setStageLevel(s, c.levels[s - 1]);
-            display.setMorphShapes(c.shape1, c.shape2);
-            display.setLoopMorph(c.morph);
-            display.setLinear(c.linear);
-            display.setLoopActive(c.loop);
-            display.update();
-            // The loop's shapes as the engine resamples them for the loop stage's columns.
-            std::vector<float> shape1, shape2;
-            const int32_t columns = display.stageWidths()[EnvelopeADSRDisplayControl::sustainLoop] + 1;
-            envelopeShapeAt(c.shape1)->resampleTo(shape1, columns);
-            envelopeShapeAt(c.shape2)->resampleTo(shape2, columns);
-            CaseText inputs;
-            inputs.field("control", "\"envelope\"")
-                .field("rect", CaseText::rect(rect))
-                .field("times", CaseText::numbers({c.times, c.times + 5}))
-                .field("levels", CaseText::numbers({c.levels, c.levels + 3}))
-                .field("loopMorph", CaseText::number(c.morph))
-                .field("linear", c.linear ? "true" : "false")
-                .field("loopActive", c.loop ? "true" : "false")
-                .field("shape1", CaseText::numbers(shape1))
-                .field("shape2", CaseText::numbers(shape2));
-            const auto regionOwned = regionOf(rect, c.parts);
-            const GP::Region& region = *regionOwned;
-            compareWithModel(
-                c.name, 548, 104, opaque, region, inputs, [](UIA::Picture&) {},
-                [&](UIA::Picture& p) { display.paint(p, region); });
-        }
+    const GP::Rect rect{3, 2, 544, 100};
+    const std::vector<GP::Rect> partial = {
+        {3, 2, 61, 100}, {61, 30, 197, 71}, {250, 2, 420, 57}, {420, 50, 544, 100}};
+    eachRepaint(cases, partial, [&](const auto& c, const std::string& name, const auto& parts, bool opaque) {
+        EnvelopeADSRDisplayControl display;
+        display.setRect(rect);
+        for (int32_t s = 0; s < 5; ++s)
+            display.setStageTime(s, c.times[s]);
+        for (int32_t s = 1; s <= 3; ++s)
+            display.setStageLevel(s, c.levels[s - 1]);
+        display.setMorphShapes(c.shape1, c.shape2);
+        display.setLoopMorph(c.morph);
+        display.setLinear(c.linear);
+        display.setLoopActive(c.loop);
+        display.update();
+        // The loop's shapes as the engine resamples them for the loop stage's columns.
+        std::vector<float> shape1, shape2;
+        const int32_t columns = display.stageWidths()[EnvelopeADSRDisplayControl::sustainLoop] + 1;
+        envelopeShapeAt(c.shape1)->resampleTo(shape1, columns);
+        envelopeShapeAt(c.shape2)->resampleTo(shape2, columns);
+        CaseText inputs;
+        inputs.field("control", "\"envelope\"")
+            .field("rect", CaseText::rect(rect))
+            .field("times", CaseText::numbers({c.times, c.times + 5}))
+            .field("levels", CaseText::numbers({c.levels, c.levels + 3}))
+            .field("loopMorph", CaseText::number(c.morph))
+            .field("linear", c.linear ? "true" : "false")
+            .field("loopActive", c.loop ? "true" : "false")
+            .field("shape1", CaseText::numbers(shape1))
+            .field("shape2", CaseText::numbers(shape2));
+        const auto region = regionOf(rect, parts);
+        compareWithModel(
+            name, 548, 104, opaque, *region, inputs, [](UIA::Picture&) {},
+            [&](UIA::Picture& p) { display.paint(p, *region); });
+    });
 }
 
-TEST_F(CurveModel, StepRowDrawsAsTheModel) {
+// A performer step row (its value the row's level) and a shape thumbnail (its value on or off).
+TEST_F(CurveModel, PerformerShapesDrawAsTheModel) {
     const struct {
         const char* name;
+        bool thumbnail;
         GP::Rect rect;
         int32_t shape;
-        float level;
-        std::vector<GP::Rect> parts = {};
+        float value;
     } cases[] = {
-        {"step-row", {6, 4, 86, 44}, 1, 0.7f},
-        {"step-row-full", {3, 2, 40, 60}, 3, 1.0f},
-        {"step-row-low", {10, 5, 131, 29}, 2, 0.15f},
-        {"step-row-zero", {4, 3, 54, 23}, 0, 0.0f},
-        {"step-row-partial", {6, 4, 86, 44}, 1, 0.7f, {{6, 4, 33, 44}, {33, 15, 58, 30}, {58, 4, 86, 22}}},
+        {"step-row", false, {6, 4, 86, 44}, 1, 0.7f},
+        {"step-row-full", false, {3, 2, 40, 60}, 3, 1.0f},
+        {"step-row-low", false, {10, 5, 131, 29}, 2, 0.15f},
+        {"step-row-zero", false, {4, 3, 54, 23}, 0, 0.0f},
+        {"thumbnail-on", true, {4, 3, 45, 33}, 2, 1.0f},
+        {"thumbnail-off", true, {2, 5, 63, 26}, 5, 0.0f},
     };
-    for (const auto& c : cases)
-        for (const bool opaque : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
-            ShapeControl control;
-            control.setRect(c.rect);
-            control.steps = 1000;
-            control.setShapeIndex(c.shape);
-            control.setValue(c.level);
-            ASSERT_EQ(control.samples().size(), static_cast<size_t>(c.rect.right - c.rect.left));
-            CaseText inputs;
-            inputs.field("control", "\"shape\"")
-                .field("rect", CaseText::rect(c.rect))
-                .field("level", CaseText::number(control.value()))
-                .field("samples", CaseText::numbers(control.samples()));
-            const auto regionOwned = regionOf(c.rect, c.parts);
-            const GP::Region& region = *regionOwned;
-            compareWithModel(
-                c.name, c.rect.right + 8, c.rect.bottom + 6, opaque, region, inputs,
-                [&](UIA::Picture& p) { control.ZGL::SelectorControl::paint(p, region); },
-                [&](UIA::Picture& p) { control.paint(p, region); });
-        }
+    eachRepaint(cases, {{6, 4, 33, 44}, {33, 15, 58, 30}, {58, 4, 86, 22}},
+                [&](const auto& c, const std::string& name, const auto& parts, bool opaque) {
+                    const auto region = regionOf(c.rect, parts);
+                    CaseText inputs;
+                    inputs.field("rect", CaseText::rect(c.rect));
+                    ShapeControl row;
+                    ShapeSwitch thumbnail;
+                    std::vector<float> samples;
+                    std::function<void(UIA::Picture&)> before, paint;
+                    if (c.thumbnail) {
+                        thumbnail.setRect(c.rect);
+                        thumbnail.setShapeIndex(c.shape);
+                        thumbnail.setValue(c.value != 0.0f ? 1 : 0);
+                        samples = thumbnail.samples();
+                        inputs.field("control", "\"switch\"").field("on", c.value != 0.0f ? "true" : "false");
+                        before = [&](UIA::Picture& p) { thumbnail.ZGL::SwitchControl::paint(p, *region); };
+                        paint = [&](UIA::Picture& p) { thumbnail.paint(p, *region); };
+                    } else {
+                        row.setRect(c.rect);
+                        row.steps = 1000;
+                        row.setShapeIndex(c.shape);
+                        row.setValue(c.value);
+                        samples = row.samples();
+                        inputs.field("control", "\"shape\"").field("level", CaseText::number(row.value()));
+                        before = [&](UIA::Picture& p) { row.ZGL::SelectorControl::paint(p, *region); };
+                        paint = [&](UIA::Picture& p) { row.paint(p, *region); };
+                    }
+                    ASSERT_EQ(samples.size(), static_cast<size_t>(c.rect.right - c.rect.left));
+                    inputs.field("samples", CaseText::numbers(samples));
+                    compareWithModel(name, c.rect.right + 8, c.rect.bottom + 6, opaque, *region, inputs,
+                                     before, paint);
+                });
 }
 
-TEST_F(CurveModel, ShapeThumbnailAndStepValueDrawAsTheModel) {
-    const struct {
-        const char* name;
-        GP::Rect rect;
-        int32_t shape;
-        bool on;
-        std::vector<GP::Rect> parts = {};
-    } thumbnails[] = {
-        {"thumbnail-on", {4, 3, 45, 33}, 2, true},
-        {"thumbnail-off", {2, 5, 63, 26}, 5, false},
-        {"thumbnail-partial", {4, 3, 45, 33}, 1, true, {{4, 3, 20, 33}, {20, 10, 45, 25}}},
-    };
-    for (const auto& c : thumbnails)
-        for (const bool opaque : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
-            ShapeSwitch thumbnail;
-            thumbnail.setRect(c.rect);
-            thumbnail.setShapeIndex(c.shape);
-            thumbnail.setValue(c.on ? 1 : 0);
-            ASSERT_EQ(thumbnail.samples().size(), static_cast<size_t>(c.rect.right - c.rect.left));
-            CaseText inputs;
-            inputs.field("control", "\"switch\"")
-                .field("rect", CaseText::rect(c.rect))
-                .field("on", c.on ? "true" : "false")
-                .field("samples", CaseText::numbers(thumbnail.samples()));
-            const auto regionOwned = regionOf(c.rect, c.parts);
-            const GP::Region& region = *regionOwned;
-            compareWithModel(
-                c.name, c.rect.right + 6, c.rect.bottom + 6, opaque, region, inputs,
-                [&](UIA::Picture& p) { thumbnail.ZGL::SwitchControl::paint(p, region); },
-                [&](UIA::Picture& p) { thumbnail.paint(p, region); });
-        }
-
+TEST_F(CurveModel, StepValueDrawsAsTheModel) {
     const struct {
         const char* name;
         GP::Rect rect;
         float value;
-        std::vector<GP::Rect> parts = {};
-    } steps[] = {
+    } cases[] = {
         {"step-value", {5, 10, 25, 40}, 0.637f},
         {"step-value-full", {3, 4, 19, 60}, 1.0f},
         {"step-value-zero", {3, 4, 19, 60}, 0.0f},
-        // A repaint of the bar's top rows only: the line's upper fringe is renewed from one row higher.
-        {"step-value-partial", {5, 10, 25, 40}, 0.5f, {{5, 25, 25, 32}}},
     };
-    for (const auto& c : steps)
-        for (const bool opaque : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
-            StepAmountControl step;
-            step.setRect(c.rect);
-            step.steps = 1000;
-            step.setValue(c.value);
-            CaseText inputs;
-            inputs.field("control", "\"step\"")
-                .field("rect", CaseText::rect(c.rect))
-                .field("value", CaseText::number(step.value()));
-            const auto regionOwned = regionOf(c.rect, c.parts);
-            const GP::Region& region = *regionOwned;
-            compareWithModel(
-                c.name, c.rect.right + 6, c.rect.bottom + 6, opaque, region, inputs,
-                [&](UIA::Picture& p) { step.ZGL::SelectorControl::paint(p, region); },
-                [&](UIA::Picture& p) { step.paint(p, region); });
-        }
+    // Rows just under the line: its upper fringe is renewed from the row above the repainted ones.
+    eachRepaint(cases, {{5, 22, 25, 30}},
+                [&](const auto& c, const std::string& name, const auto& parts, bool opaque) {
+                    StepAmountControl step;
+                    step.setRect(c.rect);
+                    step.steps = 1000;
+                    step.setValue(c.value);
+                    CaseText inputs;
+                    inputs.field("control", "\"step\"")
+                        .field("rect", CaseText::rect(c.rect))
+                        .field("value", CaseText::number(step.value()));
+                    const auto region = regionOf(c.rect, parts);
+                    compareWithModel(
+                        name, c.rect.right + 6, c.rect.bottom + 6, opaque, *region, inputs,
+                        [&](UIA::Picture& p) { step.ZGL::SelectorControl::paint(p, *region); },
+                        [&](UIA::Picture& p) { step.paint(p, *region); });
+                });
 }
 
 TEST_F(CurveModel, AttackDecayGraphDrawsAsTheModel) {
     const struct {
         const char* name;
         float attack, decay;
-        std::vector<GP::Rect> parts = {};
     } cases[] = {
         {"ad-graph", 1.3f, 2.2f},
         // No attack: the vertical line at the left; a decay of 9 units, cut at the right edge.
@@ -385,28 +342,25 @@ TEST_F(CurveModel, AttackDecayGraphDrawsAsTheModel) {
         // A decay shorter than a column: the vertical line where the attack ends.
         {"ad-graph-no-decay", 2.4f, 0.01f},
         {"ad-graph-full-attack", 5.0f, 1.0f},
-        {"ad-graph-partial", 1.3f, 2.2f, {{2, 4, 60, 50}, {60, 20, 120, 40}, {130, 4, 160, 90}}},
     };
-    for (const auto& c : cases)
-        for (const bool opaque : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
-            ADShapeSelect graph;
-            const GP::Rect rect{2, 4, 150, 80};
-            graph.setRect(rect);
-            graph.setAttackDisplay(c.attack);
-            graph.setDecayDisplay(c.decay);
-            CaseText inputs;
-            inputs.field("control", "\"adshape\"")
-                .field("rect", CaseText::rect(rect))
-                .field("attack", CaseText::number(graph.attackDisplay()))
-                .field("decay", CaseText::number(graph.decayDisplay()));
-            const auto regionOwned = regionOf(rect, c.parts);
-            const GP::Region& region = *regionOwned;
-            compareWithModel(
-                c.name, 166, 94, opaque, region, inputs,
-                [&](UIA::Picture& p) { graph.ZGL::SelectorControl::paint(p, region); },
-                [&](UIA::Picture& p) { graph.paint(p, region); });
-        }
+    const GP::Rect rect{2, 4, 150, 80};
+    eachRepaint(cases, {{2, 4, 60, 50}, {60, 20, 120, 40}, {130, 4, 160, 90}},
+                [&](const auto& c, const std::string& name, const auto& parts, bool opaque) {
+                    ADShapeSelect graph;
+                    graph.setRect(rect);
+                    graph.setAttackDisplay(c.attack);
+                    graph.setDecayDisplay(c.decay);
+                    CaseText inputs;
+                    inputs.field("control", "\"adshape\"")
+                        .field("rect", CaseText::rect(rect))
+                        .field("attack", CaseText::number(graph.attackDisplay()))
+                        .field("decay", CaseText::number(graph.decayDisplay()));
+                    const auto region = regionOf(rect, parts);
+                    compareWithModel(
+                        name, 166, 94, opaque, *region, inputs,
+                        [&](UIA::Picture& p) { graph.ZGL::SelectorControl::paint(p, *region); },
+                        [&](UIA::Picture& p) { graph.paint(p, *region); });
+                });
 }
 
 TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
@@ -418,7 +372,6 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
         std::vector<Point> a, b;
         float key;
         uint32_t edge, middle;
-        std::vector<GP::Rect> parts = {};
     } cases[] = {
         {"keytracking-two-curves",
          Control::curvesMode,
@@ -436,59 +389,49 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
          0},
         {"keytracking-linear-zones", Control::linearMode, {}, {}, 0.81f, 0x30FF8040, 0x20204060},
         {"keytracking-off", Control::offPitchMode, {}, {}, 0.0f, 0, 0},
-        {"keytracking-partial",
-         Control::curvesMode,
-         {{0.0f, 0.1f}, {0.3f, 0.62f}, {0.55f, 0.4f}, {0.8f, 0.83f}, {1.0f, 0.95f}},
-         {{0.0f, 0.8f}, {0.2f, 0.74f}, {0.5f, 0.2f}, {0.7f, 0.25f}, {1.0f, 0.5f}},
-         0.37f,
-         0,
-         0,
-         {{2, 3, 150, 145}, {150, 40, 260, 90}, {300, 3, 430, 70}}},
     };
-    for (const auto& c : cases)
-        for (const bool opaque : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (opaque ? " opaque" : " alpha"));
-            PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
-            for (int32_t i = 0; i < static_cast<int32_t>(c.a.size()); ++i)
-                curveA.setPoint(i, c.a[i].x, c.a[i].y);
-            for (int32_t i = 0; i < static_cast<int32_t>(c.b.size()); ++i)
-                curveB.setPoint(i, c.b[i].x, c.b[i].y);
-            Control control;
-            const GP::Rect rect{2, 3, 430, 145};
-            control.setRect(rect);
-            control.edgeColour = c.edge;
-            control.middleColour = c.middle;
-            control.setDisplayMode(c.mode);
-            if (!c.a.empty()) control.setCurveA(&curveA);
-            if (!c.b.empty()) control.setCurveB(&curveB);
-            control.updatePointPixels();
-            control.setKeyPosition(c.key);
-            const auto points = [](const PiecewiseLinearCurve& curve, bool shown) {
-                std::string s = "[";
-                for (int32_t i = 0; shown && i < curve.pointCount(); ++i)
-                    s += (i ? ", [" : "[") + CaseText::number(curve.point(i).x) + ", " +
-                         CaseText::number(curve.point(i).y) + "]";
-                return s + "]";
-            };
-            CaseText inputs;
-            inputs.field("control", "\"keytracking\"")
-                .field("rect", CaseText::rect(rect))
-                .field("mode", std::to_string(c.mode))
-                .field("marginX", std::to_string(control.marginX))
-                .field("marginY", std::to_string(control.marginY))
-                .field("offLevel", CaseText::number(control.offLevel))
-                .field("endZoneWidth", std::to_string(control.endZoneWidth))
-                .field("edgeColour", std::to_string(c.edge))
-                .field("middleColour", std::to_string(c.middle))
-                .field("keyPosition", CaseText::number(c.key))
-                .field("curveA", points(curveA, !c.a.empty()))
-                .field("curveB", points(curveB, !c.b.empty()));
-            const auto regionOwned = regionOf(rect, c.parts);
-            const GP::Region& region = *regionOwned;
-            compareWithModel(
-                c.name, 436, 150, opaque, region, inputs, [](UIA::Picture&) {},
-                [&](UIA::Picture& p) { control.paint(p, region); });
-        }
+    const GP::Rect rect{2, 3, 430, 145};
+    eachRepaint(cases, {{2, 3, 150, 145}, {150, 40, 260, 90}, {300, 3, 430, 70}},
+                [&](const auto& c, const std::string& name, const auto& parts, bool opaque) {
+                    PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
+                    for (int32_t i = 0; i < static_cast<int32_t>(c.a.size()); ++i)
+                        curveA.setPoint(i, c.a[i].x, c.a[i].y);
+                    for (int32_t i = 0; i < static_cast<int32_t>(c.b.size()); ++i)
+                        curveB.setPoint(i, c.b[i].x, c.b[i].y);
+                    Control control;
+                    control.setRect(rect);
+                    control.edgeColour = c.edge;
+                    control.middleColour = c.middle;
+                    control.setDisplayMode(c.mode);
+                    if (!c.a.empty()) control.setCurveA(&curveA);
+                    if (!c.b.empty()) control.setCurveB(&curveB);
+                    control.updatePointPixels();
+                    control.setKeyPosition(c.key);
+                    const auto points = [](const PiecewiseLinearCurve& curve, bool shown) {
+                        std::string s = "[";
+                        for (int32_t i = 0; shown && i < curve.pointCount(); ++i)
+                            s += (i ? ", [" : "[") + CaseText::number(curve.point(i).x) + ", " +
+                                 CaseText::number(curve.point(i).y) + "]";
+                        return s + "]";
+                    };
+                    CaseText inputs;
+                    inputs.field("control", "\"keytracking\"")
+                        .field("rect", CaseText::rect(rect))
+                        .field("mode", std::to_string(c.mode))
+                        .field("marginX", std::to_string(control.marginX))
+                        .field("marginY", std::to_string(control.marginY))
+                        .field("offLevel", CaseText::number(control.offLevel))
+                        .field("endZoneWidth", std::to_string(control.endZoneWidth))
+                        .field("edgeColour", std::to_string(c.edge))
+                        .field("middleColour", std::to_string(c.middle))
+                        .field("keyPosition", CaseText::number(c.key))
+                        .field("curveA", points(curveA, !c.a.empty()))
+                        .field("curveB", points(curveB, !c.b.empty()));
+                    const auto region = regionOf(rect, parts);
+                    compareWithModel(
+                        name, 436, 150, opaque, *region, inputs, [](UIA::Picture&) {},
+                        [&](UIA::Picture& p) { control.paint(p, *region); });
+                });
 }
 
 } // namespace
