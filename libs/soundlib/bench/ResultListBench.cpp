@@ -17,6 +17,7 @@
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
 #include "soundlib/DBPresetQueryResult_SND.h"
+#include "soundlib/Init_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
@@ -51,6 +52,9 @@ struct ResultView {
 
     ResultView() {
         library();
+        // The started library's row height (the program keeps it): the screen then holds the rows the
+        // browser's list shows, not the rows of a list without a row height.
+        setListRowHeight(1, 14);
         registerColumnSet(0, 10, kColumns, 0);
         resources.open(0, 0);
         form.setResourceManager(&resources);
