@@ -683,8 +683,11 @@ void FixColumnListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t f
         for (int32_t column = firstColumn; column <= lastColumn; ++column)
             getCell(row, columnAt(column));
         evaluateRow(row);
+        // The current sound's row is drawn in the selected rows' type (its highlight is light).
+        bool selectedType = false;
         if (colour != 0 || fillKind != 1) {
             if (isRowEnabled(row) && isCurrentSoundRow(row)) {
+                selectedType = cellItem.selectedFont.get() != nullptr;
                 cellItem.kind = 1;
                 if (isRowSelected(row)) {
                     if (fillKind == 1)
@@ -697,7 +700,9 @@ void FixColumnListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t f
             }
             cellItem.colour = colour;
         }
+        if (selectedType) std::swap(cellItem.font, cellItem.selectedFont);
         ListControlCustomColumns::drawRow(picture, row, firstColumn, lastColumn);
+        if (selectedType) std::swap(cellItem.font, cellItem.selectedFont);
         cellItem.selectionColour = selection;
     }
     cellItem.kind = fillKind;

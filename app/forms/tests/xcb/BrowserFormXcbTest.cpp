@@ -4,10 +4,12 @@
 #include "testing/editor/EditorFixture.h"
 
 #include "app/forms/HalvionHeaderSubform_HALVION.h"
+#include "app/main/HalvionAppModule_HALVION.h"
 
 #include "gp/Registry_GP.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/DBScanPacing_SND.h"
+#include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace OV::HALVION::TESTS {
@@ -308,6 +311,111 @@ TEST_F(BrowserFormXcb, AHeaderCellDraggedOntoAnotherColumnMovesItThereAfterShowi
         << instrument->documentName();
     // The browser's layout outlives the window in this process: the columns go back for the tests after.
     list().moveColumn(1, 0);
+}
+
+// Relative luminance of an sRGB colour, for contrast ratios.
+double luminance(QRgb c) {
+    const auto channel = [](int v) {
+        const double x = v / 255.0;
+        return x <= 0.03928 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(qRed(c)) + 0.7152 * channel(qGreen(c)) + 0.0722 * channel(qBlue(c));
+}
+double contrast(QRgb a, QRgb b) {
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The page in the program's look with the list filled from the database: the form passes the look check;
+// the rows are striped in the browser's colours, the selected row in the selection colour and the current
+// sound's row in its own; every row's name is readable on its row (4.5 : 1); a rating shows its frame of
+// the rating strip (a rating past the strip its last frame) and a colour its swatch with a black outline.
+// The grab at 200 % is the same pixels doubled.
+TEST_F(BrowserFormXcb, TheFilledListLooksAsTheProgramShowsIt) {
+    HalvionAppModule::applyBrowserSettings();
+    OV::SND::PresetManagerDB* db = instrument->getDatabase();
+    const std::string table = db->getTableName();
+    // A set of colours is stored as its names, each in braces after a length byte (the name's length + 39).
+    sqliteLines(db->getPath(),
+                "UPDATE " + table + " SET Rating = 3, Color = '{*Red}' WHERE doc_name = 'Deep Bass';");
+    sqliteLines(db->getPath(), "UPDATE " + table + " SET Rating = 9 WHERE doc_name = 'Soft Pad';");
+    openBrowser();
+    ASSERT_TRUE(waitUntil([&] { return list().rowCount() == 3; }));
+    ASSERT_EQ(listedNames(), (std::vector<std::string>{"Bass Lead", "Deep Bass", "Soft Pad"}));
+    // The search's columns show no rating: the column menu shows it (it comes back in its place).
+    list().showColumn(5, true);
+    doubleClick(rowOnScreen(2));
+    ASSERT_TRUE(waitUntil([&] { return instrument->documentName() == "Soft Pad"; }));
+    click(rowOnScreen(0));
+    settle(400);
+    const QImage shot = grab();
+    TESTING::keep(shot, "browser-form/filled-100");
+    TESTING::keep(TESTING::doubled(shot), "browser-form/filled-200");
+    for (const std::string& fault : lookFaults(shot, browser()))
+        if (fault.find("control 4") != std::string::npos) ADD_FAILURE() << fault;
+
+    const QPoint origin =
+        controlOnScreen(browser(), OV::SND::BrowserForm::resultListId).topLeft() - toScreen({0, 0});
+    const auto cell = [&](int32_t row, int32_t column) {
+        GP::Rect r = list().cellRect(row, column);
+        return QRect(origin.x() + r.left, origin.y() + r.top, r.right - r.left, r.bottom - r.top);
+    };
+    const auto columnTitled = [&](const char* title) {
+        for (int32_t d = 0; d < list().columnCount(); ++d)
+            if (list().columnTitle(list().columnAt(d)) == title) return d;
+        return -1;
+    };
+    const auto rowColour = [&](int32_t row) {
+        return shot.pixel(cell(row, 0).right() - 2, cell(row, 0).top() + 2) | 0xFF000000u;
+    };
+    EXPECT_EQ(rowColour(0), OV::SND::getBrowserColour(1, 0) | 0xFF000000u) << "the selected row";
+    EXPECT_EQ(rowColour(1), list().oddRowColour | 0xFF000000u);
+    EXPECT_EQ(rowColour(2), OV::SND::getBrowserColour(1, 3) | 0xFF000000u) << "the current sound";
+    EXPECT_EQ(rowColour(3), list().oddRowColour | 0xFF000000u) << "a blank row";
+    EXPECT_EQ(rowColour(4), list().evenRowColour | 0xFF000000u) << "a blank row";
+    for (int32_t row = 0; row < 3; ++row) {
+        const QRect name = cell(row, 0);
+        double best = 0;
+        for (int y = name.top(); y <= name.bottom(); ++y)
+            for (int x = name.left(); x < name.left() + 60; ++x)
+                best = std::max(best, contrast(shot.pixel(x, y), rowColour(row)));
+        EXPECT_GE(best, 4.5) << "the name of row " << row << " on its row";
+    }
+
+    const int32_t rating = columnTitled("Rating"), colour = columnTitled("Color");
+    ASSERT_GE(rating, 0);
+    ASSERT_GE(colour, 0);
+    const OV::UIA::Picture* strip = list().ratingPicture();
+    ASSERT_NE(strip, nullptr);
+    ASSERT_GE(strip->frames(), 6u);
+    const auto showsFrame = [&](int32_t row, uint32_t frame) {
+        const QRect r = cell(row, rating);
+        const int x0 = std::max(r.left(), r.left() + (r.width() - strip->frameWidth()) / 2), y0 = r.top() + 1;
+        const OV::UIA::PicturePoint at = strip->frameOffset(frame);
+        int differing = 0, compared = 0;
+        for (int y = 0; y < std::min(strip->frameHeight(), r.height() - 1); ++y)
+            for (int x = 0; x < std::min(strip->frameWidth(), r.width()); ++x) {
+                const uint32_t expected = *strip->pixelAt(at.x + x, at.y + y);
+                if ((expected >> 24) != 0xFF) continue;
+                ++compared;
+                if ((shot.pixel(x0 + x, y0 + y) & 0xFFFFFFu) != (expected & 0xFFFFFFu)) ++differing;
+            }
+        return compared > 0 && differing == 0;
+    };
+    EXPECT_TRUE(showsFrame(1, 3)) << "rating 3";
+    EXPECT_TRUE(showsFrame(2, strip->frames() - 1)) << "rating 9: the last frame";
+    EXPECT_FALSE(showsFrame(1, 0));
+    const auto swatch = [&](int32_t row) {
+        const QRect r = cell(row, colour);
+        return std::pair{
+            shot.pixel(r.left() + 2, r.top() + 2) | 0xFF000000u,
+            shot.pixel(r.left() + 2 + std::min(16, r.width() - 4) / 2, r.top() + r.height() / 2) |
+                0xFF000000u};
+    };
+    EXPECT_EQ(swatch(1).first, 0xFF000000u) << "the outline";
+    EXPECT_EQ(swatch(1).second, 0xFFFF0000u) << "Red";
+    EXPECT_EQ(swatch(0).first, 0xFF000000u) << "the outline";
+    EXPECT_EQ(swatch(0).second, 0xFFFFFFFFu) << "no colour of its own: white";
 }
 
 // The page at 200 %: the field, the list and its rows at twice the size.
