@@ -271,8 +271,8 @@ TEST_F(ProgramListXcb, OfThreeDroppedFilesTheSoundFileFillsTheEntry) {
         EXPECT_TRUE(instrument->programList[i].path.empty()) << i;
 }
 
-// The browser form with the program-list pane where its record places it (control 17): a row of the result
-// list dragged onto entry 5 fills that entry with the row's sound.
+// The browser form with its own program-list pane (control 17) shown: a row of the result list dragged onto
+// entry 5 fills that entry with the row's sound.
 TEST_F(ProgramListXcb, ASoundDraggedFromTheResultListFillsTheEntryItIsDroppedOn) {
     const std::filesystem::path pad = saveSound("Warm Pad", 0.45f), bass = saveSound("Deep Bass", 0.3f);
     instrument->programListEnabled = true;
@@ -280,20 +280,19 @@ TEST_F(ProgramListXcb, ASoundDraggedFromTheResultListFillsTheEntryItIsDroppedOn)
     browserPage = std::make_unique<BrowserForm>();
     BrowserForm& page = *browserPage;
     page.setResourceManager(&resources);
-    ASSERT_TRUE(page.loadFromResource(BrowserForm::formId));
     page.setInstrument(instrument.get(), instrument.get());
-    auto* pane = dynamic_cast<ProgramListSubForm*>(ZGL::createControl(ProgramListSubForm::registeredName()));
+    ASSERT_TRUE(page.loadFromResource(BrowserForm::formId));
+    // The rows listed below stay: no stored browse mode is applied at the next tick.
+    page.modeApplyPending = false;
+    auto* pane = dynamic_cast<ProgramListSubForm*>(page.findControl(BrowserForm::programListPaneId));
     ASSERT_NE(pane, nullptr);
-    pane->id = 17;
-    pane->rect = {733, 57, 940, 355};
-    pane->setInstrument(instrument.get());
-    page.addControl(pane);
-    page.open();
+    EXPECT_EQ(pane->getInstrument(), instrument.get());
+    page.setProgramListShown(true);
+    ASSERT_TRUE(pane->visible);
     ProgramListForm* programs = pane->programListForm();
     ASSERT_NE(programs, nullptr);
-    programs->open();
     ASSERT_NE(programs->list, nullptr);
-    programs->list->setBrowserForm(&page);
+    EXPECT_EQ(programs->list->getBrowserForm(), &page);
     FixColumnListControl& list = page.resultList();
     DBSoundFile reader(instrument->getDatabase());
     list.setColumnSet(&page, 0);
