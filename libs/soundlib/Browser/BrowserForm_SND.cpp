@@ -589,9 +589,9 @@ void BrowserForm::runAttributeSearch() {
 void BrowserForm::searchText(const std::string& text) {
     if (text == lastSearchText) return;
     lastSearchText = text;
-    // From folder mode into the search mode; in it already, the device type's request would only run
-    // to be replaced.
-    const int32_t mode = layout.view == 2 ? 2 : 1;
+    // Into the search mode of the search form's device type; in it already, the device type's request
+    // would only run to be replaced.
+    const int32_t mode = searchForm == nullptr || searchForm->isInstrumentMode() ? 1 : 2;
     if (browseMode != mode || layout.view != mode) setBrowseMode(mode);
     FixColumnListControl& list = resultList();
     list.clearRows();

@@ -6,6 +6,8 @@
 // the form looks as its record says at 100 % and doubled.
 #include "testing/editor/EditorFixture.h"
 
+#include "BrowserXcbSupport.h"
+
 #include "app/main/HalvionAppModule_HALVION.h"
 #include "framework/FileDialog_UIA.h"
 #include "gp/MessageBox_GP.h"
@@ -15,7 +17,6 @@
 #include "soundlib/Browser/ProgramListForm_SND.h"
 #include "soundlib/Browser/SearchEasyForm_SND.h"
 #include "soundlib/Init_SND.h"
-#include "synth/params/ParameterId_HALVION.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
@@ -35,8 +36,6 @@ namespace {
 
 using HALVION::TESTS::EditorFixture;
 using HALVION::TESTS::lookFaults;
-
-constexpr uint32_t pitchId = static_cast<uint32_t>(HALVION::ParameterId::osc1Pitch);
 
 // What the file dialog was asked, answering `dialogAnswer` (cancelled when empty).
 std::vector<UIA::FileDialogRequest> dialogs;
@@ -67,7 +66,8 @@ std::vector<std::string> entryNamesByZlib(const std::filesystem::path& file) {
     const uint32_t stored = le32(bytes, 76);
     std::vector<uint8_t> plain(le32(bytes, 80));
     uLongf plainSize = plain.size();
-    if (84 + stored > bytes.size() || ::uncompress(plain.data(), &plainSize, bytes.data() + 84, stored) != Z_OK)
+    if (84 + stored > bytes.size() ||
+        ::uncompress(plain.data(), &plainSize, bytes.data() + 84, stored) != Z_OK)
         return {};
     std::vector<std::string> names;
     size_t at = 0;
@@ -149,17 +149,9 @@ protected:
         settle(100);
     }
     std::filesystem::path saveSound(const std::string& name, float pitch) {
-        std::filesystem::create_directories(userSounds);
-        const std::filesystem::path file = userSounds / (name + ".ohsv");
-        instrument->setParameterFromEditor(pitchId, pitch);
-        const uint32_t saved = instrument->saveToFile(file);
-        EXPECT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
-        return file;
+        return saveSoundWithPitch(*instrument, userSounds, name, pitch);
     }
-    QImage grabShown() {
-        shown->tick();
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, form->size.width, form->size.height));
-    }
+    QImage grabShown() { return grabFormShown(*shown, *form); }
 
     std::unique_ptr<BrowserForm> form;
     TESTING::FormWindow* shown = nullptr;
@@ -210,7 +202,8 @@ TEST_F(BrowserFormXcb, ThePaneShownOrHiddenPlacesTheListAndTheLeftPane) {
             EXPECT_EQ(form->findControl(id)->enabled, c.paneShown) << id;
         EXPECT_TRUE(form->findControl(BrowserForm::programListEnableId)->enabled);
         // The search controls work only in the search modes.
-        for (int32_t id : {BrowserForm::searchFieldId, BrowserForm::resetSwitchId, BrowserForm::clearSwitchId})
+        for (int32_t id :
+             {BrowserForm::searchFieldId, BrowserForm::resetSwitchId, BrowserForm::clearSwitchId})
             EXPECT_EQ(form->findControl(id)->enabled, c.view == 1 || c.view == 2) << id;
         EXPECT_EQ(form->findControl(11)->visible, !(c.view == 1 || c.view == 2));
     }
@@ -252,7 +245,8 @@ TEST_F(BrowserFormXcb, TheSplitterStaysWithinItsBoundsAndTheLayoutStoresTheBound
         int32_t asked;
         int32_t kept;
     };
-    for (const Case& c : {Case{958, 300, 300}, Case{958, 40, 157}, Case{958, 900, 810}, Case{700, 650, 552}}) {
+    for (const Case& c :
+         {Case{958, 300, 300}, Case{958, 40, 157}, Case{958, 900, 810}, Case{700, 650, 552}}) {
         SCOPED_TRACE(std::to_string(c.width) + " wide, asked " + std::to_string(c.asked));
         form->setSize(c.width, form->size.height);
         form->setPosition(BrowserForm::splitterId, c.asked);
@@ -294,8 +288,8 @@ TEST_F(BrowserFormXcb, ImportAndExportGoThroughTheDialogAndSayWhenTheyFail) {
     form->setProgramListShown(true);
     showBrowser();
     for (int i = 0; i < 3; ++i)
-        instrument->programList[i * 40] = {"E" + std::to_string(i), userSounds / ("E" + std::to_string(i) + ".ohsv"),
-                                           nullptr};
+        instrument->programList[i * 40] = {"E" + std::to_string(i),
+                                           userSounds / ("E" + std::to_string(i) + ".ohsv"), nullptr};
     const std::filesystem::path exported = folder / "Mine.pls";
     std::filesystem::create_directories(exported.parent_path());
 
@@ -430,10 +424,17 @@ TEST_F(BrowserFormXcb, TheModeSwitchGoesBetweenFoldersAndSearch) {
     EXPECT_EQ(form->getBrowseMode(), 0);
     EXPECT_EQ(field->text(), "");
     EXPECT_EQ(form->getLastSearchText(), "bass") << "the text searched last is kept";
-    // With the search form for effects, the switch leads to the effects.
+    // With the search form for effects, the switch leads to the effects, and so does a typed text.
     form->searchForm->setInstrumentMode(false);
     clickControl(BrowserForm::modeArrowSwitchId);
     EXPECT_EQ(form->getBrowseMode(), 2);
+    form->setBrowseMode(0);
+    form->searchForm->setInstrumentMode(false);
+    form->searchText("lead");
+    EXPECT_EQ(form->getBrowseMode(), 2);
+    form->searchForm->setInstrumentMode(true);
+    form->searchText("pad");
+    EXPECT_EQ(form->getBrowseMode(), 1);
 }
 
 TEST_F(BrowserFormXcb, TheFormWithTheProgramListLooksAsItsRecordSays) {
@@ -448,7 +449,8 @@ TEST_F(BrowserFormXcb, TheFormWithTheProgramListLooksAsItsRecordSays) {
         form->setProgramListShown(true);
         showBrowser();
         const QImage grab = grabShown();
-        const std::string name = std::string("browser-form/program-list-") + (view == 0 ? "folders" : "search");
+        const std::string name =
+            std::string("browser-form/program-list-") + (view == 0 ? "folders" : "search");
         TESTING::keep(grab, name + "-100");
         TESTING::keep(TESTING::doubled(grab), name + "-200");
         for (const std::string& fault : lookFaults(grab, *form))

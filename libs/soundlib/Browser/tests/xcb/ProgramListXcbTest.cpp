@@ -6,6 +6,8 @@
 // pane looks as its record says, filled and empty, at 100 % and doubled.
 #include "testing/editor/EditorFixture.h"
 
+#include "BrowserXcbSupport.h"
+
 #include "app/main/HalvionAppModule_HALVION.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
@@ -175,17 +177,9 @@ protected:
     }
     // A sound saved with that pitch of oscillator 1.
     std::filesystem::path saveSound(const std::string& name, float pitch) {
-        std::filesystem::create_directories(userSounds);
-        const std::filesystem::path file = userSounds / (name + ".ohsv");
-        instrument->setParameterFromEditor(pitchId, pitch);
-        const uint32_t saved = instrument->saveToFile(file);
-        EXPECT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
-        return file;
+        return saveSoundWithPitch(*instrument, userSounds, name, pitch);
     }
-    QImage grabShown() {
-        shown->tick();
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, form->size.width, form->size.height));
-    }
+    QImage grabShown() { return grabFormShown(*shown, *form); }
 
     BrowserForm browser;
     std::unique_ptr<RecordingProgramListForm> form;
