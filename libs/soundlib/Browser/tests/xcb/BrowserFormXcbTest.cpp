@@ -87,17 +87,11 @@ std::vector<std::string> entryNamesByZlib(const std::filesystem::path& file) {
     return names;
 }
 
-class BrowserFormXcb : public EditorFixture {
+class BrowserFormXcb : public BrowserWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        EditorFixture::SetUpTestSuite();
-        setBrowserClassRegistration(&registerBrowserControlClasses);
-    }
-    static void TearDownTestSuite() { setBrowserClassRegistration(nullptr); }
     void SetUp() override {
-        EditorFixture::SetUp();
+        BrowserWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        UIA::markQtInput();
         keptDialog = UIA::setFileDialogHook(&answerDialog);
         keptMessageBox = GP::setMessageBoxHook(&answerOk);
         dialogs.clear();
@@ -108,7 +102,7 @@ protected:
         dropShown();
         UIA::setFileDialogHook(keptDialog);
         GP::setMessageBoxHook(keptMessageBox);
-        EditorFixture::TearDown();
+        BrowserWindowFixture::TearDown();
     }
     void dropShown() {
         if (shown != nullptr) shown->forms.clear();

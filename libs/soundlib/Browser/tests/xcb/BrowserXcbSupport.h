@@ -1,7 +1,12 @@
-// What the browser's window tests share: a sound saved with its own pitch, and a grab of a form shown
-// alone.
+// What the browser's window tests share: the editor fixture with the browser's control classes and Qt's
+// input, a sound saved with its own pitch, and a grab of a form shown alone.
 #pragma once
 
+#include "testing/editor/EditorFixture.h"
+
+#include "framework/ClipBoardFormat_UIA.h"
+#include "soundlib/Browser/BrowserControlClasses_SND.h"
+#include "soundlib/Init_SND.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "testing/GuiFormWindow.h"
@@ -17,6 +22,21 @@
 #include <string>
 
 namespace OV::SND::TESTS {
+
+// As the program starts the sound library: the browser's classes come with it; input arrives through Qt.
+class BrowserWindowFixture : public HALVION::TESTS::EditorFixture {
+protected:
+    static void SetUpTestSuite() {
+        EditorFixture::SetUpTestSuite();
+        setBrowserClassRegistration(&registerBrowserControlClasses);
+    }
+    static void TearDownTestSuite() { setBrowserClassRegistration(nullptr); }
+    void SetUp() override {
+        EditorFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        UIA::markQtInput();
+    }
+};
 
 // The instrument's sound with that pitch of oscillator 1, saved as "<name>.ohsv" in the folder (made when
 // missing).

@@ -67,17 +67,11 @@ int32_t answerNo(const GP::MessageBoxRequest& request) {
     return GP::kAnswerNo;
 }
 
-class ProgramListXcb : public EditorFixture {
+class ProgramListXcb : public BrowserWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        EditorFixture::SetUpTestSuite();
-        setBrowserClassRegistration(&registerBrowserControlClasses);
-    }
-    static void TearDownTestSuite() { setBrowserClassRegistration(nullptr); }
     void SetUp() override {
-        EditorFixture::SetUp();
+        BrowserWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        UIA::markQtInput();
         browser.setInstrument(instrument.get(), instrument.get());
     }
     void TearDown() override {
@@ -86,7 +80,7 @@ protected:
         // preset master first.
         browser.listenToDatabase(false);
         browser.setInstrument(nullptr, nullptr);
-        EditorFixture::TearDown();
+        BrowserWindowFixture::TearDown();
     }
     void dropShown() {
         if (shown != nullptr) shown->forms.clear();
