@@ -133,6 +133,8 @@ void HalvionFormManager::initForms() {
                           {&compactMain, CVXMainSubform::formId, false},
                           {&browserForm, SND::BrowserForm::formId, false},
                           {&attributesForm, SND::AttributesForm::formId, false}};
+    // Bound before it opens: the browser form opened without an instrument drops its program list.
+    browserForm.setInstrument(instrument, instrument);
     for (const Load& l : loads) {
         loadAndAddFormBelow(l.form, l.id, l.shown);
         l.form->open();
@@ -145,7 +147,6 @@ void HalvionFormManager::initForms() {
     attributesForm.setPresetMaster(instrument);
     if (ZGL::Control* c = attributesForm.findControl(attributesCloseControl)) c->addListener(this);
 
-    browserForm.setInstrument(instrument, instrument);
     browserForm.applyLayout(SND::getBrowserLayout());
     if (ZGL::Control* c = browserForm.findControl(browserCloseControl)) c->addListener(this);
     for (int32_t id : {22, 24})

@@ -39,6 +39,13 @@ void Instrument::selectProgram(int32_t index, int32_t mode) {
     refreshHost();
 }
 
+void Instrument::setProgramListEnabled(bool on) {
+    if (on == programListEnabled) return;
+    programListEnabled = on;
+    if (on) fillEmptyProgramListEntries();
+    notifyProgramNames();
+}
+
 void Instrument::loadProgramListEntry(uint32_t index, int32_t mode) {
     if (index >= programList.size()) return;
     currentProgramIndex = index;

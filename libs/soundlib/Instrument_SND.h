@@ -150,6 +150,9 @@ public:
 
     // Program lists.
     bool writeProgramList(const std::filesystem::path& path);
+    // The program list switched on or off; switched on, every entry without its sound's state reads it
+    // from its file. The host hears that every program changed.
+    void setProgramListEnabled(bool on);
     void loadProgramListEntry(uint32_t index, int32_t mode);
     void setProgramListEntry(uint32_t index, const std::filesystem::path& path);
     static bool writeProgramListEntry(const ProgramListEntry& entry, OV::GP::Stream& stream);

@@ -34,9 +34,7 @@ void applyBrowserLayout(BrowserForm& form, const BrowserLayout& record) {
 }
 
 void setSubFormFlag(BrowserForm& form, bool shown) {
-    if (shown == form.programListShown) return;
-    form.programListShown = shown;
-    if (form.host != nullptr) form.host->onFormChanged(&form);
+    form.setProgramListShown(shown);
 }
 
 void setBrowserMode(BrowserForm& form) {

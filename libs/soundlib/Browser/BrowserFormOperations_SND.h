@@ -22,8 +22,8 @@ class DBPresetMaster;
 // switch (control 28) the switch shows the record's program-list mode (1 for any mode but 0), and the
 // pane follows it (setSubFormFlag).
 void applyBrowserLayout(BrowserForm& form, const BrowserLayout& record);
-// When the flag differs from the form's program-list-shown flag, the flag is stored and the form's
-// container is told that the form's layout changed.
+// When the flag differs from the form's program-list-shown flag, the flag is stored, the form lays out
+// again and its container is told that the form's layout changed (BrowserForm::setProgramListShown).
 void setSubFormFlag(BrowserForm& form, bool shown);
 
 // The mode switch pair (19 and 16) shows 2 in folder mode (browse mode 0) and 3 in the search modes; the

@@ -5,6 +5,7 @@
 #include "framework/DragDrop_UIA.h"
 #include "framework/DropSource_UIA.h"
 #include "framework/EventTarget_UIA.h"
+#include "framework/FileDialog_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "gp/FatalError_GP.h"
 #include "gp/FilePath_GP.h"
@@ -13,6 +14,9 @@
 #include "soundlib/Browser/AttributesListControl_SND.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
+#include "soundlib/Browser/FolderTree_SND.h"
+#include "soundlib/Browser/Mover_SND.h"
+#include "soundlib/Browser/ProgramListForm_SND.h"
 #include "soundlib/Browser/SearchEasyForm_SND.h"
 #include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
@@ -24,7 +28,11 @@
 #include "soundlib/PresetManagerDB_SND.h"
 #include "soundlib/SoundContent_SND.h"
 #include "zgl/Core/src/Controls/ListControlBase_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
+#include "zgl/Core/src/Forms/StackedForm_ZGL.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -92,16 +100,93 @@ bool BrowserForm::onDatabaseEvent(int32_t kind) {
     return true;
 }
 
+namespace {
+
+// A switch of any switch class.
+ZGL::SwitchControl* findSwitch(const ZGL::Form& form, int32_t id) {
+    return dynamic_cast<ZGL::SwitchControl*>(form.findControl(id));
+}
+
+void showControl(ZGL::Control* control, bool visible, bool enabled) {
+    if (control == nullptr) return;
+    control->setVisible(visible);
+    control->setEnabled(enabled);
+}
+
+} // namespace
+
 void BrowserForm::open() {
     Form::open();
     if (listensToControls) return;
     listensToControls = true;
-    for (int32_t id : {resultListId, searchFieldId, clearSwitchId})
+    // The switches the browse modes need; a form read from its resource without them cannot work.
+    if (Form::formId == formId)
+        for (int32_t id : {23, modeArrowSwitchId, 26, 27, 22, 24})
+            if (findSwitch(*this, id) == nullptr)
+                GP::reportFatalError(__FILE__, __LINE__,
+                                     fmt::format("the browser form has no switch {}", id).c_str());
+    for (int32_t id : {modeTextSwitchId, modeArrowSwitchId, 22, 24, 20, 26, 27, 23, 21, 25})
+        if (ZGL::Control* control = findControl(id)) {
+            control->addListener(this);
+            showControl(control, false, false);
+        }
+    showControl(findControl(modeArrowSwitchId), true, true);
+    for (const auto& [id, value] : {std::pair{27, 0}, {26, 1}, {24, 1}, {22, 1}, {19, 0}, {16, 0}})
+        if (ZGL::SwitchControl* control = findSwitch(*this, id)) control->setValue(value);
+    for (int32_t id :
+         {resultListId, searchFieldId, searchPageId, 14, 1014, 1015, resetSwitchId, clearSwitchId})
         if (ZGL::Control* control = findControl(id)) control->addListener(this);
+    if (ZGL::Control* field = findControl(searchFieldId)) field->setVisible(false);
+    for (int32_t id : {programListEnableId, importSwitchId, exportSwitchId})
+        if (ZGL::Control* control = findControl(id)) control->setEnabled(false);
+    auto* pane = dynamic_cast<ProgramListSubForm*>(findControl(programListPaneId));
+    if (instrument != nullptr) {
+        if (ZGL::Control* control = findControl(programListSwitchId)) control->addListener(this);
+        if (pane != nullptr) {
+            pane->setInstrument(instrument);
+            if (ProgramListForm* programs = pane->programListForm()) {
+                programs->open();
+                if (programs->list != nullptr) programs->list->setBrowserForm(this);
+            }
+            showControl(pane, false, false);
+        }
+        for (int32_t id : {programListEnableId, importSwitchId, exportSwitchId})
+            if (ZGL::Control* control = findControl(id)) {
+                control->setVisible(true);
+                control->addListener(this);
+            }
+    } else {
+        // Without an instrument there is no program list: the result list takes its place.
+        hasProgramListControls = false;
+        for (int32_t id : {programListEnableId, importSwitchId, exportSwitchId})
+            if (ZGL::Control* control = findControl(id)) control->setVisible(false);
+        if (ZGL::Control* programSwitch = findControl(programListSwitchId)) {
+            FixColumnListControl& list = resultList();
+            GP::Rect r = list.rect;
+            r.right = programSwitch->rect.right;
+            list.setRect(r);
+        }
+        deleteControl(programListSwitchId);
+        deleteControl(programListPaneId);
+    }
+    // The splitter holds the mover form, which moves it through this form.
+    auto* splitter = dynamic_cast<MoverSubForm*>(findControl(splitterId));
+    auto* splitterStack =
+        splitter != nullptr ? dynamic_cast<ZGL::StackedForm*>(splitter->embeddedForm()) : nullptr;
+    if (splitterStack != nullptr && splitter->ownedForm == nullptr) {
+        auto* mover = new MoverForm;
+        mover->setResourceManager(resourceManager);
+        splitter->ownedForm = mover;
+        if (splitterStack->loadAndAddFormBelow(mover, MoverForm::resourceId, true)) {
+            mover->resizer = this;
+            mover->positionId = splitterId;
+        }
+        splitterStack->background.kind = ZGL::DETAIL::PanelItem::NoPanel;
+    }
     // The left pane: the attribute search form shown, the folder tree below it.
-    auto* pane = dynamic_cast<SearchPageControl*>(findControl(searchPageId));
-    if (pane != nullptr && !pane->ready) {
-        pane->browserForm = this;
+    auto* searchPane = dynamic_cast<SearchPageControl*>(findControl(searchPageId));
+    if (searchPane != nullptr && !searchPane->ready) {
+        searchPane->browserForm = this;
         auto search = std::make_unique<SearchEasyForm>(this);
         search->setResourceManager(resourceManager);
         search->setPresetMaster(presetMaster);
@@ -109,11 +194,12 @@ void BrowserForm::open() {
         tree->setResourceManager(resourceManager);
         SearchEasyForm* searchPageForm = search.get();
         TreeForm* treePageForm = tree.get();
-        pane->setPages(std::move(search), std::move(tree));
-        searchPage = pane;
+        searchPane->setPages(std::move(search), std::move(tree));
+        searchPage = searchPane;
         searchForm = searchPageForm;
         treeForm = treePageForm;
     }
+    modeApplyPending = true;
 }
 
 void BrowserForm::close() {
@@ -128,12 +214,23 @@ bool BrowserForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) 
             return true;
     }
     if (id == UIA::EventId::timer) {
-        if (rowsChanged.exchange(false) && (layout.view == 1 || layout.view == 2)) {
-            // The look-ahead tables count the rows as they were: each is filled anew at its next count.
-            if (PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr)
-                database->invalidateFutureLookRequests();
-            resultList().sortAgain();
-            if (searchForm != nullptr) searchForm->refreshLists(true);
+        if (instrument != nullptr) {
+            // A program the host chose becomes the current sound; switch 29 follows the instrument.
+            instrument->syncCurrentProgram();
+            if (ZGL::SwitchControl* enable = findSwitch(*this, programListEnableId))
+                enable->setValue(instrument->programListEnabled ? 1 : 0);
+        }
+        if (rowsChanged.exchange(false)) {
+            if (layout.view == 1 || layout.view == 2) {
+                // The look-ahead tables count the rows as they were: each is filled anew at its next count.
+                if (PresetManagerDB* database =
+                        presetMaster != nullptr ? presetMaster->getDatabase() : nullptr)
+                    database->invalidateFutureLookRequests();
+                resultList().sortAgain();
+                if (searchForm != nullptr) searchForm->refreshLists(true);
+            } else if (layout.view == 0) {
+                relistCurrentFolder();
+            }
         }
         if (currentSoundChanged.exchange(false)) {
             invalidateAll();
@@ -175,11 +272,239 @@ bool BrowserForm::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
             searchText(field->text());
         return true;
     }
-    if (controlId == clearSwitchId) {
+    switch (static_cast<int32_t>(controlId)) {
+    case clearSwitchId:
         clearSearchText();
         return true;
+    case modeArrowSwitchId:
+    case modeTextSwitchId:
+        onModeSwitch();
+        return true;
+    case resetSwitchId:
+        resetChoices();
+        return true;
+    case 22:
+        setBrowseMode(1);
+        return true;
+    case 24:
+        setBrowseMode(2);
+        return true;
+    case programListSwitchId:
+        if (const ZGL::SwitchControl* programSwitch = findSwitch(*this, programListSwitchId))
+            setProgramListShown(programSwitch->value != 0);
+        return true;
+    case programListEnableId:
+        toggleProgramListEnabled();
+        return true;
+    case importSwitchId:
+        importProgramList();
+        return true;
+    case exportSwitchId:
+        exportProgramList();
+        return true;
+    case 14:
+    case 1014:
+    case 1015:
+    case 20:
+    case 21:
+    case 25:
+    case 26:
+    case 27:
+        return true;
+    default:
+        return false;
     }
-    return false;
+}
+
+void BrowserForm::relistCurrentFolder() {
+    const FolderNodeData* data = treeForm != nullptr ? folderNodeData(treeForm->currentNode) : nullptr;
+    if (data == nullptr || !isFolderNodeKind(data->kind)) return;
+    setCurrentTreePath(treeForm->treePathOf(treeForm->currentNode));
+    treeForm->listFolder(folderNodePath(data), true);
+    FixColumnListControl& list = resultList();
+    list.sortAgain();
+    list.dropCachedCells();
+}
+
+void BrowserForm::resetChoices() {
+    if (searchForm != nullptr) searchForm->clearChoices();
+    resetSearch();
+}
+
+void BrowserForm::resetSearch() {
+    modeApplyPending = true;
+    refreshSearchLists(false);
+    if (instrument == nullptr) return;
+    if (ZGL::SwitchControl* enable = findSwitch(*this, programListEnableId))
+        enable->setValue(instrument->programListEnabled ? 1 : 0);
+    if (ZGL::Control* programSwitch = findControl(programListSwitchId)) programSwitch->invalidate(0);
+}
+
+void BrowserForm::onModeSwitch() {
+    const ZGL::SwitchControl* arrow = findSwitch(*this, modeArrowSwitchId);
+    const ZGL::SwitchControl* text = findSwitch(*this, modeTextSwitchId);
+    const uint32_t a = arrow != nullptr ? arrow->value : 0, b = text != nullptr ? text->value : 0;
+    // The pair's values fold to a state: 1 1 is 1, 3 3 is 2, 2 2 is 3, anything else 0.
+    const int32_t state = a != b ? 0 : a == 1 ? 1 : a == 3 ? 2 : a == 2 ? 3 : 0;
+    if (state == 0 || state == 3) {
+        setBrowseMode(searchForm == nullptr || searchForm->isInstrumentMode() ? 1 : 2);
+        return;
+    }
+    setBrowseMode(0);
+    // The field empties; the text searched last is kept, so that the same text typed again searches not.
+    if (auto* field = dynamic_cast<ZGL::TextEditControl*>(findControl(searchFieldId))) field->setText("");
+}
+
+void BrowserForm::setProgramListShown(bool shown) {
+    if (shown == programListShown) return;
+    programListShown = shown;
+    relayoutControls(size.width, size.height);
+    invalidateAll();
+    if (host != nullptr) host->onFormChanged(this);
+}
+
+void BrowserForm::toggleProgramListEnabled() {
+    if (instrument != nullptr) instrument->setProgramListEnabled(!instrument->programListEnabled);
+}
+
+std::filesystem::path BrowserForm::programListDialogFile() {
+    std::filesystem::path folder;
+    try {
+        folder = GP::getDocumentsMakerFolder() / GP::toPathString(PresetManagerDB::getProductName());
+    } catch (const std::filesystem::filesystem_error&) {
+        // Without a Documents folder the dialog starts with the bare name.
+    }
+    return folder / fmt::format("ProgramList.{}", "pls");
+}
+
+namespace {
+
+// The program-list file the user chose in a dialog of that mode (0 open, 1 save); empty when cancelled.
+std::filesystem::path askProgramListFile(int32_t mode, const char* title, Instrument& instrument) {
+    UIA::FileDialog dialog;
+    dialog.setTitle(title);
+    dialog.addFileType(getProgramListFilesGroup());
+    dialog.setInitialFile(GP::fromPathString(BrowserForm::programListDialogFile()));
+    if (!dialog.show(mode, instrument.getEditorWindow()) || dialog.result.empty()) return {};
+    return GP::toPathString(dialog.result);
+}
+
+} // namespace
+
+bool BrowserForm::importProgramList() {
+    if (instrument == nullptr) return false;
+    const std::filesystem::path chosen = askProgramListFile(0, "Import Program List File", *instrument);
+    if (chosen.empty()) return false;
+    const bool loaded = instrument->loadProgramList(chosen);
+    if (!loaded) GP::showMessageBox("Couldn't load File.", 0, GP::kAnswerOk, 0, nullptr);
+    if (ZGL::Control* pane = findControl(programListPaneId)) pane->invalidate(0);
+    if (auto* pane = dynamic_cast<ProgramListSubForm*>(findControl(programListPaneId)))
+        if (ProgramListForm* programs = pane->programListForm();
+            programs != nullptr && programs->list != nullptr)
+            programs->list->redraw();
+    return loaded;
+}
+
+bool BrowserForm::exportProgramList() {
+    if (instrument == nullptr) return false;
+    const std::filesystem::path chosen = askProgramListFile(1, "Export Program List File As...", *instrument);
+    if (chosen.empty()) return false;
+    const bool written = instrument->writeProgramList(chosen);
+    if (!written) GP::showMessageBox("Couldn't save File.", 0, GP::kAnswerOk, 0, nullptr);
+    return written;
+}
+
+void BrowserForm::setPosition(int32_t id, int32_t x) {
+    ZGL::Control* splitter = findControl(splitterId);
+    if (id != splitterId || splitter == nullptr || x == splitter->rect.left) return;
+    layout.splitterPosition = x;
+    relayoutControls(size.width, size.height);
+    invalidateAll();
+}
+
+int32_t BrowserForm::position(int32_t id) {
+    const ZGL::Control* splitter = id == splitterId ? findControl(splitterId) : nullptr;
+    return splitter != nullptr ? splitter->rect.left : 0;
+}
+
+void BrowserForm::relayoutControls(int32_t oldWidth, int32_t oldHeight) {
+    if (resizable) Form::relayoutControls(oldWidth, oldHeight);
+    const int32_t W = size.width;
+    ZGL::Control* pane = findControl(programListPaneId);
+    if (instrument != nullptr && hasProgramListControls) {
+        showControl(pane, programListShown, programListShown);
+        for (int32_t id : {importSwitchId, exportSwitchId})
+            if (ZGL::Control* control = findControl(id)) control->setEnabled(programListShown);
+        if (ZGL::Control* enable = findControl(programListEnableId)) enable->setEnabled(true);
+    }
+    ZGL::Control* splitter = findControl(splitterId);
+    ZGL::Control* left = findControl(searchPageId);
+    const int32_t splitterWidth = splitter != nullptr ? splitter->rect.right - splitter->rect.left : 0;
+    const bool folderLayout = layout.view == 0 || layout.view == 4 || layout.view == 5;
+    const bool paneShown = pane != nullptr && programListShown;
+    int32_t e = 0;
+    if (folderLayout) {
+        const int32_t x = std::clamp(layout.splitterPosition, splitterMinimum,
+                                     std::max(splitterMinimum, W - splitterRightMargin));
+        layout.splitterPosition = x;
+        if (splitter != nullptr) {
+            showControl(splitter, true, true);
+            splitter->setRect({x, splitter->rect.top, x + splitterWidth, splitter->rect.bottom});
+        }
+        if (left != nullptr) {
+            showControl(left, true, true);
+            left->setRect({left->rect.left, left->rect.top, x, left->rect.bottom});
+        }
+        e = x + splitterWidth;
+    } else {
+        showControl(left, !programListShown, !programListShown);
+        if (left != nullptr && programListShown) {
+            e = left->rect.left;
+        } else if (left != nullptr) {
+            const int32_t width = searchForm != nullptr ? searchForm->getDefaultSize().width
+                                                        : left->rect.right - left->rect.left;
+            left->setRect({left->rect.left, left->rect.top, left->rect.left + width, left->rect.bottom});
+            e = left->rect.right + splitterWidth;
+        }
+        showControl(splitter, false, false);
+    }
+    FixColumnListControl* list = nullptr;
+    if (findControlOfType(list, resultListId)) {
+        GP::Rect r = list->rect;
+        r.left = e;
+        if (paneShown)
+            r.right = pane->rect.left - splitterWidth;
+        else if (pane != nullptr)
+            r.right = pane->rect.right;
+        list->setRect(r);
+        list->fitColumns(false);
+    }
+    const bool search = !folderLayout;
+    for (int32_t id : {searchFieldId, 22, 24, resetSwitchId, clearSwitchId})
+        if (ZGL::Control* control = findControl(id)) control->setEnabled(search);
+    if (ZGL::Control* field = findControl(searchFieldId)) field->setVisible(true);
+    for (int32_t id : {resetSwitchId, clearSwitchId})
+        if (ZGL::Control* control = findControl(id)) control->setVisible(true);
+    if (ZGL::Control* frame = findControl(9)) {
+        frame->setVisible(true);
+        if (search) frame->setEnabled(true);
+    }
+    if (ZGL::Control* control = findControl(11)) showControl(control, folderLayout, false);
+    if (search) showControl(findControl(modeArrowSwitchId), true, true);
+    showControl(findControl(modeTextSwitchId), true, true);
+    if (ZGL::Control* label = findControl(13)) showControl(label, programListShown, programListShown);
+    if (folderLayout)
+        if (ZGL::Control* label = findControl(2)) {
+            const ZGL::Control* modeText = findControl(modeTextSwitchId);
+            if (modeText != nullptr) {
+                const int32_t width = label->rect.right - label->rect.left;
+                const int32_t x = modeText->rect.right + 8;
+                label->setRect({x, label->rect.top, x + width, label->rect.bottom});
+            }
+            showControl(label, true, true);
+        }
+    for (int32_t id : {10, 12, 14, 20, 21, 25, 26, 27, 1014})
+        showControl(findControl(id), false, false);
 }
 
 bool BrowserForm::dragSelectedRows() {
@@ -225,10 +550,20 @@ void BrowserForm::setBrowseMode(int32_t mode) {
         if (searchForm != nullptr) searchForm->setInstrumentMode(mode == 1);
         refreshSearchLists(false);
         runAttributeSearch();
-    } else if (treeForm != nullptr) {
-        pathIndex = 1;
-        treeForm->setMode(0);
+    } else {
+        if (ZGL::Control* splitter = findControl(splitterId);
+            splitter != nullptr && splitter->rect.left != layout.splitterPosition) {
+            const int32_t width = splitter->rect.right - splitter->rect.left;
+            splitter->setRect({layout.splitterPosition, splitter->rect.top, layout.splitterPosition + width,
+                               splitter->rect.bottom});
+        }
+        if (treeForm != nullptr) {
+            pathIndex = 1;
+            treeForm->setMode(0);
+        }
     }
+    list->setSelectionMode(1);
+    relayoutControls(size.width, size.height);
 }
 
 void BrowserForm::runAttributeSearch() {
@@ -254,9 +589,9 @@ void BrowserForm::runAttributeSearch() {
 void BrowserForm::searchText(const std::string& text) {
     if (text == lastSearchText) return;
     lastSearchText = text;
-    // From folder mode into the search mode; in it already, the device type's request would only run
-    // to be replaced.
-    const int32_t mode = layout.view == 2 ? 2 : 1;
+    // Into the search mode of the search form's device type; in it already, the device type's request
+    // would only run to be replaced.
+    const int32_t mode = searchForm == nullptr || searchForm->isInstrumentMode() ? 1 : 2;
     if (browseMode != mode || layout.view != mode) setBrowseMode(mode);
     FixColumnListControl& list = resultList();
     list.clearRows();

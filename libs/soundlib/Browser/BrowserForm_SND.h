@@ -5,6 +5,7 @@
 #pragma once
 
 #include "soundlib/Browser/FixColumnListControl_SND.h"
+#include "soundlib/Browser/ResizerHelper_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/NotifyDataBaseEvent_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -34,7 +35,10 @@ class TreeForm;
 class SearchEasyForm;
 class SearchPageControl;
 
-class BrowserForm : public ZGL::Form, public ZGL::ControlListener, public NotifyDataBaseEvent {
+class BrowserForm : public ZGL::Form,
+                    public ZGL::ControlListener,
+                    public ResizerHelper,
+                    public NotifyDataBaseEvent {
 public:
     static constexpr int32_t formId = 6001;
     static constexpr int32_t searchFieldId = 1;
@@ -45,6 +49,16 @@ public:
     static constexpr int32_t clearSwitchId = 18;
     static constexpr int32_t modeArrowSwitchId = 19;
     static constexpr int32_t programListSwitchId = 28;
+    static constexpr int32_t splitterId = 3;
+    static constexpr int32_t programListPaneId = 17;
+    static constexpr int32_t programListEnableId = 29;
+    static constexpr int32_t importSwitchId = 30;
+    static constexpr int32_t exportSwitchId = 31;
+    static constexpr int32_t closeSwitchId = 35;
+    // The splitter stays this far from the form's left edge, and the form's width less
+    // splitterRightMargin from its right edge.
+    static constexpr int32_t splitterMinimum = 157;
+    static constexpr int32_t splitterRightMargin = 148;
     // The result list's popup menu and its commands; a command below addFavouriteCommand is a column slot.
     static constexpr int32_t contextMenuId = 100;
     static constexpr int32_t addFavouriteCommand = 1000;
@@ -73,7 +87,10 @@ public:
     void listenToDatabase(bool on);
     bool isListeningToDatabase() const { return listeningToDatabase; }
 
-    // The form listens to its result list, its search field and the clear button.
+    // The first open finds the controls (a form read from its resource must have the switches 19, 22, 23,
+    // 24, 26 and 27, else fatal), listens to them, gives the program-list pane the instrument (without
+    // one the pane and its switch go and the list takes their place), puts the mover form into the
+    // splitter and the search and tree forms into the left pane.
     void open() override;
     void close() override;
     // The timer tick consumes the database's flags before the controls get it.
@@ -92,6 +109,38 @@ public:
     void searchText(const std::string& text);
     // The clear button: the field and the remembered text go empty, then the empty text is searched.
     void clearSearchText();
+    // In folder mode after the database's rows changed: the tree's current folder listed again, adding the
+    // files the list does not hold yet, then sorted again.
+    void relistCurrentFolder();
+    // The reset switch: the search form's choices cleared, then resetSearch.
+    void resetChoices();
+    // The stored mode is applied again at the next tick; the search lists recount and switch 29 shows the
+    // instrument's program-list state.
+    void resetSearch();
+    // A click on the mode switch pair (19 and 16): from the folders to a search mode, or back.
+    void onModeSwitch();
+    // The program-list pane shown or hidden; the form lays out again when that changes.
+    void setProgramListShown(bool shown);
+    // Switch 29: the instrument's program list switched the other way.
+    void toggleProgramListEnabled();
+    // Switches 30 and 31: a program-list file chosen in a file dialog, read into the instrument or written
+    // from it; a failure says so in a message box. False when nothing was read or written.
+    bool importProgramList();
+    bool exportProgramList();
+    // The file dialogs of import and export start with this file: "ProgramList.pls" in the product's
+    // folder of the Documents folder.
+    static std::filesystem::path programListDialogFile();
+
+    // Places the panes for the browse mode: in folder mode the splitter at the layout's position (kept
+    // within splitterMinimum and the width less splitterRightMargin) between the tree and the list; in
+    // the search modes the search form at its width; the program-list pane, when shown, takes the list's
+    // right part (in the search modes the left pane's place too).
+    void relayoutControls(int32_t oldWidth, int32_t oldHeight) override;
+    // The splitter (id 3): its left edge, and a new place, stored in the layout before the form lays out
+    // again. Other ids are ignored.
+    void setPosition(int32_t id, int32_t x) override;
+    int32_t position(int32_t id) override;
+
     // A double click on a row opens its sound through the preset master; false for any other activation.
     bool onRowActivated(ZGL::ControlEventData* data);
     // A drag gesture on the result list's rows: the selected rows' files of a registered type (the text of
@@ -182,6 +231,8 @@ public:
     // The stored browse mode waits for the form to apply it.
     bool modeApplyPending = false;
     bool programListShown = false;
+    // Cleared when the form opened without an instrument: the pane and switch 28 are gone then.
+    bool hasProgramListControls = true;
     std::map<std::string, NamedHandler> namedHandlers;
     bool showingContentRoot = true;
     bool searchEditing = false;

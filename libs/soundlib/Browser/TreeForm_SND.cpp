@@ -16,6 +16,7 @@
 #include "soundlib/SoundContent_SND.h"
 
 #include <algorithm>
+#include <set>
 #include <system_error>
 #include <utility>
 
@@ -210,6 +211,12 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
     FixColumnListControl& list = browserForm->resultList();
     list.setFileReader(browserForm->folderFileReader());
     GP::FileTypeGroup* sounds = getSoundFilesGroup();
+    // The rows there already, looked up once: a search of the list for every file would take a time that
+    // grows with the square of the folder's size.
+    std::set<fs::path> listed;
+    if (append)
+        for (int32_t row = 0, n = list.rowCount(); row < n; ++row)
+            if (fs::path rowPath; list.getItemPath(row, rowPath)) listed.insert(std::move(rowPath));
     std::error_code error;
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         fs::path file = it->path();
@@ -217,7 +224,7 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
         if (!fs::is_regular_file(file, error) || GP::FilePath::isHidden(it->path()) ||
             !GP::fileTypeGroupContainsPath(file, sounds))
             continue;
-        if (append && list.findRowOfPath(file, -1) >= 0) continue;
+        if (append && !listed.insert(file).second) continue;
         list.appendFolderRow(file);
     }
     list.redraw();

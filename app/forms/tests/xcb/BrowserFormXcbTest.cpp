@@ -432,5 +432,30 @@ TEST_F(BrowserFormXcb, ThePageAtTwiceTheSizeShowsTheListedSounds) {
         << instrument->documentName();
 }
 
+// The page's program-list switch shows the program list beside the narrowed result list; the close
+// switch hides the page.
+TEST_F(BrowserFormXcb, TheProgramListSwitchShowsThePaneAndTheCloseSwitchHidesThePage) {
+    openBrowser();
+    const ZGL::Control* pane = browser().findControl(OV::SND::BrowserForm::programListPaneId);
+    ASSERT_NE(pane, nullptr) << "the page's browser form has no program list";
+    EXPECT_FALSE(pane->visible);
+    const int32_t wide = list().rect.right;
+    click(centre(controlOnScreen(browser(), OV::SND::BrowserForm::programListSwitchId)));
+    ASSERT_TRUE(waitUntil([&] { return pane->visible; }));
+    EXPECT_LT(list().rect.right, pane->rect.left);
+    EXPECT_LT(list().rect.right, wide);
+    settle(200);
+    const QImage withList = grab();
+    TESTING::keep(withList, "browser-form/program-list-page-100");
+    TESTING::keep(TESTING::doubled(withList), "browser-form/program-list-page-200");
+    // Hidden again, which the process-wide layout keeps for the next page.
+    click(centre(controlOnScreen(browser(), OV::SND::BrowserForm::programListSwitchId)));
+    ASSERT_TRUE(waitUntil([&] { return !pane->visible; }));
+    EXPECT_EQ(list().rect.right, wide);
+
+    click(centre(controlOnScreen(browser(), 35)));
+    EXPECT_TRUE(waitUntil([&] { return !browser().shown; })) << "the close switch left the page";
+}
+
 } // namespace
 } // namespace OV::HALVION::TESTS

@@ -33,12 +33,13 @@ struct HostedBrowser {
         EXPECT_TRUE(resources.open(0, 0));
         form.setResourceManager(&resources);
         host.addForm(&form, {0, 0, 958, 373}, true);
+        form.open();
+        // Added after the form opened: a form that opens without an instrument drops its switch 28.
         if (withProgramListSwitch) {
             programList = new ZGL::SwitchControl;
             programList->setId(BrowserForm::programListSwitchId);
             form.addControl(programList);
         }
-        form.open();
         host.layoutChanges = 0;
     }
     ~HostedBrowser() { host.removeForm(&form); }

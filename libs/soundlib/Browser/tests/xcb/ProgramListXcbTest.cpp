@@ -6,6 +6,8 @@
 // pane looks as its record says, filled and empty, at 100 % and doubled.
 #include "testing/editor/EditorFixture.h"
 
+#include "BrowserXcbSupport.h"
+
 #include "app/main/HalvionAppModule_HALVION.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
@@ -65,17 +67,11 @@ int32_t answerNo(const GP::MessageBoxRequest& request) {
     return GP::kAnswerNo;
 }
 
-class ProgramListXcb : public EditorFixture {
+class ProgramListXcb : public BrowserWindowFixture {
 protected:
-    static void SetUpTestSuite() {
-        EditorFixture::SetUpTestSuite();
-        setBrowserClassRegistration(&registerBrowserControlClasses);
-    }
-    static void TearDownTestSuite() { setBrowserClassRegistration(nullptr); }
     void SetUp() override {
-        EditorFixture::SetUp();
+        BrowserWindowFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        UIA::markQtInput();
         browser.setInstrument(instrument.get(), instrument.get());
     }
     void TearDown() override {
@@ -84,7 +80,7 @@ protected:
         // preset master first.
         browser.listenToDatabase(false);
         browser.setInstrument(nullptr, nullptr);
-        EditorFixture::TearDown();
+        BrowserWindowFixture::TearDown();
     }
     void dropShown() {
         if (shown != nullptr) shown->forms.clear();
@@ -175,17 +171,9 @@ protected:
     }
     // A sound saved with that pitch of oscillator 1.
     std::filesystem::path saveSound(const std::string& name, float pitch) {
-        std::filesystem::create_directories(userSounds);
-        const std::filesystem::path file = userSounds / (name + ".ohsv");
-        instrument->setParameterFromEditor(pitchId, pitch);
-        const uint32_t saved = instrument->saveToFile(file);
-        EXPECT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
-        return file;
+        return saveSoundWithPitch(*instrument, userSounds, name, pitch);
     }
-    QImage grabShown() {
-        shown->tick();
-        return TESTING::settledGrab(shown->windowId(), QRect(0, 0, form->size.width, form->size.height));
-    }
+    QImage grabShown() { return grabFormShown(*shown, *form); }
 
     BrowserForm browser;
     std::unique_ptr<RecordingProgramListForm> form;
@@ -271,8 +259,8 @@ TEST_F(ProgramListXcb, OfThreeDroppedFilesTheSoundFileFillsTheEntry) {
         EXPECT_TRUE(instrument->programList[i].path.empty()) << i;
 }
 
-// The browser form with the program-list pane where its record places it (control 17): a row of the result
-// list dragged onto entry 5 fills that entry with the row's sound.
+// The browser form with its own program-list pane (control 17) shown: a row of the result list dragged onto
+// entry 5 fills that entry with the row's sound.
 TEST_F(ProgramListXcb, ASoundDraggedFromTheResultListFillsTheEntryItIsDroppedOn) {
     const std::filesystem::path pad = saveSound("Warm Pad", 0.45f), bass = saveSound("Deep Bass", 0.3f);
     instrument->programListEnabled = true;
@@ -280,20 +268,19 @@ TEST_F(ProgramListXcb, ASoundDraggedFromTheResultListFillsTheEntryItIsDroppedOn)
     browserPage = std::make_unique<BrowserForm>();
     BrowserForm& page = *browserPage;
     page.setResourceManager(&resources);
-    ASSERT_TRUE(page.loadFromResource(BrowserForm::formId));
     page.setInstrument(instrument.get(), instrument.get());
-    auto* pane = dynamic_cast<ProgramListSubForm*>(ZGL::createControl(ProgramListSubForm::registeredName()));
+    ASSERT_TRUE(page.loadFromResource(BrowserForm::formId));
+    // The rows listed below stay: no stored browse mode is applied at the next tick.
+    page.modeApplyPending = false;
+    auto* pane = dynamic_cast<ProgramListSubForm*>(page.findControl(BrowserForm::programListPaneId));
     ASSERT_NE(pane, nullptr);
-    pane->id = 17;
-    pane->rect = {733, 57, 940, 355};
-    pane->setInstrument(instrument.get());
-    page.addControl(pane);
-    page.open();
+    EXPECT_EQ(pane->getInstrument(), instrument.get());
+    page.setProgramListShown(true);
+    ASSERT_TRUE(pane->visible);
     ProgramListForm* programs = pane->programListForm();
     ASSERT_NE(programs, nullptr);
-    programs->open();
     ASSERT_NE(programs->list, nullptr);
-    programs->list->setBrowserForm(&page);
+    EXPECT_EQ(programs->list->getBrowserForm(), &page);
     FixColumnListControl& list = page.resultList();
     DBSoundFile reader(instrument->getDatabase());
     list.setColumnSet(&page, 0);
