@@ -352,7 +352,7 @@ TEST_F(BrowserFormXcb, TheFilledListLooksAsTheProgramShowsIt) {
     TESTING::keep(shot, "browser-form/filled-100");
     TESTING::keep(TESTING::doubled(shot), "browser-form/filled-200");
     for (const std::string& fault : lookFaults(shot, browser()))
-        if (fault.find("control 4") != std::string::npos) ADD_FAILURE() << fault;
+        ADD_FAILURE() << fault;
 
     const QPoint origin =
         controlOnScreen(browser(), OV::SND::BrowserForm::resultListId).topLeft() - toScreen({0, 0});

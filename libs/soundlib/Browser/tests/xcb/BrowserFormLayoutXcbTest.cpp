@@ -87,7 +87,7 @@ std::vector<std::string> entryNamesByZlib(const std::filesystem::path& file) {
     return names;
 }
 
-class BrowserFormXcb : public BrowserWindowFixture {
+class BrowserFormLayoutXcb : public BrowserWindowFixture {
 protected:
     void SetUp() override {
         BrowserWindowFixture::SetUp();
@@ -155,7 +155,7 @@ protected:
 
 // The form's design width is 958; the splitter is 10 wide, the left pane starts at 18, the search form is
 // 200 wide and the program-list pane spans 733 to 940.
-TEST_F(BrowserFormXcb, ThePaneShownOrHiddenPlacesTheListAndTheLeftPane) {
+TEST_F(BrowserFormLayoutXcb, ThePaneShownOrHiddenPlacesTheListAndTheLeftPane) {
     struct Case {
         const char* what;
         int32_t view;
@@ -203,7 +203,7 @@ TEST_F(BrowserFormXcb, ThePaneShownOrHiddenPlacesTheListAndTheLeftPane) {
     }
 }
 
-TEST_F(BrowserFormXcb, ClickingTheProgramListSwitchShowsThePaneAndTheLayoutStoresIt) {
+TEST_F(BrowserFormLayoutXcb, ClickingTheProgramListSwitchShowsThePaneAndTheLayoutStoresIt) {
     openBrowser(1);
     showBrowser();
     const ZGL::Control* pane = form->findControl(BrowserForm::programListPaneId);
@@ -232,7 +232,7 @@ TEST_F(BrowserFormXcb, ClickingTheProgramListSwitchShowsThePaneAndTheLayoutStore
 }
 
 // The splitter's place is kept between 157 and the width less 148, and the layout stores the kept place.
-TEST_F(BrowserFormXcb, TheSplitterStaysWithinItsBoundsAndTheLayoutStoresTheBoundedPlace) {
+TEST_F(BrowserFormLayoutXcb, TheSplitterStaysWithinItsBoundsAndTheLayoutStoresTheBoundedPlace) {
     openBrowser(0);
     struct Case {
         int32_t width;
@@ -256,7 +256,7 @@ TEST_F(BrowserFormXcb, TheSplitterStaysWithinItsBoundsAndTheLayoutStoresTheBound
     }
 }
 
-TEST_F(BrowserFormXcb, SwitchTwentyNineSwitchesTheProgramListAndTheEntriesReadTheirSounds) {
+TEST_F(BrowserFormLayoutXcb, SwitchTwentyNineSwitchesTheProgramListAndTheEntriesReadTheirSounds) {
     const std::filesystem::path pad = saveSound("Pad", 0.45f);
     instrument->programListEnabled = false;
     instrument->startAsyncProductScan();
@@ -277,7 +277,7 @@ TEST_F(BrowserFormXcb, SwitchTwentyNineSwitchesTheProgramListAndTheEntriesReadTh
     EXPECT_EQ(switchOf(BrowserForm::programListEnableId).value, 0u);
 }
 
-TEST_F(BrowserFormXcb, ImportAndExportGoThroughTheDialogAndSayWhenTheyFail) {
+TEST_F(BrowserFormLayoutXcb, ImportAndExportGoThroughTheDialogAndSayWhenTheyFail) {
     openBrowser(1);
     form->setProgramListShown(true);
     showBrowser();
@@ -344,7 +344,7 @@ TEST_F(BrowserFormXcb, ImportAndExportGoThroughTheDialogAndSayWhenTheyFail) {
     EXPECT_EQ(instrument->programList[40].name, "E1");
 }
 
-TEST_F(BrowserFormXcb, TheResetSwitchClearsTheAttributeChoices) {
+TEST_F(BrowserFormLayoutXcb, TheResetSwitchClearsTheAttributeChoices) {
     for (const char* bank : {"Basses", "Leads"}) {
         instrument->newSound();
         instrument->setCurrentList("DeviceType", {"Instrument"});
@@ -377,7 +377,7 @@ TEST_F(BrowserFormXcb, TheResetSwitchClearsTheAttributeChoices) {
 
 // In folder mode a change of the database's rows lists the shown folder again: a file that came since
 // gets its row, the rows there keep theirs and no file is listed twice.
-TEST_F(BrowserFormXcb, AfterTheDatabaseChangedTheFolderShownGainsItsNewFilesOnce) {
+TEST_F(BrowserFormLayoutXcb, AfterTheDatabaseChangedTheFolderShownGainsItsNewFilesOnce) {
     const std::filesystem::path bass = saveSound("Bass", 0.3f);
     openBrowser(0, "My Halvion/");
     showBrowser();
@@ -401,7 +401,7 @@ TEST_F(BrowserFormXcb, AfterTheDatabaseChangedTheFolderShownGainsItsNewFilesOnce
     EXPECT_EQ(paths(), (std::vector<std::filesystem::path>{bass, lead, pad}));
 }
 
-TEST_F(BrowserFormXcb, TheModeSwitchGoesBetweenFoldersAndSearch) {
+TEST_F(BrowserFormLayoutXcb, TheModeSwitchGoesBetweenFoldersAndSearch) {
     openBrowser(0);
     showBrowser();
     EXPECT_EQ(switchOf(BrowserForm::modeArrowSwitchId).value, 2u);
@@ -431,7 +431,7 @@ TEST_F(BrowserFormXcb, TheModeSwitchGoesBetweenFoldersAndSearch) {
     EXPECT_EQ(form->getBrowseMode(), 1);
 }
 
-TEST_F(BrowserFormXcb, TheFormWithTheProgramListLooksAsItsRecordSays) {
+TEST_F(BrowserFormLayoutXcb, TheFormWithTheProgramListLooksAsItsRecordSays) {
     HALVION::HalvionAppModule::applyBrowserSettings();
     saveSound("Bass", 0.3f);
     saveSound("Lead", 0.6f);
