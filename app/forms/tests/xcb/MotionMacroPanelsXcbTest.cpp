@@ -404,6 +404,64 @@ TEST_F(LfoPageXcb, SwitchesAndKnobsEditTheirParametersAsOneGesture) {
     EXPECT_EQ(engine().motionSlot(0).mono.load() != 0, page->monoSwitch->value != 0);
 }
 
+// The rate knob shows while sync is off: a drag on it is one gesture on the slot's rate, which the slot's
+// motion runs at. The sync switch clicked on brings the ratio page up, clicked off the rate page back;
+// each click one gesture, heard by the host and by the motion. Set from outside, both follow.
+TEST_F(LfoPageXcb, TheRateKnobAndTheSyncSwitchEditTheSlotsRateAndSync) {
+    using Edit = EditRecordingHost::Edit;
+    for (int32_t slot : {0, 2}) {
+        SCOPED_TRACE(slot);
+        bindTo(slot);
+        const auto rateId = static_cast<uint32_t>(58 + slot), syncId = static_cast<uint32_t>(74 + slot);
+        instrument->setParameter(syncId, 0.0f, 2);
+        instrument->setParameter(rateId, 0.5f, 2);
+        render(1);
+        refreshShown(0x4 | 0x8);
+        ASSERT_FALSE(stack().showsSyncPage());
+        Saturn1Subform& rate = *stack().speedPage.rate;
+        EXPECT_EQ(rate.mainSelector->tabIndex(0), int32_t(rateId));
+        // The motions run while a voice plays; the first voice's rate is the knob's value in
+        // noteFrequency's semitones.
+        const auto hzOf = [](float v) {
+            return 440.0 * std::pow(2.0, (MotionBase::rateOffset + MotionBase::rateScale * v - 69.0) / 12.0);
+        };
+        noteOn(57);
+        render(2);
+        EXPECT_NEAR(engine().motionSlot(slot).rate[0], hzOf(0.5f), 0.01 * hzOf(0.5f));
+        parameterHost.clear();
+        const QPoint at = centreOf(inFrame(rate, rate.mainSelector->rect));
+        drag(at, at - QPoint(0, 30), 6);
+        const float raised = instrument->parameterValue(rateId);
+        EXPECT_GT(raised, 0.5f);
+        EXPECT_FLOAT_EQ(parameterHost.lastValue(rateId), raised);
+        EXPECT_EQ(parameterHost.edits, (std::vector<Edit>{{true, rateId}, {false, rateId}}));
+        render(2);
+        EXPECT_NEAR(engine().motionSlot(slot).rate[0], hzOf(raised), 0.01 * hzOf(raised));
+        noteOff(57);
+        render(2);
+        instrument->setParameter(rateId, 0.25f, 2);
+        refreshShown(0x4);
+        EXPECT_NEAR(rate.mainSelector->value(), 0.25f, 1e-3f);
+
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "on" : "off");
+            parameterHost.clear();
+            click(centreOf(inFrame(*page->speedSync, page->speedSync->syncSwitch->rect)));
+            EXPECT_FLOAT_EQ(instrument->parameterValue(syncId), on ? 1.0f : 0.0f);
+            EXPECT_FLOAT_EQ(parameterHost.lastValue(syncId), on ? 1.0f : 0.0f);
+            EXPECT_EQ(parameterHost.edits, (std::vector<Edit>{{true, syncId}, {false, syncId}}));
+            render(1);
+            EXPECT_EQ(engine().motionSlot(slot).sync.load() != 0, on);
+            refreshShown(0x4);
+            EXPECT_EQ(stack().showsSyncPage(), on);
+        }
+        instrument->setParameter(syncId, 1.0f, 2);
+        refreshShown(0x4);
+        EXPECT_EQ(page->speedSync->syncSwitch->value, 1u);
+        EXPECT_TRUE(stack().showsSyncPage());
+    }
+}
+
 // LFO 5 on oscillator 1's pitch at a rate set with the rate knob: the rendered pitch swings with the
 // period of that rate.
 TEST_F(LfoPageXcb, AnLfoOnThePitchSwingsItWithThePeriodOfItsRate) {
