@@ -616,10 +616,40 @@ protected:
                       uint32_t(m == 2 ? this->page->usedPicture : this->page->freePicture))
                 << m;
         checkLook(this->grabForm(), *this->page, name + "-used");
+        checkUsedAndFreeDifferAtZero();
         slot.setSlotSource(0, Source::none);
         this->refreshShown(0x10);
         EXPECT_EQ(macro(2).knob->knobPicture.id, uint32_t(this->page->freePicture));
         checkLook(this->grabForm(), *this->page, name);
+    }
+
+    // At value 0 a used knob (macro 3) still stands out from a free one (macro 4): the macro colour rings
+    // its sweep on the screen, and the free knob shows none of it.
+    void checkUsedAndFreeDifferAtZero() {
+        for (int32_t m = 0; m < 8; ++m)
+            instrument()->setParameter(m, 0.0f, 2);
+        this->refreshShown(0x4);
+        ASSERT_EQ(macro(2).knob->value(), 0.0f);
+        const QImage shot = this->grabForm();
+        // Pixels of the macro colour (#ffd526): bright, yellow, little blue.
+        const auto macroColoured = [&](int32_t m) {
+            const GP::Rect r = inFrame(macro(m), macro(m).knob->rect);
+            const GP::Rect page = inFrame(*this->page, {0, 0, 1, 1});
+            int count = 0;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    const QColor c = QColor::fromRgb(shot.pixel(x - page.left, y - page.top));
+                    count +=
+                        c.red() > 150 && c.green() > 120 && c.blue() < 90 && c.red() - c.blue() > 100 ? 1 : 0;
+                }
+            return count;
+        };
+        const int used = macroColoured(2), free = macroColoured(3);
+        const GP::Rect& r = macro(2).knob->rect;
+        // Three quarters of a ring round the knob: more than twice the knob's width in all, less where
+        // the edge pixels blend with the track.
+        EXPECT_GT(used, (r.right - r.left) * 3 / 2) << "a ring round the sweep";
+        EXPECT_EQ(free, 0);
     }
 
     // Numbers 1-8, the knob on the macro's parameter, its gesture heard by the host; a double-click sets
