@@ -39,6 +39,7 @@
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QProcess>
 #include <X11/keysym.h>
@@ -777,7 +778,7 @@ TEST_F(MainMacrosXcb, PickSwitchesPickTheMacrosAndTheKeyGroupSources) {
 
 // The wide variants: the controller menus assign controllers, one controller to one macro, "N.A." removes
 // it, and "SAVE MIDI" writes the map.
-template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Panel& page) {
+template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Panel& page, bool wholeNames) {
     MidiControllerMap& map = *f.instrumentForTest()->controllerMap;
     for (int32_t m = 0; m < 8; ++m) {
         ASSERT_NE(page.menus[m], nullptr);
@@ -798,6 +799,19 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     EXPECT_EQ(map.controllerForParameter(1), 1);
     EXPECT_EQ(page.menus[1]->value, 3u);
     EXPECT_EQ(page.menus[1]->text(), "1.Modn Wheel");
+    // The chosen controller's short name reads from the button's left: its number, up to "127.", never
+    // falls outside the button; in the wide row this one shows whole.
+    for (int32_t m = 0; m < 8; ++m) {
+        ZGL::ButtonMenuControl& button = *page.menus[m];
+        EXPECT_EQ(button.item.hAlign, ZGL::DETAIL::TextItem::AlignStart) << m;
+        const ZGL::Font* font = button.item.fontRef().get();
+        ASSERT_NE(font, nullptr);
+        const int32_t room =
+            button.rect.right - button.rect.left - button.item.leftMargin() - button.item.rightMargin();
+        for (const std::string_view text :
+             {std::string_view("127."), std::string_view(wholeNames ? "1.Modn Wheel" : "")})
+            EXPECT_LE(font->textWidth(text.data(), int32_t(text.size())), room) << m << ": " << text;
+    }
     // The same controller for macro 5: macro 2 falls back to "N.A.".
     choose(4, 3);
     EXPECT_EQ(map.controllerForParameter(4), 1);
@@ -831,10 +845,10 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
 }
 
 TEST_F(MacroRowXcb, ControllerMenusAssignOneControllerPerMacroAndSaveMidiWritesTheMap) {
-    checkControllerMenus(*this, *page);
+    checkControllerMenus(*this, *page, true);
 }
 TEST_F(CompactMacrosXcb, ControllerMenusAssignOneControllerPerMacroAndSaveMidiWritesTheMap) {
-    checkControllerMenus(*this, *page);
+    checkControllerMenus(*this, *page, false);
 }
 
 // In the editor: the LFO page in the centre, a right click on a macro or on the sync ratio opens the
