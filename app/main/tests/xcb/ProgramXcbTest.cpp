@@ -1413,19 +1413,23 @@ constexpr double openedCutoffDb = 20.0;
 
 } // namespace macro_on_cutoff
 
-// In the running window: filter 1 made a low-pass from its type menu and macro 1 assigned to its cut-off
-// (the macro's pick switch, then the cut-off's first modulation cell, whose amount is dragged up); the
-// macro's knob dragged up opens the held note's spectrum. On the browser page "1.Modulation Wheel" chosen
-// from macro 1's controller menu: controller 1 from the MIDI input does the same. After "SAVE MIDI" and a
-// restart, controller 1 still turns the macro's knob and, with the cut-off assigned again, the sound.
+// In the running window, after New Sound: filter 1 made a low-pass from its type menu and macro 1 assigned to
+// its cut-off (the macro's pick switch, then the cut-off's first modulation cell, whose amount is dragged
+// up); the macro's knob dragged up opens the held note's spectrum. On the browser page "1.Modulation Wheel"
+// chosen from macro 1's controller menu: controller 1 from the MIDI input does the same. After "SAVE MIDI"
+// and a restart, controller 1 still turns the macro's knob and, with the cut-off assigned again, the sound.
 TEST_F(Program, AMacroOnTheCutoffOpensTheSpectrumByMouseAndByTheModulationWheelAlsoAfterARestart) {
     using namespace macro_on_cutoff;
     JackSession session("macro");
     ASSERT_TRUE(session.start());
     ProgramRun& run = session.run;
     const auto at = [&](QPoint form) { return session.at(form); };
-    // As a user sets it up on the synthesizer page; the pointer reaches a menu's row before the click.
+    // As a user sets it up on the synthesizer page, from a new sound (filter 1 off, no macro assigned);
+    // the pointer reaches a menu's row before the click.
     const auto macroOnTheCutoff = [&](const WindowInfo& window, const std::string& name) {
+        ProgramRun::click(window, editorSpot.x(), editorSpot.y());
+        ProgramRun::key("ctrl+n");
+        std::this_thread::sleep_for(700ms);
         const QRect typeMenu = filterOneTypeMenu();
         const QPoint button = at(typeMenu.center());
         ProgramRun::click(window, button.x(), button.y());
