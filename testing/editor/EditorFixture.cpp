@@ -464,11 +464,19 @@ void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
                 fmt::format("{} control {} (frame {}): {}", path, control.id, frame, c.describe()));
     }
 
-    // Embedded forms pass the same check.
+    // Embedded forms lie inside the form (what stands outside is cut off) and pass the same check.
     for (ZGL::Control* c : shownControls) {
         auto* sub = dynamic_cast<ZGL::SubFormControl*>(c);
         if (sub == nullptr || sub->embeddedForm() == nullptr) continue;
         ZGL::Form& embedded = *sub->embeddedForm();
+        const GP::Rect& r = sub->rect;
+        if (r.left < 0 || r.top < 0 || r.left + embedded.size.width > form.size.width ||
+            r.top + embedded.size.height > form.size.height)
+            faults.push_back(
+                fmt::format("{} control {}: form {} ({} x {} at {}, {}) reaches outside the form's "
+                            "{} x {}",
+                            path, c->id, embedded.formId, embedded.size.width, embedded.size.height, r.left,
+                            r.top, form.size.width, form.size.height));
         checkForm(grab, embedded, fmt::format("{} > form {}", path, embedded.formId), faults);
     }
 }

@@ -167,8 +167,8 @@ GP::Rect inFrame(ZGL::Form& form, GP::Rect r);
 // manager's): outside every control the form shows the background its record names (the picture as the
 // picture loader decoded it, or its colour; never the placeholder colour 0xFF2B2F36), every picture
 // strip control shows the frame its value selects (pixels that a later control covers or that blend
-// are left out), and every embedded form passes the same check. Answers the faults found, empty when
-// there is none.
+// are left out), and every embedded form lies inside its form and passes the same check. Answers the faults
+// found, empty when there is none.
 std::vector<std::string> lookFaults(const QImage& grab, ZGL::Form& form);
 
 } // namespace OV::HALVION::TESTS

@@ -94,7 +94,7 @@ bool has(const PictureEntry& e, const char* word) {
     return e.name.find(word) != std::string::npos;
 }
 
-// Per-picture looks: captions, bipolar knobs and panel recipes.
+// Per-picture looks: captions, bipolar knobs, used macro knobs and panel recipes.
 Looks looks;
 
 // A ring or peak named ..._1 to ..._4 shows a source of that kind; one without the suffix a muted sub-slot.
@@ -107,7 +107,8 @@ std::string sourceKey(const std::string& name) {
 
 // A knob: a sunk track ring over the whole sweep, the value arc in the accent from the knob's origin
 // (the start of the sweep, or its top for a bipolar knob) to the value, and a shaded cap lit from the
-// top left with its pointer. An unassigned knob shows the track and a dim pointer only.
+// top left with its pointer. An unassigned knob shows the track and a dim pointer only. A used macro
+// knob rings its whole track in the macro colour, so that it reads as in use at every value, 0 too.
 void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const double s = e.width, c = s / 2.0;
@@ -121,6 +122,14 @@ void drawKnob(const Painter& p, const PictureEntry& e, int frame) {
     cairo_arc(cr, c, c, ring, sweepStart, sweepStart + sweepRange);
     p.set("slot");
     cairo_stroke(cr);
+    if (looks.used.count(e.name) != 0) {
+        // The outer pixel of the track, over the whole sweep.
+        cairo_set_line_width(cr, 1.0);
+        cairo_arc(cr, c, c, ring + track / 2 - 0.5, sweepStart, sweepStart + sweepRange);
+        p.set("source-3");
+        cairo_stroke(cr);
+        cairo_set_line_width(cr, track);
+    }
     const double a = sweepStart + sweepRange * t;
     if (!unassigned) {
         const double origin = looks.bipolar.count(e.name) != 0 ? sweepStart + sweepRange / 2 : sweepStart;

@@ -92,6 +92,8 @@ bool Looks::read(const std::string& path, std::string& error) {
             recipes[name] = words;
         } else if (kind == "bipolar" && !name.empty() && words.empty()) {
             bipolar.insert(name);
+        } else if (kind == "used" && !name.empty() && words.empty()) {
+            used.insert(name);
         } else {
             error = path + ":" + std::to_string(number) + ": malformed look line";
             return false;

@@ -45,10 +45,11 @@ private:
 // What a few pictures show beyond their family's drawing (looks.txt of the art folder):
 //   caption NAME WORDS   the words a switch's picture carries (only where its form gives them)
 //   bipolar NAME         a knob whose value arc starts at the centre of its sweep
+//   used NAME            a macro knob in use: a ring in the macro colour round its whole sweep
 //   recipe NAME FILE     a panel background drawn from a layout file of the art folder
 struct Looks {
     std::map<std::string, std::string> captions, recipes;
-    std::set<std::string> bipolar;
+    std::set<std::string> bipolar, used;
     bool read(const std::string& path, std::string& error);
     std::string caption(const std::string& name) const {
         const auto it = captions.find(name);

@@ -39,6 +39,7 @@
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+#include "zgl/Resource/src/Fonts/Font_ZGL.h"
 
 #include <QProcess>
 #include <X11/keysym.h>
@@ -404,6 +405,64 @@ TEST_F(LfoPageXcb, SwitchesAndKnobsEditTheirParametersAsOneGesture) {
     EXPECT_EQ(engine().motionSlot(0).mono.load() != 0, page->monoSwitch->value != 0);
 }
 
+// The rate knob shows while sync is off: a drag on it is one gesture on the slot's rate, which the slot's
+// motion runs at. The sync switch clicked on brings the ratio page up, clicked off the rate page back;
+// each click one gesture, heard by the host and by the motion. Set from outside, both follow.
+TEST_F(LfoPageXcb, TheRateKnobAndTheSyncSwitchEditTheSlotsRateAndSync) {
+    using Edit = EditRecordingHost::Edit;
+    for (int32_t slot : {0, 2}) {
+        SCOPED_TRACE(slot);
+        bindTo(slot);
+        const auto rateId = static_cast<uint32_t>(58 + slot), syncId = static_cast<uint32_t>(74 + slot);
+        instrument->setParameter(syncId, 0.0f, 2);
+        instrument->setParameter(rateId, 0.5f, 2);
+        render(1);
+        refreshShown(0x4 | 0x8);
+        ASSERT_FALSE(stack().showsSyncPage());
+        Saturn1Subform& rate = *stack().speedPage.rate;
+        EXPECT_EQ(rate.mainSelector->tabIndex(0), int32_t(rateId));
+        // The motions run while a voice plays; the first voice's rate is the knob's value in
+        // noteFrequency's semitones.
+        const auto hzOf = [](float v) {
+            return 440.0 * std::pow(2.0, (MotionBase::rateOffset + MotionBase::rateScale * v - 69.0) / 12.0);
+        };
+        noteOn(57);
+        render(2);
+        EXPECT_NEAR(engine().motionSlot(slot).rate[0], hzOf(0.5f), 0.01 * hzOf(0.5f));
+        parameterHost.clear();
+        const QPoint at = centreOf(inFrame(rate, rate.mainSelector->rect));
+        drag(at, at - QPoint(0, 30), 6);
+        const float raised = instrument->parameterValue(rateId);
+        EXPECT_GT(raised, 0.5f);
+        EXPECT_FLOAT_EQ(parameterHost.lastValue(rateId), raised);
+        EXPECT_EQ(parameterHost.edits, (std::vector<Edit>{{true, rateId}, {false, rateId}}));
+        render(2);
+        EXPECT_NEAR(engine().motionSlot(slot).rate[0], hzOf(raised), 0.01 * hzOf(raised));
+        noteOff(57);
+        render(2);
+        instrument->setParameter(rateId, 0.25f, 2);
+        refreshShown(0x4);
+        EXPECT_NEAR(rate.mainSelector->value(), 0.25f, 1e-3f);
+
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(on ? "on" : "off");
+            parameterHost.clear();
+            click(centreOf(inFrame(*page->speedSync, page->speedSync->syncSwitch->rect)));
+            EXPECT_FLOAT_EQ(instrument->parameterValue(syncId), on ? 1.0f : 0.0f);
+            EXPECT_FLOAT_EQ(parameterHost.lastValue(syncId), on ? 1.0f : 0.0f);
+            EXPECT_EQ(parameterHost.edits, (std::vector<Edit>{{true, syncId}, {false, syncId}}));
+            render(1);
+            EXPECT_EQ(engine().motionSlot(slot).sync.load() != 0, on);
+            refreshShown(0x4);
+            EXPECT_EQ(stack().showsSyncPage(), on);
+        }
+        instrument->setParameter(syncId, 1.0f, 2);
+        refreshShown(0x4);
+        EXPECT_EQ(page->speedSync->syncSwitch->value, 1u);
+        EXPECT_TRUE(stack().showsSyncPage());
+    }
+}
+
 // LFO 5 on oscillator 1's pitch at a rate set with the rate knob: the rendered pitch swings with the
 // period of that rate.
 TEST_F(LfoPageXcb, AnLfoOnThePitchSwingsItWithThePeriodOfItsRate) {
@@ -558,10 +617,40 @@ protected:
                       uint32_t(m == 2 ? this->page->usedPicture : this->page->freePicture))
                 << m;
         checkLook(this->grabForm(), *this->page, name + "-used");
+        checkUsedAndFreeDifferAtZero();
         slot.setSlotSource(0, Source::none);
         this->refreshShown(0x10);
         EXPECT_EQ(macro(2).knob->knobPicture.id, uint32_t(this->page->freePicture));
         checkLook(this->grabForm(), *this->page, name);
+    }
+
+    // At value 0 a used knob (macro 3) still stands out from a free one (macro 4): the macro colour rings
+    // its sweep on the screen, and the free knob shows none of it.
+    void checkUsedAndFreeDifferAtZero() {
+        for (int32_t m = 0; m < 8; ++m)
+            instrument()->setParameter(m, 0.0f, 2);
+        this->refreshShown(0x4);
+        ASSERT_EQ(macro(2).knob->value(), 0.0f);
+        const QImage shot = this->grabForm();
+        // Pixels of the macro colour (#ffd526): bright, yellow, little blue.
+        const auto macroColoured = [&](int32_t m) {
+            const GP::Rect r = inFrame(macro(m), macro(m).knob->rect);
+            const GP::Rect page = inFrame(*this->page, {0, 0, 1, 1});
+            int count = 0;
+            for (int32_t y = r.top; y < r.bottom; ++y)
+                for (int32_t x = r.left; x < r.right; ++x) {
+                    const QColor c = QColor::fromRgb(shot.pixel(x - page.left, y - page.top));
+                    count +=
+                        c.red() > 150 && c.green() > 120 && c.blue() < 90 && c.red() - c.blue() > 100 ? 1 : 0;
+                }
+            return count;
+        };
+        const int used = macroColoured(2), free = macroColoured(3);
+        const GP::Rect& r = macro(2).knob->rect;
+        // Three quarters of a ring round the knob: more than twice the knob's width in all, less where
+        // the edge pixels blend with the track.
+        EXPECT_GT(used, (r.right - r.left) * 3 / 2) << "a ring round the sweep";
+        EXPECT_EQ(free, 0);
     }
 
     // Numbers 1-8, the knob on the macro's parameter, its gesture heard by the host; a double-click sets
@@ -689,7 +778,7 @@ TEST_F(MainMacrosXcb, PickSwitchesPickTheMacrosAndTheKeyGroupSources) {
 
 // The wide variants: the controller menus assign controllers, one controller to one macro, "N.A." removes
 // it, and "SAVE MIDI" writes the map.
-template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Panel& page) {
+template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Panel& page, bool wholeNames) {
     MidiControllerMap& map = *f.instrumentForTest()->controllerMap;
     for (int32_t m = 0; m < 8; ++m) {
         ASSERT_NE(page.menus[m], nullptr);
@@ -710,6 +799,19 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     EXPECT_EQ(map.controllerForParameter(1), 1);
     EXPECT_EQ(page.menus[1]->value, 3u);
     EXPECT_EQ(page.menus[1]->text(), "1.Modn Wheel");
+    // The chosen controller's short name reads from the button's left: its number, up to "127.", never
+    // falls outside the button; in the wide row this one shows whole.
+    for (int32_t m = 0; m < 8; ++m) {
+        ZGL::ButtonMenuControl& button = *page.menus[m];
+        EXPECT_EQ(button.item.hAlign, ZGL::DETAIL::TextItem::AlignStart) << m;
+        const ZGL::Font* font = button.item.fontRef().get();
+        ASSERT_NE(font, nullptr);
+        const int32_t room =
+            button.rect.right - button.rect.left - button.item.leftMargin() - button.item.rightMargin();
+        for (const std::string_view text :
+             {std::string_view("127."), std::string_view(wholeNames ? "1.Modn Wheel" : "")})
+            EXPECT_LE(font->textWidth(text.data(), int32_t(text.size())), room) << m << ": " << text;
+    }
     // The same controller for macro 5: macro 2 falls back to "N.A.".
     choose(4, 3);
     EXPECT_EQ(map.controllerForParameter(4), 1);
@@ -743,10 +845,10 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
 }
 
 TEST_F(MacroRowXcb, ControllerMenusAssignOneControllerPerMacroAndSaveMidiWritesTheMap) {
-    checkControllerMenus(*this, *page);
+    checkControllerMenus(*this, *page, true);
 }
 TEST_F(CompactMacrosXcb, ControllerMenusAssignOneControllerPerMacroAndSaveMidiWritesTheMap) {
-    checkControllerMenus(*this, *page);
+    checkControllerMenus(*this, *page, false);
 }
 
 // In the editor: the LFO page in the centre, a right click on a macro or on the sync ratio opens the

@@ -12,6 +12,7 @@
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/Random_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
+#include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
 #include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
@@ -30,8 +31,10 @@
 #include <fmt/printf.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -83,6 +86,116 @@ protected:
         this->settle(30);
     }
     std::pair<int32_t, int32_t> range(int32_t slot = 0) { return this->engine().motionRange(slot); }
+
+    // The side column bound to slot k: the whole rate and sync block lies inside the page, clear of the
+    // knob and the faders beside it; the level fader, the rate knob and the restart and sync switches
+    // each edit their parameter as one gesture, the slot's motion follows (the motions run while a
+    // voice plays), and a value set elsewhere shows at the next refresh.
+    void checkSideColumn(int32_t k, FormBase* blockForm, SaturnSelectorBaseSubform* level,
+                         std::initializer_list<ZGL::Form*> beside) {
+        using Edit = EditRecordingHost::Edit;
+        auto* block = dynamic_cast<MotionSpeedSyncSubform*>(blockForm);
+        ASSERT_NE(block, nullptr);
+        ASSERT_NE(block->stack, nullptr);
+        ASSERT_NE(level, nullptr);
+        const GP::Rect area = inFrame(*this->page, {0, 0, this->page->size.width, this->page->size.height});
+        const GP::Rect whole = inFrame(*block, {0, 0, block->size.width, block->size.height});
+        EXPECT_TRUE(whole.left >= area.left && whole.top >= area.top && whole.right <= area.right &&
+                    whole.bottom <= area.bottom)
+            << "block " << whole.left << ", " << whole.top << ", " << whole.right << ", " << whole.bottom;
+        for (ZGL::Form* other : beside) {
+            ASSERT_NE(other, nullptr);
+            const GP::Rect r = inFrame(*other, {0, 0, other->size.width, other->size.height});
+            EXPECT_TRUE(r.right <= whole.left || r.left >= whole.right || r.bottom <= whole.top ||
+                        r.top >= whole.bottom)
+                << "form " << other->formId << " covers the block";
+        }
+
+        const auto hzOf = [](float v) {
+            return 440.0 * std::pow(2.0, (MotionBase::rateOffset + MotionBase::rateScale * v - 69.0) / 12.0);
+        };
+        MotionBase& motion = this->engine().motionSlot(k);
+        struct Row {
+            const char* name;
+            ZGL::Form* form;
+            ZGL::Control* control;
+            int32_t id;
+            // The motion's value and what the parameter asks of it, and how near.
+            std::function<std::array<double, 3>(float)> engineSide;
+        };
+        const Row rows[] = {
+            {"level", level, level->mainSelector, 70 + k,
+             [&](float v) {
+                 return std::array<double, 3>{this->engine().motionIndLevelSaturn(k).baseValue(), v, 1e-6};
+             }},
+            {"rate", block->stack->speedPage.rate,
+             block->stack->speedPage.rate != nullptr ? block->stack->speedPage.rate->mainSelector : nullptr,
+             58 + k,
+             [&](float v) {
+                 return std::array<double, 3>{motion.rate[0], hzOf(v), 0.01 * hzOf(v)};
+             }},
+            {"restart", block, block->restartSwitch, 78 + k,
+             [&](float v) {
+                 return std::array<double, 3>{double(motion.restart.load()), v > 0.5f ? 1.0 : 0.0, 0.0};
+             }},
+            {"sync", block, block->syncSwitch, 74 + k,
+             [&](float v) {
+                 return std::array<double, 3>{double(motion.sync.load()), v > 0.5f ? 1.0 : 0.0, 0.0};
+             }},
+        };
+        this->instrument->setParameterFromEditor(74 + k, 0.0f);
+        this->noteOn(57);
+        this->render(2);
+        this->refreshShown();
+        ASSERT_FALSE(block->stack->showsSyncPage());
+        for (const Row& row : rows) {
+            SCOPED_TRACE(row.name);
+            ASSERT_NE(row.control, nullptr);
+            EXPECT_EQ(row.control->tabIndex(0), row.id);
+            const bool isSwitch = dynamic_cast<ZGL::SwitchControl*>(row.control) != nullptr;
+            if (!isSwitch) {
+                this->instrument->setParameterFromEditor(row.id, 0.5f);
+                this->render(2);
+                this->refreshShown(0x4);
+            }
+            const float before = this->instrument->parameterValue(row.id);
+            this->parameterHost.clear();
+            const QPoint at = this->at(*row.form, row.control);
+            if (isSwitch)
+                this->click(at);
+            else
+                this->drag(at, at - QPoint(0, 30), 6);
+            this->settle(30);
+            const float after = this->instrument->parameterValue(row.id);
+            if (isSwitch)
+                EXPECT_FLOAT_EQ(after, before > 0.5f ? 0.0f : 1.0f);
+            else
+                EXPECT_GT(after, before);
+            const auto id = static_cast<uint32_t>(row.id);
+            EXPECT_FLOAT_EQ(this->parameterHost.lastValue(id), after);
+            EXPECT_EQ(this->parameterHost.edits, (std::vector<Edit>{{true, id}, {false, id}}));
+            this->render(2);
+            const std::array<double, 3> heard = row.engineSide(after);
+            EXPECT_NEAR(heard[0], heard[1], heard[2]) << "the motion follows";
+            if (isSwitch) {
+                // Set elsewhere: the switch shows it.
+                this->instrument->setParameterFromEditor(row.id, before);
+                this->refreshShown(0x4);
+                EXPECT_EQ(static_cast<ZGL::SwitchControl*>(row.control)->value, before > 0.5f ? 1u : 0u);
+            } else {
+                this->instrument->setParameterFromEditor(row.id, 0.25f);
+                this->refreshShown(0x4);
+                EXPECT_NEAR(static_cast<ZGL::SelectorControl*>(row.control)->value(), 0.25f, 0.002f);
+            }
+        }
+        // Sync on, clicked: the ratio page takes the rate knob's place.
+        this->click(this->at(*block, block->syncSwitch));
+        this->settle(30);
+        this->refreshShown(0x4);
+        EXPECT_TRUE(block->stack->showsSyncPage());
+        this->noteOff(57);
+        this->render(2);
+    }
 };
 
 class PerformerPageXcb : public StepPageFixture<PerformerSubform> {
@@ -579,12 +692,29 @@ TEST_F(StepperPageXcb, AStepperOnTheCutoffStepsTheSpectrumOncePerStep) {
     EXPECT_NEAR(changes, expected, 1.5 + expected * 0.05) << "step " << stepSeconds << " s";
 }
 
-// The pages' look. Left out: the rate and sync block, whose form another page's class gives its look,
-// and the step elements' backgrounds, over which the frame draws its curve connectors and start handle
-// by design; the elements are checked alone below.
+// The pages' look. Left out: the step elements' backgrounds, over which the frame draws its curve
+// connectors and start handle by design; the elements are checked alone below.
+TEST_F(StepperPageXcb, TheRateAndSyncBlockShowsWholeAndEditsBesideTheFaders) {
+    for (const int32_t k : {0, 2}) {
+        SCOPED_TRACE(k);
+        bindSlot(k, stepperType);
+        checkSideColumn(k, page->speedSync, page->levelFader,
+                        {page->ampKnob, page->levelFader, page->glideFader});
+    }
+}
+
+TEST_F(PerformerPageXcb, TheRateAndSyncBlockShowsWholeAndEditsBesideTheFaders) {
+    PerformerMotionSubform& controls = page->sideArea->motionPage;
+    for (const int32_t k : {0, 2}) {
+        SCOPED_TRACE(k);
+        bindSlot(k, performerType);
+        checkSideColumn(k, controls.speedSync, controls.levelFader,
+                        {controls.ampKnob, controls.levelFader, controls.crossfadeFader});
+    }
+}
+
 bool leftOutOfPageLook(const std::string& fault) {
-    return fault.find("form 30") != std::string::npos ||
-           fault.find("> form 28 background") != std::string::npos ||
+    return fault.find("> form 28 background") != std::string::npos ||
            fault.find("> form 35 background") != std::string::npos;
 }
 

@@ -1370,4 +1370,171 @@ TEST_F(Program, WithoutTheFactoryTablesTheProgramSaysSoAndEndsWithOne) {
     EXPECT_NE(errors.find("AppModuleStartup::init failed"), std::string::npos) << errors;
 }
 
+// ---- A macro on the cut-off, moved by the mouse and by the modulation wheel -------------------------------
+
+namespace macro_on_cutoff {
+
+// Macro 1 of the main form's macro panel (control 34, form 48, its control 1 of form 56): its knob (1) and
+// pick switch (4), in the synthesizer page's pixels.
+QPoint mainMacroOne(int id) {
+    return nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 34},
+                                {"IDF_MACRO_CONTROL_SUB.txt", 1},
+                                {"IDF_MACRO_SELECTOR_SUB.txt", id}});
+}
+// Filter 1 (the main form's control 15, form 5, its control 12 of form 4): the type menu (21) and the first
+// modulation cell of the cut-off (control 10, form 19: source label 19 under amount knob 5).
+QRect filterOneTypeMenu() {
+    return nestedControlRect(
+        {{"IDF_HALVION_MAIN_FORM.txt", 15}, {"IDF_FILTERS_SUB.txt", 12}, {"IDF_FILTERMODUL_SUB.txt", 21}});
+}
+QPoint cutoffFirstCell() {
+    return nestedControlCentre({{"IDF_HALVION_MAIN_FORM.txt", 15},
+                                {"IDF_FILTERS_SUB.txt", 12},
+                                {"IDF_FILTERMODUL_SUB.txt", 10},
+                                {"IDF_SATURN_SUB.txt", 19}});
+}
+// On the browser page the macro-and-master row (form 62: the wide macro panel, form 57, at its top left)
+// lies under the header: macro 1's controller menu (button 6) and "SAVE MIDI" (switch 26).
+QRect browserMacroRowControl(int id) {
+    const int header = recordedFormSize("IDF_HALVION_HEADER_SUB.txt").height();
+    return recordedControl("IDF_MACRO_CONTROL_WIDE_SUB.txt", id).translated(0, header);
+}
+// The menus open with their first row's top at their button's top, a row every 15 of the forms' pixels and
+// a separator of 3: the centre of a row below a run of them, in the forms' pixels from the button's top.
+int menuRowCentre(int rowsAbove, int separatorsAbove) {
+    return rowsAbove * 15 + separatorsAbove * 3 + 7;
+}
+// The level above 2 kHz of a recording's second, in dB: what the low-pass's cut-off lets through.
+double levelAbove2kDb(const fs::path& file) {
+    return 20 * std::log10(std::max(1e-9, OV::APPTEST::rmsLevelAbove(file, 0.2, 0.6, 2000.0)));
+}
+// A cut-off opened from its bottom to half-way or more lets through far more above 2 kHz (some 70 dB here).
+constexpr double openedCutoffDb = 20.0;
+
+} // namespace macro_on_cutoff
+
+// In the running window, after New Sound: filter 1 made a low-pass from its type menu and macro 1 assigned to
+// its cut-off (the macro's pick switch, then the cut-off's first modulation cell, whose amount is dragged
+// up); the macro's knob dragged up opens the held note's spectrum. On the browser page "1.Modulation Wheel"
+// chosen from macro 1's controller menu: controller 1 from the MIDI input does the same. After "SAVE MIDI"
+// and a restart, controller 1 still turns the macro's knob and, with the cut-off assigned again, the sound.
+TEST_F(Program, AMacroOnTheCutoffOpensTheSpectrumByMouseAndByTheModulationWheelAlsoAfterARestart) {
+    using namespace macro_on_cutoff;
+    JackSession session("macro");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const auto at = [&](QPoint form) { return session.at(form); };
+    // As a user sets it up on the synthesizer page, from a new sound (filter 1 off, no macro assigned);
+    // the pointer reaches a menu's row before the click.
+    const auto macroOnTheCutoff = [&](const WindowInfo& window, const std::string& name) {
+        ProgramRun::click(window, editorSpot.x(), editorSpot.y());
+        ProgramRun::key("ctrl+n");
+        std::this_thread::sleep_for(700ms);
+        const QRect typeMenu = filterOneTypeMenu();
+        const QPoint button = at(typeMenu.center());
+        ProgramRun::click(window, button.x(), button.y());
+        std::this_thread::sleep_for(500ms);
+        run.screenshot(window, name + "-filter-menu");
+        const QPoint lowpass = at(typeMenu.topLeft() + QPoint(20, menuRowCentre(1, 0)));
+        ProgramRun::moveTo(window, lowpass.x() - 4, lowpass.y() - 2);
+        std::this_thread::sleep_for(100ms);
+        ProgramRun::click(window, lowpass.x(), lowpass.y());
+        std::this_thread::sleep_for(400ms);
+        const QPoint pick = at(mainMacroOne(4));
+        ProgramRun::click(window, pick.x(), pick.y());
+        std::this_thread::sleep_for(300ms);
+        const QPoint cell = at(cutoffFirstCell());
+        ProgramRun::moveTo(window, cell.x() - 3, cell.y());
+        std::this_thread::sleep_for(100ms);
+        ProgramRun::click(window, cell.x(), cell.y());
+        std::this_thread::sleep_for(300ms);
+        ProgramRun::drag(window, cell, cell - QPoint(0, 40));
+        std::this_thread::sleep_for(300ms);
+        run.screenshot(window, name + "-assigned");
+    };
+    const auto heldBrightness = [&](const std::string& name) {
+        std::this_thread::sleep_for(400ms);
+        return levelAbove2kDb(session.recordLeft(name, 1));
+    };
+    const WindowInfo& window = *session.window;
+    macroOnTheCutoff(window, "macro");
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    std::this_thread::sleep_for(1s);
+    const double closed = heldBrightness("macro-closed");
+    const QPoint knob = at(mainMacroOne(1));
+    const QImage before = run.screenshot(window, "macro-knob-before");
+    // Dragged up by most of the knob's travel (its height in the forms' pixels): the macro from 0 to high up.
+    ProgramRun::drag(window, knob, knob - QPoint(0, 40));
+    const double opened = heldBrightness("macro-opened");
+    const QImage after = run.screenshot(window, "macro-knob-after");
+    const auto knobPicture = [&](const QImage& shot) {
+        return shot.copy(QRect(knob - QPoint(20, 20), QSize(40, 40)));
+    };
+    EXPECT_NE(knobPicture(before), knobPicture(after)) << "the macro's knob did not turn";
+    EXPECT_GT(opened, closed + openedCutoffDb)
+        << "dragged up, the macro left the spectrum: " << closed << " dB, then " << opened;
+
+    // The browser page's row: macro 1's controller menu, "1.Modulation Wheel" below "N.A.", the separator
+    // and "0.Bank Select".
+    const QPoint browserSwitch = at(browserPageSwitch);
+    ProgramRun::click(window, browserSwitch.x(), browserSwitch.y());
+    std::this_thread::sleep_for(800ms);
+    const QRect controllerMenu = browserMacroRowControl(6);
+    const QPoint menuButton = at(controllerMenu.center());
+    const QImage unassigned = run.screenshot(window, "macro-row");
+    ProgramRun::click(window, menuButton.x(), menuButton.y());
+    std::this_thread::sleep_for(600ms);
+    run.screenshot(window, "macro-controller-menu");
+    const QPoint wheel = at(controllerMenu.topLeft() + QPoint(30, menuRowCentre(2, 1)));
+    ProgramRun::moveTo(window, wheel.x() - 4, wheel.y() - 2);
+    std::this_thread::sleep_for(100ms);
+    ProgramRun::click(window, wheel.x(), wheel.y());
+    std::this_thread::sleep_for(500ms);
+    const QImage assigned = run.screenshot(window, "macro-row-wheel");
+    const auto buttonPicture = [&](const QImage& shot) {
+        return shot.copy(QRect(at(controllerMenu.topLeft()), at(controllerMenu.bottomRight())));
+    };
+    EXPECT_NE(buttonPicture(unassigned), buttonPicture(assigned)) << "the menu button still shows N.A.";
+    const auto wheelAt = [&](int value, const std::string& name) {
+        EXPECT_TRUE(run.sendMidi({0xB0, 1, uint8_t(value)}));
+        return heldBrightness(name);
+    };
+    const double wheelDown = wheelAt(0, "macro-wheel-0");
+    const double wheelUp = wheelAt(127, "macro-wheel-127");
+    EXPECT_GT(wheelUp, wheelDown + openedCutoffDb)
+        << "the modulation wheel left the spectrum: " << wheelDown << " dB at 0, " << wheelUp << " at 127";
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
+    const QPoint saveMidi = at(browserMacroRowControl(26).center());
+    ProgramRun::click(window, saveMidi.x(), saveMidi.y());
+    std::this_thread::sleep_for(500ms);
+    session.closeAndExpectZero();
+
+    // The next start: the stored device and the saved controller map.
+    ASSERT_TRUE(run.start());
+    session.window = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(session.window.has_value()) << run.errorOutput();
+    const WindowInfo& again = *session.window;
+    dismissBoxes(run, 2s);
+    std::this_thread::sleep_for(500ms);
+    run.screenshot(again, "macro-restart");
+    EXPECT_TRUE(run.sendMidi({0xB0, 1, 0}));
+    std::this_thread::sleep_for(400ms);
+    const QImage wheelDownShot = run.screenshot(again, "macro-restart-wheel-0");
+    EXPECT_TRUE(run.sendMidi({0xB0, 1, 127}));
+    std::this_thread::sleep_for(400ms);
+    const QImage wheelUpShot = run.screenshot(again, "macro-restart-wheel-127");
+    EXPECT_NE(knobPicture(wheelDownShot), knobPicture(wheelUpShot)) << "controller 1 no longer turns macro 1";
+    macroOnTheCutoff(again, "macro-restart");
+    // The new run's client registers its ports afresh.
+    session.outputs = programOutputs(session.server);
+    ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
+    std::this_thread::sleep_for(1s);
+    const double restartDown = wheelAt(0, "macro-restart-0");
+    const double restartUp = wheelAt(127, "macro-restart-127");
+    EXPECT_GT(restartUp, restartDown + openedCutoffDb)
+        << "after the restart: " << restartDown << " dB at 0, " << restartUp << " at 127";
+    ASSERT_TRUE(run.sendMidi({0x80, 48, 0}));
+    session.closeAndExpectZero();
+}
+
 } // namespace
