@@ -300,6 +300,27 @@ void drawButton(const Painter& p, const PictureEntry& e, int frame) {
         cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_SQUARE);
         p.set(on ? "text-on" : "text");
         cairo_stroke(p.cr);
+    } else if (has(e, "BROWSER_SOUNDS_LEFT")) {
+        // The browse-mode switch's arrow part: a solid triangle pointing at its text part.
+        const double half = std::floor(e.height / 4.0), cx = std::floor(e.width / 2.0) + 2;
+        const double cy = std::floor(e.height / 2.0);
+        cairo_move_to(p.cr, cx - half - 1, cy - half - 0.5);
+        cairo_line_to(p.cr, cx, cy);
+        cairo_line_to(p.cr, cx - half - 1, cy + half + 0.5);
+        cairo_close_path(p.cr);
+        p.set(on ? "text-on" : "text");
+        cairo_fill(p.cr);
+    } else if (has(e, "NEST_BUTTON_SEARCHICON")) {
+        // A magnifier: a ring and its handle towards the lower right.
+        const double r = std::floor(e.height / 4.0), cx = std::floor(e.width / 2.0) - 1.5,
+                     cy = std::floor(e.height / 2.0) - 1.5;
+        cairo_arc(p.cr, cx, cy, r, 0, 2 * pi);
+        cairo_move_to(p.cr, cx + r * 0.7, cy + r * 0.7);
+        cairo_line_to(p.cr, cx + r * 0.7 + 3, cy + r * 0.7 + 3);
+        cairo_set_line_width(p.cr, 1.5);
+        cairo_set_line_cap(p.cr, CAIRO_LINE_CAP_ROUND);
+        p.set(on ? "text-on" : "text");
+        cairo_stroke(p.cr);
     } else if (has(e, "BTN_ARROW_L") || has(e, "BTN_ARROW_R")) {
         // A stepping arrow: a solid triangle pointing its way, centred on whole pixels.
         const bool left = has(e, "BTN_ARROW_L");
