@@ -1537,4 +1537,142 @@ TEST_F(Program, AMacroOnTheCutoffOpensTheSpectrumByMouseAndByTheModulationWheelA
     session.closeAndExpectZero();
 }
 
+// The browser page's places in the editor's pixels at 100 %: the page lies under the header (40) and the
+// macro-and-master row (123). Its search lists' rows (the Type list is control 11 of the search form, in
+// the page's control 15) and the result list's rows are 15 pixels apart; the program list's entries (form
+// 6006 in the page's control 17) 20.
+namespace browser_page {
+constexpr int top = 163;
+QPoint typeRow(int n) {
+    return {167, 246 + 15 * n};
+}
+QPoint resultRow(int n) {
+    return {300, 243 + 15 * n};
+}
+QPoint programEntry(int n) {
+    return {836, top + 57 + 17 + 20 * n + 9};
+}
+constexpr QPoint programListShown{805, top + 38};
+constexpr QPoint programListEnabled{743, top + 38};
+// The header's name of the current sound.
+constexpr QRect nameField{QPoint(190, 12), QPoint(390, 28)};
+} // namespace browser_page
+
+// As a musician browses the factory sounds: a click on the Type "Organ" narrows the result list to the
+// organs the database holds (counted by sqlite3), and a double-click on the first loads it (the header's
+// name changes) and a note plays; with the program list shown and switched on, the second organ dragged
+// onto entry 5 plays after program change 4 from the MIDI input.
+TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgramChange) {
+    using namespace browser_page;
+    JackSession session("browse");
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    const auto at = [&](QPoint form) { return session.at(form); };
+    const fs::path database = run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul";
+    const auto sql = [&](const std::string& statement) {
+        std::string out;
+        runTool("sqlite3 '" + database.string() + "' \"" + statement + "\"", &out);
+        return out;
+    };
+    const auto count = [&](const std::string& where) {
+        return std::atoi(sql("SELECT count(*) FROM OVPresetMgrTable " + where + ";").c_str());
+    };
+    // The first start's scan lists the factory sounds: done when the count holds for a second.
+    int listed = -1;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const int now = fs::exists(database) ? count("") : 0;
+            const bool settled = now > 10 && now == listed;
+            listed = now;
+            if (!settled) std::this_thread::sleep_for(1s);
+            return settled;
+        },
+        90s))
+        << listed;
+    const int organs = count("WHERE VP_Type LIKE '%Organ}%'");
+    ASSERT_GE(organs, 2) << sql("SELECT DISTINCT VP_Type FROM OVPresetMgrTable;");
+
+    const QImage synth = run.screenshot(window, "browse-synth-page");
+    const QPoint browserSwitch = at(browserPageSwitch);
+    ProgramRun::click(window, browserSwitch.x(), browserSwitch.y());
+    QImage shot;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shot = run.screenshot(window, "browse-all");
+            return editorChange(synth, shot) > 0.2;
+        },
+        5s));
+    // The rows that show a name: a blank row's name cell is one colour.
+    const auto rowsWithNames = [&](const QImage& image) {
+        int rows = 0;
+        for (int n = 0; n < 12; ++n) {
+            const QPoint from = at(resultRow(n) - QPoint(68, 4)), to = at(resultRow(n) + QPoint(0, 4));
+            std::set<QRgb> colours;
+            for (int y = from.y(); y <= to.y(); ++y)
+                for (int x = from.x(); x <= to.x(); ++x)
+                    colours.insert(image.pixel(x, y));
+            if (colours.size() >= 4) ++rows;
+        }
+        return rows;
+    };
+    ASSERT_EQ(rowsWithNames(shot), 12) << "the factory sounds fill the list";
+    const QPoint organ = at(typeRow(1));
+    ProgramRun::click(window, organ.x(), organ.y());
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = run.screenshot(window, "browse-organ");
+            return rowsWithNames(shot) == organs;
+        },
+        5s))
+        << rowsWithNames(shot) << " rows show names, the database holds " << organs << " organs";
+
+    const auto name = [&](const QImage& image) {
+        return image.copy(QRect(at(nameField.topLeft()), at(nameField.bottomRight())));
+    };
+    const auto loaded = [&](const QImage& before, const std::string& step) {
+        return waitFor(
+            [&] {
+                shot = run.screenshot(window, step);
+                return name(shot) != name(before);
+            },
+            5s);
+    };
+    const auto notePlays = [&](const std::string& step) {
+        EXPECT_TRUE(run.sendMidi({0x90, 60, 100}));
+        const fs::path file = session.recordLeft(step, 1);
+        EXPECT_TRUE(run.sendMidi({0x80, 60, 0}));
+        return OV::APPTEST::rmsLevel(file, 0.3, 0.5);
+    };
+    const QImage beforeLoad = shot;
+    const QPoint first = at(resultRow(0));
+    runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(first.x()) +
+            " " + std::to_string(first.y()) + " sleep 0.1 click --repeat 2 --delay 80 1");
+    ASSERT_TRUE(loaded(beforeLoad, "browse-organ-loaded")) << "the double-click loaded nothing";
+    EXPECT_GT(notePlays("browse-organ-note"), 1e-3) << "the loaded organ is silent";
+
+    // The program list: shown, switched on, the second organ dropped on entry 5.
+    for (const QPoint& s : {programListShown, programListEnabled}) {
+        const QPoint p = at(s);
+        ProgramRun::click(window, p.x(), p.y());
+        std::this_thread::sleep_for(500ms);
+    }
+    const QImage organLoaded = run.screenshot(window, "browse-program-list");
+    const QPoint from = at(resultRow(1)), to = at(programEntry(4));
+    const auto point = [&](QPoint p) {
+        return " mousemove --window " + std::to_string(window.id) + " " + std::to_string(p.x()) + " " +
+               std::to_string(p.y());
+    };
+    runTool("xdotool" + point(from) + " sleep 0.2 mousedown 1 sleep 0.3" + point(from + QPoint(0, 3)) +
+            " sleep 0.1" + point(from + QPoint(0, 8)) + " sleep 0.3" + point(to + QPoint(2, 0)) +
+            " sleep 0.3" + point(to) + " sleep 0.5 mouseup 1");
+    std::this_thread::sleep_for(500ms);
+    run.screenshot(window, "browse-entry-filled");
+    ASSERT_TRUE(run.sendMidi({0xC0, 4}));
+    ASSERT_TRUE(loaded(organLoaded, "browse-program-change")) << "program change 4 loaded nothing";
+    EXPECT_GT(notePlays("browse-program-note"), 1e-3) << "the entry's sound is silent";
+
+    session.closeAndExpectZero();
+}
+
 } // namespace

@@ -7,6 +7,8 @@
 #include "framework/DragDrop_UIA.h"
 #include "zgl/Core/src/Controls/ListControl2_ZGL.h"
 #include "zgl/Core/src/Controls/ListControlDefImpl_ZGL.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
+#include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,41 @@ TEST(ListDefImplTest, DragsOverRowsPlaceTheInsertionLine) {
     EXPECT_EQ(without.form.recorder.notes.back(), (ListNote{LE::drop, 6, 0}));
     drop.y = row3 + 1;
     EXPECT_FALSE(plain.handleEvent(UIA::EventId::drop, &drop));
+}
+
+// A drop's point is the frame's: a list in a form embedded in a sub-form control of a form placed away
+// from the frame's origin finds the row under that point, as its drag-over did (the point arrives through
+// the forms there, and straight from the frame at the drop).
+TEST(ListDefImplTest, ADropInAnEmbeddedFormFindsTheRowUnderThePointer) {
+    ResourceManager resources;
+    ASSERT_TRUE(resources.open(0, 0));
+    TestHost host;
+    Form outer;
+    outer.setResourceManager(&resources);
+    outer.setSize(500, 500);
+    host.addForm(&outer, {0, 100, 500, 600}, true);
+    auto* sub = new SubFormControl;
+    sub->rect = {50, 20, 460, 380};
+    outer.addControl(sub);
+    outer.open();
+    ASSERT_NE(sub->embeddedForm(), nullptr);
+    auto* list = new TableList(2, 6);
+    list->setRect({10, 20, 410, 320});
+    list->setDropOntoRowsEnabled(true);
+    sub->embeddedForm()->addControl(list);
+    ListRecorder recorder;
+    recorder.answer = true;
+    list->addListener(&recorder);
+    const int32_t pitch = list->defaultRowHeight + list->rowGap();
+    const Point inForm{60, list->view.top + 3 * pitch + 3};
+    UIA::DragEventData drop;
+    drop.x = inForm.x + 50;
+    drop.y = inForm.y + 120;
+    EXPECT_TRUE(list->handleEvent(UIA::EventId::drop, &drop));
+    ASSERT_FALSE(recorder.notes.empty());
+    EXPECT_EQ(recorder.notes.back(), (ListNote{LE::drop, 3, 0}));
+    list->removeListener(&recorder);
+    host.removeForm(&outer);
 }
 
 TEST(ListDefImplTest, DragsNearTheEdgesAutoScrollOnTimerTicks) {

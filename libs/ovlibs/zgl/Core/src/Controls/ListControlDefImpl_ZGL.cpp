@@ -535,8 +535,11 @@ bool ListControlDefImpl::handleDragEvent(uint32_t id, UIA::EventData* data) {
     if (id == UIA::EventId::drop) {
         auto* drop = static_cast<UIA::DragEventData*>(data);
         if (drop == nullptr) return false;
-        Point p{drop->x, drop->y};
-        if (owner != nullptr && owner->host != nullptr) owner->host->pointFromContainer(owner, p);
+        // The drop's point is the frame's: less the origin there of the list's form, through every form
+        // and sub-form that holds it.
+        Point origin{0, 0};
+        if (owner != nullptr) owner->pointToFrame(origin);
+        Point p{drop->x - origin.x, drop->y - origin.y};
         ListCell cell = cellAtPoint(p);
         if (!computeDropTarget(cell, {p.x - cr.left - scrollX, p.y - cr.top - scrollY})) return false;
         dropRow = cell.row;
