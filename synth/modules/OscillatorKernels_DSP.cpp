@@ -135,9 +135,9 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
         copyLane(target.levelEnd[k], to, source.levelEnd[k], from);
     }
     for (int32_t k = 0; k < 4; ++k)
-        target.frames[k][to] = source.frames[k][from];
+        copyLane(target.frameOffsets[k], to, source.frameOffsets[k], from);
     for (int32_t k = 0; k < 2; ++k)
-        target.pairs[k][to] = source.pairs[k][from];
+        copyLane(target.pairOffsets[k], to, source.pairOffsets[k], from);
     // The target's lane now holds look-ups made for the source's level and frame: the target looks
     // all its lanes up again at its next step.
     target.lookupTable = nullptr;
