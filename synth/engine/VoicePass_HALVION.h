@@ -442,6 +442,18 @@ public:
             wide.start(pass, run.filterSetups);
             delays.start(pass, run.insertSetups);
         }
+        // The sources that are off give 0 in every frame: their values are set once, and the frames
+        // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
+        // and so is never -0, leaves it as it is).
+        uint32_t sourcesOn = 0;
+        for (int32_t n = 0; n < 4; ++n) {
+            if (n < 3 ? run.oscillatorOn[n] : block.noiseOn) {
+                sourcesOn |= 1u << n;
+                continue;
+            }
+            for (int32_t k = 0; k < count; ++k)
+                source[k][n] = Float4::zero();
+        }
         int32_t nextStep = 0;
         for (int32_t f = 0; f < run.plan.frames; ++f) {
             while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
@@ -449,7 +461,7 @@ public:
             modulation();
             wavetableOscillators();
             noise();
-            mixAndFeedback(f);
+            withSources(sourcesOn, [&](auto on) { mixAndFeedback<decltype(on)::value>(f); });
             filtersAndInserts();
             output(f);
         }
@@ -491,11 +503,7 @@ public:
 
     void wavetableOscillators() {
         for (int32_t n = 0; n < 3; ++n) {
-            if (!run.oscillatorOn[n]) {
-                for (int32_t k = 0; k < count; ++k)
-                    source[k][n] = Float4::zero();
-                continue;
-            }
+            if (!run.oscillatorOn[n]) continue;
             const OscillatorShape& shape = block.c.oscillators[n];
             OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
@@ -506,15 +514,15 @@ public:
     }
 
     void noise() {
+        if (!block.noiseOn) return;
         for (int32_t k = 0; k < count; ++k)
-            source[k][3] = block.noiseOn
-                               ? noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable)
-                               : Float4::zero();
+            source[k][3] = noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable);
     }
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
     // filter paths; the bypass path's sum.
-    void mixAndFeedback(int32_t f) {
+    // `on`: bit n for each source that is on.
+    template <uint32_t on> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
         for (int32_t k = 0; k < count; ++k) {
             VoiceGroup& group = pass[k];
@@ -522,6 +530,7 @@ public:
             run.sums.bypass[f] += group.bypassGain * source[k][run.bypassIndex];
             Float4 a, b;
             for (int32_t n = 0; n < 4; ++n) {
+                if ((on >> n & 1u) == 0) continue;
                 const Float4 s = source[k][n] * group.amplitude[n];
                 a += gains.toFilter1[n] * s;
                 b += gains.toFilter2[n] * s;
@@ -574,6 +583,45 @@ public:
     }
 
 private:
+    // body(std::integral_constant<uint32_t, on>{}) for a set of sources `on` (bit n for source n).
+    template <class Body> static void withSources(uint32_t on, Body&& body) {
+        using std::integral_constant;
+        switch (on & 15u) {
+        case 0:
+            return body(integral_constant<uint32_t, 0>{});
+        case 1:
+            return body(integral_constant<uint32_t, 1>{});
+        case 2:
+            return body(integral_constant<uint32_t, 2>{});
+        case 3:
+            return body(integral_constant<uint32_t, 3>{});
+        case 4:
+            return body(integral_constant<uint32_t, 4>{});
+        case 5:
+            return body(integral_constant<uint32_t, 5>{});
+        case 6:
+            return body(integral_constant<uint32_t, 6>{});
+        case 7:
+            return body(integral_constant<uint32_t, 7>{});
+        case 8:
+            return body(integral_constant<uint32_t, 8>{});
+        case 9:
+            return body(integral_constant<uint32_t, 9>{});
+        case 10:
+            return body(integral_constant<uint32_t, 10>{});
+        case 11:
+            return body(integral_constant<uint32_t, 11>{});
+        case 12:
+            return body(integral_constant<uint32_t, 12>{});
+        case 13:
+            return body(integral_constant<uint32_t, 13>{});
+        case 14:
+            return body(integral_constant<uint32_t, 14>{});
+        default:
+            return body(integral_constant<uint32_t, 15>{});
+        }
+    }
+
     using Wide = WideFilters<width, maxGroups>;
     using Delays = WideDelays<delayRecordLanes<width>, maxGroups>;
 
