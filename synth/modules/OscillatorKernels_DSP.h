@@ -103,7 +103,8 @@ namespace OscillatorKernel {
 
 // Every coefficient step for an oscillator that is on: glides driftB, turns the pitch into the
 // phase increment and, by mode, picks mip levels, interpolation and frames or the analog gains.
-void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
+// Inline, so that the coefficient stage of the render compiles it into its loop over the oscillators.
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
 // One oversampled sample of four voices.
 inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape);
 // The kernel variants renderSample chooses between by the shape: silent (wavetable mode without a
@@ -146,6 +147,10 @@ using OV::DSP::Mask4;
 inline const float* tableBase(const WavetableHeader& table) {
     return table.frames()[0];
 }
+
+// The level records of the lanes' mip levels m and m + 1 (the step found a lane's level or the
+// table's layout changed); the frame offsets follow at the step's frame look-up.
+void lookUpLevels(OscillatorLanes& o, const WavetableHeader& table, Int4 m);
 
 // The frames of a table are read at k and k + 1; the table keeps a copy of its last frame behind it.
 // The offsets depend on k and the levels' offsets alone: frames already at k (with the levels
@@ -380,6 +385,48 @@ template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
 }
 
 } // namespace DETAIL
+
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate) {
+    o.driftB *= rate.poleCoefficient;
+    OV::DSP::Float4 x = o.pitch + o.driftA + o.driftB;
+    o.increment = exp2Pitch(x, rate.inverseRate);
+
+    if (shape.mode == OscillatorShape::modeWavetable) {
+        if (shape.table == nullptr) return;
+        const WavetableHeader& table = *shape.table;
+        if (shape.flags & OscillatorShape::formantFlag) {
+            const OV::DSP::Float4 s = o.shape * 4.0f;
+            o.secondIncrement = exp2Ratio(s);
+            x += s;
+        }
+        const OV::DSP::Float4 below = OV::DSP::Float4::load(table.referencePitch) - x;
+        const OV::DSP::Float4 e = below * o.levelSlope;
+        o.linearAmount = OV::DSP::clamp(e * table.linSlope + table.linOffset, 0.0f, 1.0f);
+
+        const OV::DSP::Float4 levelOffset = table.singleSource ? rate.log2RateOver132300 : rate.reserved;
+        const OV::DSP::Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + levelOffset), 0.0f, 13.0f);
+        const OV::DSP::Int4 m = OV::DSP::truncateToInt(w);
+        o.levelFade = w - OV::DSP::toFloat(m);
+        // The level records (and with them the frame offsets) change only with a lane's level or the
+        // table's layout.
+        if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
+            !(m == o.lookupLevel).allSet())
+            DETAIL::lookUpLevels(o, table, m);
+        if (!shape.audioRatePosition)
+            DETAIL::storeFramePointers(o, table, DETAIL::morph(o, table, o.position));
+        return;
+    }
+
+    const OV::DSP::Float4 t = DETAIL::threshold(o);
+    o.dcOffset = t * 2.0f * (OV::DSP::Float4(1.0f) - DETAIL::kindSlope(o));
+    if (shape.mode == OscillatorShape::modeSynced) {
+        // The slave never runs above 2^12 x 8.1758 Hz.
+        const OV::DSP::Float4 s = OV::DSP::min(o.shape * 6.0f, OV::DSP::Float4(12.0f) - o.pitch);
+        o.secondIncrement = exp2Ratio(s);
+        x += s;
+    }
+    o.pitchGain = OV::DSP::clamp(OV::DSP::Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);
+}
 
 inline int32_t variantOf(const OscillatorShape& shape) {
     if (shape.mode != OscillatorShape::modeWavetable)
