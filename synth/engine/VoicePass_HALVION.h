@@ -524,10 +524,11 @@ public:
     // `on`: bit n for each source that is on.
     template <uint32_t on> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
+        Float4 bypass = run.sums.bypass[f];
         for (int32_t k = 0; k < count; ++k) {
             VoiceGroup& group = pass[k];
             const int32_t g = g0 + k;
-            run.sums.bypass[f] += group.bypassGain * source[k][run.bypassIndex];
+            bypass += group.bypassGain * source[k][run.bypassIndex];
             Float4 a, b;
             for (int32_t n = 0; n < 4; ++n) {
                 if ((on >> n & 1u) == 0) continue;
@@ -546,6 +547,7 @@ public:
             x1[k] = a;
             x2[k] = b;
         }
+        run.sums.bypass[f] = bypass;
     }
 
     // Filter 1 with the inserts before and after it, the serial and parallel paths into filter 2
@@ -572,14 +574,19 @@ public:
     }
 
     // The amplifier and the pan into the run's sums (the mix is in x1).
+    // The sums are added to in registers, group by group as in memory: the tap stores between the
+    // additions could alias them.
     void output(int32_t f) {
+        Float4 left = run.sums.left[f], right = run.sums.right[f];
         for (int32_t k = 0; k < count; ++k) {
             const VoiceGroup& group = pass[k];
             const Float4 m = x1[k] * group.ampGain;
             m.store(run.taps[3] + 4 * (g0 + k));
-            run.sums.left[f] += m * group.panLeft;
-            run.sums.right[f] += m * group.panRight;
+            left += m * group.panLeft;
+            right += m * group.panRight;
         }
+        run.sums.left[f] = left;
+        run.sums.right[f] = right;
     }
 
 private:
