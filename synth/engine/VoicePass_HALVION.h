@@ -454,6 +454,9 @@ public:
             for (int32_t k = 0; k < count; ++k)
                 source[k][n] = Float4::zero();
         }
+        uint32_t selectedTap = 0;
+        for (int32_t t = 0; t < 4; ++t)
+            if (run.taps[t] == run.feedbackTap) selectedTap = 1u << t;
         int32_t nextStep = 0;
         for (int32_t f = 0; f < run.plan.frames; ++f) {
             while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
@@ -462,8 +465,9 @@ public:
             wavetableOscillators();
             noise();
             withSources(sourcesOn, [&](auto on) { mixAndFeedback<decltype(on)::value>(f); });
-            filtersAndInserts();
-            output(f);
+            const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
+            filtersAndInserts(taps);
+            output(f, taps);
         }
         if constexpr (width > 4) wide.finish(pass);
     }
@@ -552,44 +556,51 @@ public:
 
     // Filter 1 with the inserts before and after it, the serial and parallel paths into filter 2
     // with its inserts, the feedback taps after each filter, and the mix of the two.
-    void filtersAndInserts() {
+    // The taps are written where they are read: the selected one in every frame, all of them in the
+    // run's last frame (`taps`, bit t for tap t), so that a tap selected for the next run holds the
+    // last frame's values there, as when every frame wrote them.
+    void filtersAndInserts(uint32_t taps) {
         insert(ChainPosition::preFilter2, x2);
         insert(ChainPosition::preFilter1, x1);
         filter(0, x1);
         insert(ChainPosition::postFilter1, x1);
-        for (int32_t k = 0; k < count; ++k)
-            x1[k].store(run.taps[0] + 4 * (g0 + k));
+        storeTap(taps, 0, x1);
         insert(ChainPosition::serial, x1);
         for (int32_t k = 0; k < count; ++k)
             x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
         filter(1, x2);
         insert(ChainPosition::postFilter2, x2);
         const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
-        for (int32_t k = 0; k < count; ++k) {
-            x2[k].store(run.taps[1] + 4 * (g0 + k));
+        storeTap(taps, 1, x2);
+        for (int32_t k = 0; k < count; ++k)
             x1[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
-            x1[k].store(run.taps[2] + 4 * (g0 + k));
-        }
+        storeTap(taps, 2, x1);
         insert(ChainPosition::preAmp, x1);
     }
 
     // The amplifier and the pan into the run's sums (the mix is in x1).
     // The sums are added to in registers, group by group as in memory: the tap stores between the
     // additions could alias them.
-    void output(int32_t f) {
+    void output(int32_t f, uint32_t taps) {
         Float4 left = run.sums.left[f], right = run.sums.right[f];
         for (int32_t k = 0; k < count; ++k) {
             const VoiceGroup& group = pass[k];
-            const Float4 m = x1[k] * group.ampGain;
-            m.store(run.taps[3] + 4 * (g0 + k));
-            left += m * group.panLeft;
-            right += m * group.panRight;
+            x1[k] = x1[k] * group.ampGain;
+            left += x1[k] * group.panLeft;
+            right += x1[k] * group.panRight;
         }
         run.sums.left[f] = left;
         run.sums.right[f] = right;
+        storeTap(taps, 3, x1);
     }
 
 private:
+    void storeTap(uint32_t taps, int32_t t, const Float4* x) {
+        if ((taps >> t & 1u) == 0) return;
+        for (int32_t k = 0; k < count; ++k)
+            x[k].store(run.taps[t] + 4 * (g0 + k));
+    }
+
     // body(std::integral_constant<uint32_t, on>{}) for a set of sources `on` (bit n for source n).
     template <class Body> static void withSources(uint32_t on, Body&& body) {
         using std::integral_constant;
