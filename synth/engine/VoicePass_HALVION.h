@@ -442,6 +442,21 @@ public:
             wide.start(pass, run.filterSetups);
             delays.start(pass, run.insertSetups);
         }
+        // The sources that are off give 0 in every frame: their values are set once, and the frames
+        // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
+        // and so is never -0, leaves it as it is).
+        uint32_t sourcesOn = 0;
+        for (int32_t n = 0; n < 4; ++n) {
+            if (n < 3 ? run.oscillatorOn[n] : block.noiseOn) {
+                sourcesOn |= 1u << n;
+                continue;
+            }
+            for (int32_t k = 0; k < count; ++k)
+                source[k][n] = Float4::zero();
+        }
+        uint32_t selectedTap = 0;
+        for (int32_t t = 0; t < 4; ++t)
+            if (run.taps[t] == run.feedbackTap) selectedTap = 1u << t;
         int32_t nextStep = 0;
         for (int32_t f = 0; f < run.plan.frames; ++f) {
             while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
@@ -449,9 +464,10 @@ public:
             modulation();
             wavetableOscillators();
             noise();
-            mixAndFeedback(f);
-            filtersAndInserts();
-            output(f);
+            withSources(sourcesOn, [&](auto on) { mixAndFeedback<decltype(on)::value>(f); });
+            const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
+            filtersAndInserts(taps);
+            output(f, taps);
         }
         if constexpr (width > 4) wide.finish(pass);
     }
@@ -491,11 +507,7 @@ public:
 
     void wavetableOscillators() {
         for (int32_t n = 0; n < 3; ++n) {
-            if (!run.oscillatorOn[n]) {
-                for (int32_t k = 0; k < count; ++k)
-                    source[k][n] = Float4::zero();
-                continue;
-            }
+            if (!run.oscillatorOn[n]) continue;
             const OscillatorShape& shape = block.c.oscillators[n];
             OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
@@ -506,22 +518,24 @@ public:
     }
 
     void noise() {
+        if (!block.noiseOn) return;
         for (int32_t k = 0; k < count; ++k)
-            source[k][3] = block.noiseOn
-                               ? noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable)
-                               : Float4::zero();
+            source[k][3] = noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable);
     }
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
     // filter paths; the bypass path's sum.
-    void mixAndFeedback(int32_t f) {
+    // `on`: bit n for each source that is on.
+    template <uint32_t on> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
+        Float4 bypass = run.sums.bypass[f];
         for (int32_t k = 0; k < count; ++k) {
             VoiceGroup& group = pass[k];
             const int32_t g = g0 + k;
-            run.sums.bypass[f] += group.bypassGain * source[k][run.bypassIndex];
+            bypass += group.bypassGain * source[k][run.bypassIndex];
             Float4 a, b;
             for (int32_t n = 0; n < 4; ++n) {
+                if ((on >> n & 1u) == 0) continue;
                 const Float4 s = source[k][n] * group.amplitude[n];
                 a += gains.toFilter1[n] * s;
                 b += gains.toFilter2[n] * s;
@@ -537,43 +551,95 @@ public:
             x1[k] = a;
             x2[k] = b;
         }
+        run.sums.bypass[f] = bypass;
     }
 
     // Filter 1 with the inserts before and after it, the serial and parallel paths into filter 2
     // with its inserts, the feedback taps after each filter, and the mix of the two.
-    void filtersAndInserts() {
+    // The taps are written where they are read: the selected one in every frame, all of them in the
+    // run's last frame (`taps`, bit t for tap t), so that a tap selected for the next run holds the
+    // last frame's values there, as when every frame wrote them.
+    void filtersAndInserts(uint32_t taps) {
         insert(ChainPosition::preFilter2, x2);
         insert(ChainPosition::preFilter1, x1);
         filter(0, x1);
         insert(ChainPosition::postFilter1, x1);
-        for (int32_t k = 0; k < count; ++k)
-            x1[k].store(run.taps[0] + 4 * (g0 + k));
+        storeTap(taps, 0, x1);
         insert(ChainPosition::serial, x1);
         for (int32_t k = 0; k < count; ++k)
             x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
         filter(1, x2);
         insert(ChainPosition::postFilter2, x2);
         const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
-        for (int32_t k = 0; k < count; ++k) {
-            x2[k].store(run.taps[1] + 4 * (g0 + k));
+        storeTap(taps, 1, x2);
+        for (int32_t k = 0; k < count; ++k)
             x1[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
-            x1[k].store(run.taps[2] + 4 * (g0 + k));
-        }
+        storeTap(taps, 2, x1);
         insert(ChainPosition::preAmp, x1);
     }
 
     // The amplifier and the pan into the run's sums (the mix is in x1).
-    void output(int32_t f) {
+    // The sums are added to in registers, group by group as in memory: the tap stores between the
+    // additions could alias them.
+    void output(int32_t f, uint32_t taps) {
+        Float4 left = run.sums.left[f], right = run.sums.right[f];
         for (int32_t k = 0; k < count; ++k) {
             const VoiceGroup& group = pass[k];
-            const Float4 m = x1[k] * group.ampGain;
-            m.store(run.taps[3] + 4 * (g0 + k));
-            run.sums.left[f] += m * group.panLeft;
-            run.sums.right[f] += m * group.panRight;
+            x1[k] = x1[k] * group.ampGain;
+            left += x1[k] * group.panLeft;
+            right += x1[k] * group.panRight;
         }
+        run.sums.left[f] = left;
+        run.sums.right[f] = right;
+        storeTap(taps, 3, x1);
     }
 
 private:
+    void storeTap(uint32_t taps, int32_t t, const Float4* x) {
+        if ((taps >> t & 1u) == 0) return;
+        for (int32_t k = 0; k < count; ++k)
+            x[k].store(run.taps[t] + 4 * (g0 + k));
+    }
+
+    // body(std::integral_constant<uint32_t, on>{}) for a set of sources `on` (bit n for source n).
+    template <class Body> static void withSources(uint32_t on, Body&& body) {
+        using std::integral_constant;
+        switch (on & 15u) {
+        case 0:
+            return body(integral_constant<uint32_t, 0>{});
+        case 1:
+            return body(integral_constant<uint32_t, 1>{});
+        case 2:
+            return body(integral_constant<uint32_t, 2>{});
+        case 3:
+            return body(integral_constant<uint32_t, 3>{});
+        case 4:
+            return body(integral_constant<uint32_t, 4>{});
+        case 5:
+            return body(integral_constant<uint32_t, 5>{});
+        case 6:
+            return body(integral_constant<uint32_t, 6>{});
+        case 7:
+            return body(integral_constant<uint32_t, 7>{});
+        case 8:
+            return body(integral_constant<uint32_t, 8>{});
+        case 9:
+            return body(integral_constant<uint32_t, 9>{});
+        case 10:
+            return body(integral_constant<uint32_t, 10>{});
+        case 11:
+            return body(integral_constant<uint32_t, 11>{});
+        case 12:
+            return body(integral_constant<uint32_t, 12>{});
+        case 13:
+            return body(integral_constant<uint32_t, 13>{});
+        case 14:
+            return body(integral_constant<uint32_t, 14>{});
+        default:
+            return body(integral_constant<uint32_t, 15>{});
+        }
+    }
+
     using Wide = WideFilters<width, maxGroups>;
     using Delays = WideDelays<delayRecordLanes<width>, maxGroups>;
 

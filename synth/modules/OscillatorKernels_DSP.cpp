@@ -18,67 +18,29 @@ using OV::DSP::Mask4;
 
 using namespace DETAIL;
 
-void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate) {
-    o.driftB *= rate.poleCoefficient;
-    Float4 x = o.pitch + o.driftA + o.driftB;
-    o.increment = exp2Pitch(x, rate.inverseRate);
-
-    if (shape.mode == OscillatorShape::modeWavetable) {
-        if (shape.table == nullptr) return;
-        const WavetableHeader& table = *shape.table;
-        if (shape.flags & OscillatorShape::formantFlag) {
-            const Float4 s = o.shape * 4.0f;
-            o.secondIncrement = exp2Ratio(s);
-            x += s;
+void DETAIL::lookUpLevels(OscillatorLanes& o, const WavetableHeader& table, Int4 m) {
+    o.lookupTable = &table;
+    o.lookupGeneration = table.generation;
+    o.lookupLevel = m;
+    o.lookupFrame = Int4(-1);
+    alignas(16) int32_t level[4];
+    m.store(level);
+    alignas(16) int32_t offset[2][4];
+    alignas(16) float length[2][4];
+    alignas(16) int32_t end[2][4];
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        for (int32_t k = 0; k < 2; ++k) {
+            const WavetableLevel& record = table.level(level[lane] + k);
+            offset[k][lane] = record.offset;
+            length[k][lane] = record.length;
+            end[k][lane] = static_cast<int32_t>(record.length);
         }
-        const Float4 below = Float4::load(table.referencePitch) - x;
-        const Float4 e = below * o.levelSlope;
-        o.linearAmount = OV::DSP::clamp(e * table.linSlope + table.linOffset, 0.0f, 1.0f);
-
-        const Float4 levelOffset = table.singleSource ? rate.log2RateOver132300 : rate.reserved;
-        const Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + levelOffset), 0.0f, 13.0f);
-        const Int4 m = OV::DSP::truncateToInt(w);
-        o.levelFade = w - OV::DSP::toFloat(m);
-        // The level records (and with them the frame pointers) change only with a lane's level or the
-        // table's layout.
-        if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
-            !(m == o.lookupLevel).allSet()) {
-            o.lookupTable = &table;
-            o.lookupGeneration = table.generation;
-            o.lookupLevel = m;
-            o.lookupFrame = Int4(-1);
-            alignas(16) int32_t level[4];
-            m.store(level);
-            alignas(16) int32_t offset[2][4];
-            alignas(16) float length[2][4];
-            alignas(16) int32_t end[2][4];
-            for (int32_t lane = 0; lane < 4; ++lane) {
-                for (int32_t k = 0; k < 2; ++k) {
-                    const WavetableLevel& record = table.level(level[lane] + k);
-                    offset[k][lane] = record.offset;
-                    length[k][lane] = record.length;
-                    end[k][lane] = static_cast<int32_t>(record.length);
-                }
-            }
-            for (int32_t k = 0; k < 2; ++k) {
-                o.levelOffset[k] = Int4::load(offset[k]);
-                o.levelLength[k] = Float4::load(length[k]);
-                o.levelEnd[k] = Int4::load(end[k]);
-            }
-        }
-        if (!shape.audioRatePosition) storeFramePointers(o, table, morph(o, table, o.position));
-        return;
     }
-
-    const Float4 t = threshold(o);
-    o.dcOffset = t * 2.0f * (Float4(1.0f) - kindSlope(o));
-    if (shape.mode == OscillatorShape::modeSynced) {
-        // The slave never runs above 2^12 x 8.1758 Hz.
-        const Float4 s = OV::DSP::min(o.shape * 6.0f, Float4(12.0f) - o.pitch);
-        o.secondIncrement = exp2Ratio(s);
-        x += s;
+    for (int32_t k = 0; k < 2; ++k) {
+        o.levelOffset[k] = Int4::load(offset[k]);
+        o.levelLength[k] = Float4::load(length[k]);
+        o.levelEnd[k] = Int4::load(end[k]);
     }
-    o.pitchGain = OV::DSP::clamp(Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);
 }
 
 void advanceDrift(OscillatorLanes& o) {
@@ -135,9 +97,9 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
         copyLane(target.levelEnd[k], to, source.levelEnd[k], from);
     }
     for (int32_t k = 0; k < 4; ++k)
-        target.frames[k][to] = source.frames[k][from];
+        copyLane(target.frameOffsets[k], to, source.frameOffsets[k], from);
     for (int32_t k = 0; k < 2; ++k)
-        target.pairs[k][to] = source.pairs[k][from];
+        copyLane(target.pairOffsets[k], to, source.pairOffsets[k], from);
     // The target's lane now holds look-ups made for the source's level and frame: the target looks
     // all its lanes up again at its next step.
     target.lookupTable = nullptr;

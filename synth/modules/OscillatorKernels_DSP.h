@@ -79,11 +79,14 @@ struct OscillatorLanes {
     OV::DSP::Int4 levelOffset[2];
     // The last index a level read may start at: the level's length (guard samples follow it).
     OV::DSP::Int4 levelEnd[2];
-    // [frame k level m, frame k + 1 level m, frame k level m + 1, frame k + 1 level m + 1][lane]
-    const float* frames[4][4] = {};
-    // [level m, level m + 1][lane]: frames k and k + 1 interleaved at level m (WavetableHeader::pairs),
+    // Where a lane's reads start, as floats past the table's first frame (DETAIL::tableBase; every
+    // frame and pair lies past it, in a block far below 2^31 floats), so that a read adds its index
+    // in the vector and takes each lane's address as base + offset:
+    // [frame k level m, frame k + 1 level m, frame k level m + 1, frame k + 1 level m + 1]
+    OV::DSP::Int4 frameOffsets[4];
+    // [level m, level m + 1]: frames k and k + 1 interleaved at level m (WavetableHeader::pairs),
     // 2 i floats on to sample i.
-    const float* pairs[2][4] = {};
+    OV::DSP::Int4 pairOffsets[2];
     // What levelOffset, levelLength, levelEnd and frames were last looked up for: the mip level m and
     // first frame k per lane, in the table at `lookupTable` with its generation. A step that finds
     // them all unchanged leaves the look-ups as they are.
@@ -100,7 +103,8 @@ namespace OscillatorKernel {
 
 // Every coefficient step for an oscillator that is on: glides driftB, turns the pitch into the
 // phase increment and, by mode, picks mip levels, interpolation and frames or the analog gains.
-void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
+// Inline, so that the coefficient stage of the render compiles it into its loop over the oscillators.
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
 // One oversampled sample of four voices.
 inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape);
 // The kernel variants renderSample chooses between by the shape: silent (wavetable mode without a
@@ -138,8 +142,18 @@ using OV::DSP::Float4;
 using OV::DSP::Int4;
 using OV::DSP::Mask4;
 
+// The address the lanes' read offsets count from: the table's first frame, the lowest of its
+// frames and pairs.
+inline const float* tableBase(const WavetableHeader& table) {
+    return table.frames()[0];
+}
+
+// The level records of the lanes' mip levels m and m + 1 (the step found a lane's level or the
+// table's layout changed); the frame offsets follow at the step's frame look-up.
+void lookUpLevels(OscillatorLanes& o, const WavetableHeader& table, Int4 m);
+
 // The frames of a table are read at k and k + 1; the table keeps a copy of its last frame behind it.
-// The pointers depend on k and the levels' offsets alone: frames already at k (with the levels
+// The offsets depend on k and the levels' offsets alone: frames already at k (with the levels
 // unchanged since) are left as they are.
 inline void storeFramePointers(OscillatorLanes& o, const WavetableHeader& table, Int4 frame) {
     if ((frame == o.lookupFrame).allSet()) return;
@@ -148,18 +162,25 @@ inline void storeFramePointers(OscillatorLanes& o, const WavetableHeader& table,
     frame.store(k);
     o.levelOffset[0].store(offsetLow);
     o.levelOffset[1].store(offsetHigh);
+    const float* const base = tableBase(table);
     float* const* frames = table.frames();
     const float* const* pairs = table.pairs();
+    alignas(16) int32_t frameAt[4][4], pairAt[2][4];
     for (int32_t lane = 0; lane < 4; ++lane) {
-        const float* a = frames[k[lane]];
-        const float* b = frames[k[lane] + 1];
-        o.frames[0][lane] = a + offsetLow[lane];
-        o.frames[1][lane] = b + offsetLow[lane];
-        o.frames[2][lane] = a + offsetHigh[lane];
-        o.frames[3][lane] = b + offsetHigh[lane];
-        o.pairs[0][lane] = pairs[k[lane]] + 2 * offsetLow[lane];
-        o.pairs[1][lane] = pairs[k[lane]] + 2 * offsetHigh[lane];
+        const int32_t a = static_cast<int32_t>(frames[k[lane]] - base);
+        const int32_t b = static_cast<int32_t>(frames[k[lane] + 1] - base);
+        const int32_t pair = static_cast<int32_t>(pairs[k[lane]] - base);
+        frameAt[0][lane] = a + offsetLow[lane];
+        frameAt[1][lane] = b + offsetLow[lane];
+        frameAt[2][lane] = a + offsetHigh[lane];
+        frameAt[3][lane] = b + offsetHigh[lane];
+        pairAt[0][lane] = pair + 2 * offsetLow[lane];
+        pairAt[1][lane] = pair + 2 * offsetHigh[lane];
     }
+    for (int32_t n = 0; n < 4; ++n)
+        o.frameOffsets[n] = Int4::load(frameAt[n]);
+    for (int32_t m = 0; m < 2; ++m)
+        o.pairOffsets[m] = Int4::load(pairAt[m]);
 }
 
 // q = position x the table's last frame index, split into the frame and the morph weights.
@@ -171,23 +192,30 @@ inline Int4 morph(OscillatorLanes& o, const WavetableHeader& table, Float4 posit
     return k;
 }
 
-// w(j) + (w(j + 1) - w(j)) x frac x amount, per lane from its own level data.
-inline Float4 readLevel(const float* const* lanes, const int32_t* j, Float4 frac) {
+// Lane `lane`'s address of a read: base plus the lane's offset, a non-negative 32-bit count (taken
+// unsigned, so the address needs no sign extension).
+template <int lane> inline const float* laneAddress(const float* base, Int4 at) {
+    return base + static_cast<uint32_t>(_mm_extract_epi32(at.v, lane));
+}
+
+// w(j) + (w(j + 1) - w(j)) x frac x amount, per lane from its own level data: `at` is the lanes'
+// offsets of their level (OscillatorLanes::frameOffsets) plus j.
+inline Float4 readLevel(const float* base, Int4 at, Float4 frac) {
     Float4 w0, w1;
-    OV::DSP::gatherPairs(lanes[0] + j[0], lanes[1] + j[1], lanes[2] + j[2], lanes[3] + j[3], w0, w1);
+    OV::DSP::gatherPairs(laneAddress<0>(base, at), laneAddress<1>(base, at), laneAddress<2>(base, at),
+                         laneAddress<3>(base, at), w0, w1);
     return w0 + (w1 - w0) * frac;
 }
 
 // The morph of frames k and k + 1 at one level: per lane one four-float load from its frame pair
-// (samples j and j + 1 of both frames), turned into the four vectors the two readLevel calls of the
-// frames would read; the same arithmetic in the same order as
-// readLevel(frame k) * morphLow + readLevel(frame k + 1) * morphHigh.
-inline Float4 readMorphedLevel(const float* const* lanes, const int32_t* j, Float4 frac, Float4 morphLow,
-                               Float4 morphHigh) {
-    const __m128 a = _mm_loadu_ps(lanes[0] + 2 * j[0]);
-    const __m128 b = _mm_loadu_ps(lanes[1] + 2 * j[1]);
-    const __m128 c = _mm_loadu_ps(lanes[2] + 2 * j[2]);
-    const __m128 d = _mm_loadu_ps(lanes[3] + 2 * j[3]);
+// (samples j and j + 1 of both frames; `at` is the lanes' pair offsets plus 2 j), turned into the
+// four vectors the two readLevel calls of the frames would read; the same arithmetic in the same
+// order as readLevel(frame k) * morphLow + readLevel(frame k + 1) * morphHigh.
+inline Float4 readMorphedLevel(const float* base, Int4 at, Float4 frac, Float4 morphLow, Float4 morphHigh) {
+    const __m128 a = _mm_loadu_ps(laneAddress<0>(base, at));
+    const __m128 b = _mm_loadu_ps(laneAddress<1>(base, at));
+    const __m128 c = _mm_loadu_ps(laneAddress<2>(base, at));
+    const __m128 d = _mm_loadu_ps(laneAddress<3>(base, at));
     const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
     const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
     const Float4 w0(_mm_movelh_ps(ab0, cd0)), w0next(_mm_movehl_ps(cd0, ab0));
@@ -237,10 +265,9 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
         // oscillator plays wrong, but never reads outside its table.
         const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
-        alignas(16) int32_t index[4];
-        j.store(index);
-        level[m] = morphs ? readMorphedLevel(o.pairs[m], index, frac, o.morphLow, o.morphHigh)
-                          : readLevel(o.frames[2 * m], index, frac);
+        const float* const base = tableBase(*shape.table);
+        level[m] = morphs ? readMorphedLevel(base, o.pairOffsets[m] + j + j, frac, o.morphLow, o.morphHigh)
+                          : readLevel(base, o.frameOffsets[2 * m] + j, frac);
     }
     if (levels == 1) return level[0] * gain * o.ringModInput;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
@@ -358,6 +385,48 @@ template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
 }
 
 } // namespace DETAIL
+
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate) {
+    o.driftB *= rate.poleCoefficient;
+    OV::DSP::Float4 x = o.pitch + o.driftA + o.driftB;
+    o.increment = exp2Pitch(x, rate.inverseRate);
+
+    if (shape.mode == OscillatorShape::modeWavetable) {
+        if (shape.table == nullptr) return;
+        const WavetableHeader& table = *shape.table;
+        if (shape.flags & OscillatorShape::formantFlag) {
+            const OV::DSP::Float4 s = o.shape * 4.0f;
+            o.secondIncrement = exp2Ratio(s);
+            x += s;
+        }
+        const OV::DSP::Float4 below = OV::DSP::Float4::load(table.referencePitch) - x;
+        const OV::DSP::Float4 e = below * o.levelSlope;
+        o.linearAmount = OV::DSP::clamp(e * table.linSlope + table.linOffset, 0.0f, 1.0f);
+
+        const OV::DSP::Float4 levelOffset = table.singleSource ? rate.log2RateOver132300 : rate.reserved;
+        const OV::DSP::Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + levelOffset), 0.0f, 13.0f);
+        const OV::DSP::Int4 m = OV::DSP::truncateToInt(w);
+        o.levelFade = w - OV::DSP::toFloat(m);
+        // The level records (and with them the frame offsets) change only with a lane's level or the
+        // table's layout.
+        if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
+            !(m == o.lookupLevel).allSet())
+            DETAIL::lookUpLevels(o, table, m);
+        if (!shape.audioRatePosition)
+            DETAIL::storeFramePointers(o, table, DETAIL::morph(o, table, o.position));
+        return;
+    }
+
+    const OV::DSP::Float4 t = DETAIL::threshold(o);
+    o.dcOffset = t * 2.0f * (OV::DSP::Float4(1.0f) - DETAIL::kindSlope(o));
+    if (shape.mode == OscillatorShape::modeSynced) {
+        // The slave never runs above 2^12 x 8.1758 Hz.
+        const OV::DSP::Float4 s = OV::DSP::min(o.shape * 6.0f, OV::DSP::Float4(12.0f) - o.pitch);
+        o.secondIncrement = exp2Ratio(s);
+        x += s;
+    }
+    o.pitchGain = OV::DSP::clamp(OV::DSP::Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);
+}
 
 inline int32_t variantOf(const OscillatorShape& shape) {
     if (shape.mode != OscillatorShape::modeWavetable)

@@ -588,6 +588,50 @@ TEST_F(Render, ACoefficientStageLeftOutPlaysAsOneTakingItsInputs) {
     }
 }
 
+// The chain's four feedback taps after every block hold the block's last frame, whichever tap the
+// feedback reads (that one is written in every frame): a tap selected at the next control tick
+// starts from there. The feedback amount is 0, so the engines play alike whichever tap they read.
+TEST_F(Render, EveryFeedbackTapHoldsTheLastFrameWhicheverTapIsSelected) {
+    struct Case {
+        int32_t quality;
+        bool heavy;
+        VectorPath path;
+    };
+    for (const Case& c : {Case{0, false, VectorPath::fourLanes}, Case{2, true, VectorPath::fourLanes},
+                          Case{2, true, VectorPath::eightLanes}, Case{1, false, VectorPath::eightLanes}}) {
+        if (!VoiceChain::supports(c.path)) continue;
+        for (int32_t t = 0; t < 4; ++t) {
+            // The engine reading tap t writes it in every frame; the other reads tap t + 1, or none.
+            for (const int32_t other : {(t + 1) % 4, -1}) {
+                std::unique_ptr<HalvionAudio> engines[2];
+                for (int32_t e = 0; e < 2; ++e) {
+                    engines[e] = makeEngine(44100.0f, c.quality, {c.heavy, 24, 40});
+                    ASSERT_TRUE(HalvionAudioTestProbe::chain(*engines[e]).setVectorPath(c.path));
+                    TEST::setSectionOutput(HalvionAudioTestProbe::ampSmoother(*engines[e]), 4, 0.0f, 24);
+                    const int32_t tap = e == 0 ? t : other;
+                    HalvionAudioTestProbe::selectedFeedbackTap(*engines[e]) =
+                        tap >= 0 ? HalvionAudioTestProbe::feedbackTaps(*engines[e])[tap] : nullptr;
+                }
+                for (int32_t block = 0; block < 6; ++block) {
+                    const std::vector<float> a = render(*engines[0], 64, 64), b = render(*engines[1], 64, 64);
+                    ASSERT_EQ(0, std::memcmp(a.data(), b.data(), a.size() * sizeof(float)))
+                        << "quality " << c.quality << " tap " << t << " against " << other;
+                    for (int32_t k = 0; k < 4; ++k)
+                        ASSERT_EQ(0, std::memcmp(HalvionAudioTestProbe::feedbackTaps(*engines[0])[k],
+                                                 HalvionAudioTestProbe::feedbackTaps(*engines[1])[k],
+                                                 sizeof HalvionAudioTestProbe::feedbackTaps(*engines[0])[k]))
+                            << "quality " << c.quality << " tap " << k << " (reading " << t << " against "
+                            << other << ") block " << block;
+                }
+                // The taps after filter 1 and after the amplifier hold the sounding voices' values, not
+                // the zeros they started from.
+                for (const int32_t k : {0, 3})
+                    EXPECT_NE(HalvionAudioTestProbe::feedbackTaps(*engines[0])[k][0], 0.0f) << k;
+            }
+        }
+    }
+}
+
 TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     struct Case {
         float rate;

@@ -19,6 +19,7 @@ namespace OV::HALVION {
 namespace {
 
 using OV::DSP::Float4;
+using OV::DSP::Int4;
 
 constexpr float rateHz = 44100.0f;
 
@@ -208,10 +209,12 @@ void expectLookUpsEqual(const OscillatorLanes& kept, const OscillatorLanes& fres
         }
     for (int32_t k = 0; k < 4; ++k)
         for (int32_t lane = 0; lane < 4; ++lane)
-            EXPECT_EQ(kept.frames[k][lane], fresh.frames[k][lane]) << step << " " << k << " " << lane;
+            EXPECT_EQ(kept.frameOffsets[k].lane(lane), fresh.frameOffsets[k].lane(lane))
+                << step << " " << k << " " << lane;
     for (int32_t k = 0; k < 2; ++k)
         for (int32_t lane = 0; lane < 4; ++lane)
-            EXPECT_EQ(kept.pairs[k][lane], fresh.pairs[k][lane]) << step << " pair " << k << " " << lane;
+            EXPECT_EQ(kept.pairOffsets[k].lane(lane), fresh.pairOffsets[k].lane(lane))
+                << step << " pair " << k << " " << lane;
 }
 
 // One coefficient step of `o` and of a copy that has forgotten its look-ups.
@@ -247,17 +250,29 @@ TEST(OscillatorLookUps, MorphingReadFromFramePairsEqualsTwoFrameReads) {
     for (const double hz : {30.0, 440.0, 5000.0}) {
         o.pitch = Float4(pitchOf(hz), pitchOf(hz * 1.5), pitchOf(hz * 0.7), pitchOf(hz * 2.1));
         OscillatorKernel::updateControl(o, shape, rate);
+        const float* const base = OscillatorKernel::DETAIL::tableBase(*shape.table);
         for (int32_t m = 0; m < 2; ++m) {
+            // The lanes' offsets lead to their frames' and pair's level m.
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                const int32_t k = o.lookupFrame.lane(lane);
+                const int32_t level = o.levelOffset[m].lane(lane);
+                EXPECT_EQ(base + o.frameOffsets[2 * m].lane(lane), table.header()->frames()[k] + level);
+                EXPECT_EQ(base + o.frameOffsets[2 * m + 1].lane(lane),
+                          table.header()->frames()[k + 1] + level);
+                EXPECT_EQ(base + o.pairOffsets[m].lane(lane), table.header()->pairs()[k] + 2 * level);
+            }
             const int32_t end = o.levelEnd[m].lane(0);
             for (const int32_t at : {0, 1, end / 2, end - 1, end}) {
                 alignas(16) int32_t index[4] = {at, std::max(at - 1, 0), at, end - at};
                 for (int32_t lane = 0; lane < 4; ++lane)
                     index[lane] = std::min(index[lane], o.levelEnd[m].lane(lane));
-                const Float4 pair = OscillatorKernel::DETAIL::readMorphedLevel(o.pairs[m], index, frac,
-                                                                               o.morphLow, o.morphHigh);
+                const Int4 j = Int4::load(index);
+                const Float4 pair = OscillatorKernel::DETAIL::readMorphedLevel(base, o.pairOffsets[m] + j + j,
+                                                                               frac, o.morphLow, o.morphHigh);
                 const Float4 plain =
-                    OscillatorKernel::DETAIL::readLevel(o.frames[2 * m], index, frac) * o.morphLow +
-                    OscillatorKernel::DETAIL::readLevel(o.frames[2 * m + 1], index, frac) * o.morphHigh;
+                    OscillatorKernel::DETAIL::readLevel(base, o.frameOffsets[2 * m] + j, frac) * o.morphLow +
+                    OscillatorKernel::DETAIL::readLevel(base, o.frameOffsets[2 * m + 1] + j, frac) *
+                        o.morphHigh;
                 for (int32_t lane = 0; lane < 4; ++lane) {
                     const float a = pair.lane(lane), b = plain.lane(lane);
                     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
@@ -358,7 +373,8 @@ TEST(OscillatorLookUps, ATableRebuiltAtTheSameAddressIsLookedUpAgain) {
             const int32_t level = o.lookupLevel.lane(lane);
             for (int32_t k = 0; k < 2; ++k) {
                 EXPECT_EQ(o.levelLength[k].lane(lane), t.header()->level(level + k).length) << round;
-                EXPECT_EQ(o.frames[2 * k][lane],
+                EXPECT_EQ(OscillatorKernel::DETAIL::tableBase(*shape.table) +
+                              o.frameOffsets[2 * k].lane(lane),
                           t.header()->frames()[0] + t.header()->level(level + k).offset)
                     << round;
             }
