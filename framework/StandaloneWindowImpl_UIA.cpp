@@ -6,10 +6,13 @@
 #include "framework/Window_UIA.h"
 
 #include <QChildEvent>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenuBar>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QScreen>
 #include <QTimer>
 
@@ -303,6 +306,42 @@ void StandaloneWindowImpl::leaveFullScreen() {
     layoutFrame();
 }
 
+namespace {
+
+// The innermost item of the view that holds the focus in it (the editor's), or null.
+QQuickItem* focusedLeaf(QQuickItem* item) {
+    for (QQuickItem* child : item->childItems()) {
+        if (child->hasFocus() && child->childItems().isEmpty()) return child;
+        if (QQuickItem* inner = focusedLeaf(child)) return inner;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool StandaloneWindowImpl::forwardKeyToContent(QEvent* event) {
+    // The view's item may hand a key it leaves back up through the window: that one stays here.
+    static bool forwarding = false;
+    if (forwarding || frame_ == nullptr || frame_->windowHandle() == nullptr) return false;
+    for (QWindow* child : frame_->windowHandle()->findChildren<QWindow*>(Qt::FindDirectChildrenOnly)) {
+        auto* view = qobject_cast<QQuickWindow*>(child);
+        QQuickItem* item = view != nullptr && view->isVisible() && view->contentItem() != nullptr
+                               ? focusedLeaf(view->contentItem())
+                               : nullptr;
+        if (item == nullptr) continue;
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        QKeyEvent handed(key->type(), key->key(), key->modifiers(), key->nativeScanCode(),
+                         key->nativeVirtualKey(), key->nativeModifiers(), key->text(), key->isAutoRepeat(),
+                         key->count());
+        handed.setAccepted(false);
+        forwarding = true;
+        QCoreApplication::sendEvent(item, &handed);
+        forwarding = false;
+        if (handed.isAccepted()) return true;
+    }
+    return false;
+}
+
 bool StandaloneWindowImpl::handleFrameEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::Close:
@@ -318,8 +357,10 @@ bool StandaloneWindowImpl::handleFrameEvent(QEvent* event) {
     // The frame has the keyboard while no child takes it (the window's first show, a click on its menu
     // bar): its keys are the main window's, as for any other window.
     case QEvent::KeyPress:
+        if (forwardKeyToContent(event)) return true;
         return handleKey(static_cast<QKeyEvent*>(event));
     case QEvent::KeyRelease:
+        if (forwardKeyToContent(event)) return true;
         return handleKeyRelease(static_cast<QKeyEvent*>(event));
     // Qt hands drags over the frame to the frame widget (the windows embedded in it are no widgets): they
     // go on to the embedded window under the pointer.

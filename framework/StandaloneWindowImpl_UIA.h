@@ -64,6 +64,10 @@ public:
 
     // The frame widget's events.
     bool handleFrameEvent(QEvent* event);
+    // A key the frame has goes first to the item that holds the focus in the view embedded in it (a text
+    // field of the editor edits there): under a window manager the frame keeps the keyboard, and Qt
+    // never makes the embedded view its focus window. True when the item took the key.
+    bool forwardKeyToContent(QEvent* event);
     // Menu bar on top, the content below it at the frame's width.
     void layoutFrame();
 

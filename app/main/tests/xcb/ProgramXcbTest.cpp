@@ -1561,7 +1561,8 @@ constexpr QRect nameField{QPoint(190, 12), QPoint(390, 28)};
 // As a musician browses the factory sounds: a click on the Type "Organ" narrows the result list to the
 // organs the database holds (counted by sqlite3), and a double-click on the first loads it (the header's
 // name changes) and a note plays; with the program list shown and switched on, the second organ dragged
-// onto entry 5 plays after program change 4 from the MIDI input.
+// onto entry 5 plays after program change 4 from the MIDI input; and a search typed into the page's
+// field under the window manager narrows the list again (the keys reach the field, not the notes).
 TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgramChange) {
     using namespace browser_page;
     JackSession session("browse");
@@ -1603,11 +1604,12 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
             return editorChange(synth, shot) > 0.2;
         },
         5s));
-    // The rows that show a name: a blank row's name cell is one colour.
-    const auto rowsWithNames = [&](const QImage& image) {
+    // The rows that show a name: a blank row's name cell is one colour. The list starts at 228, or at 18
+    // where the program list has taken the search lists' place.
+    const auto rowsWithNames = [&](const QImage& image, int left = 232) {
         int rows = 0;
         for (int n = 0; n < 12; ++n) {
-            const QPoint from = at(resultRow(n) - QPoint(68, 4)), to = at(resultRow(n) + QPoint(0, 4));
+            const QPoint from = at(QPoint(left, resultRow(n).y() - 4)), to = at(resultRow(n) + QPoint(0, 4));
             std::set<QRgb> colours;
             for (int y = from.y(); y <= to.y(); ++y)
                 for (int x = from.x(); x <= to.x(); ++x)
@@ -1672,6 +1674,19 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
     ASSERT_TRUE(loaded(organLoaded, "browse-program-change")) << "program change 4 loaded nothing";
     EXPECT_GT(notePlays("browse-program-note"), 1e-3) << "the entry's sound is silent";
 
+    // The search field (control 1 of the page) takes typed text: "drawbar" lists one sound.
+    const QPoint field = at(QPoint(220, top + 38));
+    ProgramRun::click(window, field.x(), field.y());
+    std::this_thread::sleep_for(300ms);
+    runTool("xdotool type --delay 60 'drawbar'");
+    const int drawbars = count("WHERE doc_name LIKE '%Drawbar%'");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = run.screenshot(window, "browse-search-typed");
+            return rowsWithNames(shot, 22) == drawbars;
+        },
+        5s))
+        << rowsWithNames(shot, 22) << " rows show names after the search, the database holds " << drawbars;
     session.closeAndExpectZero();
 }
 
