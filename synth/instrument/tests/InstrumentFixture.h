@@ -6,6 +6,7 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/params/ParameterId_HALVION.h"
 
 #include "soundlib/tests/InstrumentFixture.h"
 
@@ -14,6 +15,7 @@
 #include <cmath>
 #include <filesystem>
 #include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -76,5 +78,18 @@ protected:
     ParameterHost parameterHost;
     std::unique_ptr<HalvionInstrument> instrument;
 };
+
+// The instrument's sound with that pitch of oscillator 1 (0.5 is the key's own, 1/128 more for each
+// semitone), saved as "<name>.ohsv" in the folder (made when missing).
+inline std::filesystem::path saveSoundWithPitch(HalvionInstrument& instrument,
+                                                const std::filesystem::path& folder, const std::string& name,
+                                                float pitch) {
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path file = folder / (name + ".ohsv");
+    instrument.setParameterFromEditor(static_cast<uint32_t>(ParameterId::osc1Pitch), pitch);
+    const uint32_t saved = instrument.saveToFile(file);
+    EXPECT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
+    return file;
+}
 
 } // namespace OV::HALVION::TESTS

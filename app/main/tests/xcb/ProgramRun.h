@@ -44,6 +44,10 @@ public:
     std::filesystem::path configHome() const { return home_ / "config"; }
     std::filesystem::path registryFile() const { return configHome() / "Orvalis" / "registry.db"; }
     std::filesystem::path midiFifo() const { return home_ / "midi.fifo"; }
+    // The user's sound folder, as the program finds it below the run's documents.
+    std::filesystem::path userSounds() const {
+        return home_ / "documents" / "Orvalis" / "Halvion" / "Sounds";
+    }
     // ALSA's `default` becomes a raw file of what was played (the file plug-in over null).
     std::filesystem::path useAlsaFile();
     void setEnv(const std::string& name, const std::string& value) {

@@ -1,6 +1,9 @@
 // The built program, out of process on the test display: the first start's settings dialog over JACK
 // and over ALSA, sound from the scripted MIDI input and from the computer keyboard, what closing leaves
 // in the registry and on the JACK server, and the start-up failures the user is told about.
+// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/tests/InstrumentFixture.h"
+
 #include "ProgramRun.h"
 
 #include "testing/GuiTestHarness.h"
@@ -1282,7 +1285,7 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0);
-    const fs::path file = run.home() / "documents" / "Orvalis" / "Halvion" / "Sounds" / "Night Pad.ohsv";
+    const fs::path file = run.userSounds() / "Night Pad.ohsv";
     ASSERT_TRUE(fs::exists(file)) << "saved elsewhere, or without its extension";
     // The sound the first start opened is the recent file behind the saved one (a UTF-16 path).
     const fs::path typewriter = fs::path(OV_HALVION_PROGRAM).parent_path().parent_path() / "share" /
@@ -1558,6 +1561,93 @@ constexpr QPoint programListEnabled{743, top + 38};
 constexpr QRect nameField{QPoint(190, 12), QPoint(390, 28)};
 } // namespace browser_page
 
+// Sounds saved by the product's instrument before a run starts, as a musician's earlier sessions left
+// them: the instrument runs in settings, documents and database folders of its own while the writer
+// lives, and the test process's environment is as before once it is gone.
+class SoundWriter : public OV::HALVION::TESTS::HalvionInstrumentFixture {
+public:
+    SoundWriter() {
+        HalvionInstrumentFixture::SetUpTestSuite();
+        SetUp();
+    }
+    ~SoundWriter() override { TearDown(); }
+    // One patch saved under each name, oscillator 1 that many semitones off the key (0.5 is the key's own
+    // pitch, 1/128 more for each semitone).
+    void save(const fs::path& folder, const std::vector<std::pair<std::string, int>>& semitones) {
+        for (const auto& [name, off] : semitones)
+            OV::HALVION::TESTS::saveSoundWithPitch(*instrument, folder, name, 0.5f + float(off) / 128.0f);
+    }
+
+private:
+    void TestBody() override {}
+};
+
+// The run's sound database, read by sqlite3.
+struct RunDatabase {
+    explicit RunDatabase(const ProgramRun& run)
+        : file(run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul") {}
+    std::string sql(const std::string& statement) const {
+        std::string out;
+        runTool("sqlite3 '" + file.string() + "' \"" + statement + "\"", &out);
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    int count(const std::string& where) const {
+        return std::atoi(sql("SELECT count(*) FROM OVPresetMgrTable " + where + ";").c_str());
+    }
+    // Waits until the first start's scan lists the rows `where` selects.
+    bool waitForRows(const std::string& where, int rows) const {
+        return waitFor([&] { return fs::exists(file) && count(where) == rows; }, 90s);
+    }
+    fs::path file;
+};
+
+// The rows of the browser page's result list that show a name (a blank row's name cell is one colour),
+// the list's name column starting at `left`.
+int namedRows(const JackSession& session, const QImage& image, int left) {
+    int rows = 0;
+    for (int n = 0; n < 12; ++n) {
+        const QPoint from = session.at(QPoint(left, browser_page::resultRow(n).y() - 4)),
+                     to = session.at(browser_page::resultRow(n) + QPoint(0, 4));
+        std::set<QRgb> colours;
+        for (int y = from.y(); y <= to.y(); ++y)
+            for (int x = from.x(); x <= to.x(); ++x)
+                colours.insert(image.pixel(x, y));
+        if (colours.size() >= 4) ++rows;
+    }
+    return rows;
+}
+
+// The header's page switch of the attributes (switch 24), and the author's field on that page (control 18
+// of the attributes form, which lies under the macro-and-master row).
+constexpr QPoint attributesPageSwitch{620, 20};
+constexpr QPoint authorField{837, browser_page::top + 70};
+
+// A click on one of the header's page switches: the window's picture once the editor has changed to the
+// other page (the test fails when it does not within 5 s).
+QImage showPage(JackSession& session, QPoint pageSwitch, const std::string& step) {
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    const QImage before = run.screenshot(window, step + "-before");
+    const QPoint p = session.at(pageSwitch);
+    ProgramRun::click(window, p.x(), p.y());
+    QImage shot;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = run.screenshot(window, step);
+            return editorChange(before, shot) > 0.2;
+        },
+        5s))
+        << step << ": the page did not change";
+    return shot;
+}
+
+// A double-click as a hand gives it, on a point of the window.
+void doubleClick(const WindowInfo& window, QPoint at) {
+    runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(at.x()) + " " +
+            std::to_string(at.y()) + " sleep 0.1 click --repeat 2 --delay 80 1");
+}
+
 // As a musician browses the factory sounds: a click on the Type "Organ" narrows the result list to the
 // organs the database holds (counted by sqlite3), and a double-click on the first loads it (the header's
 // name changes) and a note plays; with the program list shown and switched on, the second organ dragged
@@ -1570,20 +1660,13 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
     ProgramRun& run = session.run;
     const WindowInfo& window = *session.window;
     const auto at = [&](QPoint form) { return session.at(form); };
-    const fs::path database = run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul";
-    const auto sql = [&](const std::string& statement) {
-        std::string out;
-        runTool("sqlite3 '" + database.string() + "' \"" + statement + "\"", &out);
-        return out;
-    };
-    const auto count = [&](const std::string& where) {
-        return std::atoi(sql("SELECT count(*) FROM OVPresetMgrTable " + where + ";").c_str());
-    };
+    const RunDatabase database(run);
+    const auto count = [&](const std::string& where) { return database.count(where); };
     // The first start's scan lists the factory sounds: done when the count holds for a second.
     int listed = -1;
     ASSERT_TRUE(waitFor(
         [&] {
-            const int now = fs::exists(database) ? count("") : 0;
+            const int now = fs::exists(database.file) ? count("") : 0;
             const bool settled = now > 10 && now == listed;
             listed = now;
             if (!settled) std::this_thread::sleep_for(1s);
@@ -1592,31 +1675,14 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
         90s))
         << listed;
     const int organs = count("WHERE VP_Type LIKE '%Organ}%'");
-    ASSERT_GE(organs, 2) << sql("SELECT DISTINCT VP_Type FROM OVPresetMgrTable;");
+    ASSERT_GE(organs, 2) << database.sql("SELECT DISTINCT VP_Type FROM OVPresetMgrTable;");
 
-    const QImage synth = run.screenshot(window, "browse-synth-page");
-    const QPoint browserSwitch = at(browserPageSwitch);
-    ProgramRun::click(window, browserSwitch.x(), browserSwitch.y());
-    QImage shot;
-    ASSERT_TRUE(waitFor(
-        [&] {
-            shot = run.screenshot(window, "browse-all");
-            return editorChange(synth, shot) > 0.2;
-        },
-        5s));
+    QImage shot = showPage(session, browserPageSwitch, "browse-all");
+    ASSERT_FALSE(HasFailure());
     // The rows that show a name: a blank row's name cell is one colour. The list starts at 228, or at 18
     // where the program list has taken the search lists' place.
     const auto rowsWithNames = [&](const QImage& image, int left = 232) {
-        int rows = 0;
-        for (int n = 0; n < 12; ++n) {
-            const QPoint from = at(QPoint(left, resultRow(n).y() - 4)), to = at(resultRow(n) + QPoint(0, 4));
-            std::set<QRgb> colours;
-            for (int y = from.y(); y <= to.y(); ++y)
-                for (int x = from.x(); x <= to.x(); ++x)
-                    colours.insert(image.pixel(x, y));
-            if (colours.size() >= 4) ++rows;
-        }
-        return rows;
+        return namedRows(session, image, left);
     };
     ASSERT_EQ(rowsWithNames(shot), 12) << "the factory sounds fill the list";
     const QPoint organ = at(typeRow(1));
@@ -1648,8 +1714,7 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
     };
     const QImage beforeLoad = shot;
     const QPoint first = at(resultRow(0));
-    runTool("xdotool mousemove --window " + std::to_string(window.id) + " " + std::to_string(first.x()) +
-            " " + std::to_string(first.y()) + " sleep 0.1 click --repeat 2 --delay 80 1");
+    doubleClick(window, first);
     ASSERT_TRUE(loaded(beforeLoad, "browse-organ-loaded")) << "the double-click loaded nothing";
     EXPECT_GT(notePlays("browse-organ-note"), 1e-3) << "the loaded organ is silent";
 
@@ -1687,6 +1752,133 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
         },
         5s))
         << rowsWithNames(shot, 22) << " rows show names after the search, the database holds " << drawbars;
+    session.closeAndExpectZero();
+}
+
+// Three sounds of the user's, each a different pitch of the same patch, lie in the user's sound folder
+// before the start. On the browser page their names lead the list (sorted by name, before every factory
+// sound); a double-click on the second loads it and a note from the MIDI input sounds at its pitch, as
+// the others do after theirs; a typed search lists the three and a second word one.
+TEST_F(Program, TheUsersThreeSoundsListOnTheBrowserPageAndTheSecondPlaysAtItsPitch) {
+    using namespace browser_page;
+    JackSession session("user-sounds");
+    SoundWriter().save(session.run.userSounds(),
+                       {{"A Probe Fifth", 7}, {"A Probe High", 12}, {"A Probe Low", -5}});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    const auto at = [&](QPoint form) { return session.at(form); };
+    const RunDatabase database(run);
+    ASSERT_TRUE(database.waitForRows("WHERE doc_name LIKE 'A Probe %'", 3))
+        << database.sql("SELECT doc_name FROM OVPresetMgrTable;");
+
+    QImage shot = showPage(session, browserPageSwitch, "user-sounds-browser");
+    ASSERT_FALSE(HasFailure());
+    const auto name = [&](const QImage& image) {
+        return image.copy(QRect(at(nameField.topLeft()), at(nameField.bottomRight())));
+    };
+    const auto pitchOfRow = [&](int row) {
+        const QImage before = run.screenshot(window, "user-sounds-row-" + std::to_string(row));
+        doubleClick(window, at(resultRow(row)));
+        EXPECT_TRUE(waitFor(
+            [&] {
+                shot = run.screenshot(window, "user-sounds-loaded-" + std::to_string(row));
+                return name(shot) != name(before);
+            },
+            5s))
+            << "the double-click on row " << row << " loaded nothing";
+        EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
+        const fs::path file = session.recordLeft("user-sounds-note-" + std::to_string(row), 1);
+        EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
+        std::this_thread::sleep_for(300ms);
+        return OV::APPTEST::peakFrequency(file, 0.3, 0.6);
+    };
+    // Sorted by name: "A Probe Fifth", "A Probe High", "A Probe Low", then the factory's sounds.
+    // Each row's pitch for the key C3 (130.81 Hz), within a sixth of a semitone.
+    const auto expectPitch = [&](int row, int semitones, const char* what) {
+        const double expected = 130.81 * std::pow(2.0, semitones / 12.0);
+        EXPECT_NEAR(pitchOfRow(row), expected, expected * 0.01) << what;
+    };
+    expectPitch(1, 12, "the second row, an octave up");
+    expectPitch(0, 7, "the first row, a fifth up");
+    expectPitch(2, -5, "the third row, a fourth down");
+
+    // The search field (control 1 of the page) takes what is typed; the list follows.
+    const QPoint field = at(QPoint(220, top + 38));
+    ProgramRun::click(window, field.x(), field.y());
+    std::this_thread::sleep_for(300ms);
+    // Typed on, as a hand types: the rows that show a name then.
+    const auto typed = [&](const std::string& text, int rows) {
+        runTool("xdotool type --delay 60 '" + text + "'");
+        EXPECT_TRUE(waitFor(
+            [&] {
+                shot = run.screenshot(window, "user-sounds-search" + std::to_string(rows));
+                return namedRows(session, shot, 232) == rows;
+            },
+            5s))
+            << namedRows(session, shot, 232) << " rows show names after \"" << text << "\"";
+    };
+    typed("probe", 3);
+    typed(" low", 1);
+    session.closeAndExpectZero();
+}
+
+// A musician tags their own sound: loaded from the browser page, an author typed on the attributes page
+// and committed with Return stays with the sound across a page change, and File > Save writes it into the
+// sound's row of the database (the row follows the saved file).
+TEST_F(Program, AnAuthorTypedOnTheAttributesPageReachesTheDatabaseWhenTheSoundIsSaved) {
+    using namespace browser_page;
+    JackSession session("author");
+    SoundWriter().save(session.run.userSounds(), {{"A Tagged Pad", 0}});
+    ASSERT_FALSE(HasFailure());
+    ASSERT_TRUE(session.start());
+    ProgramRun& run = session.run;
+    const WindowInfo& window = *session.window;
+    const auto at = [&](QPoint form) { return session.at(form); };
+    const RunDatabase database(run);
+    const std::string row = "FROM OVPresetMgrTable WHERE doc_name = 'A Tagged Pad'";
+    ASSERT_TRUE(database.waitForRows("WHERE doc_name = 'A Tagged Pad'", 1));
+    EXPECT_EQ(database.sql("SELECT ifnull(Author, '') " + row + ";"), "");
+
+    showPage(session, browserPageSwitch, "author-browser");
+    const QImage listed = run.screenshot(window, "author-listed");
+    doubleClick(window, at(resultRow(0)));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const QImage shot = run.screenshot(window, "author-loaded");
+            const QRect name(at(nameField.topLeft()), at(nameField.bottomRight()));
+            return shot.copy(name) != listed.copy(name);
+        },
+        5s))
+        << "the double-click loaded nothing";
+
+    showPage(session, attributesPageSwitch, "author-attributes");
+    const QPoint field = at(authorField);
+    ProgramRun::click(window, field.x(), field.y());
+    std::this_thread::sleep_for(300ms);
+    runTool("xdotool type --delay 60 'Ada Tester'");
+    ProgramRun::key("Return");
+    std::this_thread::sleep_for(300ms);
+    run.screenshot(window, "author-typed");
+    showPage(session, browserPageSwitch, "author-page-changed");
+    EXPECT_EQ(database.sql("SELECT ifnull(Author, '') " + row + ";"), "")
+        << "the row changed before the sound was saved";
+
+    ProgramRun::click(window, fileMenuTitle.x(), fileMenuTitle.y());
+    const auto menu = waitForMenu(run, window);
+    ASSERT_TRUE(menu.has_value()) << "no File menu";
+    run.screenshot(*menu, "author-file-menu");
+    ProgramRun::click(*menu, 40, 78); // Save
+    std::string author;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            author = database.sql("SELECT ifnull(Author, '') " + row + ";");
+            return author == "Ada Tester";
+        },
+        5s))
+        << "the saved sound's row holds the author \"" << author << "\"";
+    EXPECT_EQ(database.count("WHERE doc_name = 'A Tagged Pad'"), 1) << "saved as a second sound";
     session.closeAndExpectZero();
 }
 

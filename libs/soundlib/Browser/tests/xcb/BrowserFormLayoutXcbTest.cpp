@@ -143,7 +143,7 @@ protected:
         settle(100);
     }
     std::filesystem::path saveSound(const std::string& name, float pitch) {
-        return saveSoundWithPitch(*instrument, userSounds, name, pitch);
+        return HALVION::TESTS::saveSoundWithPitch(*instrument, userSounds, name, pitch);
     }
     QImage grabShown() { return grabFormShown(*shown, *form); }
 

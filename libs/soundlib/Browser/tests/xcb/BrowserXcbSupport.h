@@ -1,5 +1,5 @@
 // What the browser's window tests share: the editor fixture with the browser's control classes and Qt's
-// input, a sound saved with its own pitch, and a grab of a form shown alone.
+// input and a grab of a form shown alone.
 #pragma once
 
 #include "testing/editor/EditorFixture.h"
@@ -8,7 +8,6 @@
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
 #include "soundlib/Init_SND.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-#include "synth/params/ParameterId_HALVION.h"
 #include "testing/GuiFormWindow.h"
 #include "testing/editor/EditorScreen.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -37,19 +36,6 @@ protected:
         UIA::markQtInput();
     }
 };
-
-// The instrument's sound with that pitch of oscillator 1, saved as "<name>.ohsv" in the folder (made when
-// missing).
-inline std::filesystem::path saveSoundWithPitch(HALVION::HalvionInstrument& instrument,
-                                                const std::filesystem::path& folder, const std::string& name,
-                                                float pitch) {
-    std::filesystem::create_directories(folder);
-    const std::filesystem::path file = folder / (name + ".ohsv");
-    instrument.setParameterFromEditor(static_cast<uint32_t>(HALVION::ParameterId::osc1Pitch), pitch);
-    const uint32_t saved = instrument.saveToFile(file);
-    EXPECT_TRUE(saved == 0u || saved == 8u) << name << ": " << saved;
-    return file;
-}
 
 // The form's pixels in its window once they have settled, after a tick of the window.
 inline QImage grabFormShown(TESTING::FormWindow& window, const ZGL::Form& form) {

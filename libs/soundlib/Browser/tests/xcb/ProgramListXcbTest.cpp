@@ -171,7 +171,7 @@ protected:
     }
     // A sound saved with that pitch of oscillator 1.
     std::filesystem::path saveSound(const std::string& name, float pitch) {
-        return saveSoundWithPitch(*instrument, userSounds, name, pitch);
+        return HALVION::TESTS::saveSoundWithPitch(*instrument, userSounds, name, pitch);
     }
     QImage grabShown() { return grabFormShown(*shown, *form); }
 
