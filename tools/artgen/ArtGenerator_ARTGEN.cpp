@@ -1058,7 +1058,8 @@ void starPath(cairo_t* cr, double x, double y, double r) {
     cairo_close_path(cr);
 }
 
-// The rating strip: frame n shows n of five stars lit in the accent, the others as dim outlines.
+// The rating strip: frame n shows n of five stars lit in the accent, the others as dim outlines. A lit
+// star has a dark rim, so it stands out on the lists' amber rows as on their dark ones.
 void drawRating(const Painter& p, const PictureEntry& e, int frame) {
     cairo_t* cr = p.cr;
     const double step = e.width / 5.0, r = std::min(step, double(e.height)) / 2 - 1;
@@ -1067,7 +1068,10 @@ void drawRating(const Painter& p, const PictureEntry& e, int frame) {
         starPath(cr, std::floor(step * i + step / 2) + 0.5, e.height / 2.0 + 0.5, r);
         if (i < frame) {
             p.set("accent");
-            cairo_fill(cr);
+            cairo_fill_preserve(cr);
+            cairo_set_line_width(cr, 1);
+            p.set("slot");
+            cairo_stroke(cr);
         } else {
             cairo_set_line_width(cr, 1);
             p.set("text-dim", 0.7);

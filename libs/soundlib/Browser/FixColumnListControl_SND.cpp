@@ -700,9 +700,11 @@ void FixColumnListControl::drawRow(UIA::Picture& picture, int32_t row, int32_t f
             }
             cellItem.colour = colour;
         }
-        if (selectedType) std::swap(cellItem.font, cellItem.selectedFont);
+        // Selected or not, the row takes the selected rows' type: its highlight is light either way.
+        const auto rowFont = cellItem.font;
+        if (selectedType) cellItem.font = cellItem.selectedFont;
         ListControlCustomColumns::drawRow(picture, row, firstColumn, lastColumn);
-        if (selectedType) std::swap(cellItem.font, cellItem.selectedFont);
+        if (selectedType) cellItem.font = rowFont;
         cellItem.selectionColour = selection;
     }
     cellItem.kind = fillKind;

@@ -365,22 +365,36 @@ TEST_F(BrowserFormXcb, TheFilledListLooksAsTheProgramShowsIt) {
             if (list().columnTitle(list().columnAt(d)) == title) return d;
         return -1;
     };
-    const auto rowColour = [&](int32_t row) {
-        return shot.pixel(cell(row, 0).right() - 2, cell(row, 0).top() + 2) | 0xFF000000u;
+    const auto rowColourIn = [&](const QImage& image, int32_t row) {
+        return image.pixel(cell(row, 0).right() - 2, cell(row, 0).top() + 2) | 0xFF000000u;
     };
+    const auto rowColour = [&](int32_t row) { return rowColourIn(shot, row); };
     EXPECT_EQ(rowColour(0), OV::SND::getBrowserColour(1, 0) | 0xFF000000u) << "the selected row";
     EXPECT_EQ(rowColour(1), list().oddRowColour | 0xFF000000u);
     EXPECT_EQ(rowColour(2), OV::SND::getBrowserColour(1, 3) | 0xFF000000u) << "the current sound";
     EXPECT_EQ(rowColour(3), list().oddRowColour | 0xFF000000u) << "a blank row";
     EXPECT_EQ(rowColour(4), list().evenRowColour | 0xFF000000u) << "a blank row";
-    for (int32_t row = 0; row < 3; ++row) {
-        const QRect name = cell(row, 0);
-        double best = 0;
-        for (int y = name.top(); y <= name.bottom(); ++y)
-            for (int x = name.left(); x < name.left() + 60; ++x)
-                best = std::max(best, contrast(shot.pixel(x, y), rowColour(row)));
-        EXPECT_GE(best, 4.5) << "the name of row " << row << " on its row";
-    }
+    const auto expectReadableNames = [&](const QImage& image, const char* when) {
+        for (int32_t row = 0; row < 3; ++row) {
+            const QRect name = cell(row, 0);
+            double best = 0;
+            for (int y = name.top(); y <= name.bottom(); ++y)
+                for (int x = name.left(); x < name.left() + 60; ++x)
+                    best = std::max(best, contrast(image.pixel(x, y), rowColourIn(image, row)));
+            EXPECT_GE(best, 4.5) << "the name of row " << row << " on its row, " << when;
+        }
+    };
+    expectReadableNames(shot, "another row selected");
+    // The current sound's row selected, the first row on its stripe of the even rows.
+    click(rowOnScreen(2));
+    settle(400);
+    const QImage currentSelected = grab();
+    TESTING::keep(currentSelected, "browser-form/filled-current-selected-100");
+    EXPECT_EQ(rowColourIn(currentSelected, 0), list().evenRowColour | 0xFF000000u);
+    EXPECT_EQ(rowColourIn(currentSelected, 2), OV::SND::getBrowserColour(1, 4) | 0xFF000000u);
+    expectReadableNames(currentSelected, "the current sound's row selected");
+    click(rowOnScreen(0));
+    settle(400);
 
     const int32_t rating = columnTitled("Rating"), colour = columnTitled("Color");
     ASSERT_GE(rating, 0);
