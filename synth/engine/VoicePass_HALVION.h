@@ -511,7 +511,7 @@ public:
             const OscillatorShape& shape = block.c.oscillators[n];
             OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
-                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value, (width > 4)>(
                         pass[k].oscillators[n], shape);
             });
         }
