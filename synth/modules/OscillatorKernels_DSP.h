@@ -258,12 +258,15 @@ template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const 
 // inlined into their entries, never compiled for the four-lane path.
 __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const OscillatorLanes& o,
                                                               Float4 phi, Float4 level[2]) {
-    const __m256 x = _mm256_mul_ps(halves(phi.v, phi.v), halves(o.levelLength[0].v, o.levelLength[1].v));
-    const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x), halves(o.levelEnd[0].v, o.levelEnd[1].v));
+    // The levels' lengths, ends and pair offsets lie side by side in the record: one load each.
+    const __m256 x =
+        _mm256_mul_ps(halves(phi.v, phi.v), _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
+    const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.levelEnd)));
     const __m256 frac =
         _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
-    const __m256i at =
-        _mm256_add_epi32(_mm256_add_epi32(halves(o.pairOffsets[0].v, o.pairOffsets[1].v), j), j);
+    const __m256i at = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.pairOffsets)), j), j);
     const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
     const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
     const __m256 ab0 = _mm256_unpacklo_ps(a, b), cd0 = _mm256_unpacklo_ps(c, d);
