@@ -474,8 +474,27 @@ public:
 
     // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
     // after the step. Out of line: inlined into the frame loop it costs the loop registers (spills in
-    // every frame) for a body that runs once in several frames.
-    __attribute__((noinline)) void rampStep(const RunRampStep& step) {
+    // every frame) for a body that runs once in several frames. On the wide paths the step is
+    // compiled for the pass's instructions with the coefficient stage inlined into it (three-operand
+    // forms and broadcasts from memory: fewer instructions, the same arithmetic, no fused
+    // multiply-add).
+    void rampStep(const RunRampStep& step) {
+        if constexpr (width == 16)
+            rampStepAvx512(step);
+        else if constexpr (width == 8)
+            rampStepAvx2(step);
+        else
+            rampStepHere(step);
+    }
+    __attribute__((noinline, target("avx2"), flatten)) void rampStepAvx2(const RunRampStep& step) {
+        rampStepBody(step);
+    }
+    __attribute__((noinline, target("avx512f,avx512bw"), flatten)) void
+    rampStepAvx512(const RunRampStep& step) {
+        rampStepBody(step);
+    }
+    __attribute__((noinline)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
+    void rampStepBody(const RunRampStep& step) {
         uint32_t computed = 0;
         for (int32_t k = 0; k < count; ++k) {
             block.engine.stepVoiceRamps(g0 + k);
@@ -511,7 +530,7 @@ public:
             const OscillatorShape& shape = block.c.oscillators[n];
             OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
                 for (int32_t k = 0; k < count; ++k)
-                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value>(
+                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value, (width > 4)>(
                         pass[k].oscillators[n], shape);
             });
         }

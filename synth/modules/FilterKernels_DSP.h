@@ -169,13 +169,14 @@ template <class V> inline V onePole(V u, V h, V oneMinusG, V& s) {
 template <class V>
 inline V clippedStage(V in, V g, V k, V& s1, V& s2, std::type_identity_t<V> limit,
                       std::type_identity_t<V> shape, V& low) {
-    V v = clamp((in - (k * s1 + s2)) * g + s1, -limit, limit);
-    v = v * (V(1.0f) - OV::DSP::abs(v) * shape);
-    s1 = v;
-    const V s2New = g * v + s2;
-    low = s2 + s2New;
-    s2 = s2New;
-    return v;
+    // The new states are written straight into the record and read back from it: named copies of
+    // them had GCC store the record's fields in halves through the stack on the wide paths.
+    const V v = clamp((in - (k * s1 + s2)) * g + s1, -limit, limit);
+    s1 = v * (V(1.0f) - OV::DSP::abs(v) * shape);
+    const V s2Old = s2;
+    s2 = g * s1 + s2Old;
+    low = s2Old + s2;
+    return s1;
 }
 
 template <int32_t kind, class V> V processLadder(FilterLanesOf<V>& f, const FilterSetupOf<V>& setup, V x) {

@@ -15,9 +15,8 @@ double cycleFraction(double x) {
     return x - std::floor(x);
 }
 
-float wrapPoints(float x) {
+float wrapPointsOutside(float x) {
     // Phases move by less than a cycle per tick: one subtraction is the common case.
-    if (x >= 0.0f && x < MotionListener::cyclePoints) return x;
     if (x >= MotionListener::cyclePoints && x < 2.0f * MotionListener::cyclePoints)
         return x - MotionListener::cyclePoints;
     float p = std::fmod(x, MotionListener::cyclePoints);

@@ -71,7 +71,13 @@ protected:
 
 // x - floor(x): the fraction of a cycle, in [0, 1) also for negative x.
 double cycleFraction(double x);
-// fmod into [0, 512).
-float wrapPoints(float x);
+// fmod into [0, 512) for a phase outside it.
+float wrapPointsOutside(float x);
+// fmod into [0, 512). Inline: the listeners wrap every voice's phases at every tick, and a phase
+// already inside the cycle is the common case.
+inline float wrapPoints(float x) {
+    if (x >= 0.0f && x < MotionListener::cyclePoints) return x;
+    return wrapPointsOutside(x);
+}
 
 } // namespace OV::HALVION

@@ -11,6 +11,8 @@
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 
+#include <immintrin.h>
+
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
@@ -116,8 +118,10 @@ constexpr int32_t variantSynced = 2;
 constexpr int32_t variantWavetable = 4;
 // The variant of the shape's current mode, table and flags.
 inline int32_t variantOf(const OscillatorShape& shape);
-// renderSample for a variant fixed at compile time (it must be variantOf(shape)).
-template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// renderSample for a variant fixed at compile time (it must be variantOf(shape)); `wideReads` only in
+// code compiled for AVX2 or AVX-512 (the same samples, fewer instructions).
+template <int32_t variant, bool wideReads = false>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
@@ -225,9 +229,62 @@ inline Float4 readMorphedLevel(const float* base, Int4 at, Float4 frac, Float4 m
     return low * morphLow + high * morphHigh;
 }
 
+// Two four-lane vectors as the lower and upper half of one 256-bit vector, and the pairs of floats
+// 0 and 2 (lowPairs) or 1 and 3 (highPairs) of u and v in each half. AVX2 code only.
+__attribute__((target("avx2"))) inline __m256 halves(__m128 low, __m128 high) {
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
+}
+__attribute__((target("avx2"))) inline __m256i halves(__m128i low, __m128i high) {
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
+}
+__attribute__((target("avx2"))) inline __m256 lowPairs(__m256 u, __m256 v) {
+    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(u), _mm256_castps_pd(v)));
+}
+__attribute__((target("avx2"))) inline __m256 highPairs(__m256 u, __m256 v) {
+    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(u), _mm256_castps_pd(v)));
+}
+
+// Lane l's pair loads of both levels: level m at base + at[4 m + l] (a non-negative 32-bit count, as
+// laneAddress) in half m.
+template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m256i at) {
+    return halves(_mm_loadu_ps(base + static_cast<uint32_t>(_mm256_extract_epi32(at, l))),
+                  _mm_loadu_ps(base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4))));
+}
+
+// Both levels of a crossfade, each a morph of frames k and k + 1, in 256-bit registers: level m in
+// the lower or upper half, each lane's pair load of level 1 joined to its load of level 0, so that
+// one set of shuffles and arithmetic serves both. Lane for lane the same operations in the same order
+// as readMorphedLevel at each level, so the same bits. For the AVX2 and AVX-512 passes only: it is
+// inlined into their entries, never compiled for the four-lane path.
+__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const OscillatorLanes& o,
+                                                              Float4 phi, Float4 level[2]) {
+    // The levels' lengths, ends and pair offsets lie side by side in the record: one load each.
+    const __m256 x =
+        _mm256_mul_ps(halves(phi.v, phi.v), _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
+    const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.levelEnd)));
+    const __m256 frac =
+        _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
+    const __m256i at = _mm256_add_epi32(
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.pairOffsets)), j), j);
+    const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
+    const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
+    const __m256 ab0 = _mm256_unpacklo_ps(a, b), cd0 = _mm256_unpacklo_ps(c, d);
+    const __m256 ab1 = _mm256_unpackhi_ps(a, b), cd1 = _mm256_unpackhi_ps(c, d);
+    const __m256 w0 = lowPairs(ab0, cd0), w0next = highPairs(ab0, cd0);
+    const __m256 w1 = lowPairs(ab1, cd1), w1next = highPairs(ab1, cd1);
+    const __m256 low = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
+    const __m256 high = _mm256_add_ps(w0next, _mm256_mul_ps(_mm256_sub_ps(w1next, w0next), frac));
+    const __m256 morphed = _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
+                                         _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
+    level[0] = Float4(_mm256_castps256_ps128(morphed));
+    level[1] = Float4(_mm256_extractf128_ps(morphed, 1));
+}
+
 // Wavetable mode with its phase shaping (0 none, OscillatorShape::formantFlag or bendFlag) and
-// position source fixed.
-template <int32_t phaseShaping, bool audioRatePosition>
+// position source fixed; `wideReads`: on the AVX2 and AVX-512 passes, a crossfade of morphed levels
+// reads both levels at once (readMorphedLevels).
+template <int32_t phaseShaping, bool audioRatePosition, bool wideReads = false>
 Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     o.phase = fraction(o.phase + o.increment);
     Float4 phi = fraction(o.phase + o.phaseModInput);
@@ -259,6 +316,12 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     const bool morphs = (o.morphHigh != Float4::zero()).any();
     const int32_t levels = (o.levelFade != Float4::zero()).any() ? 2 : 1;
     Float4 level[2];
+    if constexpr (wideReads) {
+        if (morphs && levels == 2) {
+            readMorphedLevels(tableBase(*shape.table), o, phi, level);
+            return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
+        }
+    }
     for (int32_t m = 0; m < levels; ++m) {
         const Float4 x = phi * o.levelLength[m];
         // A phase that is not a number, or shaped beyond the cycle, reads the level's end: the
@@ -438,7 +501,8 @@ inline int32_t variantOf(const OscillatorShape& shape) {
     return variantWavetable + 2 * shaping + (shape.audioRatePosition ? 1 : 0);
 }
 
-template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
+template <int32_t variant, bool wideReads>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
     assert(variantOf(shape) == variant);
     if constexpr (variant == variantPulseSaw) {
         return DETAIL::renderAnalog<false>(o);
@@ -446,10 +510,11 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
         return DETAIL::renderAnalog<true>(o);
     } else if constexpr (variant >= variantWavetable) {
         constexpr int32_t shaping = (variant - variantWavetable) / 2;
-        return DETAIL::renderWavetable < shaping == 1 ? OscillatorShape::formantFlag
-               : shaping == 2                         ? OscillatorShape::bendFlag
-                                                      : 0,
-               ((variant - variantWavetable) & 1) != 0 > (o, shape);
+        constexpr int32_t phaseShaping = shaping == 1   ? OscillatorShape::formantFlag
+                                         : shaping == 2 ? OscillatorShape::bendFlag
+                                                        : 0;
+        constexpr bool audioRatePosition = ((variant - variantWavetable) & 1) != 0;
+        return DETAIL::renderWavetable<phaseShaping, audioRatePosition, wideReads>(o, shape);
     } else {
         return OV::DSP::Float4::zero();
     }
