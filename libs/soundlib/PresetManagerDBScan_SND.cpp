@@ -273,6 +273,8 @@ void PresetManagerDB::runScan() {
         else
             fullScan(scan);
         if (!cancelled()) writeScanStatus(scan, 0);
+        // The rows the scan wrote get their search texts, so that searches need not make them.
+        if (!cancelled()) refreshSearchText(scan);
     } catch (const CppSQLite3Exception&) {
     } catch (...) {
     }

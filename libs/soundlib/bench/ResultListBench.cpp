@@ -2,7 +2,8 @@
 // browser form's size (486 x 298, 20 rows a screen):
 // - a search keystroke to a repainted list: the text-search request of the typed text (matching names,
 //   banks and attributes) built by the preset master and run sorted by name, its result attached, the
-//   first screen's cells read and the list painted (goal under 40 ms);
+//   first screen's cells read and the list painted (goal under 40 ms); through the rows' kept search
+//   texts, and for comparison by folding the searched columns of every row;
 // - a filter change to a repainted list: the request of one instrument type (10,000 rows) run sorted by
 //   name, its result attached, the first screen's cells read and the list painted (goal under 40 ms, so
 //   it shows at the editor's next 40 ms tick); and the list's own share of it, without the request
@@ -108,14 +109,16 @@ BENCHMARK(BM_FilterChangeToPaintedList)->Unit(benchmark::kMillisecond);
 
 // range(0): which text is typed. 0 "Velvet" (one name word in twelve, about 16,000 rows), 1 "Bank 7" (two
 // words that a row must both hold in some text column: every row holds "Bank", far fewer a 7), 2 "nothing
-// like it" (three words, no row).
+// like it" (three words, no row). range(1): 1 through the kept search texts, 0 without them.
 void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
     static const char* const texts[] = {"Velvet", "Bank 7", "nothing like it"};
     const std::string text = texts[state.range(0)];
+    DBPresetMaster& master =
+        state.range(1) != 0 ? library().master : OV::SND::BENCH::libraryWithoutSearchTexts().master;
     ResultView view;
     for (auto _ : state) {
         view.list->clearRows();
-        std::unique_ptr<DBPresetQueryRequest> request = library().master.createSearchRequest(text);
+        std::unique_ptr<DBPresetQueryRequest> request = master.createSearchRequest(text);
         if (request == nullptr) {
             state.SkipWithError("no search request");
             break;
@@ -127,7 +130,7 @@ void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
     }
     state.counters["rows"] = view.list->rowCount();
 }
-BENCHMARK(BM_SearchKeystrokeToPaintedList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeToPaintedList)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
 
 void BM_FilterChangeListShare(benchmark::State& state) {
     ResultView view;
