@@ -3,7 +3,8 @@
 // - a search keystroke to a repainted list: the text-search request of the typed text (matching names,
 //   banks and attributes) built by the preset master and run sorted by name, its result attached, the
 //   first screen's cells read and the list painted (goal under 40 ms); through the rows' kept search
-//   texts, and for comparison by folding the searched columns of every row;
+//   texts, and for comparison by folding the searched columns of every row; and the list's own share of
+//   it, without the request;
 // - a filter change to a repainted list: the request of one instrument type (10,000 rows) run sorted by
 //   name, its result attached, the first screen's cells read and the list painted (goal under 40 ms, so
 //   it shows at the editor's next 40 ms tick); and the list's own share of it, without the request
@@ -131,6 +132,28 @@ void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
     state.counters["rows"] = view.list->rowCount();
 }
 BENCHMARK(BM_SearchKeystrokeToPaintedList)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+// The list's own share of a search keystroke (range(0) as above, through the kept search texts): the
+// request run outside the timing.
+void BM_SearchKeystrokeListShare(benchmark::State& state) {
+    static const char* const texts[] = {"Velvet", "Bank 7", "nothing like it"};
+    ResultView view;
+    std::unique_ptr<DBPresetQueryRequest> request =
+        library().master.createSearchRequest(texts[state.range(0)]);
+    for (auto _ : state) {
+        state.PauseTiming();
+        DBPresetQueryResult result = request->execute("doc_name");
+        view.list->clearRows();
+        state.ResumeTiming();
+        view.list->attachQueryResult(std::move(result));
+        view.list->selectRowAndScroll(0);
+        view.readRows(0, view.rowsPerScreen());
+        view.paint();
+    }
+    state.counters["rows"] = view.list->rowCount();
+}
+// A fixed count of rounds: every round also runs the request outside the timing.
+BENCHMARK(BM_SearchKeystrokeListShare)->DenseRange(0, 2)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_FilterChangeListShare(benchmark::State& state) {
     ResultView view;

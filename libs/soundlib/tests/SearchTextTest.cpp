@@ -27,7 +27,9 @@ protected:
         insert({{{"doc_name", "Über Pad"}, {"DocPath", "/lib/Über Pad.hsnd"}, {"Author", "Ødegaard"}},
                 {},
                 {{"VP_Type", {"Synth Pad"}}}});
-        insert({{{"doc_name", "ΣΕΙΡΉΝ"}, {"DocPath", "/lib/Seiren.hsnd"}, {"Comment", "ÇA VA, straße"}}, {}, {}});
+        insert({{{"doc_name", "ΣΕΙΡΉΝ"}, {"DocPath", "/lib/Seiren.hsnd"}, {"Comment", "ÇA VA, straße"}},
+                {},
+                {}});
         insert({{{"doc_name", "50% off_cut"}, {"DocPath", "/lib/x.hsnd"}, {"Bankname", "Grand Piano Set"}},
                 {},
                 {{"Color", {"Blue"}}}});
@@ -38,7 +40,8 @@ protected:
         statements.clear();
     }
 
-    // The rows (in id order) of the plain comparison: for every word a contains condition on each searched column.
+    // The rows (in id order) of the plain comparison: for every word a contains condition on each searched
+    // column.
     std::vector<uint32_t> compared(const std::vector<std::string>& words) {
         DBPresetQueryRequest r = request();
         for (const std::string& word : words) {
@@ -139,8 +142,9 @@ TEST_F(SearchTexts, FindTheRowsOfThePlainComparison) {
     ASSERT_EQ(selects.size(), 1u);
     EXPECT_NE(selects[0].find(PresetManagerDB::kSearchTextTable), std::string::npos) << selects[0];
     EXPECT_EQ(selects[0].find(kContainsFunction), std::string::npos) << selects[0];
-    EXPECT_EQ(sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
-              "6\n0");
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
+        "6\n0");
 }
 
 TEST_F(SearchTexts, FollowTheRowsAsTheyChange) {
@@ -164,12 +168,13 @@ TEST_F(SearchTexts, FollowTheRowsAsTheyChange) {
 
     // By another program, which knows nothing of the kept texts: an update, a delete, an insert and a
     // REPLACE that takes a row's path (and so removes that row without its delete trigger).
-    ASSERT_EQ(sqlite3("UPDATE OVPresetMgrTable SET Author = 'Nina Warm' WHERE DocUniqueID = 3;"
-                      "DELETE FROM OVPresetMgrTable WHERE DocUniqueID = 4;"
-                      "INSERT INTO OVPresetMgrTable (doc_name, DocPath) VALUES ('Warm Choir', '/n/Choir.hsnd');"
-                      "INSERT OR REPLACE INTO OVPresetMgrTable (doc_name, DocPath) "
-                      "VALUES ('Cold Tram', '/t/Tram.hsnd');"),
-              "");
+    ASSERT_EQ(
+        sqlite3("UPDATE OVPresetMgrTable SET Author = 'Nina Warm' WHERE DocUniqueID = 3;"
+                "DELETE FROM OVPresetMgrTable WHERE DocUniqueID = 4;"
+                "INSERT INTO OVPresetMgrTable (doc_name, DocPath) VALUES ('Warm Choir', '/n/Choir.hsnd');"
+                "INSERT OR REPLACE INTO OVPresetMgrTable (doc_name, DocPath) "
+                "VALUES ('Cold Tram', '/t/Tram.hsnd');"),
+        "");
     EXPECT_EQ(searched("warm"), (std::vector<uint32_t>{1, 3, 7}));
     EXPECT_EQ(searched("tram"), (std::vector<uint32_t>{8}));
     EXPECT_TRUE(searched("50%").empty());
@@ -214,8 +219,12 @@ TEST_F(SearchTexts, SeparatorsInWordsAndValues) {
               "");
     const std::string separator(1, kSearchTextSeparator);
     const std::vector<std::pair<std::string, std::vector<uint32_t>>> texts = {
-        {"am" + separator + "by", {}}, {"a" + separator + "b", {1}}, {separator + "b", {1}},
-        {"b" + separator, {}},         {"bc", {}},                    {"b", {1, 2, 3, 4, 6}},
+        {"am" + separator + "by", {}},
+        {"a" + separator + "b", {1}},
+        {separator + "b", {1}},
+        {"b" + separator, {}},
+        {"bc", {}},
+        {"b", {1, 2, 3, 4, 6}},
     };
     for (const auto& [text, ids] : texts) {
         EXPECT_EQ(searched(text), ids) << text;
