@@ -93,7 +93,25 @@ struct ResultView {
         list->paint(picture, region);
         benchmark::DoNotOptimize(picture.pixels);
     }
+    // The list's own share of showing the request's rows: their result attached, the first screen's
+    // cells read and the list painted; the request runs outside the timing.
+    void listShare(benchmark::State& state, DBPresetQueryRequest& request) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            DBPresetQueryResult result = request.execute("doc_name");
+            list->clearRows();
+            state.ResumeTiming();
+            list->attachQueryResult(std::move(result));
+            list->selectRowAndScroll(0);
+            readRows(0, rowsPerScreen());
+            paint();
+        }
+        state.counters["rows"] = list->rowCount();
+    }
 };
+
+// The typed texts of the search benchmarks.
+const char* const kSearchTexts[] = {"Velvet", "Bank 7", "nothing like it"};
 
 void BM_FilterChangeToPaintedList(benchmark::State& state) {
     ResultView view;
@@ -112,8 +130,7 @@ BENCHMARK(BM_FilterChangeToPaintedList)->Unit(benchmark::kMillisecond);
 // words that a row must both hold in some text column: every row holds "Bank", far fewer a 7), 2 "nothing
 // like it" (three words, no row). range(1): 1 through the kept search texts, 0 without them.
 void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
-    static const char* const texts[] = {"Velvet", "Bank 7", "nothing like it"};
-    const std::string text = texts[state.range(0)];
+    const std::string text = kSearchTexts[state.range(0)];
     DBPresetMaster& master =
         state.range(1) != 0 ? library().master : OV::SND::BENCH::libraryWithoutSearchTexts().master;
     ResultView view;
@@ -136,39 +153,15 @@ BENCHMARK(BM_SearchKeystrokeToPaintedList)->ArgsProduct({{0, 1, 2}, {1, 0}})->Un
 // The list's own share of a search keystroke (range(0) as above, through the kept search texts): the
 // request run outside the timing.
 void BM_SearchKeystrokeListShare(benchmark::State& state) {
-    static const char* const texts[] = {"Velvet", "Bank 7", "nothing like it"};
     ResultView view;
-    std::unique_ptr<DBPresetQueryRequest> request =
-        library().master.createSearchRequest(texts[state.range(0)]);
-    for (auto _ : state) {
-        state.PauseTiming();
-        DBPresetQueryResult result = request->execute("doc_name");
-        view.list->clearRows();
-        state.ResumeTiming();
-        view.list->attachQueryResult(std::move(result));
-        view.list->selectRowAndScroll(0);
-        view.readRows(0, view.rowsPerScreen());
-        view.paint();
-    }
-    state.counters["rows"] = view.list->rowCount();
+    view.listShare(state, *library().master.createSearchRequest(kSearchTexts[state.range(0)]));
 }
 // A fixed count of rounds: every round also runs the request outside the timing.
 BENCHMARK(BM_SearchKeystrokeListShare)->DenseRange(0, 2)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_FilterChangeListShare(benchmark::State& state) {
     ResultView view;
-    std::unique_ptr<DBPresetQueryRequest> request = view.request("Bass");
-    for (auto _ : state) {
-        state.PauseTiming();
-        DBPresetQueryResult result = request->execute("doc_name");
-        view.list->clearRows();
-        state.ResumeTiming();
-        view.list->attachQueryResult(std::move(result));
-        view.list->selectRowAndScroll(0);
-        view.readRows(0, view.rowsPerScreen());
-        view.paint();
-    }
-    state.counters["rows"] = view.list->rowCount();
+    view.listShare(state, *view.request("Bass"));
 }
 BENCHMARK(BM_FilterChangeListShare)->Unit(benchmark::kMillisecond);
 
