@@ -133,6 +133,29 @@ TEST_F(Scans, FullScanThenUpdateScansFollowTheFolders) {
         "39");
 }
 
+// The rows a scan writes are searched through kept texts made at the scan's end: none is left noted.
+TEST_F(Scans, ScannedRowsGetTheirSearchTexts) {
+    writeSoundFile(content / "Warm" / "One.ohsv");
+    writeSoundFile(content / "Warm" / "Two.ohsv");
+    writeSoundFile(content / "Cold" / "Three.ohsv");
+    const auto found = [&](const std::string& text) {
+        return master.createSearchRequest(text)->execute().getIds().size();
+    };
+    scan(2);
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
+        "3\n0");
+    EXPECT_EQ(found("WARM"), 2u);
+    EXPECT_EQ(found("cold three"), 1u);
+    writeSoundFile(content / "Warm" / "Four.ohsv");
+    scan(1);
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
+        "4\n0");
+    EXPECT_EQ(found("warm"), 3u);
+    EXPECT_EQ(found("warm four"), 1u);
+}
+
 TEST_F(Scans, MissingContentRootKeepsItsRows) {
     const std::filesystem::path drive = folder / "drive";
     for (int i = 0; i < 6; ++i)
