@@ -119,8 +119,8 @@ public:
     // themselves.
     bool prepareSearchText();
     // Makes the texts of the noted rows on the given connection, in one write transaction that does not
-    // wait for another writer; the rows stay noted when it fails. A search is exact either way: it makes
-    // the texts of noted rows itself.
+    // wait for another writer (or in the connection's open one); the rows stay noted when it fails. A search
+    // is exact either way: it makes the texts of noted rows itself.
     void refreshSearchText(VeskSQLite& over);
     // Whether searches can use the kept texts: they were made ready and their tables and triggers are
     // still the ones made (another program may have dropped or changed them since, or the connection
