@@ -4,7 +4,6 @@
 
 #include "gp/TextConversion_GP.h"
 
-#include <cstring>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -115,11 +114,12 @@ void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
         sqlite3_result_error_nomem(context);
         return;
     }
-    const auto length = static_cast<size_t>(sqlite3_value_bytes(values[0]));
+    const std::string_view text(textData, static_cast<size_t>(sqlite3_value_bytes(values[0])));
     for (int i = 1; i < count; ++i) {
         const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
-        if (pattern == nullptr || ::memmem(textData, length, pattern,
-                                           static_cast<size_t>(sqlite3_value_bytes(values[i]))) == nullptr) {
+        if (pattern == nullptr ||
+            text.find(std::string_view(pattern, static_cast<size_t>(sqlite3_value_bytes(values[i])))) ==
+                std::string_view::npos) {
             sqlite3_result_int(context, 0);
             return;
         }
