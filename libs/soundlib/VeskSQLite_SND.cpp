@@ -40,19 +40,28 @@ bool foldedContains(const char* text, size_t length, std::string_view pattern, s
     return false;
 }
 
+// The first argument's text of a function that takes at least `least` arguments; false, with the
+// function's answer set (0, or out of memory), when it has none.
+bool firstArgument(sqlite3_context* context, int count, sqlite3_value** values, int least,
+                   std::string_view& out) {
+    if (count < least || sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return false;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    if (text == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return false;
+    }
+    out = std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    return true;
+}
+
 // ov_contains(pattern, value, ...): 1 when one of the values (as text; NULL is no text) contains the
 // pattern, both folded by the foundation's simple case mapping; the pattern comes folded.
 void containsFolded(sqlite3_context* context, int count, sqlite3_value** values) {
-    if (count < 2 || sqlite3_value_type(values[0]) == SQLITE_NULL) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const auto* patternText = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-    if (patternText == nullptr) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const std::string_view pattern(patternText, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    std::string_view pattern;
+    if (!firstArgument(context, count, values, 2, pattern)) return;
     thread_local std::string buffer;
     for (int i = 1; i < count; ++i) {
         if (sqlite3_value_type(values[i]) == SQLITE_NULL) continue;
@@ -105,16 +114,8 @@ void searchText(sqlite3_context* context, int count, sqlite3_value** values) {
 
 // ov_holds(text, pattern, ...): 1 when the text holds every pattern, byte for byte.
 void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
-    if (count < 1 || sqlite3_value_type(values[0]) == SQLITE_NULL) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const auto* textData = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-    if (textData == nullptr) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const std::string_view text(textData, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    std::string_view text;
+    if (!firstArgument(context, count, values, 1, text)) return;
     for (int i = 1; i < count; ++i) {
         const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
         if (pattern == nullptr ||

@@ -138,22 +138,26 @@ TEST_F(Scans, ScannedRowsGetTheirSearchTexts) {
     writeSoundFile(content / "Warm" / "One.ohsv");
     writeSoundFile(content / "Warm" / "Two.ohsv");
     writeSoundFile(content / "Cold" / "Three.ohsv");
-    const auto found = [&](const std::string& text) {
-        return master.createSearchRequest(text)->execute().getIds().size();
+    struct Step {
+        int32_t type;
+        const char* added; // a file written into "Warm" before the scan
+        const char* texts; // kept and noted rows
+        std::vector<std::pair<std::string, size_t>> searches;
     };
-    scan(2);
-    EXPECT_EQ(
-        sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
-        "3\n0");
-    EXPECT_EQ(found("WARM"), 2u);
-    EXPECT_EQ(found("cold three"), 1u);
-    writeSoundFile(content / "Warm" / "Four.ohsv");
-    scan(1);
-    EXPECT_EQ(
-        sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
-        "4\n0");
-    EXPECT_EQ(found("warm"), 3u);
-    EXPECT_EQ(found("warm four"), 1u);
+    const Step steps[] = {
+        {2, nullptr, "3\n0", {{"WARM", 2}, {"cold three", 1}}},
+        {1, "Four.ohsv", "4\n0", {{"warm", 3}, {"warm four", 1}}},
+    };
+    for (const Step& step : steps) {
+        if (step.added != nullptr) writeSoundFile(content / "Warm" / step.added);
+        scan(step.type);
+        EXPECT_EQ(
+            sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
+            step.texts)
+            << step.type;
+        for (const auto& [text, count] : step.searches)
+            EXPECT_EQ(master.createSearchRequest(text)->execute().getIds().size(), count) << text;
+    }
 }
 
 TEST_F(Scans, MissingContentRootKeepsItsRows) {
