@@ -4,6 +4,7 @@
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
+#include "gp/TextConversion_GP.h"
 #include "ov-sound/Init_SOUND.h"
 #include "ov-sound/tools/SoundConverter/SoundInfoConversion_SND.h"
 #include "soundlib/DBSoundFile_SND.h"
@@ -118,17 +119,28 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
         --length;
     std::vector<std::string> tokens = splitTokens(text.substr(0, length));
     if (tokens.size() > kMaxSearchWords) tokens.resize(kMaxSearchWords);
+    // Through the kept search texts, every token folded as the contains condition folds it; a token
+    // holding the texts' separator could match across two columns there, and compares the columns.
+    const bool kept = !tokens.empty() && db.hasSearchText();
+    std::vector<std::string> folded;
     for (const std::string& token : tokens) {
+        if (kept && token.find(kSearchTextSeparator) == std::string::npos) {
+            folded.push_back(token);
+            OV::GP::toLowerUtf8(folded.back());
+            continue;
+        }
         DBPresetQueryRequest part(db.getConnection(), db.getTableName(), &db);
         part.setOrFlag(true);
-        for (const auto& column : db.getColumns()) {
-            const int32_t kind = column->getType();
-            if (kind == KindString || kind == KindDistinctList || kind == KindEnumSetList)
-                part.addContainsCondition(column->getName(), token);
-        }
+        for (const std::string& name : db.getSearchedColumns())
+            part.addContainsCondition(name, token);
         std::string clause;
         CppSQLite3Binds binds;
         if (part.buildWhere(clause, binds)) request->addIntersectClause(std::move(clause), std::move(binds));
+    }
+    if (!folded.empty()) {
+        CppSQLite3Binds binds = folded;
+        binds.insert(binds.end(), folded.begin(), folded.end());
+        request->addIntersectClause(db.searchTextCondition(folded.size()), std::move(binds));
     }
     return request;
 }

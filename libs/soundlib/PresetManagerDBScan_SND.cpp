@@ -129,10 +129,11 @@ void addScannedFile(DBPresetQueryBase& document, const std::filesystem::path& fi
 // Groups the rows a scan writes into transactions of about half a second each: a commit costs a sync of
 // the file, which per file or per status interval would take longer than reading the files. Other
 // instances see the rows and the status row at every commit; a failed scan's connection closes and rolls
-// the open group back (the next scan finds those files again).
+// the open group back (the next scan finds those files again). Each group makes the search texts of the
+// rows it wrote before it commits, so that searches during a long scan need not fold them.
 class WriteGroup {
 public:
-    explicit WriteGroup(VeskSQLite& scan) : scan(scan) { begin(); }
+    WriteGroup(VeskSQLite& scan, PresetManagerDB& database) : scan(scan), database(database) { begin(); }
     ~WriteGroup() {
         try {
             end();
@@ -148,6 +149,7 @@ public:
     void end() {
         if (!open) return;
         open = false;
+        database.refreshSearchText(scan);
         scan.execDML("COMMIT TRANSACTION;");
     }
 
@@ -160,6 +162,7 @@ private:
         started = std::chrono::steady_clock::now();
     }
     VeskSQLite& scan;
+    PresetManagerDB& database;
     bool open = false;
     std::chrono::steady_clock::time_point started;
 };
@@ -273,6 +276,8 @@ void PresetManagerDB::runScan() {
         else
             fullScan(scan);
         if (!cancelled()) writeScanStatus(scan, 0);
+        // The rows the scan wrote get their search texts, so that searches need not make them.
+        if (!cancelled()) refreshSearchText(scan);
     } catch (const CppSQLite3Exception&) {
     } catch (...) {
     }
@@ -296,7 +301,7 @@ void PresetManagerDB::updateScan(VeskSQLite& scan) {
     int64_t start = scanPacing->nowMs();
     int64_t nextStatus = 0;
     int32_t changed = 0;
-    WriteGroup group(scan);
+    WriteGroup group(scan, *this);
     auto step = [&](const std::filesystem::directory_entry& entry) {
         if (cancelled()) return false;
         if (busy.exchange(false)) pause(2000);
@@ -445,7 +450,7 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
     if (total > 0) {
         int64_t visited = 0;
         int32_t sinceStatus = 0;
-        WriteGroup group(scan);
+        WriteGroup group(scan, *this);
         auto step = [&](const std::filesystem::directory_entry& entry) {
             if (cancelled()) return false;
             const std::filesystem::path& file = entry.path();

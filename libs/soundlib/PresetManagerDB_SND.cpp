@@ -148,10 +148,13 @@ int32_t PresetManagerDB::open(bool startTimer) {
         checkSchema();
         readScanStatus(connection);
         if (!syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
+        // Without kept search texts (a file that cannot be written) the searches still answer.
+        prepareSearchText();
         setUpdateTimer(startTimer);
         return 0;
     } catch (const CppSQLite3Exception& e) {
         connection.close();
+        searchTextReady = false;
         openedDamaged = isDamage(e.errorCode());
         return e.errorCode();
     }
@@ -206,6 +209,7 @@ void PresetManagerDB::checkSchema() {
 
 int32_t PresetManagerDB::rebuildDatabase() {
     int32_t rc = 0;
+    searchTextReady = false;
     try {
         setUpdateTimer(false);
         futureLook.clear();
@@ -230,6 +234,8 @@ int32_t PresetManagerDB::rebuildDatabase() {
         connection.execDML(
             "CREATE INDEX IDX_NORMAL_INDEX ON " + tableName +
             " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
+        for (const std::string& statement : searchTextSchema())
+            connection.execDML(statement + ";");
         readScanStatus(connection);
         // The enum tables join this transaction (syncDB's own would end it).
         if (!DBPresetQueryBase::syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
@@ -239,6 +245,7 @@ int32_t PresetManagerDB::rebuildDatabase() {
             connection.execDML("VACUUM;");
         } catch (const CppSQLite3Exception&) {
         }
+        searchTextReady = true;
         setUpdateTimer(true);
     } catch (const CppSQLite3Exception& e) {
         connection.close(); // rolls an open transaction back
@@ -534,6 +541,124 @@ bool PresetManagerDB::setCustomData(const char* name, const void* bytes, uint32_
     } catch (const CppSQLite3Exception&) {
         return false;
     }
+}
+
+std::vector<std::string> PresetManagerDB::getSearchedColumns() const {
+    std::vector<std::string> names;
+    for (const auto& column : getColumns()) {
+        const int32_t kind = column->getType();
+        if (kind == KindString || kind == KindDistinctList || kind == KindEnumSetList)
+            names.push_back(column->getName());
+    }
+    return names;
+}
+
+std::string PresetManagerDB::searchTextOfColumns() const {
+    std::string columns;
+    for (const std::string& name : getSearchedColumns())
+        columns += (columns.empty() ? "" : ", ") + name;
+    return std::string(kSearchTextFunction) + "(" + columns + ")";
+}
+
+std::vector<std::string> PresetManagerDB::searchTextSchema() const {
+    const std::string texts = kSearchTextTable;
+    const std::string pending = kSearchTextPendingTable;
+    std::string columns = kPrimaryKeyColumn;
+    for (const std::string& name : getSearchedColumns())
+        columns += ", " + name;
+    // Every way a row gets a new id or new searched values passes an insert or an update trigger (a
+    // REPLACE inserts); a text left behind by a row gone without the delete trigger belongs to no row.
+    return {
+        "CREATE TABLE " + texts + " (" + kPrimaryKeyColumn + " INTEGER PRIMARY KEY, SearchText TEXT)",
+        "CREATE TABLE " + pending + " (" + kPrimaryKeyColumn + " INTEGER PRIMARY KEY)",
+        "CREATE TRIGGER DBSearchTextInsert AFTER INSERT ON " + tableName + " BEGIN INSERT OR IGNORE INTO " +
+            pending + " VALUES (new." + kPrimaryKeyColumn + "); END",
+        "CREATE TRIGGER DBSearchTextUpdate AFTER UPDATE OF " + columns + " ON " + tableName +
+            " BEGIN INSERT OR IGNORE INTO " + pending + " VALUES (old." + kPrimaryKeyColumn + "), (new." +
+            kPrimaryKeyColumn + "); END",
+        "CREATE TRIGGER DBSearchTextDelete AFTER DELETE ON " + tableName + " BEGIN DELETE FROM " + texts +
+            " WHERE " + kPrimaryKeyColumn + " = old." + kPrimaryKeyColumn + "; END",
+    };
+}
+
+bool PresetManagerDB::searchTextSchemaMatches() {
+    const std::vector<std::string> schema = searchTextSchema();
+    std::string places;
+    for (size_t i = 0; i < schema.size(); ++i)
+        places += i == 0 ? "?" : ", ?";
+    return connection.execScalar("SELECT count(*) FROM sqlite_master WHERE sql IN (" + places + ");",
+                                 schema) == static_cast<int>(schema.size());
+}
+
+bool PresetManagerDB::prepareSearchText() {
+    searchTextReady = false;
+    if (!connection.isOpen()) return false;
+    try {
+        if (!searchTextSchemaMatches()) {
+            WriteTransaction transaction(connection);
+            for (const char* trigger : {"DBSearchTextInsert", "DBSearchTextUpdate", "DBSearchTextDelete"})
+                connection.execDML(std::string("DROP TRIGGER IF EXISTS ") + trigger + ";");
+            for (const char* table : {kSearchTextTable, kSearchTextPendingTable})
+                connection.execDML(std::string("DROP TABLE IF EXISTS ") + table + ";");
+            for (const std::string& statement : searchTextSchema())
+                connection.execDML(statement + ";");
+            connection.execDML(std::string("INSERT INTO ") + kSearchTextTable + " SELECT " +
+                               kPrimaryKeyColumn + ", " + searchTextOfColumns() + " FROM " + tableName + ";");
+            transaction.commit();
+        }
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+    refreshSearchText(connection);
+    searchTextReady = true;
+    return true;
+}
+
+void PresetManagerDB::refreshSearchText(VeskSQLite& over) {
+    const std::string texts = kSearchTextTable;
+    const std::string pending = kSearchTextPendingTable;
+    const std::string id = kPrimaryKeyColumn;
+    int wait = 0;
+    try {
+        if (over.execScalar("SELECT EXISTS (SELECT 1 FROM " + pending + ");") == 0) return;
+        wait = over.execScalar("PRAGMA busy_timeout;");
+    } catch (const CppSQLite3Exception&) {
+        return;
+    }
+    sqlite3_busy_timeout(over.handle(), 0);
+    try {
+        WriteTransaction transaction(over);
+        over.execDML("DELETE FROM " + texts + " WHERE " + id + " IN (SELECT " + id + " FROM " + pending +
+                     ");");
+        over.execDML("INSERT INTO " + texts + " SELECT " + id + ", " + searchTextOfColumns() + " FROM " +
+                     tableName + " WHERE " + id + " IN (SELECT " + id + " FROM " + pending + ");");
+        over.execDML("DELETE FROM " + pending + ";");
+        transaction.commit();
+    } catch (const CppSQLite3Exception&) {
+    }
+    sqlite3_busy_timeout(over.handle(), wait);
+}
+
+bool PresetManagerDB::hasSearchText() {
+    if (!searchTextReady || !connection.isOpen()) return false;
+    try {
+        return searchTextSchemaMatches();
+    } catch (const CppSQLite3Exception&) {
+        return false;
+    }
+}
+
+std::string PresetManagerDB::searchTextCondition(size_t patterns) const {
+    std::string places;
+    for (size_t i = 0; i < patterns; ++i)
+        places += ", ?";
+    const std::string id = kPrimaryKeyColumn;
+    const std::string pending = std::string("SELECT ") + id + " FROM " + kSearchTextPendingTable;
+    // Noted rows are searched through texts made on the spot, the others through their kept ones.
+    return id + " IN (SELECT " + id + " FROM " + kSearchTextTable + " WHERE " + kHoldsFunction +
+           "(SearchText" + places + ") AND " + id + " NOT IN (" + pending + ") UNION ALL SELECT " + id +
+           " FROM " + tableName + " WHERE " + id + " IN (" + pending + ") AND " + kHoldsFunction + "(" +
+           searchTextOfColumns() + places + "))";
 }
 
 } // namespace OV::SND

@@ -30,6 +30,11 @@ public:
     static constexpr const char* kCustomDataTable = "DBCustomDataTable";
     static constexpr const char* kSystemTable = "DBSystemTable";
     static constexpr const char* kScanStatusTable = "DBScanStatusTable";
+    // The kept search texts: per row of the main table its searched columns folded (ov_search_text), and
+    // the ids of rows written since their text was made, which triggers of the main table note for any
+    // writer (another instance, another program).
+    static constexpr const char* kSearchTextTable = "DBSearchTextTable";
+    static constexpr const char* kSearchTextPendingTable = "DBSearchTextPendingTable";
     // Own failure codes of opening and rebuilding; SQLite's and the wrapper's codes pass through.
     static constexpr int kMissing = -1;
     static constexpr int kOutOfDate = -2;
@@ -106,6 +111,25 @@ public:
     void setScanSoundFile(DBPresetQueryBase* document) { scanSoundFile = document; }
     DBPresetQueryBase* getScanSoundFile() const { return scanSoundFile; }
 
+    // The columns a free-text search looks into: the text, distinct-list and enum-set columns.
+    std::vector<std::string> getSearchedColumns() const;
+    // Makes the kept search texts ready on the own connection: builds their tables and triggers when
+    // missing or made for other columns, filling them from every row, and brings the noted rows up to
+    // date. False when they cannot be kept (a read-only file); searches then compare the columns
+    // themselves.
+    bool prepareSearchText();
+    // Makes the texts of the noted rows on the given connection, in one write transaction that does not
+    // wait for another writer (or in the connection's open one); the rows stay noted when it fails. A search
+    // is exact either way: it makes the texts of noted rows itself.
+    void refreshSearchText(VeskSQLite& over);
+    // Whether searches can use the kept texts: they were made ready and their tables and triggers are
+    // still the ones made (another program may have dropped or changed them since, or the connection
+    // may have been opened on another file).
+    bool hasSearchText();
+    // The condition on the main table's DocUniqueID that a row's searched columns, folded, hold every
+    // (folded) pattern, through the kept texts; the patterns are bound twice, in order.
+    std::string searchTextCondition(size_t patterns) const;
+
     // Deletes the row of an existing file (on the given connection, else the own one).
     bool deleteEntry(const std::filesystem::path& path, VeskSQLite* over = nullptr);
 
@@ -169,6 +193,11 @@ private:
 
     std::filesystem::path path;
     VeskSQLite connection;
+    // The statements that make the kept search texts' tables and triggers.
+    std::vector<std::string> searchTextSchema() const;
+    bool searchTextSchemaMatches();
+    std::string searchTextOfColumns() const;
+    bool searchTextReady = false;
     // The last open found the file damaged: the rebuild keeps it beside instead of emptying it.
     bool openedDamaged = false;
     int32_t schemaVersion = 0;

@@ -1,11 +1,12 @@
-// The sound database's connection: its settings and the searches' contains function, which ignores the
-// case of every letter the foundation's case mapping knows.
+// The sound database's connection: its settings and the searches' functions, which ignore the case of
+// every letter the foundation's case mapping knows.
 #include "soundlib/VeskSQLite_SND.h"
 
 #include "gp/TextConversion_GP.h"
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace OV::SND {
 
@@ -39,19 +40,28 @@ bool foldedContains(const char* text, size_t length, std::string_view pattern, s
     return false;
 }
 
+// The first argument's text of a function that takes at least `least` arguments; false, with the
+// function's answer set (0, or out of memory), when it has none.
+bool firstArgument(sqlite3_context* context, int count, sqlite3_value** values, int least,
+                   std::string_view& out) {
+    if (count < least || sqlite3_value_type(values[0]) == SQLITE_NULL) {
+        sqlite3_result_int(context, 0);
+        return false;
+    }
+    const auto* text = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
+    if (text == nullptr) {
+        sqlite3_result_error_nomem(context);
+        return false;
+    }
+    out = std::string_view(text, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    return true;
+}
+
 // ov_contains(pattern, value, ...): 1 when one of the values (as text; NULL is no text) contains the
 // pattern, both folded by the foundation's simple case mapping; the pattern comes folded.
 void containsFolded(sqlite3_context* context, int count, sqlite3_value** values) {
-    if (count < 2 || sqlite3_value_type(values[0]) == SQLITE_NULL) {
-        sqlite3_result_int(context, 0);
-        return;
-    }
-    const auto* patternText = reinterpret_cast<const char*>(sqlite3_value_text(values[0]));
-    if (patternText == nullptr) {
-        sqlite3_result_error_nomem(context);
-        return;
-    }
-    const std::string_view pattern(patternText, static_cast<size_t>(sqlite3_value_bytes(values[0])));
+    std::string_view pattern;
+    if (!firstArgument(context, count, values, 2, pattern)) return;
     thread_local std::string buffer;
     for (int i = 1; i < count; ++i) {
         if (sqlite3_value_type(values[i]) == SQLITE_NULL) continue;
@@ -65,6 +75,59 @@ void containsFolded(sqlite3_context* context, int count, sqlite3_value** values)
     sqlite3_result_int(context, 0);
 }
 
+// Appends the value folded as ov_contains folds it: ASCII texts by their capitals, others by the case
+// mapping. A NUL becomes the separator: no pattern holds a NUL, so none matches across one either way.
+void appendFolded(const char* text, size_t length, std::string& out) {
+    bool ascii = true;
+    for (size_t i = 0; i < length && ascii; ++i)
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    const size_t start = out.size();
+    out.append(text, length);
+    if (ascii) {
+        for (size_t i = start; i < out.size(); ++i)
+            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+    } else {
+        std::string folded(text, length);
+        OV::GP::toLowerUtf8(folded);
+        out.replace(start, length, folded);
+    }
+    for (size_t i = start; i < out.size(); ++i)
+        if (out[i] == '\0') out[i] = kSearchTextSeparator;
+}
+
+// ov_search_text(value, ...): the values folded and joined by the separator (NULL adds nothing).
+void searchText(sqlite3_context* context, int count, sqlite3_value** values) {
+    thread_local std::string text;
+    text.clear();
+    for (int i = 0; i < count; ++i) {
+        if (i > 0) text.push_back(kSearchTextSeparator);
+        if (sqlite3_value_type(values[i]) == SQLITE_NULL) continue;
+        const auto* value = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+        if (value == nullptr) {
+            sqlite3_result_error_nomem(context);
+            return;
+        }
+        appendFolded(value, static_cast<size_t>(sqlite3_value_bytes(values[i])), text);
+    }
+    sqlite3_result_text(context, text.data(), static_cast<int>(text.size()), SQLITE_TRANSIENT);
+}
+
+// ov_holds(text, pattern, ...): 1 when the text holds every pattern, byte for byte.
+void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
+    std::string_view text;
+    if (!firstArgument(context, count, values, 1, text)) return;
+    for (int i = 1; i < count; ++i) {
+        const auto* pattern = reinterpret_cast<const char*>(sqlite3_value_text(values[i]));
+        if (pattern == nullptr ||
+            text.find(std::string_view(pattern, static_cast<size_t>(sqlite3_value_bytes(values[i])))) ==
+                std::string_view::npos) {
+            sqlite3_result_int(context, 0);
+            return;
+        }
+    }
+    sqlite3_result_int(context, 1);
+}
+
 } // namespace
 
 void VeskSQLite::open(const std::string& path) {
@@ -72,9 +135,14 @@ void VeskSQLite::open(const std::string& path) {
     execDML("PRAGMA temp_store = MEMORY;");
     // Reads of the list's rows map the file instead of copying its pages through read calls.
     execQuery("PRAGMA mmap_size = 268435456;");
-    const int rc = sqlite3_create_function_v2(handle(), kContainsFunction, -1,
-                                              SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                              containsFolded, nullptr, nullptr, nullptr);
+    int rc = SQLITE_OK;
+    const std::pair<const char*, void (*)(sqlite3_context*, int, sqlite3_value**)> functions[] = {
+        {kContainsFunction, containsFolded}, {kSearchTextFunction, searchText}, {kHoldsFunction, holdsAll}};
+    for (const auto& [name, function] : functions)
+        if (rc == SQLITE_OK)
+            rc = sqlite3_create_function_v2(handle(), name, -1,
+                                            SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                            function, nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) {
         close();
         throw CppSQLite3Exception(rc, "Could not register the case folding of searches");

@@ -16,13 +16,20 @@ class PresetManagerDB;
 // the case of any letter and not only of ASCII ones; the pattern is taken literally. One call tests
 // every searched column of a row, which keeps the search within the browser's time.
 inline constexpr const char* kContainsFunction = "ov_contains";
+// The kept search text of a row: ov_search_text(value, ...) folds every value as ov_contains folds it and
+// joins them by the separator (a NUL inside a value becomes the separator too); ov_holds(text, pattern,
+// ...) is 1 when the text holds every pattern byte for byte. A pattern without the separator then lies in
+// the kept text exactly when one of the values holds it.
+inline constexpr const char* kSearchTextFunction = "ov_search_text";
+inline constexpr const char* kHoldsFunction = "ov_holds";
+inline constexpr char kSearchTextSeparator = '\x1f';
 
 class VeskSQLite : public OV::PLATFORM::CppSQLite3DB {
 public:
     explicit VeskSQLite(PresetManagerDB* owner = nullptr) : owner(owner) {}
     PresetManagerDB* getOwner() const { return owner; }
     // Temporary tables (the look-ahead copies of a selection) stay in memory: they are scanned once per
-    // counted value and would otherwise go through a temporary file. Registers ov_contains.
+    // counted value and would otherwise go through a temporary file. Registers the searches' functions.
     void open(const std::string& path) override;
 
 private:

@@ -1,7 +1,8 @@
 // 100,000 generated rows in a database file of a private folder, for the benchmarks of the database and
 // of the browser's lists: names of three words, 40 banks (or as many as asked), ten instrument types of equal
 // share, two sub-types, a colour and a rating each, one comment in ten with letters beyond ASCII. Built once
-// per process.
+// per process. The rows' kept search texts are made after the rows, as opening a database file made before
+// them makes them; a library without them searches by comparing the columns of every row.
 #pragma once
 
 #include "soundlib/ColumnTable_SND.h"
@@ -30,7 +31,7 @@ struct Library {
     PresetManagerDB* db = nullptr;
 
     // withModes gives each row two of the instrument modes.
-    explicit Library(int banks = 40, bool withModes = false) {
+    explicit Library(int banks = 40, bool withModes = false, bool keptSearchTexts = true) {
         const auto file = folder / "OVHalvionDatabase2_ul";
         master.setDatabase(std::make_unique<PresetManagerDB>(file));
         db = master.getDatabase();
@@ -78,11 +79,18 @@ struct Library {
             db->getVeskSQLite().execDML(entry.getSQL(), entry.getSQLBinds());
         }
         db->setTransaction(false);
+        if (keptSearchTexts) db->prepareSearchText();
     }
 };
 
 inline Library& library() {
     static Library instance;
+    return instance;
+}
+
+// The same rows without kept search texts.
+inline Library& libraryWithoutSearchTexts() {
+    static Library instance(40, false, false);
     return instance;
 }
 

@@ -2,7 +2,9 @@
 // browser form's size (486 x 298, 20 rows a screen):
 // - a search keystroke to a repainted list: the text-search request of the typed text (matching names,
 //   banks and attributes) built by the preset master and run sorted by name, its result attached, the
-//   first screen's cells read and the list painted (goal under 40 ms);
+//   first screen's cells read and the list painted (goal under 40 ms); through the rows' kept search
+//   texts, and for comparison by folding the searched columns of every row; and the list's own share of
+//   it, without the request;
 // - a filter change to a repainted list: the request of one instrument type (10,000 rows) run sorted by
 //   name, its result attached, the first screen's cells read and the list painted (goal under 40 ms, so
 //   it shows at the editor's next 40 ms tick); and the list's own share of it, without the request
@@ -91,7 +93,25 @@ struct ResultView {
         list->paint(picture, region);
         benchmark::DoNotOptimize(picture.pixels);
     }
+    // The list's own share of showing the request's rows: their result attached, the first screen's
+    // cells read and the list painted; the request runs outside the timing.
+    void listShare(benchmark::State& state, DBPresetQueryRequest& request) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            DBPresetQueryResult result = request.execute("doc_name");
+            list->clearRows();
+            state.ResumeTiming();
+            list->attachQueryResult(std::move(result));
+            list->selectRowAndScroll(0);
+            readRows(0, rowsPerScreen());
+            paint();
+        }
+        state.counters["rows"] = list->rowCount();
+    }
 };
+
+// The typed texts of the search benchmarks.
+const char* const kSearchTexts[] = {"Velvet", "Bank 7", "nothing like it"};
 
 void BM_FilterChangeToPaintedList(benchmark::State& state) {
     ResultView view;
@@ -108,14 +128,15 @@ BENCHMARK(BM_FilterChangeToPaintedList)->Unit(benchmark::kMillisecond);
 
 // range(0): which text is typed. 0 "Velvet" (one name word in twelve, about 16,000 rows), 1 "Bank 7" (two
 // words that a row must both hold in some text column: every row holds "Bank", far fewer a 7), 2 "nothing
-// like it" (three words, no row).
+// like it" (three words, no row). range(1): 1 through the kept search texts, 0 without them.
 void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
-    static const char* const texts[] = {"Velvet", "Bank 7", "nothing like it"};
-    const std::string text = texts[state.range(0)];
+    const std::string text = kSearchTexts[state.range(0)];
+    DBPresetMaster& master =
+        state.range(1) != 0 ? library().master : OV::SND::BENCH::libraryWithoutSearchTexts().master;
     ResultView view;
     for (auto _ : state) {
         view.list->clearRows();
-        std::unique_ptr<DBPresetQueryRequest> request = library().master.createSearchRequest(text);
+        std::unique_ptr<DBPresetQueryRequest> request = master.createSearchRequest(text);
         if (request == nullptr) {
             state.SkipWithError("no search request");
             break;
@@ -127,22 +148,20 @@ void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
     }
     state.counters["rows"] = view.list->rowCount();
 }
-BENCHMARK(BM_SearchKeystrokeToPaintedList)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeToPaintedList)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
+
+// The list's own share of a search keystroke (range(0) as above, through the kept search texts): the
+// request run outside the timing.
+void BM_SearchKeystrokeListShare(benchmark::State& state) {
+    ResultView view;
+    view.listShare(state, *library().master.createSearchRequest(kSearchTexts[state.range(0)]));
+}
+// A fixed count of rounds: every round also runs the request outside the timing.
+BENCHMARK(BM_SearchKeystrokeListShare)->DenseRange(0, 2)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_FilterChangeListShare(benchmark::State& state) {
     ResultView view;
-    std::unique_ptr<DBPresetQueryRequest> request = view.request("Bass");
-    for (auto _ : state) {
-        state.PauseTiming();
-        DBPresetQueryResult result = request->execute("doc_name");
-        view.list->clearRows();
-        state.ResumeTiming();
-        view.list->attachQueryResult(std::move(result));
-        view.list->selectRowAndScroll(0);
-        view.readRows(0, view.rowsPerScreen());
-        view.paint();
-    }
-    state.counters["rows"] = view.list->rowCount();
+    view.listShare(state, *view.request("Bass"));
 }
 BENCHMARK(BM_FilterChangeListShare)->Unit(benchmark::kMillisecond);
 

@@ -133,6 +133,33 @@ TEST_F(Scans, FullScanThenUpdateScansFollowTheFolders) {
         "39");
 }
 
+// The rows a scan writes are searched through kept texts made at the scan's end: none is left noted.
+TEST_F(Scans, ScannedRowsGetTheirSearchTexts) {
+    writeSoundFile(content / "Warm" / "One.ohsv");
+    writeSoundFile(content / "Warm" / "Two.ohsv");
+    writeSoundFile(content / "Cold" / "Three.ohsv");
+    struct Step {
+        int32_t type;
+        const char* added; // a file written into "Warm" before the scan
+        const char* texts; // kept and noted rows
+        std::vector<std::pair<std::string, size_t>> searches;
+    };
+    const Step steps[] = {
+        {2, nullptr, "3\n0", {{"WARM", 2}, {"cold three", 1}}},
+        {1, "Four.ohsv", "4\n0", {{"warm", 3}, {"warm four", 1}}},
+    };
+    for (const Step& step : steps) {
+        if (step.added != nullptr) writeSoundFile(content / "Warm" / step.added);
+        scan(step.type);
+        EXPECT_EQ(
+            sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
+            step.texts)
+            << step.type;
+        for (const auto& [text, count] : step.searches)
+            EXPECT_EQ(master.createSearchRequest(text)->execute().getIds().size(), count) << text;
+    }
+}
+
 TEST_F(Scans, MissingContentRootKeepsItsRows) {
     const std::filesystem::path drive = folder / "drive";
     for (int i = 0; i < 6; ++i)
