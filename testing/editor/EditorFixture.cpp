@@ -7,6 +7,7 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/FileDialog_UIA.h"
 #include "framework/Init_UIA.h"
+#include "framework/PictureCombiner_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "framework/StandaloneWindowImpl_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
@@ -443,6 +444,33 @@ void checkForm(const QImage& grab, ZGL::Form& form, int scale, const std::string
                         expected = *picture->pixelAt(x, y);
                         if ((expected >> 24) != 0xFF) continue;
                     }
+                    c.add(grab, QPoint(area.left + x, area.top + y), expected);
+                }
+            if (c.differing != 0) faults.push_back(path + " background: " + c.describe());
+        }
+    }
+
+    // A stretched background: its frame laid over the form as the form draws it, on black and on white;
+    // where the two differ the picture blends and is left out.
+    if (background.kind == ZGL::DETAIL::PanelItem::StretchedPanel) {
+        const UIA::Picture* picture = background.picture.get();
+        UIA::Picture onBlack, onWhite;
+        if (picture == nullptr) {
+            faults.push_back(path + ": the background picture " + std::to_string(background.picture.id) +
+                             " did not load");
+        } else if (onBlack.resize(form.size.width, form.size.height, false) &&
+                   onWhite.resize(form.size.width, form.size.height, false)) {
+            onBlack.fill(0xFF000000u);
+            onWhite.fill(0xFFFFFFFFu);
+            const GP::Rect whole{0, 0, form.size.width, form.size.height};
+            UIA::drawFrameInRect(onBlack, whole, *picture, 0);
+            UIA::drawFrameInRect(onWhite, whole, *picture, 0);
+            Comparison c{scale};
+            for (int32_t y = 0; y < form.size.height; ++y)
+                for (int32_t x = 0; x < form.size.width; ++x) {
+                    const uint32_t expected = *onBlack.pixelAt(x, y);
+                    if (underControl(x, y) || expected != *onWhite.pixelAt(x, y) || (expected >> 24) != 0xFF)
+                        continue;
                     c.add(grab, QPoint(area.left + x, area.top + y), expected);
                 }
             if (c.differing != 0) faults.push_back(path + " background: " + c.describe());
