@@ -2,6 +2,9 @@
 #include "testing/GuiTestHarness.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QScreen>
 
 #include <gtest/gtest.h>
 
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -69,7 +73,8 @@ bool XvfbServer::startOn(int displayNumber) {
             ::dup2(quiet, STDOUT_FILENO);
             ::dup2(quiet, STDERR_FILENO);
         }
-        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "1280x1024x24",
+        // The size of the test services' screens, which hold the editor at 200 %.
+        ::execlp("Xvfb", "Xvfb", display.c_str(), "-displayfd", fd.c_str(), "-screen", "0", "2048x1536x24",
                  "-nolisten", "tcp", static_cast<char*>(nullptr));
         ::_exit(127);
     }
@@ -191,6 +196,54 @@ unsigned XTestInput::keycodeOf(unsigned long keysym) const {
 
 void XTestInput::sync() {
     if (display_ != nullptr) XSync(display_, False);
+}
+
+namespace {
+
+// xprop on the root window of the test display; true when it ran and succeeded.
+bool xpropRoot(const QStringList& arguments, QByteArray* output = nullptr) {
+    QProcess xprop;
+    xprop.start("xprop", QStringList{"-root"} + arguments);
+    if (!xprop.waitForFinished(10000) || xprop.exitCode() != 0) return false;
+    if (output != nullptr) *output = xprop.readAllStandardOutput();
+    return true;
+}
+
+bool primaryScreenHas(const std::function<bool(const QScreen&)>& condition) {
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 3000) {
+        if (const QScreen* screen = QGuiApplication::primaryScreen(); screen != nullptr && condition(*screen))
+            return true;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return false;
+}
+
+} // namespace
+
+ScreenWorkArea::ScreenWorkArea(const QRect& area) {
+    QByteArray wm;
+    if (xpropRoot({"_NET_SUPPORTING_WM_CHECK"}, &wm) && wm.contains("window id")) {
+        refusal_ = "a window manager keeps the work area here";
+        return;
+    }
+    const QString value =
+        QString("%1, %2, %3, %4").arg(area.x()).arg(area.y()).arg(area.width()).arg(area.height());
+    if (!xpropRoot({"-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", value})) {
+        refusal_ = "xprop could not set the work area";
+        return;
+    }
+    set_ = true;
+    if (!primaryScreenHas([&](const QScreen& s) { return s.availableGeometry() == area; }))
+        refusal_ = "Qt does not follow the desktop's work area here";
+}
+
+ScreenWorkArea::~ScreenWorkArea() {
+    if (!set_) return;
+    // The display may be shared with other test programs.
+    xpropRoot({"-remove", "_NET_WORKAREA"});
+    primaryScreenHas([](const QScreen& s) { return s.availableGeometry() == s.geometry(); });
 }
 
 QImage grabWindow(unsigned long windowId) {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <string>
@@ -65,6 +66,23 @@ public:
 
 private:
     _XDisplay* display_ = nullptr;
+};
+
+// The screen's work area as a desktop's panels announce it (the root's _NET_WORKAREA) while the object
+// lives; the property goes again after, and Qt is given up to three seconds to see each change. Where a
+// window manager keeps the work area itself nothing is set.
+class ScreenWorkArea {
+public:
+    explicit ScreenWorkArea(const QRect& area);
+    ~ScreenWorkArea();
+    ScreenWorkArea(const ScreenWorkArea&) = delete;
+    ScreenWorkArea& operator=(const ScreenWorkArea&) = delete;
+    // Empty when Qt's primary screen has the area, else why not (for a skip).
+    const std::string& refusal() const { return refusal_; }
+
+private:
+    bool set_ = false;
+    std::string refusal_;
 };
 
 // The pixels of an X window as the server holds them (XGetImage), opaque; null when it cannot be read.

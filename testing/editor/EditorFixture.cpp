@@ -7,6 +7,7 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/FileDialog_UIA.h"
 #include "framework/Init_UIA.h"
+#include "framework/PictureCombiner_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "framework/StandaloneWindowImpl_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
@@ -342,25 +343,36 @@ namespace {
 
 constexpr uint32_t placeholderColour = 0xFF2B2F36;
 
+// The grab holds `scale` x `scale` screen pixels for each form pixel: at 200 % the scene repeats the
+// forms' 100 % pixels without filtering (the editor's item draws its texture with nearest texels), so
+// each pixel of a block must be the form pixel's colour exactly.
 struct Comparison {
+    int scale = 1;
     int compared = 0;
     int differing = 0;
     QPoint first{-1, -1};
     uint32_t expected = 0, shown = 0;
     void add(const QImage& grab, QPoint at, uint32_t argb) {
-        if (!grab.rect().contains(at)) return;
+        const QPoint block(at.x() * scale, at.y() * scale);
+        if (!grab.rect().contains(QRect(block, QSize(scale, scale)))) return;
         ++compared;
-        const uint32_t seen = grab.pixel(at) & 0xFFFFFFu;
-        if (seen == (argb & 0xFFFFFFu)) return;
-        if (differing++ == 0) {
-            first = at;
-            expected = argb & 0xFFFFFFu;
-            shown = seen;
-        }
+        for (int dy = 0; dy < scale; ++dy)
+            for (int dx = 0; dx < scale; ++dx) {
+                const QPoint p = block + QPoint(dx, dy);
+                const uint32_t seen = grab.pixel(p) & 0xFFFFFFu;
+                if (seen == (argb & 0xFFFFFFu)) continue;
+                if (differing++ == 0) {
+                    first = p;
+                    expected = argb & 0xFFFFFFu;
+                    shown = seen;
+                }
+                return;
+            }
     }
     std::string describe() const {
-        return fmt::format("{} of {} pixels differ, the first at ({}, {}): #{:06x} expected, #{:06x} shown",
-                           differing, compared, first.x(), first.y(), expected, shown);
+        return fmt::format("{} of {} {} differ, the first at ({}, {}): #{:06x} expected, #{:06x} shown",
+                           differing, compared, scale == 1 ? "pixels" : "pixel blocks", first.x(), first.y(),
+                           expected, shown);
     }
 };
 
@@ -390,13 +402,13 @@ const UIA::Picture* stripOf(const ZGL::Control& control, int32_t& frame) {
     return nullptr;
 }
 
-void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
+void checkForm(const QImage& grab, ZGL::Form& form, int scale, const std::string& path,
                std::vector<std::string>& faults) {
     // A stack shows its current page over all of itself: the page is checked in its place.
     if (auto* stack = dynamic_cast<ZGL::StackedForm*>(&form);
         stack != nullptr && stack->currentPage != nullptr) {
-        checkForm(grab, *stack->currentPage, fmt::format("{} > form {}", path, stack->currentPage->formId),
-                  faults);
+        checkForm(grab, *stack->currentPage, scale,
+                  fmt::format("{} > form {}", path, stack->currentPage->formId), faults);
         return;
     }
     const GP::Rect area = inFrame(form, {0, 0, form.size.width, form.size.height});
@@ -422,7 +434,7 @@ void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
             faults.push_back(path + ": the background picture " + std::to_string(background.picture.id) +
                              " did not load");
         } else {
-            Comparison c;
+            Comparison c{scale};
             for (int32_t y = 0; y < form.size.height; ++y)
                 for (int32_t x = 0; x < form.size.width; ++x) {
                     if (underControl(x, y)) continue;
@@ -438,6 +450,33 @@ void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
         }
     }
 
+    // A stretched background: its frame laid over the form as the form draws it, on black and on white;
+    // where the two differ the picture blends and is left out.
+    if (background.kind == ZGL::DETAIL::PanelItem::StretchedPanel) {
+        const UIA::Picture* picture = background.picture.get();
+        UIA::Picture onBlack, onWhite;
+        if (picture == nullptr) {
+            faults.push_back(path + ": the background picture " + std::to_string(background.picture.id) +
+                             " did not load");
+        } else if (onBlack.resize(form.size.width, form.size.height, false) &&
+                   onWhite.resize(form.size.width, form.size.height, false)) {
+            onBlack.fill(0xFF000000u);
+            onWhite.fill(0xFFFFFFFFu);
+            const GP::Rect whole{0, 0, form.size.width, form.size.height};
+            UIA::drawFrameInRect(onBlack, whole, *picture, 0);
+            UIA::drawFrameInRect(onWhite, whole, *picture, 0);
+            Comparison c{scale};
+            for (int32_t y = 0; y < form.size.height; ++y)
+                for (int32_t x = 0; x < form.size.width; ++x) {
+                    const uint32_t expected = *onBlack.pixelAt(x, y);
+                    if (underControl(x, y) || expected != *onWhite.pixelAt(x, y) || (expected >> 24) != 0xFF)
+                        continue;
+                    c.add(grab, QPoint(area.left + x, area.top + y), expected);
+                }
+            if (c.differing != 0) faults.push_back(path + " background: " + c.describe());
+        }
+    }
+
     // Picture strips at the frame their value selects; what later controls cover is theirs.
     for (size_t i = 0; i < shownControls.size(); ++i) {
         const ZGL::Control& control = *shownControls[i];
@@ -445,7 +484,7 @@ void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
         const UIA::Picture* strip = stripOf(control, frame);
         if (strip == nullptr) continue;
         const UIA::PicturePoint origin = strip->frameOffset(uint32_t(frame));
-        Comparison c;
+        Comparison c{scale};
         const GP::Rect r = control.rect;
         for (int32_t y = r.top; y < r.bottom; ++y)
             for (int32_t x = r.left; x < r.right; ++x) {
@@ -477,15 +516,30 @@ void checkForm(const QImage& grab, ZGL::Form& form, const std::string& path,
                             "{} x {}",
                             path, c->id, embedded.formId, embedded.size.width, embedded.size.height, r.left,
                             r.top, form.size.width, form.size.height));
-        checkForm(grab, embedded, fmt::format("{} > form {}", path, embedded.formId), faults);
+        checkForm(grab, embedded, scale, fmt::format("{} > form {}", path, embedded.formId), faults);
     }
 }
 
 } // namespace
 
-std::vector<std::string> lookFaults(const QImage& grab, ZGL::Form& form) {
+std::vector<std::string> lookFaults(const QImage& grab, ZGL::Form& form, int scale) {
     std::vector<std::string> faults;
-    checkForm(grab, form, "form " + std::to_string(form.formId), faults);
+    if (scale < 1) {
+        faults.push_back(fmt::format("no look check at scale {}", scale));
+        return faults;
+    }
+    // A grab that leaves out part of the form would pass that part unseen.
+    const GP::Rect area = inFrame(form, {0, 0, form.size.width, form.size.height});
+    if (!grab.rect().contains(
+            QRect(area.left * scale, area.top * scale, form.size.width * scale, form.size.height * scale))) {
+        faults.push_back(
+            fmt::format("form {}: the grab's {} x {} pixels do not hold the form ({} x {} at {}, "
+                        "{}) at scale {}",
+                        form.formId, grab.width(), grab.height(), form.size.width, form.size.height,
+                        area.left, area.top, scale));
+        return faults;
+    }
+    checkForm(grab, form, scale, "form " + std::to_string(form.formId), faults);
     return faults;
 }
 

@@ -163,12 +163,14 @@ private:
 // A rectangle of a form's own coordinates in the form manager's, through the form's containers.
 GP::Rect inFrame(ZGL::Form& form, GP::Rect r);
 
-// The look check of a form shown in a grab of the editor at 100 % (the grab's pixel (x, y) is the form
-// manager's): outside every control the form shows the background its record names (the picture as the
-// picture loader decoded it, or its colour; never the placeholder colour 0xFF2B2F36), every picture
-// strip control shows the frame its value selects (pixels that a later control covers or that blend
-// are left out), and every embedded form lies inside its form and passes the same check. Answers the faults
-// found, empty when there is none.
-std::vector<std::string> lookFaults(const QImage& grab, ZGL::Form& form);
+// The look check of a form shown in a grab of the editor (the grab's pixel (x, y) is the form manager's
+// at 100 %; at `scale` 2 the form manager's pixel (x, y) is the grab's 2 x 2 block at (2x, 2y), as the
+// editor shows it at 200 %): outside every control the form shows the background its record names (the
+// picture as the picture loader decoded it, a picture stretched over the form, or its colour; never the
+// placeholder colour 0xFF2B2F36), every picture strip control shows the frame its value selects (pixels
+// that a later control covers or that blend are left out), and every embedded form lies inside its form
+// and passes the same check. The editor scales its 100 % pixels without filtering, so every pixel of a
+// block must match; the grab must hold the whole form. Answers the faults found, empty when there is none.
+std::vector<std::string> lookFaults(const QImage& grab, ZGL::Form& form, int scale = 1);
 
 } // namespace OV::HALVION::TESTS

@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QSet>
 #include <QWindow>
@@ -49,7 +50,11 @@ QString run(const QString& program, const QStringList& arguments) {
 TEST(WindowXcb, TheScreensAreTheServersScreen) {
     const std::vector<ScreenRecord> records = qtScreens();
     ASSERT_EQ(records.size(), 1u);
-    EXPECT_EQ(records[0].monitor, (OV::GP::Rect{0, 0, 1280, 1024}));
+    // The server's own answer for its screen.
+    const QRegularExpressionMatch size =
+        QRegularExpression(R"(dimensions:\s+(\d+)x(\d+) pixels)").match(run("xdpyinfo", {}));
+    ASSERT_TRUE(size.hasMatch());
+    EXPECT_EQ(records[0].monitor, (OV::GP::Rect{0, 0, size.captured(1).toInt(), size.captured(2).toInt()}));
     // No window manager reserves anything.
     EXPECT_EQ(records[0].work, records[0].monitor);
 }

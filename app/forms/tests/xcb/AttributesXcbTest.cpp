@@ -5,6 +5,7 @@
 // database file the scan wrote from sounds the instrument saved.
 #include "testing/editor/EditorFixture.h"
 
+#include "app/main/HalvionAppModule_HALVION.h"
 #include "gp/Registry_GP.h"
 #include "soundlib/Browser/AttributesForm_SND.h"
 #include "soundlib/Browser/AttributesListControl_SND.h"
@@ -16,6 +17,7 @@
 #include "soundlib/SoundContent_SND.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 #include "testing/editor/EditorScreen.h"
+#include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 
@@ -421,27 +423,62 @@ TEST_F(AttributesXcb, TheCountDisplayModesAndTheShortenedValues) {
 }
 
 TEST_F(AttributesXcb, TheFormsPassTheLookCheckAtBothSizes) {
+    // The browser's colours, as the program's start sets them.
+    HalvionAppModule::applyBrowserSettings();
     for (uint32_t size : {100u, 200u}) {
+        SCOPED_TRACE(size);
+        const int scale = int(size / 100);
         ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, size, 0));
         ASSERT_NE(openWindow(), nullptr);
+        // The window takes a smaller view size where the screen's work area cannot hold this one.
+        ASSERT_EQ(editor().viewSize(), int32_t(size))
+            << "the editor at " << size << " % (" << editorSize().width() << " x " << editorSize().height()
+            << " at the view size it took) does not fit the test display";
         instrument->setEditorPage(1);
         ASSERT_TRUE(waitUntil([&] { return browser().shown; }));
         settle(400);
         QImage shot = grab();
         const std::string suffix = "-" + std::to_string(size);
         TESTING::keep(shot, "search-form/counts" + suffix);
-        if (size == 100)
-            for (const std::string& fault : lookFaults(shot, search()))
-                ADD_FAILURE() << "search form: " << fault;
+        for (const std::string& fault : lookFaults(shot, search(), scale))
+            ADD_FAILURE() << "search form: " << fault;
+        // The program list beside the result list, empty and then with named entries.
+        auto* pane = dynamic_cast<ZGL::SubFormControl*>(
+            browser().findControl(OV::SND::BrowserForm::programListPaneId));
+        ASSERT_NE(pane, nullptr);
+        const QPoint programListSwitch =
+            centre(controlOnScreen(browser(), OV::SND::BrowserForm::programListSwitchId));
+        click(programListSwitch);
+        ASSERT_TRUE(waitUntil([&] { return pane->visible && pane->embeddedForm() != nullptr; }));
+        settle(300);
+        for (const bool filled : {false, true}) {
+            if (filled) {
+                // Saved sounds, as a user's drops leave them.
+                for (size_t i = 0; i < 12; ++i) {
+                    const std::string& sound = sounds[i % sounds.size()].name;
+                    instrument->programList[i] = {sound, pathOf(sound), nullptr};
+                }
+                pane->embeddedForm()->invalidateAll();
+                settle(300);
+            }
+            shot = grab();
+            TESTING::keep(shot, std::string("program-list/page-") + (filled ? "filled" : "empty") + suffix);
+            for (const std::string& fault : lookFaults(shot, *pane->embeddedForm(), scale))
+                ADD_FAILURE() << "program list" << (filled ? ", filled: " : ", empty: ") << fault;
+        }
+        for (auto& entry : instrument->programList)
+            entry = {};
+        // Hidden again, which the process-wide layout keeps for the next page.
+        click(programListSwitch);
+        ASSERT_TRUE(waitUntil([&] { return !pane->visible; }));
         instrument->setEditorPage(2);
         ASSERT_TRUE(waitUntil([&] { return attributes().shown; }));
         openSound("Deep Bass");
         settle(400);
         shot = grab();
         TESTING::keep(shot, "attributes-form/deep-bass" + suffix);
-        if (size == 100)
-            for (const std::string& fault : lookFaults(shot, attributes()))
-                ADD_FAILURE() << "attributes form: " << fault;
+        for (const std::string& fault : lookFaults(shot, attributes(), scale))
+            ADD_FAILURE() << "attributes form: " << fault;
         closeWindow();
     }
 }

@@ -160,9 +160,13 @@ TEST_F(EditorView, AStoredSizeNoMenuGivesOpensAt125) {
     }
 }
 
-// 200 % of the main form is wider than the test display: the window shows a size that fits, and the
-// user's 200 stays stored for a larger screen.
+// 200 % of the main form is wider than a 1280 x 1024 work area: the window shows a size that fits, and
+// the user's 200 stays stored for a larger screen.
 TEST_F(EditorView, AWindowFittedToItsScreenKeepsTheUsersChoiceStored) {
+    // The test display holds the editor at 200 %: its work area is made smaller, as a desktop's panels
+    // would leave it.
+    const TESTING::ScreenWorkArea workArea(QRect(0, 0, 1280, 1024));
+    if (!workArea.refusal().empty()) GTEST_SKIP() << workArea.refusal();
     ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 200, 0));
     ASSERT_NE(openWindow(), nullptr);
     EXPECT_TRUE(waitUntil([&] { return editor().viewSize() < 200; })) << editor().viewSize();

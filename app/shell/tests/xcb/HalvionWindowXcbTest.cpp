@@ -175,7 +175,8 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
     EXPECT_EQ(window->getSize(true), (UIA::Size{400, 300}));
     const auto at = placeOf(*window);
     ASSERT_TRUE(at.has_value());
-    EXPECT_EQ(*at, QPoint((1280 - 400) / 2, (1024 - 300) / 2));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    EXPECT_EQ(*at, QPoint((screen.width() - 400) / 2, (screen.height() - 300) / 2));
     // The program's icon, the GUI art's 256 x 256 picture, as the server has it.
     QProcess xprop;
     xprop.start("xprop",
@@ -189,7 +190,9 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
 // Disabled in the normal run: it needs QT_SCALE_FACTOR=2, which the test below sets for a run of its own.
 TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
     ASSERT_DOUBLE_EQ(QGuiApplication::primaryScreen()->devicePixelRatio(), 2.0);
-    // Centred on the 640 x 512 device-independent screen.
+    // Centred on the device-independent screen, half the server's in each direction.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const int32_t x = (screen.width() - 300) / 2, y = (screen.height() - 200) / 2;
     // Client areas sit on even pixels here: beside a window manager's frame of odd width the frame's
     // corner may be a pixel off.
     const auto near = [](std::optional<QPoint> at, QPoint expected) {
@@ -198,10 +201,10 @@ TEST_F(HalvionWindowXcb, DISABLED_AtTwiceTheDensityPlacesAreDeviceIndependent) {
     };
     auto window = open(300, 200);
     ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(near(placeOf(*window), QPoint(2 * ((640 - 300) / 2), 2 * ((512 - 200) / 2))));
+    EXPECT_TRUE(near(placeOf(*window), QPoint(2 * x, 2 * y)));
     close(window);
-    EXPECT_EQ(stored(HalvionWindow::xValue), uint32_t((640 - 300) / 2));
-    EXPECT_EQ(stored(HalvionWindow::yValue), uint32_t((512 - 200) / 2));
+    EXPECT_EQ(stored(HalvionWindow::xValue), uint32_t(x));
+    EXPECT_EQ(stored(HalvionWindow::yValue), uint32_t(y));
 
     // A stored place is device-independent: twice as far on the server, and the same when closed again.
     ASSERT_TRUE(GP::Registry::writeUInt(HalvionWindow::xValue, 100, 0));
@@ -260,34 +263,8 @@ TEST_F(HalvionWindowXcb, AViewSizeOfTwiceTheFormsScalesTheEditorAndTheScene) {
 
 // A panel along the top and one on the left, as a desktop announces them to Qt.
 TEST_F(HalvionWindowXcb, CentringKeepsClearOfTheScreensPanels) {
-    // A window manager keeps the root's work area itself, from its panels' struts.
-    {
-        QProcess check;
-        check.start("xprop", {"-root", "_NET_SUPPORTING_WM_CHECK"});
-        if (check.waitForFinished(10000) && check.readAllStandardOutput().contains("window id"))
-            GTEST_SKIP() << "a window manager keeps the work area here";
-    }
-    const auto setWorkArea = [](const QString& area) {
-        QProcess xprop;
-        xprop.start("xprop", {"-root", "-f", "_NET_WORKAREA", "32c", "-set", "_NET_WORKAREA", area});
-        return xprop.waitForFinished(10000) && xprop.exitCode() == 0;
-    };
-    ASSERT_TRUE(setWorkArea("100, 40, 1180, 984"));
-    // The display may be shared with other test programs: the property goes again.
-    struct Restore {
-        ~Restore() {
-            QProcess xprop;
-            xprop.start("xprop", {"-root", "-remove", "_NET_WORKAREA"});
-            xprop.waitForFinished(10000);
-            processUntil([] {
-                return QGuiApplication::primaryScreen()->availableGeometry() == QRect(0, 0, 1280, 1024);
-            });
-        }
-    } restore;
-    if (!processUntil(
-            [] { return QGuiApplication::primaryScreen()->availableGeometry() == QRect(100, 40, 1180, 984); },
-            3000))
-        GTEST_SKIP() << "Qt does not follow the desktop's work area here";
+    const OV::TESTING::ScreenWorkArea workArea(QRect(100, 40, 1180, 984));
+    if (!workArea.refusal().empty()) GTEST_SKIP() << workArea.refusal();
     auto window = open(400, 300);
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(placeOf(*window), QPoint(100 + (1180 - 400) / 2, 40 + (984 - 300) / 2));
@@ -313,7 +290,8 @@ TEST_F(HalvionWindowXcb, ClosedAfterAMoveItOpensAgainAtTheSamePlace) {
 }
 
 TEST_F(HalvionWindowXcb, StoredPositionsThatNoScreenShowsOrOnlyOneValueOpenOnTheScreen) {
-    const QPoint centred((1280 - 300) / 2, (1024 - 200) / 2);
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint centred((screen.width() - 300) / 2, (screen.height() - 200) / 2);
     const struct {
         const char* name;
         std::optional<uint32_t> x, y;
@@ -347,9 +325,9 @@ TEST_F(HalvionWindowXcb, StoredPositionsThatNoScreenShowsOrOnlyOneValueOpenOnThe
         } else {
             // Enough of the window to take hold of it is on the screen.
             EXPECT_GE(at->x(), -300 + 250);
-            EXPECT_LE(at->x(), 1280 - 250);
+            EXPECT_LE(at->x(), screen.width() - 250);
             EXPECT_GE(at->y(), 0);
-            EXPECT_LE(at->y(), 1024 - 50);
+            EXPECT_LE(at->y(), screen.height() - 50);
         }
         close(window);
     }
