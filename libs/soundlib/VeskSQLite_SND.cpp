@@ -12,28 +12,32 @@ namespace OV::SND {
 
 namespace {
 
+// The searches' folding: an ASCII text by its capitals alone, any other by the foundation's case mapping.
+bool isAscii(const char* text, size_t length) {
+    for (size_t i = 0; i < length; ++i)
+        if (static_cast<unsigned char>(text[i]) >= 0x80) return false;
+    return true;
+}
+char asciiLower(char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
+}
+
 // Whether the text, folded, contains the pattern (folded already by the caller). ASCII texts are
 // compared byte by byte with their capitals folded on the way; others are folded into a buffer first.
 bool foldedContains(const char* text, size_t length, std::string_view pattern, std::string& buffer) {
     if (pattern.empty()) return true;
-    bool ascii = true;
-    for (size_t i = 0; i < length && ascii; ++i)
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
-    if (!ascii) {
+    if (!isAscii(text, length)) {
         buffer.assign(text, length);
         OV::GP::toLowerUtf8(buffer);
         return buffer.find(pattern) != std::string::npos;
     }
-    auto lower = [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return static_cast<char>(byte >= 'A' && byte <= 'Z' ? byte - 'A' + 'a' : byte);
-    };
     if (pattern.size() > length) return false;
     const char first = pattern[0];
     for (size_t at = 0; at + pattern.size() <= length; ++at) {
-        if (lower(text[at]) != first) continue;
+        if (asciiLower(text[at]) != first) continue;
         size_t k = 1;
-        while (k < pattern.size() && lower(text[at + k]) == pattern[k])
+        while (k < pattern.size() && asciiLower(text[at + k]) == pattern[k])
             ++k;
         if (k == pattern.size()) return true;
     }
@@ -78,14 +82,11 @@ void containsFolded(sqlite3_context* context, int count, sqlite3_value** values)
 // Appends the value folded as ov_contains folds it: ASCII texts by their capitals, others by the case
 // mapping. A NUL becomes the separator: no pattern holds a NUL, so none matches across one either way.
 void appendFolded(const char* text, size_t length, std::string& out) {
-    bool ascii = true;
-    for (size_t i = 0; i < length && ascii; ++i)
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
     const size_t start = out.size();
     out.append(text, length);
-    if (ascii) {
+    if (isAscii(text, length)) {
         for (size_t i = start; i < out.size(); ++i)
-            if (out[i] >= 'A' && out[i] <= 'Z') out[i] = static_cast<char>(out[i] - 'A' + 'a');
+            out[i] = asciiLower(out[i]);
     } else {
         std::string folded(text, length);
         OV::GP::toLowerUtf8(folded);
