@@ -980,9 +980,11 @@ TEST_F(Program, TheMasterKnobOnTheBrowserPageLowersAHeldNoteByItsSquare) {
         5s))
         << "the header's browser switch did not show the browser page";
 
-    // The note's level settles within a second and a half of its start.
+    // The note's level settles within a second and a half of its start, counted in the samples the
+    // program renders: the sanitizer tree's slowed program renders fewer of them in a second on a busy
+    // machine, so the test gives it four.
     ASSERT_TRUE(run.sendMidi({0x90, 48, 100}));
-    std::this_thread::sleep_for(2s);
+    std::this_thread::sleep_for(4s);
     const auto level = [&](const std::string& name) {
         std::this_thread::sleep_for(400ms);
         return OV::APPTEST::rmsLevel(session.recordLeft(name, 1), 0.2, 0.6);
