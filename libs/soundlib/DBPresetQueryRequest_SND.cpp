@@ -144,10 +144,21 @@ bool DBPresetQueryRequest::buildWhere(std::string& clause, CppSQLite3Binds& bind
     return !clause.empty();
 }
 
+void DBPresetQueryRequest::setSortedForm(std::string column, std::string ascending, std::string descending,
+                                         CppSQLite3Binds binds) {
+    sortedForm = {std::move(column), {std::move(ascending), std::move(descending)}, std::move(binds)};
+}
+
 const std::string& DBPresetQueryRequest::getSQL() {
     std::string where;
     CppSQLite3Binds whereBinds;
     buildWhere(where, whereBinds);
+    if (!sortedForm.column.empty() && sortColumn == sortedForm.column && where.empty() &&
+        intersectClauses.size() == 1) {
+        sqlText = sortedForm.statements[sortDescending != 0 ? 1 : 0] + ";";
+        sqlBinds = sortedForm.binds;
+        return sqlText;
+    }
     sqlBinds = std::move(whereBinds);
     const std::string sort = sortColumn.empty() ? std::string() : ", " + sortColumn;
     sqlText = "SELECT " + getSelectColumns() + sort + " FROM " + tableName;
@@ -164,7 +175,10 @@ const std::string& DBPresetQueryRequest::getSQL() {
         }
         sqlText += " WHERE " + all;
     }
-    if (!sortColumn.empty()) sqlText += std::string(" ORDER BY 2 ") + (sortDescending != 0 ? "DESC" : "ASC");
+    // Rows of equal sort values follow their ids in the same direction, so both directions are one order
+    // read from either end.
+    const char* direction = sortDescending != 0 ? " DESC" : " ASC";
+    if (!sortColumn.empty()) sqlText += std::string(" ORDER BY 2") + direction + ", 1" + direction;
     sqlText += ";";
     return sqlText;
 }

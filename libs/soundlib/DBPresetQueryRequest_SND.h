@@ -37,6 +37,11 @@ public:
     void refuse(std::string message) { refusal = std::move(message); }
     void setOrFlag(bool on) { orFlag = on; }
     void addIntersectClause(std::string clause, CppSQLite3Binds binds);
+    // Whole statements, one per direction, that give the ids (and sort values) of the rows of the request's
+    // only clause sorted by the column, then by DocUniqueID; they run in place of the clause while the
+    // request sorts by that column and has no other condition.
+    void setSortedForm(std::string column, std::string ascending, std::string descending,
+                       CppSQLite3Binds binds);
     size_t getIntersectClauseCount() const { return intersectClauses.size(); }
 
     virtual std::string getSelectColumns() const { return kPrimaryKeyColumn; }
@@ -59,6 +64,11 @@ protected:
     std::map<std::string, std::string> conditionValues;
     std::map<std::string, std::string> containsValues;
     std::string refusal;
+    struct SortedForm {
+        std::string column;
+        std::string statements[2]; // ascending, descending
+        CppSQLite3Binds binds;
+    } sortedForm;
 };
 
 // A look-ahead table of a database object: a temporary table and the statement it was filled with.

@@ -560,24 +560,37 @@ std::string PresetManagerDB::searchTextOfColumns() const {
     return std::string(kSearchTextFunction) + "(" + columns + ")";
 }
 
+std::string PresetManagerDB::searchTextRows() const {
+    // The sort name is the row's doc_name, a NULL name kept as 0: the column has no affinity, and any
+    // number sorts below every text as NULL does, so the texts' key order is the order of doc_name.
+    return std::string("SELECT coalesce(doc_name, 0), ") + kPrimaryKeyColumn + ", " + searchTextOfColumns() +
+           " FROM " + tableName;
+}
+
 std::vector<std::string> PresetManagerDB::searchTextSchema() const {
     const std::string texts = kSearchTextTable;
     const std::string pending = kSearchTextPendingTable;
-    std::string columns = kPrimaryKeyColumn;
-    for (const std::string& name : getSearchedColumns())
+    const std::string id = kPrimaryKeyColumn;
+    std::string columns = id;
+    const std::vector<std::string> searched = getSearchedColumns();
+    if (std::find(searched.begin(), searched.end(), "doc_name") == searched.end()) columns += ", doc_name";
+    for (const std::string& name : searched)
         columns += ", " + name;
     // Every way a row gets a new id or new searched values passes an insert or an update trigger (a
     // REPLACE inserts); a text left behind by a row gone without the delete trigger belongs to no row.
+    // The texts are kept in the order of the rows' names, so that a search sorted by name reads them in
+    // key order and sorts nothing.
     return {
-        "CREATE TABLE " + texts + " (" + kPrimaryKeyColumn + " INTEGER PRIMARY KEY, SearchText TEXT)",
-        "CREATE TABLE " + pending + " (" + kPrimaryKeyColumn + " INTEGER PRIMARY KEY)",
+        "CREATE TABLE " + texts + " (SortName, " + id + " INTEGER, SearchText TEXT, PRIMARY KEY (SortName, " +
+            id + ")) WITHOUT ROWID",
+        "CREATE INDEX DBSearchTextByID ON " + texts + " (" + id + ")",
+        "CREATE TABLE " + pending + " (" + id + " INTEGER PRIMARY KEY)",
         "CREATE TRIGGER DBSearchTextInsert AFTER INSERT ON " + tableName + " BEGIN INSERT OR IGNORE INTO " +
-            pending + " VALUES (new." + kPrimaryKeyColumn + "); END",
+            pending + " VALUES (new." + id + "); END",
         "CREATE TRIGGER DBSearchTextUpdate AFTER UPDATE OF " + columns + " ON " + tableName +
-            " BEGIN INSERT OR IGNORE INTO " + pending + " VALUES (old." + kPrimaryKeyColumn + "), (new." +
-            kPrimaryKeyColumn + "); END",
+            " BEGIN INSERT OR IGNORE INTO " + pending + " VALUES (old." + id + "), (new." + id + "); END",
         "CREATE TRIGGER DBSearchTextDelete AFTER DELETE ON " + tableName + " BEGIN DELETE FROM " + texts +
-            " WHERE " + kPrimaryKeyColumn + " = old." + kPrimaryKeyColumn + "; END",
+            " WHERE " + id + " = old." + id + "; END",
     };
 }
 
@@ -602,8 +615,7 @@ bool PresetManagerDB::prepareSearchText() {
                 connection.execDML(std::string("DROP TABLE IF EXISTS ") + table + ";");
             for (const std::string& statement : searchTextSchema())
                 connection.execDML(statement + ";");
-            connection.execDML(std::string("INSERT INTO ") + kSearchTextTable + " SELECT " +
-                               kPrimaryKeyColumn + ", " + searchTextOfColumns() + " FROM " + tableName + ";");
+            connection.execDML(std::string("INSERT INTO ") + kSearchTextTable + " " + searchTextRows() + ";");
             transaction.commit();
         }
     } catch (const CppSQLite3Exception&) {
@@ -630,8 +642,8 @@ void PresetManagerDB::refreshSearchText(VeskSQLite& over) {
         WriteTransaction transaction(over);
         over.execDML("DELETE FROM " + texts + " WHERE " + id + " IN (SELECT " + id + " FROM " + pending +
                      ");");
-        over.execDML("INSERT INTO " + texts + " SELECT " + id + ", " + searchTextOfColumns() + " FROM " +
-                     tableName + " WHERE " + id + " IN (SELECT " + id + " FROM " + pending + ");");
+        over.execDML("INSERT INTO " + texts + " " + searchTextRows() + " WHERE " + id + " IN (SELECT " + id +
+                     " FROM " + pending + ");");
         over.execDML("DELETE FROM " + pending + ";");
         transaction.commit();
     } catch (const CppSQLite3Exception&) {
@@ -659,6 +671,21 @@ std::string PresetManagerDB::searchTextCondition(size_t patterns) const {
            "(SearchText" + places + ") AND " + id + " NOT IN (" + pending + ") UNION ALL SELECT " + id +
            " FROM " + tableName + " WHERE " + id + " IN (" + pending + ") AND " + kHoldsFunction + "(" +
            searchTextOfColumns() + places + "))";
+}
+
+std::string PresetManagerDB::searchTextByName(size_t patterns, bool descending) const {
+    std::string places;
+    for (size_t i = 0; i < patterns; ++i)
+        places += ", ?";
+    const std::string id = kPrimaryKeyColumn;
+    const std::string pending = std::string("SELECT ") + id + " FROM " + kSearchTextPendingTable;
+    const std::string direction = descending ? " DESC" : " ASC";
+    // The kept texts come in key order; the few noted rows are sorted on their own and merged in.
+    return "SELECT " + id + ", SortName FROM " + kSearchTextTable + " WHERE " + kHoldsFunction +
+           "(SearchText" + places + ") AND " + id + " NOT IN (" + pending + ") UNION ALL SELECT " + id +
+           ", coalesce(doc_name, 0) FROM " + tableName + " WHERE " + id + " IN (" + pending + ") AND " +
+           kHoldsFunction + "(" + searchTextOfColumns() + places + ") ORDER BY 2" + direction + ", 1" +
+           direction;
 }
 
 } // namespace OV::SND

@@ -129,6 +129,9 @@ public:
     // The condition on the main table's DocUniqueID that a row's searched columns, folded, hold every
     // (folded) pattern, through the kept texts; the patterns are bound twice, in order.
     std::string searchTextCondition(size_t patterns) const;
+    // The same search as a whole statement sorted by doc_name (then DocUniqueID) in the direction: ids and
+    // sort names of the matching rows, read from the kept texts in their key order; bound as the condition.
+    std::string searchTextByName(size_t patterns, bool descending) const;
 
     // Deletes the row of an existing file (on the given connection, else the own one).
     bool deleteEntry(const std::filesystem::path& path, VeskSQLite* over = nullptr);
@@ -197,6 +200,8 @@ private:
     std::vector<std::string> searchTextSchema() const;
     bool searchTextSchemaMatches();
     std::string searchTextOfColumns() const;
+    // The texts' rows (sort name, id, search text) made from the main table's rows, without a condition.
+    std::string searchTextRows() const;
     bool searchTextReady = false;
     // The last open found the file damaged: the rebuild keeps it beside instead of emptying it.
     bool openedDamaged = false;

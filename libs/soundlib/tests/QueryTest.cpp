@@ -48,9 +48,9 @@ TEST_F(Queries, StatementTexts) {
     EXPECT_EQ(run(like, "doc_name"), (std::vector<uint32_t>{2, 1})); // LIKE ignores case
     EXPECT_EQ(takeStatements("SELECT DocUniqueID"),
               std::vector<std::string>{"SELECT DocUniqueID, doc_name FROM OVPresetMgrTable WHERE doc_name "
-                                       "LIKE '%bass%' ORDER BY 2 ASC;"});
+                                       "LIKE '%bass%' ORDER BY 2 ASC, 1 ASC;"});
     EXPECT_EQ(run(like, "doc_name", true), (std::vector<uint32_t>{1, 2}));
-    EXPECT_TRUE(takeStatements("SELECT DocUniqueID").at(0).ends_with("'%bass%' ORDER BY 2 DESC;"));
+    EXPECT_TRUE(takeStatements("SELECT DocUniqueID").at(0).ends_with("'%bass%' ORDER BY 2 DESC, 1 DESC;"));
     run(like, "NoSuchColumn", true);
     EXPECT_EQ(takeStatements("SELECT DocUniqueID").at(0),
               "SELECT DocUniqueID FROM OVPresetMgrTable WHERE doc_name LIKE '%bass%';");

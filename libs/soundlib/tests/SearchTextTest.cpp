@@ -58,8 +58,10 @@ protected:
         return ids;
     }
 
-    // The same by the sqlite3 tool for ASCII words: instr on its ASCII lower case.
-    std::vector<uint32_t> comparedByTool(const std::vector<std::string>& words) {
+    // The same by the sqlite3 tool for ASCII words: instr on its ASCII lower case; in id order, or in the
+    // order the tool gives for the order clause.
+    std::vector<uint32_t> comparedByTool(const std::vector<std::string>& words,
+                                         const std::string& order = {}) {
         std::string where;
         for (const std::string& word : words) {
             std::string quoted;
@@ -71,14 +73,15 @@ protected:
             where += (where.empty() ? " WHERE (" : " AND (") + part + ")";
         }
         std::vector<uint32_t> ids;
-        const std::string out = sqlite3("SELECT DocUniqueID FROM OVPresetMgrTable" + where + ";");
+        const std::string out = sqlite3("SELECT DocUniqueID FROM OVPresetMgrTable" + where +
+                                        (order.empty() ? "" : " ORDER BY ") + order + ";");
         size_t at = 0;
         while (at < out.size()) {
             const size_t end = std::min(out.find('\n', at), out.size());
             ids.push_back(static_cast<uint32_t>(std::stoul(out.substr(at, end - at))));
             at = end + 1;
         }
-        std::sort(ids.begin(), ids.end());
+        if (order.empty()) std::sort(ids.begin(), ids.end());
         return ids;
     }
 
@@ -209,6 +212,46 @@ TEST_F(SearchTexts, GoneOrForeignTextsAreNotSearched) {
             << change;
         ASSERT_EQ(sqlite3("UPDATE OVPresetMgrTable SET Comment = NULL WHERE DocUniqueID = 6;"), "");
     }
+}
+
+// A search sorted by a column lists its rows as the sqlite3 tool sorts them by that column and then by id,
+// both in the one direction: by name through the kept texts' own order, by another column through the
+// main table; rows of one name, a row without a name, and rows another program changed since their texts
+// were made (new, renamed, given no name) take their places in it.
+TEST_F(SearchTexts, SortedAsTheToolSortsTheRows) {
+    insert(
+        {{{"doc_name", "Warm Bass"}, {"DocPath", "/lib/Bass/Warm Bass 2.hsnd"}, {"Author", "Bo"}}, {}, {}});
+    insert({{{"doc_name", "Pad"}, {"DocPath", "/lib/Pad.hsnd"}, {"Comment", "a warm pad"}}, {}, {}});
+    db->refreshSearchText(db->getVeskSQLite());
+    ASSERT_EQ(
+        sqlite3("UPDATE OVPresetMgrTable SET doc_name = NULL WHERE DocUniqueID = 6;"
+                "UPDATE OVPresetMgrTable SET doc_name = 'A Warm Pad' WHERE DocUniqueID = 5;"
+                "INSERT INTO OVPresetMgrTable (doc_name, DocPath, Author) VALUES ('Warm Bass', '/n/W.hsnd', "
+                "'Bo');"
+                "INSERT INTO OVPresetMgrTable (DocPath, Comment) VALUES ('/n/nameless.hsnd', 'warm');"),
+        "");
+    const std::vector<std::pair<std::string, std::vector<std::string>>> texts = {
+        {"warm", {"warm"}}, {"pad", {"pad"}}, {"a", {"a"}}, {"bo", {"bo"}}, {"warm bass", {"warm", "bass"}}};
+    for (const char* when : {"noted rows", "made anew"}) {
+        for (const auto& [text, words] : texts)
+            for (const char* direction : {" ASC", " DESC"})
+                for (const char* column : {"doc_name", "Author"}) {
+                    const std::vector<uint32_t> ids =
+                        master.createSearchRequest(text)->execute(column, direction[1] == 'D').getIds();
+                    EXPECT_EQ(ids, comparedByTool(words, std::string(column) + direction + ", DocUniqueID" +
+                                                             direction))
+                        << when << ": " << text << " by " << column << direction;
+                }
+        db->refreshSearchText(db->getVeskSQLite());
+    }
+    // Sorted by name, the search reads the kept texts alone.
+    statements.clear();
+    master.createSearchRequest("warm")->execute("doc_name", true);
+    const std::vector<std::string> selects = takeStatements("SELECT DocUniqueID");
+    ASSERT_EQ(selects.size(), 1u);
+    EXPECT_TRUE(selects[0].starts_with(std::string("SELECT DocUniqueID, SortName FROM ") +
+                                       PresetManagerDB::kSearchTextTable))
+        << selects[0];
 }
 
 // A word that holds the kept texts' separator could match across two columns there: it compares the
