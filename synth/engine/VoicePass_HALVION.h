@@ -468,7 +468,12 @@ public:
             modulation();
             wavetableOscillators();
             noise();
-            withSources(sourcesOn, [&](auto on) { mixAndFeedback<decltype(on)::value>(f); });
+            withSources(sourcesOn, [&](auto on) {
+                if (run.feedbackTap)
+                    mixAndFeedback<decltype(on)::value, true>(f);
+                else
+                    mixAndFeedback<decltype(on)::value, false>(f);
+            });
             const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
             filtersAndInserts(taps);
             output(f, taps);
@@ -548,8 +553,8 @@ public:
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
     // filter paths; the bypass path's sum.
-    // `on`: bit n for each source that is on.
-    template <uint32_t on> void mixAndFeedback(int32_t f) {
+    // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
+    template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
         Float4 bypass = run.sums.bypass[f];
         for (int32_t k = 0; k < count; ++k) {
@@ -563,7 +568,7 @@ public:
                 a += gains.toFilter1[n] * s;
                 b += gains.toFilter2[n] * s;
             }
-            if (run.feedbackTap) {
+            if constexpr (feedback) {
                 const Float4 v = Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount;
                 Float4 fb = block.saturator.process(group.saturatorMemory, v);
                 if (run.feedbackSetup)
