@@ -74,8 +74,10 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
     settings.switches = uint32_t(sourceOff[0] != 0) | uint32_t(sourceOff[1] != 0) << 1 |
                         uint32_t(sourceOff[2] != 0) << 2 | uint32_t(voices.noiseOn) << 3 |
                         uint32_t(voices.modulationOn) << 4;
-    for (int32_t n = 0; n < 2; ++n)
+    for (int32_t n = 0; n < 2; ++n) {
+        settings.filterKinds[n] = voiceFilters.filters[n].setup.kind;
         settings.insertKinds[n] = inserts[n].setup.kind;
+    }
     for (int32_t n = 0; n < 3; ++n) {
         settings.oscillatorModes[n] = chain.oscillators[n].mode;
         for (int32_t lane = 0; lane < 4; ++lane)

@@ -973,12 +973,13 @@ private:
     // Bit g: lane group g's coefficient stage takes all its inputs again at its next step (set for every
     // group when the settings the stage reads beside the section smoothers change).
     uint32_t coefficientGroupsDue = ~0u;
-    // Those settings as the stage last took them: the rate, the sources on, the insert kinds, the
-    // oscillators' modes and kind thresholds.
+    // Those settings as the stage last took them: the rate, the sources on, the filter and insert kinds,
+    // the oscillators' modes and kind thresholds.
     struct CoefficientSettings {
         const SampleRateConstants* rate = nullptr;
         uint32_t rateBits = 0;
         uint32_t switches = 0;
+        int32_t filterKinds[2] = {};
         int32_t insertKinds[2] = {};
         int32_t oscillatorModes[3] = {};
         uint32_t kindThresholdBits[3][4] = {};

@@ -347,17 +347,21 @@ struct VoiceBlock {
 
     // Bit n of the answer: filter n's coefficients were computed (they changed or may have); bit 2: the
     // inserts' were. The inputs from the section smoothers are taken (and what follows from them
-    // alone computed) only when they may have moved; the oscillators' pitch drifts, so their control
-    // values follow at every step.
+    // alone computed) only when they may have moved. The filters' coefficients follow from their
+    // inputs, kind and rate alone (the kinds are among the settings that make every group take its
+    // inputs), but the comb's also from its lines' delay limits, so it takes them at every step, as
+    // the oscillators take their control values (their pitch drifts).
     uint32_t coefficients(int32_t g) const {
         VoiceGroup& group = c.groups[g];
         const bool inputsMoved = engine.takeCoefficientInputs(g);
         if (inputsMoved) engine.loadSectionInputs(g);
         uint32_t computed = 0;
-        for (int32_t n = 0; n < 2; ++n)
-            if (engine.filters().filters[n].setup.kind != FilterKind::none &&
-                FilterKernel::updateCoefficients(group.filters[n], engine.filters().filters[n].setup, rate))
+        for (int32_t n = 0; n < 2; ++n) {
+            const FilterSetup& setup = engine.filters().filters[n].setup;
+            if (setup.kind != FilterKind::none && (inputsMoved || setup.kind == FilterKind::comb) &&
+                FilterKernel::updateCoefficients(group.filters[n], setup, rate))
                 computed |= 1u << n;
+        }
         for (int32_t n = 0; n < 3; ++n)
             if (!engine.sourceOff[n])
                 OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
@@ -464,7 +468,12 @@ public:
             modulation();
             wavetableOscillators();
             noise();
-            withSources(sourcesOn, [&](auto on) { mixAndFeedback<decltype(on)::value>(f); });
+            withSources(sourcesOn, [&](auto on) {
+                if (run.feedbackTap)
+                    mixAndFeedback<decltype(on)::value, true>(f);
+                else
+                    mixAndFeedback<decltype(on)::value, false>(f);
+            });
             const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
             filtersAndInserts(taps);
             output(f, taps);
@@ -544,8 +553,8 @@ public:
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
     // filter paths; the bypass path's sum.
-    // `on`: bit n for each source that is on.
-    template <uint32_t on> void mixAndFeedback(int32_t f) {
+    // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
+    template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
         Float4 bypass = run.sums.bypass[f];
         for (int32_t k = 0; k < count; ++k) {
@@ -559,7 +568,7 @@ public:
                 a += gains.toFilter1[n] * s;
                 b += gains.toFilter2[n] * s;
             }
-            if (run.feedbackTap) {
+            if constexpr (feedback) {
                 const Float4 v = Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount;
                 Float4 fb = block.saturator.process(group.saturatorMemory, v);
                 if (run.feedbackSetup)

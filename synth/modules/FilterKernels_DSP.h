@@ -186,9 +186,9 @@ template <int32_t kind, class V> V processLadder(FilterLanesOf<V>& f, const Filt
         const V g = clamp(input, 0.0f, 1.0f);
         f.ladder[0] = g * 0.5f;
         f.ladder[1] = V(1.0f) - g;
-        const V p = ladderCompensation(g);
-        f.ladder[2] = p;
-        f.ladder[3] = max(p * p * 0.672643f, 2e-12f) * 2.0f;
+        // Each value is written straight into the record and read back from it (see clippedStage).
+        f.ladder[2] = ladderCompensation(g);
+        f.ladder[3] = max(f.ladder[2] * f.ladder[2] * 0.672643f, 2e-12f) * 2.0f;
         f.ladder[4] = OV::DSP::reciprocal(f.ladder[3] * 2.0f);
     }
     const V h = f.ladder[0];
@@ -252,15 +252,16 @@ template <class V> inline V processAcid(FilterLanesOf<V>& f, const FilterSetupOf
     V& sw = f.s[7];
     const V y = f.last;
 
-    const V n = (y - a0 * sn) * a1;
-    const V z = a2 * (sn + n) + y;
-    sn = n;
-    const V i = (x - b2 * si) * b3;
-    const V input = z * 0.15f + (i - si);
-    si = i;
-    const V q = (input - a3 * sq) * b0;
-    const V shelf = b1 * (sq + q);
-    sq = q;
+    // The new states are written straight into the record and read back from it (see clippedStage).
+    const V snOld = sn;
+    sn = (y - a0 * snOld) * a1;
+    const V z = a2 * (snOld + sn) + y;
+    const V siOld = si;
+    si = (x - b2 * siOld) * b3;
+    const V input = z * 0.15f + (si - siOld);
+    const V sqOld = sq;
+    sq = (input - a3 * sqOld) * b0;
+    const V shelf = b1 * (sqOld + sq);
 
     const V g = clamp(f.c[0] + f.fm, 0.0f, 1.0f);
     const V h = g * 0.5f;
@@ -271,9 +272,9 @@ template <class V> inline V processAcid(FilterLanesOf<V>& f, const FilterSetupOf
     V out = first;
     for (int32_t stage = 4; stage < 7; ++stage)
         out = onePole(out, h, oneMinusG, f.s[stage]);
-    const V w = (out - b2 * sw) * b3;
-    f.last = w - sw;
-    sw = w;
+    const V swOld = sw;
+    sw = (out - b2 * swOld) * b3;
+    f.last = sw - swOld;
     return f.last * 2.1f;
 }
 
@@ -282,16 +283,15 @@ template <class V> inline V processScream(FilterLanesOf<V>& f, V x) {
     V& sa = f.s[0];
     const V e1 = f.last * feedback - sa;
     sa = e1 * p + sa;
-    V u = clamp(clamp(sa * 0.27f, -limit, 2.0f) + clamp(e1 * 2.5f, -2.0f, limit) + x, -4.0f, 4.0f);
-    u = u * (V(1.0f) - OV::DSP::abs(u) * 0.125f);
-    const V v = ((f.previousInput + u) * 0.25f - (damping * f.s[1] + f.s[2])) * g + f.s[1];
-    f.previousInput = u;
-    f.s[1] = v;
-    const V s2 = g * v + f.s[2];
-    const V y = s2 + f.s[2];
-    f.s[2] = s2;
-    f.last = y;
-    return y * f.c[5];
+    const V u = clamp(clamp(sa * 0.27f, -limit, 2.0f) + clamp(e1 * 2.5f, -2.0f, limit) + x, -4.0f, 4.0f);
+    // The new states are written straight into the record and read back from it (see clippedStage).
+    const V previousInput = f.previousInput;
+    f.previousInput = u * (V(1.0f) - OV::DSP::abs(u) * 0.125f);
+    f.s[1] = ((previousInput + f.previousInput) * 0.25f - (damping * f.s[1] + f.s[2])) * g + f.s[1];
+    const V s2Old = f.s[2];
+    f.s[2] = g * f.s[1] + s2Old;
+    f.last = f.s[2] + s2Old;
+    return f.last * f.c[5];
 }
 
 template <class V> inline V processDaft(FilterLanesOf<V>& f, V x) {
@@ -303,17 +303,16 @@ template <class V> inline V processDaft(FilterLanesOf<V>& f, V x) {
     auto shape = [](V u) { return u * (V(1.0f) - OV::DSP::abs(u) * 0.125f); };
     V u = clamp(e1, -4.0f, 4.0f);
     u = clamp(shape(u) * 0.4f + x, -4.0f, 4.0f);
-    u = shape(u);
     g = min(g, 1.6f);
     const V q = k * g + 2.0f - g;
     const V damping = (V(4.0f) - g * g) * k * OV::DSP::reciprocal(q * 2.0f);
-    const V v = ((f.previousInput + u) * 0.25f - damping * f.s[1] - f.s[2]) * g + f.s[1];
-    f.previousInput = u;
-    f.s[1] = v;
-    const V y = g * v + f.s[2] * 2.0f;
-    f.s[2] = g * v + f.s[2];
-    f.last = y;
-    return y * f.c[1];
+    // The new states are written straight into the record and read back from it (see clippedStage).
+    const V previousInput = f.previousInput;
+    f.previousInput = shape(u);
+    f.s[1] = ((previousInput + f.previousInput) * 0.25f - damping * f.s[1] - f.s[2]) * g + f.s[1];
+    f.last = g * f.s[1] + f.s[2] * 2.0f;
+    f.s[2] = g * f.s[1] + f.s[2];
+    return f.last * f.c[1];
 }
 
 } // namespace DETAIL

@@ -15,6 +15,9 @@
 #include "platform/vector/WideFloat.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
 
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <utility>
 
 #pragma GCC diagnostic push
@@ -58,6 +61,13 @@ template <int N> struct LaneDelayGroups {
     OV::DSP::IntN<N> readLimit;
     // Every lane of every group has a line.
     bool allLanes = false;
+    // With every lane's line at most 2^31 floats past the lowest of them (`base`, as the lines of one
+    // buffer are): each lane's line as its offset in floats from there, so that a write or read adds
+    // its index to the offsets in the vector and takes each lane's address as base + offset, without
+    // loading the lane's line pointer and widening its index.
+    float* base = nullptr;
+    OV::DSP::IntN<N> offsets;
+    bool fromBase = false;
 
     template <class... G>
     requires(sizeof...(G) == count) void take(G&... groups) {
@@ -66,6 +76,28 @@ template <int N> struct LaneDelayGroups {
         length = OV::DSP::IntN<N>::fromGroups(groups.length...);
         readLimit = OV::DSP::IntN<N>::fromGroups(groups.readLimit...);
         allLanes = (groups.allLanes && ...);
+        takeOffsets();
+    }
+
+private:
+    void takeOffsets() {
+        fromBase = false;
+        if (!allLanes) return;
+        uintptr_t lowest = UINTPTR_MAX, highest = 0;
+        for (const LaneDelayGroup* g : group)
+            for (float* line : g->lanes) {
+                lowest = std::min(lowest, reinterpret_cast<uintptr_t>(line));
+                highest = std::max(highest, reinterpret_cast<uintptr_t>(line));
+            }
+        // The highest index of a lane is below its length, at most 2^26 (DelayLineSize::maxSamples).
+        if ((highest - lowest) / sizeof(float) > uintptr_t{INT32_MAX} - (uintptr_t{1} << 26)) return;
+        base = reinterpret_cast<float*>(lowest);
+        alignas(64) int32_t at[N];
+        for (int32_t k = 0; k < N; ++k)
+            at[k] = static_cast<int32_t>((reinterpret_cast<uintptr_t>(group[k / 4]->lanes[k % 4]) - lowest) /
+                                         sizeof(float));
+        std::memcpy(&offsets.v, at, sizeof at);
+        fromBase = true;
     }
 };
 
@@ -169,6 +201,28 @@ inline void storeLanes(float* const* to, const int32_t* w, const float* v, bool 
     }
 }
 
+// Lane l of part h of a wide integer vector, taken unsigned (an offset from a lines' base needs no sign
+// extension).
+template <int h, int l, class Raw> inline uint32_t laneOf(const Raw& v) {
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_castps_si128(OV::DSP::WIDE::part<h>(v)), l));
+}
+
+// x's lanes written at base + at (the lanes' offsets plus their write indices), lane by lane from the
+// registers.
+template <int N> inline void storeFromBase(float* base, OV::DSP::IntN<N> at, OV::DSP::FloatN<N> x) {
+    [&]<size_t... h>(std::index_sequence<h...>) {
+        auto part = [&]<size_t p>(std::integral_constant<size_t, p>) {
+            const __m128 v = OV::DSP::WIDE::part<p>(x.v);
+            base[laneOf<p, 0>(at.v)] = v[0];
+            base[laneOf<p, 1>(at.v)] = v[1];
+            base[laneOf<p, 2>(at.v)] = v[2];
+            base[laneOf<p, 3>(at.v)] = v[3];
+        };
+        (part(std::integral_constant<size_t, h>{}), ...);
+    }
+    (std::make_index_sequence<N / 4>{});
+}
+
 // The four-lane parts of a wide vector stored one after the other at `to` (16-byte aligned).
 template <int N, class Raw> inline void storeParts(const Raw& v, void* to) {
     [&]<size_t... h>(std::index_sequence<h...>) {
@@ -252,14 +306,18 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
               }(std::make_index_sequence<count>{}))
                   .v);
 
-    // The lanes go to memory part by part, each a four-lane store that the lane loads after it can
-    // read from directly (a whole wide store would first have to reach the cache).
-    alignas(64) int32_t w[N];
-    alignas(64) float v[N];
-    DETAIL::storeParts<N>(writeIndex.v, w);
-    DETAIL::storeParts<N>(x.v, v);
-    for (int32_t h = 0; h < count; ++h)
-        DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
+    if (lines.fromBase) {
+        DETAIL::storeFromBase<N>(lines.base, lines.offsets + writeIndex, x);
+    } else {
+        // The lanes go to memory part by part, each a four-lane store that the lane loads after it can
+        // read from directly (a whole wide store would first have to reach the cache).
+        alignas(64) int32_t w[N];
+        alignas(64) float v[N];
+        DETAIL::storeParts<N>(writeIndex.v, w);
+        DETAIL::storeParts<N>(x.v, v);
+        for (int32_t h = 0; h < count; ++h)
+            DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
+    }
     DETAIL::advance(writeIndex, wrapped, lines.length);
     [&]<size_t... h>(std::index_sequence<h...>) {
         ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))), ...);
@@ -269,10 +327,28 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
 
     M negative;
     const I start = DETAIL::readStart(writeIndex, delay, lines.length, negative);
-    alignas(64) int32_t s[N];
-    DETAIL::storeParts<N>(start.v, s);
     F y0, y1, y2, y3;
     const int acrossEnd = (start > lines.readLimit).bits();
+    if (lines.fromBase && acrossEnd == 0) {
+        // Row k of every group into one wide vector, each lane's row at base + its offset + start.
+        const I at = lines.offsets + start;
+        const float* const base = lines.base;
+        auto rowOf = [&]<int k>(std::integral_constant<int, k>) {
+            return [&]<size_t... h>(std::index_sequence<h...>) {
+                return F::fromGroups(Float4::loadUnaligned(base + DETAIL::laneOf<h, k>(at.v))...);
+            }
+            (std::make_index_sequence<count>{});
+        };
+        y0 = rowOf(std::integral_constant<int, 0>{});
+        y1 = rowOf(std::integral_constant<int, 1>{});
+        y2 = rowOf(std::integral_constant<int, 2>{});
+        y3 = rowOf(std::integral_constant<int, 3>{});
+        DETAIL::transposeParts(y0, y1, y2, y3);
+        const F value = catmullRom(y0, y1, y2, y3, u);
+        return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
+    }
+    alignas(64) int32_t s[N];
+    DETAIL::storeParts<N>(start.v, s);
     if (lines.allLanes && acrossEnd == 0) {
         // Row k of every group into one wide vector, then every group's transpose at once.
         auto rowOf = [&](int32_t k) {

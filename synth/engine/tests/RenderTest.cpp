@@ -546,7 +546,9 @@ TEST_F(Render, MasterEffectKernelsTakeTheModulesMappedParameters) {
 // each (one in the feedback path) whose delay times glide.
 // The coefficient stage of a lane group takes its section inputs only when a smoother wrote one of the
 // group's values: an engine whose every stage takes them (every group marked as written before each
-// output) plays the same samples, through held values, gliding ones and values written between blocks.
+// output) plays the same samples, through held values, gliding ones, values written between blocks and
+// filter kinds changed between blocks (the filters' coefficients follow their kind with nothing
+// written).
 TEST_F(Render, ACoefficientStageLeftOutPlaysAsOneTakingItsInputs) {
     for (const int32_t voices : {20, 64}) {
         SCOPED_TRACE(voices);
@@ -580,6 +582,14 @@ TEST_F(Render, ACoefficientStageLeftOutPlaysAsOneTakingItsInputs) {
             TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2, 0.6f, voices);
             TEST::setSectionOutput(HalvionAudioTestProbe::masterSmoother(*engine), 1, 0.4f, voices);
         }
+        play(300);
+        for (HalvionAudio* engine : {lazy.get(), eager.get()}) {
+            engine->filters().setType(0, TEST::filterMenuIndex(FilterKind::acid), false);
+            engine->filters().setType(1, TEST::filterMenuIndex(FilterKind::comb), false);
+        }
+        play(300);
+        for (HalvionAudio* engine : {lazy.get(), eager.get()})
+            engine->filters().setType(1, TEST::filterMenuIndex(FilterKind::highpass2), false);
         play(300);
         // The insert smoother's ticks walk the groups again: its values glide to the slots' ones.
         for (HalvionAudio* engine : {lazy.get(), eager.get()})

@@ -157,7 +157,9 @@ TEST(LaneDelayCatmullRom, PassesThroughItsPointsWithTheirSlopes) {
 // bit for bit, with the same write state afterwards: lines of different lengths per group, delays
 // swept past both ends of the lines (so reads straddle the buffer ends, and start before the first
 // write while a line has not wrapped), and a group that lacks a line in one lane.
-template <int N> void expectGroupsReadAsEachGroup(bool missingLane) {
+// `reversed`: the lanes' lines lie in the buffer in the reverse order of the lanes, so that the lowest
+// line is the last lane's.
+template <int N> void expectGroupsReadAsEachGroup(bool missingLane, bool reversed) {
     constexpr int32_t count = N / 4;
     const int64_t histories[4] = {33, 9, 57, 20};
     struct Lines {
@@ -171,8 +173,9 @@ template <int N> void expectGroupsReadAsEachGroup(bool missingLane) {
             for (int32_t lane = 0; lane < 4; ++lane) {
                 const DelayLineSize size = DelayLineSize::forSamples(histories[(h + lane) % 4]);
                 const bool none = missingLane && h == count - 1 && lane == 2;
+                const int32_t slot = reversed ? 4 * count - 1 - (4 * h + lane) : 4 * h + lane;
                 lines->group[h].setLane(lane, none ? DelayLineSize{} : size,
-                                        none ? nullptr : lines->buffer.data() + (4 * h + lane) * 80, 4.0f);
+                                        none ? nullptr : lines->buffer.data() + slot * 80, 4.0f);
             }
         return lines;
     };
@@ -184,6 +187,7 @@ template <int N> void expectGroupsReadAsEachGroup(bool missingLane) {
     }
     (std::make_index_sequence<count>{});
     ASSERT_EQ(together.allLanes, !missingLane);
+    ASSERT_EQ(together.fromBase, !missingLane);
 
     for (int32_t t = 0; t < 300; ++t) {
         alignas(64) float x[N], u[N], expected[N], got[N];
@@ -217,11 +221,31 @@ template <int N> void expectGroupsReadAsEachGroup(bool missingLane) {
 }
 
 TEST(LaneDelayGroups, SideBySideGroupsWriteAndReadAsEachGroupAlone) {
-    for (bool missingLane : {false, true}) {
-        SCOPED_TRACE(missingLane ? "one lane without a line" : "every lane with a line");
-        expectGroupsReadAsEachGroup<8>(missingLane);
-        expectGroupsReadAsEachGroup<16>(missingLane);
+    for (bool missingLane : {false, true})
+        for (bool reversed : {false, true}) {
+            SCOPED_TRACE(missingLane ? "one lane without a line" : "every lane with a line");
+            SCOPED_TRACE(reversed ? "lines in reverse lane order" : "lines in lane order");
+            expectGroupsReadAsEachGroup<8>(missingLane, reversed);
+            expectGroupsReadAsEachGroup<16>(missingLane, reversed);
+        }
+}
+
+// Lines further apart than a 32-bit offset reaches are written and read through their own pointers
+// (the addresses are only compared, never used).
+TEST(LaneDelayGroups, LinesTooFarApartForOffsetsUseTheirPointers) {
+    LaneDelayGroup near, far;
+    const DelayLineSize size = DelayLineSize::forSamples(20);
+    const uintptr_t start = uintptr_t{1} << 40;
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        near.setLane(lane, size, reinterpret_cast<float*>(start + 4096 * lane), 4.0f);
+        far.setLane(lane, size, reinterpret_cast<float*>(start + (uintptr_t{1} << 33) + 4096 * lane), 4.0f);
     }
+    LaneDelay::LaneDelayGroups<8> together;
+    together.take(near, near);
+    EXPECT_TRUE(together.fromBase);
+    together.take(near, far);
+    EXPECT_TRUE(together.allLanes);
+    EXPECT_FALSE(together.fromBase);
 }
 
 } // namespace
