@@ -16,10 +16,10 @@ constexpr float nan = std::numeric_limits<float>::quiet_NaN();
 constexpr float inf = std::numeric_limits<float>::infinity();
 
 // Lanes with NaNs, infinities and zeros of both signs on either side of each bound.
-alignas(64) const float xs[16] = {nan, -nan, -inf, inf, 0.0f, -0.0f, 1.0f, -1.0f,
-                      0.5f, -0.5f, 2.0f, -2.0f, 1e-40f, -1e-40f, 0.25f, -3.0f};
-alignas(64) const float ys[16] = {0.0f, nan, -0.0f, nan, -0.0f, 0.0f, -1.0f, 1.0f,
-                      nan, -nan, 2.0f, -inf, 0.0f, -0.0f, 0.25f, inf};
+alignas(64) const float xs[16] = {nan,  -nan,  -inf, inf,   0.0f,   -0.0f,   1.0f,  -1.0f,
+                                  0.5f, -0.5f, 2.0f, -2.0f, 1e-40f, -1e-40f, 0.25f, -3.0f};
+alignas(64) const float ys[16] = {0.0f, nan,  -0.0f, nan,  -0.0f, 0.0f,  -1.0f, 1.0f,
+                                  nan,  -nan, 2.0f,  -inf, 0.0f,  -0.0f, 0.25f, inf};
 
 template <int N> struct Results {
     float min[N], max[N], clamp[N], clampConstant[N];
