@@ -1,8 +1,9 @@
 // The wide vector types: FloatN<N>, MaskN<N> and IntN<N> for N = 8 and 16, two and four lane groups
 // side by side, with the operators and functions of the four-lane types (Float4.h), so that a kernel
 // written over its vector type compiles at any width from one source. They are GCC generic vectors
-// and carry no target attribute: inlined into a function compiled for AVX2 or AVX-512 they become its
-// wide instructions, and an out-of-line copy is plain SSE code, so nothing here needs AVX to build.
+// and carry no target attribute (but for the eight-lane min, max and mask bits, which are AVX
+// instructions): inlined into a function compiled for AVX2 or AVX-512 they become its wide
+// instructions, and an out-of-line copy is plain SSE code, so nothing here needs AVX to build.
 // The operations whose results depend on the instruction (the reciprocal and square-root estimates,
 // rounding) run per 128-bit part with the four-lane instructions, so every width gives the four-lane
 // types' bits. No operation fuses a multiply with an add. Any thread.
@@ -60,6 +61,22 @@ inline Raw<16>::Float join(__m128 a, __m128 b, __m128 c, __m128 d) {
     return __builtin_shufflevector(join(a, b), join(c, d), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
                                    15);
 }
+// The eight-lane minps, maxps and movmskps. GCC 12 compiles the conditional forms below to a compare
+// and a blend when an operand is a constant, and the sign bits of a mask to one movmskps per 128-bit
+// part. These carry the target of their instructions: inlined into a function compiled for AVX2 or
+// AVX-512 they are one instruction each; a call from plain SSE code runs only where AVX does. Their
+// vectors go by reference, as plain SSE code and AVX code pass 32-byte vectors by value differently.
+__attribute__((target("avx"))) inline void minOf(Raw<8>::Float& out, const Raw<8>::Float& a,
+                                                 const Raw<8>::Float& b) {
+    out = __builtin_ia32_minps256(a, b);
+}
+__attribute__((target("avx"))) inline void maxOf(Raw<8>::Float& out, const Raw<8>::Float& a,
+                                                 const Raw<8>::Float& b) {
+    out = __builtin_ia32_maxps256(a, b);
+}
+__attribute__((target("avx"))) inline int signBits(const Raw<8>::Int& m) {
+    return __builtin_ia32_movmskps256(Raw<8>::Float(m));
+}
 // op applied to each 128-bit part of a float vector.
 template <class V, class Op> inline V perPart(const V& v, Op op) {
     return [&]<int... h>(std::integer_sequence<int, h...>) {
@@ -82,6 +99,7 @@ template <int N> struct MaskN {
 
     // Bit i is set when lane i is set.
     int bits() const {
+        if constexpr (N == 8) return WIDE::signBits(v);
         return [&]<int... h>(std::integer_sequence<int, h...>) {
             return ((_mm_movemask_ps(WIDE::part<h>(v)) << (4 * h)) | ...);
         }
@@ -183,14 +201,24 @@ using Float16 = FloatN<16>;
 // width, so that scalars mix in as they do with Float4.
 template <int N> using Same = std::type_identity_t<FloatN<N>>;
 
-// minps and maxps: the second operand when either is a NaN.
+// minps and maxps: the second operand when either is a NaN (and of two zeros).
 template <int N>
 requires(N > 4) inline FloatN<N> min(FloatN<N> a, Same<N> b) {
-    return FloatN<N>(a.v < b.v ? a.v : b.v);
+    FloatN<N> out;
+    if constexpr (N == 8)
+        WIDE::minOf(out.v, a.v, b.v);
+    else
+        out.v = a.v < b.v ? a.v : b.v;
+    return out;
 }
 template <int N>
 requires(N > 4) inline FloatN<N> max(FloatN<N> a, Same<N> b) {
-    return FloatN<N>(a.v > b.v ? a.v : b.v);
+    FloatN<N> out;
+    if constexpr (N == 8)
+        WIDE::maxOf(out.v, a.v, b.v);
+    else
+        out.v = a.v > b.v ? a.v : b.v;
+    return out;
 }
 template <int N>
 requires(N > 4) inline FloatN<N> clamp(FloatN<N> x, Same<N> lower, Same<N> upper) {
