@@ -464,11 +464,13 @@ TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
         std::array<int64_t, 256> lags = engine.lags;
         std::nth_element(lags.begin(), lags.begin() + lags.size() / 2, lags.end());
         const int64_t median = lags[lags.size() / 2];
-        EXPECT_GE(median, 0);
+        // JACK's cycle times are its delay-locked loop's estimates: on a loaded machine a cycle's start
+        // can be dated up to some tens of microseconds after the moment its callback reads the clock.
         // Late cycles are dated one period before now. The engine reads its clock after the delivery, and on
-        // a loaded machine the callback's thread (not real-time in the tests) may be put aside in between;
-        // a millisecond allows for that and still tells a correct date from a shifted (7.3 s) or a late
-        // (50 ms) one.
+        // a loaded machine the callback's thread (not real-time in the tests) may be put aside in between.
+        // A millisecond either way allows for both and still tells a correct date from a shifted (7.3 s) or
+        // a late (50 ms) one.
+        EXPECT_GE(median, -1000);
         EXPECT_LE(median, 256 * 1'000'000 / 48000 + 1000);
     }
 }
