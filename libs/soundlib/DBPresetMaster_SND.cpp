@@ -140,9 +140,8 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
     if (!folded.empty()) {
         CppSQLite3Binds binds = folded;
         binds.insert(binds.end(), folded.begin(), folded.end());
-        if (request->getIntersectClauseCount() == 0)
-            request->setSortedForm("doc_name", db.searchTextByName(folded.size(), false),
-                                   db.searchTextByName(folded.size(), true), binds);
+        request->setSortedForm("doc_name", db.searchTextByName(folded.size(), false),
+                               db.searchTextByName(folded.size(), true), binds);
         request->addIntersectClause(db.searchTextCondition(folded.size()), std::move(binds));
     }
     return request;
