@@ -79,7 +79,9 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
         settings.insertKinds[n] = inserts[n].setup.kind;
     }
     for (int32_t n = 0; n < 3; ++n) {
-        settings.oscillatorModes[n] = chain.oscillators[n].mode;
+        const OscillatorShape& shape = chain.oscillators[n];
+        settings.oscillatorModes[n] = shape.mode;
+        settings.oscillatorFlags[n] = shape.flags | int32_t(shape.audioRatePosition != 0) << 8;
         for (int32_t lane = 0; lane < 4; ++lane)
             settings.kindThresholdBits[n][lane] =
                 std::bit_cast<uint32_t>(wavetableOsc.oscillators[n].kindThreshold.lane(lane));
@@ -96,8 +98,9 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
         // The oscillators write their shapes themselves; the modulation oscillator's routing of the
         // lanes follows its module here.
         modOsc.routeLanes();
+        const uint32_t moved = takeCoefficientInputs((1u << groups) - 1u);
         for (int32_t g = 0; g < groups; ++g)
-            voices.coefficients(g);
+            voices.coefficients(g, (moved >> g & 1u) != 0);
         // The lanes started since the last step restart their analog shapes from their phases.
         wavetableOsc.prepareStartedLanes();
     }

@@ -705,12 +705,13 @@ public:
     float* feedbackTap(int32_t k) { return feedbackTaps[k]; }
     int32_t insertAt(int32_t k) const { return insertSlots[k]; }
     void loadSectionInputs(int32_t g);
-    // Whether the inputs group g's coefficient stage takes from the section smoothers (or the global
-    // pitch offset) may have moved since the stage last took them; they count as taken from then on.
-    bool takeCoefficientInputs(int32_t g) {
-        bool changed = (coefficientGroupsDue >> (g & 31) & 1u) != 0;
-        coefficientGroupsDue &= ~(1u << (g & 31));
-        forEachSmoother([g, &changed](auto& smoother) { changed |= smoother.takeChanged(g); });
+    // The groups among `groups` (bit g for group g) whose coefficient stages' inputs from the section
+    // smoothers (or the global pitch offset) may have moved since the stages last took them; they
+    // count as taken from then on.
+    uint32_t takeCoefficientInputs(uint32_t groups) {
+        uint32_t changed = coefficientGroupsDue & groups;
+        coefficientGroupsDue &= ~groups;
+        forEachSmoother([groups, &changed](auto& smoother) { changed |= smoother.takeChanged(groups); });
         return changed;
     }
     // The oscillator, modulation, filter and insert sections take their slots' values at once,
@@ -982,6 +983,8 @@ private:
         int32_t filterKinds[2] = {};
         int32_t insertKinds[2] = {};
         int32_t oscillatorModes[3] = {};
+        // The oscillators' phase shaping flags, and whether the position moves at audio rate (bit 8).
+        int32_t oscillatorFlags[3] = {};
         uint32_t kindThresholdBits[3][4] = {};
         bool operator==(const CoefficientSettings&) const = default;
     } coefficientSettings;

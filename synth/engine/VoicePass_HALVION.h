@@ -351,9 +351,9 @@ struct VoiceBlock {
     // inputs, kind and rate alone (the kinds are among the settings that make every group take its
     // inputs), but the comb's also from its lines' delay limits, so it takes them at every step, as
     // the oscillators take their control values (their pitch drifts).
-    uint32_t coefficients(int32_t g) const {
+    // `inputsMoved`: the group's inputs may have moved (HalvionAudio::takeCoefficientInputs).
+    uint32_t coefficients(int32_t g, bool inputsMoved) const {
         VoiceGroup& group = c.groups[g];
-        const bool inputsMoved = engine.takeCoefficientInputs(g);
         if (inputsMoved) engine.loadSectionInputs(g);
         uint32_t computed = 0;
         for (int32_t n = 0; n < 2; ++n) {
@@ -364,7 +364,7 @@ struct VoiceBlock {
         }
         for (int32_t n = 0; n < 3; ++n)
             if (!engine.sourceOff[n])
-                OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate);
+                OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate, inputsMoved);
         if (!inputsMoved) return computed;
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
@@ -508,8 +508,10 @@ public:
         for (int32_t k = 0; k < count; ++k) {
             block.engine.stepVoiceRamps(g0 + k);
             if (step.drift) block.engine.wavetableOscillators().stepDrift(g0 + k);
-            computed |= block.coefficients(g0 + k);
         }
+        const uint32_t moved = block.engine.takeCoefficientInputs(((1u << count) - 1u) << g0);
+        for (int32_t k = 0; k < count; ++k)
+            computed |= block.coefficients(g0 + k, (moved >> (g0 + k) & 1u) != 0);
         if constexpr (width > 4) {
             wide.loadInputs(pass, computed);
             if ((computed & 4u) != 0) delays.loadInputs(pass);

@@ -105,8 +105,12 @@ namespace OscillatorKernel {
 
 // Every coefficient step for an oscillator that is on: glides driftB, turns the pitch into the
 // phase increment and, by mode, picks mip levels, interpolation and frames or the analog gains.
+// `inputsMoved`: the lanes' position, intensity, shape or pitch, or the shape's mode or flags, may
+// have changed since the last step; without it what follows from those alone (the morph and its
+// frames, the formant and sync ratios, the analog shapes' offset) is left as the last step made it.
 // Inline, so that the coefficient stage of the render compiles it into its loop over the oscillators.
-inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate);
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
+                          bool inputsMoved = true);
 // One oversampled sample of four voices.
 inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape);
 // The kernel variants renderSample chooses between by the shape: silent (wavetable mode without a
@@ -449,7 +453,8 @@ template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
 
 } // namespace DETAIL
 
-inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate) {
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
+                          bool inputsMoved) {
     o.driftB *= rate.poleCoefficient;
     OV::DSP::Float4 x = o.pitch + o.driftA + o.driftB;
     o.increment = exp2Pitch(x, rate.inverseRate);
@@ -459,7 +464,7 @@ inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, cons
         const WavetableHeader& table = *shape.table;
         if (shape.flags & OscillatorShape::formantFlag) {
             const OV::DSP::Float4 s = o.shape * 4.0f;
-            o.secondIncrement = exp2Ratio(s);
+            if (inputsMoved) o.secondIncrement = exp2Ratio(s);
             x += s;
         }
         const OV::DSP::Float4 below = OV::DSP::Float4::load(table.referencePitch) - x;
@@ -472,20 +477,26 @@ inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, cons
         o.levelFade = w - OV::DSP::toFloat(m);
         // The level records (and with them the frame offsets) change only with a lane's level or the
         // table's layout.
+        // The morph follows the position and the table's frames; its frame offsets also the levels.
+        bool framesMoved = inputsMoved;
         if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
-            !(m == o.lookupLevel).allSet())
+            !(m == o.lookupLevel).allSet()) {
             DETAIL::lookUpLevels(o, table, m);
-        if (!shape.audioRatePosition)
+            framesMoved = true;
+        }
+        if (!shape.audioRatePosition && framesMoved)
             DETAIL::storeFramePointers(o, table, DETAIL::morph(o, table, o.position));
         return;
     }
 
-    const OV::DSP::Float4 t = DETAIL::threshold(o);
-    o.dcOffset = t * 2.0f * (OV::DSP::Float4(1.0f) - DETAIL::kindSlope(o));
+    if (inputsMoved) {
+        const OV::DSP::Float4 t = DETAIL::threshold(o);
+        o.dcOffset = t * 2.0f * (OV::DSP::Float4(1.0f) - DETAIL::kindSlope(o));
+    }
     if (shape.mode == OscillatorShape::modeSynced) {
         // The slave never runs above 2^12 x 8.1758 Hz.
         const OV::DSP::Float4 s = OV::DSP::min(o.shape * 6.0f, OV::DSP::Float4(12.0f) - o.pitch);
-        o.secondIncrement = exp2Ratio(s);
+        if (inputsMoved) o.secondIncrement = exp2Ratio(s);
         x += s;
     }
     o.pitchGain = OV::DSP::clamp(OV::DSP::Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);

@@ -116,12 +116,11 @@ public:
                 r.snap();
         }
     }
-    // Whether an output of group g may hold another current value since the last call for the group;
-    // the group counts as unchanged from then on.
-    bool takeChanged(int32_t group) {
-        const uint32_t bit = 1u << (static_cast<uint32_t>(group) & 31u);
-        const bool changed = (changedGroups & bit) != 0;
-        changedGroups &= ~bit;
+    // The groups among `groups` (bit g for group g) of which an output may hold another current value
+    // since the last call that took them; they count as unchanged from then on.
+    uint32_t takeChanged(uint32_t groups) {
+        const uint32_t changed = changedGroups & groups;
+        changedGroups &= ~groups;
         return changed;
     }
 

@@ -20,6 +20,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numbers>
 #include <utility>
@@ -591,6 +592,32 @@ TEST_F(Render, ACoefficientStageLeftOutPlaysAsOneTakingItsInputs) {
         for (HalvionAudio* engine : {lazy.get(), eager.get()})
             engine->filters().setType(1, TEST::filterMenuIndex(FilterKind::highpass2), false);
         play(300);
+        // The oscillators: a position and a formant amount written between blocks, then settings alone
+        // (no input moves): oscillator 1 to formant shaping, oscillator 3's position to audio rate
+        // (moved by the modulation oscillator) and back, oscillator 2 to a synced shape.
+        for (HalvionAudio* engine : {lazy.get(), eager.get()}) {
+            TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 3, 0.55f, voices, 0.01f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 6, 0.3f, voices);
+            engine->setModOscillatorOff(false);
+            TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), 0, 7.0f, voices);
+            TEST::setSectionOutput(HalvionAudioTestProbe::modSmoother(*engine), 3, 0.4f, voices);
+            engine->modOscillator().setPositionSource(2);
+        }
+        play(300);
+        const std::function<void(HalvionAudio&)> settings[] = {
+            [](HalvionAudio& engine) {
+                engine.wavetableOscillators().oscillators[0].appliedKernelKind = WavetableOSC::kernelFormant;
+                engine.wavetableOscillators().writeShape(0);
+            },
+            [](HalvionAudio& engine) { engine.wavetableOscillators().setPositionModulated(2, true); },
+            [](HalvionAudio& engine) { engine.wavetableOscillators().setPositionModulated(2, false); },
+            [](HalvionAudio& engine) { engine.wavetableOscillators().setWavetable(1, 87, true, true); },
+        };
+        for (const auto& change : settings) {
+            change(*lazy);
+            change(*eager);
+            play(200);
+        }
         // The insert smoother's ticks walk the groups again: its values glide to the slots' ones.
         for (HalvionAudio* engine : {lazy.get(), eager.get()})
             HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (voices + 3) / 4;

@@ -113,7 +113,7 @@ TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
     auto takeAll = [&] {
         uint32_t bits = 0;
         for (int32_t g = 0; g < 2; ++g)
-            bits |= uint32_t(insert.takeChanged(g)) << g;
+            bits |= insert.takeChanged(1u << g);
         return bits;
     };
     EXPECT_EQ(takeAll(), 3u) << "a new voice count";
