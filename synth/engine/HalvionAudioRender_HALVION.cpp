@@ -48,12 +48,8 @@ void writeRunFrames(VoiceChain& c, const RunSums& sums, int32_t first, int32_t c
             frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
                                                            frame + bypassGate * bypass);
         }
-        float* slot = c.ring.frames[c.ring.writeIndex];
-        slot[0] = frame.lane(0);
-        slot[1] = frame.lane(1);
-        slot[2] = bypass;
-        slot[3] = 0.0f;
-        c.ring.writeIndex = (c.ring.writeIndex + 1) & c.ring.mask;
+        alignas(16) float slot[4] = {frame.lane(0), frame.lane(1), bypass, 0.0f};
+        c.ring.write(slot);
     }
 }
 

@@ -5,38 +5,48 @@
 
 #include "synth/modules/OversamplingTables_DSP.h"
 
+#include "platform/vector/Float4.h"
+
+#include <utility>
+
 namespace OV::HALVION {
 
 namespace {
 
-struct Accumulator {
-    float sum[4] = {};
+using OV::DSP::Float4;
 
-    void addFrame(const Decimator& d, int32_t ago, const float* weight) {
-        const float* x = d.frames[(d.writeIndex - ago) & d.mask];
-        for (int lane = 0; lane < 4; ++lane)
-            sum[lane] += weight[lane] * x[lane];
-    }
-    void addPair(const Decimator& d, int32_t agoA, int32_t agoB, float weight) {
-        const float* a = d.frames[(d.writeIndex - agoA) & d.mask];
-        const float* b = d.frames[(d.writeIndex - agoB) & d.mask];
-        for (int lane = 0; lane < 4; ++lane)
-            sum[lane] += weight * (a[lane] + b[lane]);
+// The four lanes of a frame side by side in one vector: each lane's sum takes the same operations in
+// the same order as lane by lane. The frame `ago` frames before the next entry lies 4 x ago floats
+// below `next` (the ring's copy above it).
+struct Accumulator {
+    Float4 sum = Float4::zero();
+    const float* next;
+
+    explicit Accumulator(const Decimator& d) : next(d.frames[d.writeIndex + d.mask + 1]) {}
+    Float4 frame(int32_t ago) const { return Float4::load(next - 4 * ago); }
+    void addFrame(int32_t ago, const float* weight) { sum += Float4::loadUnaligned(weight) * frame(ago); }
+    void addPair(int32_t agoA, int32_t agoB, float weight) {
+        sum += Float4(weight) * (frame(agoA) + frame(agoB));
     }
 };
 
 // Factor L: centre at x(12 L), pairs at the distances m = aL + r (r = 1 .. L-1, the multiples of L
 // left out), in increasing order, one table entry each.
-template <int32_t factor>
-void integerFactor(Accumulator& acc, const Decimator& d, const float* taps, const float* centre) {
+// The pairs are unrolled: their frames lie at fixed distances from the next entry.
+template <int32_t factor> void integerFactor(Accumulator& acc, const float* taps, const float* centre) {
     constexpr int32_t middle = 12 * factor;
-    acc.addFrame(d, middle, centre);
-    const float* tap = taps;
-    for (int32_t a = 0; a < 12; ++a)
-        for (int32_t r = 1; r < factor; ++r) {
-            const int32_t m = a * factor + r;
-            acc.addPair(d, middle - m, middle + m, *tap++);
-        }
+    acc.addFrame(middle, centre);
+    [&]<int32_t... a>(std::integer_sequence<int32_t, a...>) {
+        (
+            [&] {
+                for (int32_t r = 1; r < factor; ++r) {
+                    const int32_t m = a * factor + r;
+                    acc.addPair(middle - m, middle + m, taps[a * (factor - 1) + r - 1]);
+                }
+            }(),
+            ...);
+    }
+    (std::make_integer_sequence<int32_t, 12>{});
 }
 
 } // namespace
@@ -68,30 +78,30 @@ void Decimator::configure(int32_t factor, int32_t divisor, int32_t width) {
 }
 
 void Decimator::reset() {
-    for (int32_t i = 0; i <= mask; ++i)
+    for (int32_t i = 0; i < 2 * (mask + 1); ++i)
         for (float& lane : frames[i])
             lane = 0.0f;
     writeIndex = 0;
 }
 
 void decimate(float* out, Decimator& d) {
-    Accumulator acc;
+    Accumulator acc(d);
     switch (d.mode) {
     case Decimator::modeFactor2:
-        integerFactor<2>(acc, d, taps2, centre2);
+        integerFactor<2>(acc, taps2, centre2);
         break;
     case Decimator::modeFactor3:
-        integerFactor<3>(acc, d, taps3, centre3);
+        integerFactor<3>(acc, taps3, centre3);
         break;
     case Decimator::modeFactor4:
-        integerFactor<4>(acc, d, taps4, centre4);
+        integerFactor<4>(acc, taps4, centre4);
         break;
     case Decimator::modeThreeHalvesOnFrame: {
-        acc.addFrame(d, 18, centre32);
+        acc.addFrame(18, centre32);
         int32_t tap = 0;
         for (int32_t m = 1; m < 18; ++m) {
             if (m % 3 == 0) continue;
-            acc.addPair(d, 18 - m, 18 + m, taps32Even[tap++]);
+            acc.addPair(18 - m, 18 + m, taps32Even[tap++]);
         }
         d.mode = Decimator::modeThreeHalvesBetween;
         d.framesPerOutput = 2;
@@ -103,21 +113,18 @@ void decimate(float* out, Decimator& d) {
         int32_t tap = 0;
         for (int32_t k = 0; k < 18; ++k) {
             if (k % 3 == 1) continue;
-            acc.addPair(d, 18 - k, 19 + k, taps32Odd[tap++]);
+            acc.addPair(18 - k, 19 + k, taps32Odd[tap++]);
         }
         d.mode = Decimator::modeThreeHalvesOnFrame;
         d.framesPerOutput = 1;
         break;
     }
     default: {
-        const float* x = d.frames[(d.writeIndex - 12) & d.mask];
-        for (int lane = 0; lane < 4; ++lane)
-            acc.sum[lane] = x[lane];
+        acc.sum = acc.frame(12);
         break;
     }
     }
-    for (int lane = 0; lane < 4; ++lane)
-        out[lane] = acc.sum[lane];
+    acc.sum.storeUnaligned(out);
 }
 
 } // namespace OV::HALVION

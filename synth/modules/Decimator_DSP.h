@@ -20,8 +20,10 @@ struct Decimator {
     static constexpr int32_t modeThreeHalvesBetween = 4;
     static constexpr int32_t modeThreeHalvesOnFrame = 5;
 
-    // The four lanes of a frame are filtered alike.
-    alignas(16) float frames[ringFrames][4] = {};
+    // The four lanes of a frame are filtered alike. The ring is kept twice, its copy mask + 1 entries
+    // on, so that the frames before the next entry lie in one run of memory below
+    // frames[writeIndex + mask + 1] (write keeps both copies).
+    alignas(16) float frames[2 * ringFrames][4] = {};
     // The entry that receives the next frame.
     int32_t writeIndex = 0;
     // Ring length - 1 (15, 63 or 127); ring indexes are taken with it.
@@ -35,6 +37,12 @@ struct Decimator {
     void configure(int32_t factor, int32_t divisor, int32_t width);
     // Clears the ring; the mode and the frames per output stay, so a 3/2 phase that was due stays due.
     void reset();
+    // Writes the next frame (four lanes) and advances writeIndex under mask.
+    void write(const float* frame) {
+        for (int32_t lane = 0; lane < 4; ++lane)
+            frames[writeIndex][lane] = frames[writeIndex + mask + 1][lane] = frame[lane];
+        writeIndex = (writeIndex + 1) & mask;
+    }
     // The frames to write before the output `ahead` outputs after the next one (0: framesPerOutput),
     // as long as no configure or reset comes between: factor 3/2 alternates between 1 and 2.
     int32_t framesBeforeOutput(int32_t ahead) const {
@@ -44,7 +52,7 @@ struct Decimator {
 };
 
 // One host-rate frame from the ring. The caller has written `framesPerOutput` frames since the last
-// output, each at `writeIndex`, advancing it under `mask`. For factor 3/2 it swaps the two
+// output (write). For factor 3/2 it swaps the two
 // half-phases and their frames-per-output count. Every mode delays by about 11 host frames.
 void decimate(float* out, Decimator& decimator);
 

@@ -475,9 +475,8 @@ inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, cons
         const OV::DSP::Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + levelOffset), 0.0f, 13.0f);
         const OV::DSP::Int4 m = OV::DSP::truncateToInt(w);
         o.levelFade = w - OV::DSP::toFloat(m);
-        // The level records (and with them the frame offsets) change only with a lane's level or the
-        // table's layout.
-        // The morph follows the position and the table's frames; its frame offsets also the levels.
+        // The level records change only with a lane's level or the table's layout; the morph follows
+        // the position and the table's frames, its frame offsets also the levels.
         bool framesMoved = inputsMoved;
         if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
             !(m == o.lookupLevel).allSet()) {

@@ -288,9 +288,9 @@ TEST_F(Render, RingDelaysEveryModeByTwelveOutputFrames) {
         for (int32_t output = 1; output <= 40; ++output) {
             const int32_t count = ring.framesPerOutput;
             for (int32_t k = 0; k < count; ++k) {
-                for (float& lane : ring.frames[ring.writeIndex])
-                    lane = output == 1 && k == 0 ? 1.0f : 0.0f;
-                ring.writeIndex = (ring.writeIndex + 1) & ring.mask;
+                const float v = output == 1 && k == 0 ? 1.0f : 0.0f;
+                const float lanes[4] = {v, v, v, v};
+                ring.write(lanes);
             }
             alignas(16) float frame[4];
             decimate(frame, ring);

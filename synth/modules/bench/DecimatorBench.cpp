@@ -17,10 +17,9 @@ void decimateAt(benchmark::State& state) {
     float x = 0.0f;
     for (auto _ : state) {
         for (int k = 0; k < d.framesPerOutput; ++k) {
-            for (float& lane : d.frames[d.writeIndex])
-                lane = x;
+            const float frame[4] = {x, x, x, x};
+            d.write(frame);
             x += 0.001f;
-            d.writeIndex = (d.writeIndex + 1) & d.mask;
         }
         OV::HALVION::decimate(out, d);
         benchmark::DoNotOptimize(out);

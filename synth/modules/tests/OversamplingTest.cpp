@@ -86,9 +86,10 @@ std::vector<float> run(Decimator& d, int hostFrames, float (*input)(int internal
         const int count = d.framesPerOutput;
         for (int k = 0; k < count; ++k) {
             const float v = input(internal++);
+            float frame[4];
             for (int l = 0; l < 4; ++l)
-                d.frames[d.writeIndex][l] = l == lane ? v : 0.0f;
-            d.writeIndex = (d.writeIndex + 1) & d.mask;
+                frame[l] = l == lane ? v : 0.0f;
+            d.write(frame);
         }
         float frame[4];
         OV::HALVION::decimate(frame, d);
@@ -148,12 +149,14 @@ TEST_F(Oversampling, ThreeHalvesAlternatesAndResetKeepsThePhaseDue) {
     }
     EXPECT_EQ(d.mode, Decimator::modeThreeHalvesBetween);
     d.frames[5][0] = 1.0f;
+    d.frames[5 + d.mask + 1][0] = 1.0f;
     d.writeIndex = 9;
     d.reset();
     EXPECT_EQ(d.mode, Decimator::modeThreeHalvesBetween);
     EXPECT_EQ(d.framesPerOutput, 2);
     EXPECT_EQ(d.writeIndex, 0);
     EXPECT_EQ(d.frames[5][0], 0.0f);
+    EXPECT_EQ(d.frames[5 + d.mask + 1][0], 0.0f);
 }
 
 TEST_F(Oversampling, DecimatedSineKeepsItsLevelAndLowAliasesAreRemoved) {
