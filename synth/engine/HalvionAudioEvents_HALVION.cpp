@@ -286,17 +286,17 @@ void HalvionAudio::slowUpdate() {
 
 void HalvionAudio::stepRamps() {
     stepMasterRamps();
-    for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
-        stepVoiceRamps(g);
+    stepVoiceRamps((1u << EngineContext::laneGroups) - 1u);
 }
 
-void HalvionAudio::stepVoiceRamps(int32_t group) {
-    if (group < 0) return;
-    const auto g = static_cast<uint32_t>(group);
-    forEachSmoother([g](auto& smoother) { smoother.stepRamp(g); });
+void HalvionAudio::stepVoiceRamps(uint32_t groups) {
+    forEachSmoother([groups](auto& smoother) { smoother.stepRamps(groups); });
     // The noise module keeps its lanes' smoothed colour.
-    if (g < noiseXFadesSmoother.groupCount && g < NoiseOsc::laneGroups)
-        noiseOsc.lanes[g].colour = std::as_const(noiseXFadesSmoother).output(group, 0).currentValue();
+    const uint32_t inUse = std::min<uint32_t>(noiseXFadesSmoother.groupCount, NoiseOsc::laneGroups);
+    for (uint32_t g = 0; g < inUse; ++g)
+        if ((groups >> g & 1u) != 0)
+            noiseOsc.lanes[g].colour =
+                std::as_const(noiseXFadesSmoother).output(static_cast<int32_t>(g), 0).currentValue();
 }
 
 void HalvionAudio::stepMasterRamps() {

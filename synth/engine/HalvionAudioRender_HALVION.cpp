@@ -86,9 +86,7 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
         coefficientSettings = settings;
         coefficientGroupsDue = ~0u;
     }
-    if (rampDue)
-        for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
-            stepVoiceRamps(g);
+    if (rampDue) stepVoiceRamps((1u << EngineContext::laneGroups) - 1u);
     if (rampDue || refresh) {
         wavetableOsc.refreshDrift();
         // The oscillators write their shapes themselves; the modulation oscillator's routing of the

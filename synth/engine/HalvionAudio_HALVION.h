@@ -571,12 +571,13 @@ public:
     void controlUpdate();
     void slowUpdate();
     void stepRamps();
-    // stepRamps in its two parts: the voice part of one lane group (its section smoothers and noise
-    // colour), which the render runs group by group inside a run of outputs, and the master part (the
+    // stepRamps in its two parts: the voice part of some lane groups (bit g for group g: their section
+    // smoothers and noise colour), which the render runs pass by pass inside a run of outputs, and the
+    // master part (the
     // gain ramps, the master effects and the equalizer), which it runs at the output: the gains
     // before the voices, the master section's (effects, whose modules write their kernels' ramped
     // parameters then, and equalizer) after the oversampled frames of the output went through effect 1.
-    void stepVoiceRamps(int32_t group);
+    void stepVoiceRamps(uint32_t groups);
     void stepMasterRamps();
     void stepMasterSectionRamps();
     // The render's start of a run of outputs: the voice ramp step and coefficient stage when due,

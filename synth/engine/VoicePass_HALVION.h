@@ -505,11 +505,12 @@ public:
     __attribute__((noinline)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
     void rampStepBody(const RunRampStep& step) {
         uint32_t computed = 0;
-        for (int32_t k = 0; k < count; ++k) {
-            block.engine.stepVoiceRamps(g0 + k);
-            if (step.drift) block.engine.wavetableOscillators().stepDrift(g0 + k);
-        }
-        const uint32_t moved = block.engine.takeCoefficientInputs(((1u << count) - 1u) << g0);
+        const uint32_t passGroups = ((1u << count) - 1u) << g0;
+        block.engine.stepVoiceRamps(passGroups);
+        if (step.drift)
+            for (int32_t k = 0; k < count; ++k)
+                block.engine.wavetableOscillators().stepDrift(g0 + k);
+        const uint32_t moved = block.engine.takeCoefficientInputs(passGroups);
         for (int32_t k = 0; k < count; ++k)
             computed |= block.coefficients(g0 + k, (moved >> (g0 + k) & 1u) != 0);
         if constexpr (width > 4) {
@@ -804,11 +805,14 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
         }
     }
     HalvionAudio& engine = run.block.engine;
-    for (int32_t b = 0; b < run.plan.stepCount; ++b)
-        for (int32_t g = groupsInUse; g < EngineContext::laneGroups; ++g) {
-            engine.stepVoiceRamps(g);
-            if (run.plan.steps[b].drift) engine.wavetableOscillators().stepDrift(g);
-        }
+    const uint32_t idle = ((1u << EngineContext::laneGroups) - 1u) & ~((1u << groupsInUse) - 1u);
+    for (int32_t b = 0; b < run.plan.stepCount; ++b) {
+        if (idle == 0) break;
+        engine.stepVoiceRamps(idle);
+        if (run.plan.steps[b].drift)
+            for (int32_t g = groupsInUse; g < EngineContext::laneGroups; ++g)
+                engine.wavetableOscillators().stepDrift(g);
+    }
 }
 
 } // namespace OV::HALVION

@@ -108,6 +108,12 @@ public:
         for (RampVector& r : voices[group])
             r.advance();
     }
+    // The ramps of the groups among `groups` (bit g for group g), each as stepRamp(g).
+    void stepRamps(uint32_t groups) {
+        const uint32_t inUse = groupCount >= 32 ? ~0u : (1u << groupCount) - 1u;
+        for (uint32_t due = groups & inUse & movingGroups; due != 0; due &= due - 1)
+            stepRamp(static_cast<uint32_t>(std::countr_zero(due)));
+    }
     // Every output of the groups in use on its target.
     void snap() {
         for (uint32_t g = 0; g < groupCount; ++g) {
