@@ -119,7 +119,8 @@ TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
     EXPECT_EQ(takeAll(), 3u) << "a new voice count";
     EXPECT_EQ(takeAll(), 0u);
 
-    // A ramp moves both groups at each step until the next tick.
+    // A ramp moves both groups at each step until the next tick; a step of a set of groups steps those
+    // of them in use.
     insert.updateTargets();
     insert.computeSteps();
     for (int32_t i = 0; i < 8; ++i) {
@@ -128,6 +129,13 @@ TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
     }
     insert.stepRamp(0);
     EXPECT_EQ(takeAll(), 1u);
+    const float before[3] = {insert.voices[0][0].current[2], insert.voices[1][0].current[2],
+                             insert.voices[5][0].current[2]};
+    insert.stepRamps(1u | 1u << 5);
+    EXPECT_EQ(takeAll(), 1u);
+    EXPECT_NE(insert.voices[0][0].current[2], before[0]);
+    EXPECT_EQ(insert.voices[1][0].current[2], before[1]);
+    EXPECT_EQ(insert.voices[5][0].current[2], before[2]) << "group 5 is not in use";
 
     // Settled (the snap at the tick after the ramp), the groups stay as they are and are not stepped.
     for (int32_t tick = 0; tick < 3; ++tick) {
