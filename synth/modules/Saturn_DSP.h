@@ -159,6 +159,11 @@ public:
     // no pending change: their value is the base through the range, inline at the caller.
     OV::DSP::Float4 evaluate(int32_t group) {
         applyChanges();
+        return evaluateTaken(group);
+    }
+    // evaluate() for an owner that took the slot's changes (applyChanges) earlier in the same tick:
+    // one load of the change word per tick instead of one per group.
+    OV::DSP::Float4 evaluateTaken(int32_t group) {
         if (fourVoiceKernel != baseKernel) return evaluateSlots(group);
         OV::DSP::Float4 d = base[0].load();
         if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
