@@ -9,6 +9,7 @@
 #include "synth/modules/MotionShapeSource_DSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace OV::HALVION {
@@ -502,17 +503,26 @@ void EnvelopeMotion::process() {
     }
     const int32_t n = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     if (n == 0) return;
-    for (int32_t k = 0; k < saturnCount; ++k)
-        saturn(k).applyChanges();
-    for (int32_t g = 0; 4 * g < n; ++g)
-        processGroup(g, n - 4 * g);
-    // From the highest voice down: a voice the engine frees is replaced by the last voice, which
-    // has been handled already. Ending a stage writes only its own voice, so a group whose
-    // positions all lie in [0, 1) has nothing to end.
-    for (int32_t g = (n - 1) / 4; g >= 0; --g) {
+    for (Saturn* slot :
+         {&delaySaturn, &attackTimeSaturn, &attackLevelSaturn, &decayTimeSaturn, &decayLevelSaturn,
+          &loopRateSaturn, &sustainLevelSaturn, &loopMorphSaturn, &releaseTimeSaturn})
+        slot->applyChanges();
+    // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
+    uint32_t ending = 0;
+    for (int32_t g = 0; 4 * g < n; ++g) {
+        const int32_t activeBits = (1 << std::min(n - 4 * g, 4)) - 1;
+        // A group of idle voices moves nothing (see processGroup).
+        if (((Int4::load(stage + 4 * g) == Int4(idle)).bits() & activeBits) != activeBits)
+            processGroup(g, n - 4 * g);
         const Float4 p = Float4::load(position + 4 * g);
-        const int32_t inside = ((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits();
-        if ((inside | ~((1 << std::min(n - 4 * g, 4)) - 1)) == -1) continue;
+        if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) ending |= 1u << g;
+    }
+    // From the highest voice down: a voice the engine frees is replaced by the last voice, which
+    // has been handled already. Ending a stage writes only its own voice, so the groups found above
+    // are the only ones with a stage to end.
+    while (ending != 0) {
+        const int32_t g = 31 - std::countl_zero(ending);
+        ending &= ~(1u << g);
         for (int32_t v = std::min(4 * g + 3, n - 1); v >= 4 * g; --v) {
             const float q = position[v];
             if (!(q >= 0.0f && q < 1.0f)) handleStageEnd(v);
