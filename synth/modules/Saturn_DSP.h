@@ -169,6 +169,11 @@ public:
         if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
         return OV::DSP::clamp(offset.load() + scale.load() * d, lower.load(), upper.load());
     }
+    // Whether evaluate() gives every lane group the same four values (the base or the off value,
+    // no offset input), as of the last applyChanges.
+    bool sameForEveryGroup() const {
+        return (fourVoiceKernel == baseKernel || fourVoiceKernel == offKernel) && !offsetInput;
+    }
     // The same value for one voice 0-63, always with the plain kernels.
     float evaluateVoice(int32_t voice);
     // Takes the change word and, when it was set, re-syncs the changed sub-slots and the kernel.

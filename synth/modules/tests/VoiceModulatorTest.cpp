@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -256,6 +258,44 @@ TEST_F(Vibrato, ZeroDepthIsSilentWhileThePhasesRun) {
     for (int32_t v = 0; v < 4; ++v)
         EXPECT_EQ(vibrato.output[v], 0.0f);
     EXPECT_NE(vibrato.phase[0], before);
+}
+
+// A rate with a modulation source steps each group by its own rate; one source that adds nothing
+// must step the phases to the same bits as the shared rate, and one that moves per voice must move
+// each voice by its own rate.
+TEST_F(Vibrato, SharedAndPerVoiceRatesStepAlike) {
+    SaturnModulator macro;
+    engine.sources[Source::firstMacro] = &macro;
+    engine.setVoices(7);
+    VibratoModulator modulated{&engine};
+    modulated.sampleRate = 48000.0f;
+    modulated.blockSize = 48;
+    modulated.init();
+    modulated.setSampleRate();
+    modulated.rateSaturn.setSlotSource(0, Source::firstMacro);
+    modulated.rateSaturn.setSlotAmount(0, 0.5f);
+    for (VibratoModulator* v : {&vibrato, &modulated}) {
+        v->rateSaturn.setBaseValue(0.4f);
+        v->depthSaturn.setBaseValue(0.7f);
+        std::copy(std::begin(vibrato.phase), std::end(vibrato.phase), v->phase);
+    }
+    for (int32_t t = 0; t < 300; ++t) {
+        vibrato.tick();
+        modulated.tick();
+        for (int32_t v = 0; v < 7; ++v) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(vibrato.phase[v]), std::bit_cast<uint32_t>(modulated.phase[v]))
+                << v;
+            ASSERT_EQ(std::bit_cast<uint32_t>(vibrato.output[v]),
+                      std::bit_cast<uint32_t>(modulated.output[v]))
+                << v;
+        }
+    }
+    macro.output[5] = 0.2f;
+    const float before[2] = {modulated.phase[4], modulated.phase[5]};
+    modulated.tick();
+    EXPECT_NEAR(modulated.phase[4] - before[0], noteFrequency(-48.0f + 72.0f * 0.4f) * 0.512f, 1e-4f);
+    EXPECT_NEAR(modulated.phase[5] - before[1], noteFrequency(-48.0f + 72.0f * 0.5f) * 0.512f, 1e-4f);
+    engine.sources[Source::firstMacro] = nullptr;
 }
 
 TEST_F(Vibrato, MonoSharesOnePhase) {
