@@ -214,6 +214,26 @@ TEST(Stepper, UnisonVoicesFollowTheirLeaderAndIdleLanesKeepMoving) {
     EXPECT_EQ(rig.listener.phase[8], idle);
 }
 
+TEST(Stepper, EachLaneWrapsAndMovesOnStepsOfItsOwn) {
+    StepperRig rig;
+    rig.engine.setVoices(2, 8);
+    rig.motion.rateSaturn.setBaseValue(0.5f);
+    rig.motion.tick();
+    // Lanes 1 and 2 reach the end of the cycle (lane 2 twice over); lane 6 is idle but moves.
+    const float start[8] = {10.0f, 511.99f, 1500.0f, 5.0f, 100.0f, 200.0f, 1023.0f, 300.0f};
+    for (int32_t v = 0; v < 8; ++v) {
+        rig.listener.phase[v] = start[v];
+        rig.listener.step[v] = 3;
+    }
+    rig.motion.tick();
+    const float d = rig.motion.rate[0] * rig.motion.pointsPerTick;
+    const int32_t steps[8] = {3, 4, 5, 3, 3, 3, 4, 3};
+    for (int32_t v = 0; v < 8; ++v) {
+        EXPECT_EQ(rig.listener.phase[v], std::fmod(start[v] + d, 512.0f)) << "voice " << v;
+        EXPECT_EQ(rig.listener.step[v], steps[v]) << "voice " << v;
+    }
+}
+
 TEST(Stepper, StartStepsAreKeptInsideTheRange) {
     StepperRig rig;
     rig.motion.setStepRange(3, 8);
