@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace OV::HALVION {
@@ -186,6 +187,61 @@ TEST_F(InternalEnvelope, RisesAndFallsAtItsRates) {
     envelope.tick();
     EXPECT_EQ(envelope.output[0], 0.0f);
     EXPECT_EQ(envelope.step[0], 0.0f);
+}
+
+// A group whose voices rest (no step, a level below 1 that the output already holds) is passed
+// over. The same voices beside a fourth that keeps rising, which keeps their group on the full
+// tick, must keep the same bits through starts, copies and rate changes.
+TEST_F(InternalEnvelope, RestingGroupsKeepWhatTheFullTickWrites) {
+    InternalADMotion full{&engine, 3};
+    full.sampleRate = 48000.0f;
+    full.blockSize = 48;
+    full.init();
+    full.setSampleRate();
+    engine.setVoices(4);
+    for (InternalADMotion* e : {&envelope, &full}) {
+        e->setAttack(0.2f);
+        e->setDecay(0.3f);
+        for (int32_t v = 0; v < 3; ++v)
+            e->startVoice(v);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(InternalADMotion&)> change;
+    };
+    const Case cases[] = {
+        {"the voices rise and fall", [](InternalADMotion&) {}},
+        {"a voice starts again", [](InternalADMotion& e) { e.startVoice(1); }},
+        {"a voice takes another voice's state", [](InternalADMotion& e) { e.copyVoice(2, 0); }},
+        {"a full decay holds at the peak",
+         [](InternalADMotion& e) {
+             e.setDecay(1.0f);
+             e.startVoice(0);
+         }},
+        {"the decay falls again", [](InternalADMotion& e) { e.setDecay(0.5f); }},
+        {"a level set apart from the output", [](InternalADMotion& e) { e.level[1] = 0.25f; }},
+    };
+    for (const Case& c : cases) {
+        c.change(envelope);
+        c.change(full);
+        for (int32_t t = 0; t < 3000; ++t) {
+            // Voice 3 of the full rig rises without end; voice 3 of the other one stays silent.
+            full.level[3] = 0.5f;
+            full.step[3] = 0.001f;
+            envelope.level[3] = envelope.step[3] = envelope.output[3] = 0.0f;
+            envelope.tick();
+            full.tick();
+            for (int32_t v = 0; v < 3; ++v) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(envelope.output[v]),
+                          std::bit_cast<uint32_t>(full.output[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(std::bit_cast<uint32_t>(envelope.level[v]), std::bit_cast<uint32_t>(full.level[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(std::bit_cast<uint32_t>(envelope.step[v]), std::bit_cast<uint32_t>(full.step[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+            }
+        }
+    }
 }
 
 TEST_F(InternalEnvelope, NoAttackStartsAtThePeakAndFullDecayHolds) {
