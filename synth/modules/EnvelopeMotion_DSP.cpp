@@ -9,6 +9,7 @@
 #include "synth/modules/MotionShapeSource_DSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace OV::HALVION {
@@ -370,6 +371,24 @@ void EnvelopeMotion::handleStageEnd(int32_t voice) {
 void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
     const int32_t lane = 4 * group;
     const Int4 st = Int4::load(stage + lane);
+    const int32_t activeBits = (1 << std::clamp(activeLanes, 0, 4)) - 1;
+    const int32_t holdBits = (st == Int4(hold)).bits() & activeBits;
+
+    // A group at rest: idle lanes move nothing (no rate, so position, start and output stay as they
+    // are) and held lanes only put their hold level through the level scale. Only the held lanes'
+    // slots are evaluated.
+    if ((((st == Int4(idle)).bits() & activeBits) | holdBits) == activeBits) {
+        if (holdBits == 0) return;
+        const Mask4 sustain = Int4::load(holdSlot + lane) == Int4(holdSustainLevel);
+        const int32_t sustainBits = sustain.bits() & holdBits;
+        const Float4 sust = sustainBits != 0 ? sustainLevelSaturn.evaluateTaken(group) : Float4::zero();
+        const Float4 dcl =
+            (holdBits & ~sustainBits) != 0 ? decayLevelSaturn.evaluateTaken(group) : Float4::zero();
+        const Float4 level = select(sustain, sust, dcl) * Float4::load(levelScale + lane);
+        select(Mask4::fromBits(holdBits), level, Float4::load(output + lane)).store(output + lane);
+        return;
+    }
+
     const Float4 pos = Float4::load(position + lane);
     const Float4 dir = Float4::load(direction + lane);
     const Float4 scale = Float4::load(levelScale + lane);
@@ -379,8 +398,8 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
 
     auto inStage = [&](int32_t s) { return st == Int4(s); };
 
-    // Only the slots a stage of the group's lanes reads are evaluated; every slot takes its changes
-    // as at each tick either way.
+    // Only the slots a stage of the group's lanes reads are evaluated; process() has taken every
+    // slot's changes for this tick.
     const bool delaying = inStage(delay).any();
     const bool attacking = inStage(attackRising).any();
     const bool decaying = (inStage(attackFromAboveCurved) | inStage(decayCurved) |
@@ -390,9 +409,7 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
     const bool holding = inStage(hold).any();
     const bool releasing = inStage(release).any();
     auto slot = [group](Saturn& saturn, bool read) {
-        if (read) return saturn.evaluate(group);
-        saturn.applyChanges();
-        return Float4::zero();
+        return read ? saturn.evaluateTaken(group) : Float4::zero();
     };
     const Float4 delayValue = slot(delaySaturn, delaying);
     const Float4 atk = slot(attackTimeSaturn, attacking);
@@ -468,7 +485,7 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
     }
 
     // Lanes beyond the voice count keep whatever they hold.
-    const Mask4 active = Mask4::fromBits((1 << std::clamp(activeLanes, 0, 4)) - 1);
+    const Mask4 active = Mask4::fromBits(activeBits);
     select(active, out, Float4::load(output + lane)).store(output + lane);
     select(active, start, Float4::load(startLevel + lane)).store(startLevel + lane);
     (pos + onlyWhere(active, Float4(tickTime) * rate * dir)).store(position + lane);
@@ -485,13 +502,31 @@ void EnvelopeMotion::process() {
         }
     }
     const int32_t n = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
-    for (int32_t g = 0; 4 * g < n; ++g)
-        processGroup(g, n - 4 * g);
+    if (n == 0) return;
+    for (Saturn* slot :
+         {&delaySaturn, &attackTimeSaturn, &attackLevelSaturn, &decayTimeSaturn, &decayLevelSaturn,
+          &loopRateSaturn, &sustainLevelSaturn, &loopMorphSaturn, &releaseTimeSaturn})
+        slot->applyChanges();
+    // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
+    uint32_t ending = 0;
+    for (int32_t g = 0; 4 * g < n; ++g) {
+        const int32_t activeBits = (1 << std::min(n - 4 * g, 4)) - 1;
+        // A group of idle voices moves nothing (see processGroup).
+        if (((Int4::load(stage + 4 * g) == Int4(idle)).bits() & activeBits) != activeBits)
+            processGroup(g, n - 4 * g);
+        const Float4 p = Float4::load(position + 4 * g);
+        if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) ending |= 1u << g;
+    }
     // From the highest voice down: a voice the engine frees is replaced by the last voice, which
-    // has been handled already.
-    for (int32_t v = n - 1; v >= 0; --v) {
-        const float p = position[v];
-        if (!(p >= 0.0f && p < 1.0f)) handleStageEnd(v);
+    // has been handled already. Ending a stage writes only its own voice, so the groups found above
+    // are the only ones with a stage to end.
+    while (ending != 0) {
+        const int32_t g = 31 - std::countl_zero(ending);
+        ending &= ~(1u << g);
+        for (int32_t v = std::min(4 * g + 3, n - 1); v >= 4 * g; --v) {
+            const float q = position[v];
+            if (!(q >= 0.0f && q < 1.0f)) handleStageEnd(v);
+        }
     }
 }
 

@@ -80,6 +80,13 @@ void InternalADMotion::tick() {
         float* l = level + 4 * g;
         float* s = step + 4 * g;
         Float4 x = Float4::load(l);
+        // A group at rest (no step, every level a non-negative value below 1 and already the output)
+        // keeps every value: the tick below would write the same bits.
+        const OV::DSP::Int4 bits = OV::DSP::bitsAsInt(x);
+        const OV::DSP::Mask4 still = (OV::DSP::bitsAsInt(Float4::load(s)) == OV::DSP::Int4(0)) &
+                                     (bits > OV::DSP::Int4(-1)) & (bits < OV::DSP::bitsAsInt(one)) &
+                                     (OV::DSP::bitsAsInt(Float4::load(output + 4 * g)) == bits);
+        if (still.allSet()) continue;
         x.store(output + 4 * g);
         x += Float4::load(s);
         Float4 increment = Float4::load(s);

@@ -129,44 +129,50 @@ void LFOMotion::processPolyphonic() {
                    : 0.0f;
     const float syncedStep = m.syncedPointsPerTick();
 
+    const Float4 stepPerRate(m.pointsPerTick);
+    const Float4 positionedA(offsetA + h);
+    const Float4 positionedB(offsetB + h);
     for (int32_t g = 0; 4 * g < n; ++g) {
         const int32_t lane = 4 * g;
-        alignas(16) float a[4] = {};
-        alignas(16) float b[4] = {};
-        for (int32_t i = 0; i < 4 && lane + i < n; ++i) {
-            const int32_t v = lane + i;
-            phase[v] = wrapPoints(phase[v]);
-            phaseB[v] = wrapPoints(phaseB[v]);
+        // Lanes of the last group beyond the voice count keep their phases and yield 0.
+        const int32_t activeBits = (1 << std::min(n - lane, 4)) - 1;
+        const OV::DSP::Mask4 active = OV::DSP::Mask4::fromBits(activeBits);
+        Float4 pa = Float4::load(phase + lane);
+        Float4 pb = Float4::load(phaseB + lane);
+        const Float4 cycle(cyclePoints);
+        const int32_t inside =
+            ((pa >= Float4(0.0f)) & (pa < cycle) & (pb >= Float4(0.0f)) & (pb < cycle)).bits();
+        if ((inside & activeBits) != activeBits) {
+            for (int32_t i = 0; i < 4 && lane + i < n; ++i) {
+                const int32_t v = lane + i;
+                phase[v] = wrapPoints(phase[v]);
+                phaseB[v] = wrapPoints(phaseB[v]);
+            }
+            pa = Float4::load(phase + lane);
+            pb = Float4::load(phaseB + lane);
         }
-        const Float4 pa = Float4::load(phase + lane);
-        const Float4 pb = Float4::load(phaseB + lane);
-        // Lanes of the last group beyond the voice count yield 0.
-        const OV::DSP::Mask4 active = OV::DSP::Mask4::fromBits((1 << std::min(n - lane, 4)) - 1);
-        const Float4 readA = readShapeLanes(curveA, pa, true);
+        const Float4 readA = onlyWhere(active, readShapeLanes(curveA, pa, true));
         // Both curves alike at the same phases (the usual case while curve B is not set apart):
         // one read gives both.
         const bool alike = curveA == curveB && (OV::DSP::bitsAsInt(pa) == OV::DSP::bitsAsInt(pb)).allSet();
-        onlyWhere(active, readA).store(a);
-        onlyWhere(active, alike ? readA : readShapeLanes(curveB, pb, true)).store(b);
+        const Float4 readB = alike ? readA : onlyWhere(active, readShapeLanes(curveB, pb, true));
 
-        for (int32_t i = 0; i < 4 && lane + i < n; ++i) {
-            const int32_t v = lane + i;
-            if (!synced) {
-                const float step = m.rate[v] * m.pointsPerTick;
-                phase[v] += step;
-                phaseB[v] += step;
-            } else if (positioned) {
-                phase[v] = offsetA + h - syncOffset[v];
-                phaseB[v] = offsetB + h - syncOffset[v];
-            } else {
-                phase[v] += syncedStep;
-                phaseB[v] += syncedStep;
-            }
+        if (!synced) {
+            const Float4 step = Float4::load(m.rate + lane) * stepPerRate;
+            select(active, pa + step, pa).store(phase + lane);
+            select(active, pb + step, pb).store(phaseB + lane);
+        } else if (positioned) {
+            const Float4 offset = Float4::load(syncOffset + lane);
+            select(active, positionedA - offset, pa).store(phase + lane);
+            select(active, positionedB - offset, pb).store(phaseB + lane);
+        } else {
+            select(active, pa + Float4(syncedStep), pa).store(phase + lane);
+            select(active, pb + Float4(syncedStep), pb).store(phaseB + lane);
         }
 
         const Float4 c = m.crossfadeSaturn.evaluate(g);
         const Float4 amount = m.ampSaturn.evaluate(g);
-        const Float4 value = amount * amount * (Float4::load(a) * (Float4(1.0f) - c) + Float4::load(b) * c);
+        const Float4 value = amount * amount * (readA * (Float4(1.0f) - c) + readB * c);
         value.store(m.output + lane);
     }
 }

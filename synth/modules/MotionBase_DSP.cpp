@@ -195,8 +195,15 @@ void MotionBase::computeRates() {
     const int32_t lanes =
         engine ? std::clamp(std::max(engine->maxVoices.load(), engine->voiceCount.load()), 0, voiceLanes) : 0;
     const int32_t groups = (lanes + 3) / 4;
+    rateSaturn.applyChanges();
+    if (rateSaturn.sameForEveryGroup()) {
+        const Float4 r = noteFrequency(rateSaturn.evaluateTaken(0));
+        for (int32_t g = 0; g < groups; ++g)
+            r.store(rate + 4 * g);
+        return;
+    }
     for (int32_t g = 0; g < groups; ++g)
-        noteFrequency(rateSaturn.evaluate(g)).store(rate + 4 * g);
+        noteFrequency(rateSaturn.evaluateTaken(g)).store(rate + 4 * g);
 }
 
 void MotionBase::tick() {

@@ -43,19 +43,25 @@ struct Lanes {
 
 // Per lane: shape point trunc(p) read with linear interpolation towards the next point, where the
 // next point of 511 is point 0 (`wrap`) or point 511 itself. p is a position in [0, 512); anything
-// else (a NaN included) reads point 0.
+// else (a NaN included) reads point 0. A missing shape reads 0 everywhere.
 inline OV::DSP::Float4 readShapeLanes(const float* points, OV::DSP::Float4 p, bool wrap) {
+    using OV::DSP::Float4;
+    using OV::DSP::Int4;
     constexpr int32_t last = MotionShapeSource::shapePoints - 1;
-    Lanes lanes(p);
-    for (float& x : lanes.x) {
-        if (!(x >= 0.0f && x < static_cast<float>(MotionShapeSource::shapePoints))) x = 0.0f;
-        const int32_t i = static_cast<int32_t>(x);
-        const float f = x - static_cast<float>(i);
-        const int32_t next = wrap ? (i + 1) % MotionShapeSource::shapePoints : (i < last ? i + 1 : last);
-        const float a = shapePoint(points, i);
-        x = a + (shapePoint(points, next) - a) * f;
-    }
-    return lanes.vector();
+    // Every point of a missing shape is 0, and so is 0 + (0 - 0) * f for f in [0, 1).
+    if (!points) return Float4::zero();
+    const Float4 x =
+        onlyWhere((p >= Float4(0.0f)) & (p < Float4(static_cast<float>(MotionShapeSource::shapePoints))), p);
+    const Int4 i = OV::DSP::truncateToInt(x);
+    const Float4 f = x - OV::DSP::toFloat(i);
+    const Int4 next = wrap ? (i + Int4(1)) & Int4(last) : OV::DSP::min(i + Int4(1), Int4(last));
+    alignas(16) int32_t at[4];
+    alignas(16) int32_t after[4];
+    i.store(at);
+    next.store(after);
+    const Float4 a(points[at[0]], points[at[1]], points[at[2]], points[at[3]]);
+    const Float4 b(points[after[0]], points[after[1]], points[after[2]], points[after[3]]);
+    return a + (b - a) * f;
 }
 
 } // namespace OV::HALVION

@@ -8,11 +8,18 @@
 #include "synth/modules/MotionShapeSource_DSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace OV::HALVION {
 
 using OV::DSP::Float4;
+
+namespace {
+
+alignas(16) const float silentShape[MotionShapeSource::shapePoints] = {};
+
+} // namespace
 
 void PerformerMotion::updateStepLevels(int32_t s) {
     if (s < 0 || s >= stepCount) return;
@@ -52,10 +59,22 @@ void PerformerMotion::setSelectedElement(int32_t i, int32_t origin) {
 
 void PerformerMotion::resolveShapes(StepShapes& shapes) const {
     for (int32_t s = 0; s < stepCount; ++s) {
-        shapes.a[s] = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                  static_cast<int32_t>(stepShape[s][0].load()));
-        shapes.b[s] = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                  static_cast<int32_t>(stepShape[s][1].load()));
+        // A missing shape reads as silence: its points are the silent shape's.
+        const float* a = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
+                                                     static_cast<int32_t>(stepShape[s][0].load()));
+        const float* b = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
+                                                     static_cast<int32_t>(stepShape[s][1].load()));
+        shapes.a[s] = a ? a : silentShape;
+        shapes.b[s] = b ? b : silentShape;
+        shapes.levelA[s] = effectiveLevel[s][0].load();
+        shapes.levelB[s] = effectiveLevel[s][1].load();
+        shapes.crossfade[s] = stepCrossfade[s].load();
+        shapes.amp[s] = stepAmp[s].load();
+        const auto flag = [](uint8_t on) { return std::bit_cast<float>(on ? ~0u : 0u); };
+        shapes.row[s][0] = shapes.levelA[s];
+        shapes.row[s][1] = shapes.levelB[s];
+        shapes.row[s][2] = flag(shapes.crossfade[s]);
+        shapes.row[s][3] = flag(shapes.amp[s]);
     }
 }
 
@@ -68,10 +87,10 @@ float PerformerMotion::pointValue(int32_t t, int32_t j, float c, float w) const 
 float PerformerMotion::pointValue(const StepShapes& shapes, int32_t t, int32_t j, float c, float w) const {
     if (j < 0 || j >= MotionShapeSource::shapePoints) return 0.0f;
     const int32_t s = stepIndex(t);
-    const float cx = stepCrossfade[s].load() ? c : 0.0f;
-    const float level = stepAmp[s].load() ? w : 1.0f;
-    return level * ((1.0f - cx) * effectiveLevel[s][0].load() * shapePoint(shapes.a[s], j) +
-                    cx * effectiveLevel[s][1].load() * shapePoint(shapes.b[s], j));
+    const float cx = shapes.crossfade[s] ? c : 0.0f;
+    const float level = shapes.amp[s] ? w : 1.0f;
+    return level * ((1.0f - cx) * shapes.levelA[s] * shapePoint(shapes.a[s], j) +
+                    cx * shapes.levelB[s] * shapePoint(shapes.b[s], j));
 }
 
 float PerformerMotion::voiceValue(const StepShapes& shapes, float voicePhase, int32_t voiceStep, float c,
@@ -84,6 +103,55 @@ float PerformerMotion::voiceValue(const StepShapes& shapes, float voicePhase, in
                            ? pointValue(shapes, voiceStep, i + 1, c, level)
                            : pointValue(shapes, wrapStep(int64_t{voiceStep} + 1), 0, c, level);
     return (current + (next - current) * e) * a * a;
+}
+
+Float4 PerformerMotion::groupValue(const StepShapes& shapes, int32_t g, int32_t lanes, Float4 c, Float4 level,
+                                   Float4 a) const {
+    using OV::DSP::Int4;
+    using OV::DSP::Mask4;
+    constexpr int32_t points = MotionShapeSource::shapePoints;
+    const int32_t lane = 4 * g;
+    // The phase as voiceValue limits it: a NaN reads 0, anything else std::clamp's answer (-0 kept).
+    const Float4 raw = Float4::load(phase + lane);
+    const Float4 limited =
+        select(raw < Float4(0.0f), Float4(0.0f), select(Float4(4096.0f) < raw, Float4(4096.0f), raw));
+    const Float4 p = select(raw == raw, limited, Float4(0.0f));
+    const Int4 i = OV::DSP::truncateToInt(p);
+    const Float4 e = p - OV::DSP::toFloat(i);
+
+    // Per lane, the step's row and points at i and at the point after it, which for the last point
+    // is point 0 of the next step. A point of 512 or more is read at 511 and given 0 below.
+    alignas(16) int32_t at[4];
+    i.store(at);
+    Float4 rows[2][4];
+    alignas(16) float pointA[2][4] = {}, pointB[2][4] = {};
+    for (int32_t k = 0; k < 4 && k < lanes; ++k) {
+        const int32_t s = stepIndex(step[lane + k]);
+        const int32_t j = at[k] + 1;
+        const int32_t t = j < points ? s : stepIndex(wrapStep(int64_t{step[lane + k]} + 1));
+        const int32_t first = std::min(at[k], points - 1);
+        const int32_t next = j < points ? j : 0;
+        rows[0][k] = Float4::load(shapes.row[s]);
+        rows[1][k] = Float4::load(shapes.row[t]);
+        pointA[0][k] = shapes.a[s][first];
+        pointB[0][k] = shapes.b[s][first];
+        pointA[1][k] = shapes.a[t][next];
+        pointB[1][k] = shapes.b[t][next];
+    }
+    Float4 value[2];
+    for (int32_t n = 0; n < 2; ++n) {
+        // Columns: level A, level B, crossfade flag, Amp flag.
+        Float4* r = rows[n];
+        OV::DSP::transpose(r[0], r[1], r[2], r[3]);
+        const Float4 cx = select(Mask4(r[2].v), c, Float4(0.0f));
+        const Float4 w = select(Mask4(r[3].v), level, Float4(1.0f));
+        value[n] =
+            w * ((Float4(1.0f) - cx) * r[0] * Float4::load(pointA[n]) + cx * r[1] * Float4::load(pointB[n]));
+    }
+    // A point of 512 or more gives 0.
+    const Float4 current = onlyWhere(i < Int4(points), value[0]);
+    const Float4 out = (current + (value[1] - current) * e) * a * a;
+    return onlyWhere(Mask4::fromBits((1 << std::clamp(lanes, 0, 4)) - 1), out);
 }
 
 void PerformerMotion::process() {
@@ -100,13 +168,10 @@ void PerformerMotion::process() {
         const int32_t n = voiceCount();
         for (int32_t g = 0; 4 * g < n; ++g) {
             const int32_t lane = 4 * g;
-            alignas(16) float c[4], level[4], a[4], out[4] = {};
-            m.crossfadeSaturn.evaluate(g).store(c);
-            m.levelSaturn.evaluate(g).store(level);
-            m.ampSaturn.evaluate(g).store(a);
-            for (int32_t i = 0; i < 4 && lane + i < n; ++i)
-                out[i] = voiceValue(shapes, phase[lane + i], step[lane + i], c[i], level[i], a[i]);
-            Float4::load(out).store(m.output + lane);
+            const Float4 c = m.crossfadeSaturn.evaluate(g);
+            const Float4 level = m.levelSaturn.evaluate(g);
+            const Float4 a = m.ampSaturn.evaluate(g);
+            groupValue(shapes, g, n - lane, c, level, a).store(m.output + lane);
         }
     }
     advance();

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "gp/Shared_GP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/StepperBaseMotion_DSP.h"
 
 namespace OV::HALVION {
@@ -38,10 +39,18 @@ public:
     OV::GP::Shared<int32_t> selectedElement = -1;
 
 private:
-    // The points of every step's shapes A and B, looked up once per tick.
+    // The points of every step's shapes A and B, its effective levels and its flags, looked up once
+    // per tick.
     struct StepShapes {
         const float* a[stepCount];
         const float* b[stepCount];
+        float levelA[stepCount];
+        float levelB[stepCount];
+        uint8_t crossfade[stepCount];
+        uint8_t amp[stepCount];
+        // Per step, for the four-voice form: levels A and B, then the crossfade and Amp flags as
+        // all-ones or all-zero lanes.
+        alignas(16) float row[stepCount][4];
     };
 
     void resolveShapes(StepShapes& shapes) const;
@@ -49,6 +58,9 @@ private:
     // Output for a voice's phase and step at crossfade c, independent level `level` and amount a.
     float voiceValue(const StepShapes& shapes, float voicePhase, int32_t voiceStep, float c, float level,
                      float a) const;
+    // The same for the four voices of lane group g, 0 in the lanes from `lanes` on.
+    OV::DSP::Float4 groupValue(const StepShapes& shapes, int32_t g, int32_t lanes, OV::DSP::Float4 c,
+                               OV::DSP::Float4 level, OV::DSP::Float4 a) const;
 };
 
 } // namespace OV::HALVION

@@ -159,10 +159,20 @@ public:
     // no pending change: their value is the base through the range, inline at the caller.
     OV::DSP::Float4 evaluate(int32_t group) {
         applyChanges();
+        return evaluateTaken(group);
+    }
+    // evaluate() for an owner that took the slot's changes (applyChanges) earlier in the same tick:
+    // one load of the change word per tick instead of one per group.
+    OV::DSP::Float4 evaluateTaken(int32_t group) {
         if (fourVoiceKernel != baseKernel) return evaluateSlots(group);
         OV::DSP::Float4 d = base[0].load();
         if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
         return OV::DSP::clamp(offset.load() + scale.load() * d, lower.load(), upper.load());
+    }
+    // Whether evaluate() gives every lane group the same four values (the base or the off value,
+    // no offset input), as of the last applyChanges.
+    bool sameForEveryGroup() const {
+        return (fourVoiceKernel == baseKernel || fourVoiceKernel == offKernel) && !offsetInput;
     }
     // The same value for one voice 0-63, always with the plain kernels.
     float evaluateVoice(int32_t voice);

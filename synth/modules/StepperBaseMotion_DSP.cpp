@@ -2,6 +2,7 @@
 #include "synth/modules/StepperBaseMotion_DSP.h"
 
 #include "gp/Stream_GP.h"
+#include "platform/vector/Float4.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/Random_DSP.h"
@@ -167,10 +168,18 @@ void StepperBaseMotion::advance() {
                    ? std::clamp(std::max(engine->maxVoices.load(), engine->voiceCount.load()), 0, voiceLanes)
                    : 0);
     const int32_t lanes = std::min(4 * ((voices + 3) / 4), static_cast<int32_t>(voiceLanes));
-    const float syncedStep = m.syncedPointsPerTick();
-    for (int32_t v = 0; v < lanes; ++v) {
-        phase[v] += synced ? syncedStep : m.rate[v] * p;
-        wrapLane(v);
+    const OV::DSP::Float4 syncedStep(m.syncedPointsPerTick());
+    const OV::DSP::Float4 pointsPerRate(p);
+    const OV::DSP::Float4 cycle(cyclePoints);
+    for (int32_t lane = 0; lane < lanes; lane += 4) {
+        const OV::DSP::Float4 step =
+            synced ? syncedStep : OV::DSP::Float4::load(m.rate + lane) * pointsPerRate;
+        const OV::DSP::Float4 moved = OV::DSP::Float4::load(phase + lane) + step;
+        moved.store(phase + lane);
+        // Only a lane that reached the end of the cycle wraps (and moves on a step).
+        if ((moved < cycle).allSet()) continue;
+        for (int32_t v = lane; v < lane + 4; ++v)
+            wrapLane(v);
     }
 }
 

@@ -61,6 +61,13 @@ void VibratoModulator::tick() {
         return;
     }
     const int32_t voices = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
+    if (voices == 0) return;
+    rateSaturn.applyChanges();
+    depthSaturn.applyChanges();
+    // A rate without per-voice modulation steps every group alike.
+    const bool sharedRate = rateSaturn.sameForEveryGroup();
+    const Float4 sharedStep =
+        sharedRate ? noteFrequency(rateSaturn.evaluateTaken(0)) * phaseStep : Float4::zero();
     for (int32_t g = 0; 4 * g < voices; ++g) {
         const int32_t lane = 4 * g;
         Lanes p(Float4::load(phase + lane));
@@ -69,8 +76,9 @@ void VibratoModulator::tick() {
             p.x[i] = wrapPoints(p.x[i]);
             s[i] = sinePoint(sine, p.x[i]);
         }
-        (p.vector() + noteFrequency(rateSaturn.evaluate(g)) * phaseStep).store(phase + lane);
-        (depthSaturn.evaluate(g) * Float4::load(s)).store(output + lane);
+        const Float4 step = sharedRate ? sharedStep : noteFrequency(rateSaturn.evaluateTaken(g)) * phaseStep;
+        (p.vector() + step).store(phase + lane);
+        (depthSaturn.evaluateTaken(g) * Float4::load(s)).store(output + lane);
     }
 }
 

@@ -8,7 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace OV::HALVION {
@@ -422,6 +424,101 @@ TEST(EnvelopeVoices, CopyVoiceMovesTheWholeVoiceState) {
     EXPECT_EQ(rig.envelope.levelScale[2], rig.envelope.levelScale[7]);
     rig.envelope.process();
     EXPECT_GT(rig.envelope.output[2], before);
+}
+
+// A group whose voices all sit idle or hold takes the short tick. Two envelopes play the same three
+// voices: one alone in its group (the short tick whenever they rest), one beside a fourth voice held
+// in its attack without direction, which keeps that group on the full tick. Whatever changes between
+// ticks, the three voices' state must stay the same bits in both.
+struct RestCase {
+    const char* name;
+    std::function<void(EnvelopeMotion&)> change;
+};
+
+TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
+    FakeShapes shapes;
+    shapes.list(MotionShapeSource::List::envelope).push_back(TEST::rampShape());
+    EnvelopeRig rest;
+    EnvelopeRig full;
+    rest.engine.setVoices(3);
+    full.engine.setVoices(4);
+    auto both = [&](const std::function<void(EnvelopeMotion&)>& f) {
+        f(rest.envelope);
+        f(full.envelope);
+    };
+    both([](EnvelopeMotion& e) {
+        EnvelopeRig::setSlot(e.attackTimeSaturn, 0.2f);
+        EnvelopeRig::setSlot(e.decayTimeSaturn, 0.1f);
+        EnvelopeRig::setSlot(e.loopRateSaturn, 0.0f);
+        e.setVelocityAmount(0.5f);
+        e.startVoice(0, 60, 100, true);
+        e.startVoice(1, 64, 127, true);
+    });
+    full.envelope.stage[3] = Stage::attackRising;
+    full.envelope.position[3] = 0.5f;
+    full.envelope.direction[3] = 0.0f;
+
+    auto expectSame = [&](const char* name, int32_t tick) {
+        const EnvelopeMotion& a = rest.envelope;
+        const EnvelopeMotion& b = full.envelope;
+        for (int32_t v = 0; v < 3; ++v) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.output[v]), std::bit_cast<uint32_t>(b.output[v]))
+                << name << ", tick " << tick << ", voice " << v;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.position[v]), std::bit_cast<uint32_t>(b.position[v]))
+                << name << ", tick " << tick << ", voice " << v;
+            ASSERT_EQ(std::bit_cast<uint32_t>(a.startLevel[v]), std::bit_cast<uint32_t>(b.startLevel[v]))
+                << name << ", tick " << tick << ", voice " << v;
+            ASSERT_EQ(a.stage[v], b.stage[v]) << name << ", tick " << tick << ", voice " << v;
+        }
+        ASSERT_EQ(rest.engine.done, full.engine.done) << name;
+    };
+    auto run = [&](const char* name, int32_t ticks) {
+        for (int32_t t = 0; t < ticks; ++t) {
+            rest.envelope.process();
+            full.envelope.process();
+            expectSame(name, t);
+        }
+    };
+    run("the start", 3000);
+    // Two passes of the loop: voice 2 holds its decay level, the others their sustain level.
+    both([](EnvelopeMotion& e) {
+        e.setLoopCount(2);
+        e.startVoice(2, 67, 90, true);
+    });
+    run("a voice starts beside held ones", 3000);
+    for (int32_t v = 0; v < 3; ++v)
+        ASSERT_EQ(rest.envelope.stage[v], Stage::hold) << "voice " << v;
+    ASSERT_EQ(rest.envelope.holdSlot[2], EnvelopeMotion::holdDecayLevel);
+    ASSERT_EQ(full.envelope.stage[3], Stage::attackRising);
+
+    const RestCase cases[] = {
+        {"the sustain level moves",
+         [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.sustainLevelSaturn, 0.55f); }},
+        {"the decay level moves", [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.decayLevelSaturn, 0.25f); }},
+        {"the attack level moves (no held voice reads it)",
+         [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.attackLevelSaturn, 0.8f); }},
+        {"a held voice's level scale changes", [](EnvelopeMotion& e) { e.levelScale[1] = 0.3f; }},
+        {"a voice releases", [](EnvelopeMotion& e) { e.releaseVoice(1); }},
+        {"the release time changes while it releases",
+         [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.releaseTimeSaturn, 0.05f); }},
+        {"the released voice starts on another note",
+         [](EnvelopeMotion& e) { e.startVoice(1, 72, 40, true); }},
+        {"a held voice restarts while the others hold",
+         [](EnvelopeMotion& e) { e.startVoice(0, 48, 127, true); }},
+        {"every voice releases and ends",
+         [](EnvelopeMotion& e) {
+             for (int32_t v = 0; v < 3; ++v)
+                 e.releaseVoice(v);
+         }},
+        {"a note starts among idle voices", [](EnvelopeMotion& e) { e.startVoice(2, 60, 127, true); }},
+    };
+    for (const RestCase& c : cases) {
+        both(c.change);
+        run(c.name, 3000);
+    }
+    EXPECT_EQ(rest.envelope.stage[0], Stage::idle);
+    EXPECT_EQ(rest.envelope.stage[2], Stage::hold);
+    EXPECT_EQ(rest.engine.done.size(), 4u);
 }
 
 TEST(EnvelopeSettings, RefusedAndUnchangedValues) {

@@ -7,9 +7,12 @@
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/MotionMath_DSP.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -226,6 +229,58 @@ TEST(LfoOutput, LanesBeyondTheVoiceCountAreSilent) {
     rig.motion.tick();
     EXPECT_NEAR(rig.motion.output[2], 0.5f, 1e-6f);
     EXPECT_EQ(rig.motion.output[3], 0.0f);
+}
+
+TEST(LfoOutput, EachLaneWrapsAndStepsOnItsOwn) {
+    LfoRig rig;
+    rig.engine.setVoices(7, 8);
+    rig.setRateHz(3.0);
+    rig.motion.tick();
+    // Lane 1 of the second group has run past the cycle and lane 3 is beyond the voice count.
+    const float start[8] = {10.0f, 20.0f, 30.0f, 40.0f, 100.0f, 515.5f, -2.5f, 700.0f};
+    for (int32_t v = 0; v < 8; ++v)
+        rig.lfo.phase[v] = rig.lfo.phaseB[v] = start[v];
+    rig.motion.tick();
+    const float step = rig.motion.rate[0] * rig.motion.pointsPerTick;
+    const float wrapped[7] = {10.0f, 20.0f, 30.0f, 40.0f, 100.0f, 3.5f, 509.5f};
+    for (int32_t v = 0; v < 7; ++v) {
+        EXPECT_EQ(rig.lfo.phase[v], wrapped[v] + step) << "voice " << v;
+        EXPECT_EQ(rig.lfo.phaseB[v], wrapped[v] + step) << "voice " << v;
+        EXPECT_NEAR(rig.motion.output[v], wrapped[v] / 512.0f, 1e-6f) << "voice " << v;
+    }
+    EXPECT_EQ(rig.lfo.phase[7], 700.0f);
+    EXPECT_EQ(rig.motion.output[7], 0.0f);
+}
+
+// Positions across one shape, each lane against the point it stands on and the next one.
+TEST(LfoShapeRead, EveryLaneInterpolatesTowardsItsNextPoint) {
+    std::array<float, 512> points{};
+    for (int32_t i = 0; i < 512; ++i)
+        points[static_cast<size_t>(i)] =
+            std::sin(0.37f * static_cast<float>(i)) + 0.001f * static_cast<float>(i);
+    const float nan = std::nanf("");
+    const float positions[] = {0.0f,    -0.0f,     0.25f,  1.5f,   137.75f, 255.999f, 510.5f, 511.0f,
+                               511.75f, 511.9999f, 512.0f, 600.0f, -0.25f,  -300.0f,  nan,    3.0e9f};
+    for (bool wrap : {true, false}) {
+        for (size_t k = 0; k < std::size(positions); k += 4) {
+            const OV::DSP::Float4 p(positions[k], positions[k + 1], positions[k + 2], positions[k + 3]);
+            const OV::DSP::Float4 read = readShapeLanes(points.data(), p, wrap);
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                const float x = positions[k + static_cast<size_t>(lane)];
+                const float inside = x >= 0.0f && x < 512.0f ? x : 0.0f;
+                const int32_t i = static_cast<int32_t>(inside);
+                const int32_t next = i < 511 ? i + 1 : wrap ? 0 : 511;
+                const float a = points[static_cast<size_t>(i)];
+                const float expected =
+                    a + (points[static_cast<size_t>(next)] - a) * (inside - static_cast<float>(i));
+                EXPECT_EQ(std::bit_cast<uint32_t>(read.lane(lane)), std::bit_cast<uint32_t>(expected))
+                    << "position " << x << (wrap ? ", wrapping" : ", held at the end");
+            }
+            const OV::DSP::Float4 missing = readShapeLanes(nullptr, p, wrap);
+            for (int32_t lane = 0; lane < 4; ++lane)
+                EXPECT_EQ(std::bit_cast<uint32_t>(missing.lane(lane)), 0u);
+        }
+    }
 }
 
 TEST(LfoOutput, MonoGivesEveryVoiceVoiceZerosValue) {

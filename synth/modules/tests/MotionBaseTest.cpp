@@ -5,10 +5,14 @@
 #include "ModulationTestSupport.h"
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/MotionListener_DSP.h"
+#include "synth/modules/SaturnModulator_DSP.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace OV::HALVION {
@@ -180,6 +184,75 @@ TEST_F(MotionSlot, RatesByMode) {
     motion.tick();
     EXPECT_NEAR(motion.rate[0], 65.4f, 0.05f);
     EXPECT_EQ(motion.rate[1], 0.0f);
+}
+
+// A rate slot without per-voice modulation gives every group one rate; with a modulation source
+// each group has its own. A source that adds nothing must leave the same bits as none, and the
+// rates follow each change between ticks.
+TEST_F(MotionSlot, SharedAndPerVoiceRatesAgree) {
+    SaturnModulator macro;
+    engine.sources[Source::firstMacro] = &macro;
+    MotionBase modulated{&engine, 3};
+    modulated.sampleRate = 48000.0f;
+    modulated.blockSize = 32;
+    modulated.init();
+    modulated.setSampleRate();
+    modulated.rateSaturn.setSlotSource(0, Source::firstMacro);
+    modulated.rateSaturn.setSlotAmount(0, 0.25f);
+    motion.setListener(&spy);
+    alignas(16) float offsets[64] = {};
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        // Per voice: the rate slot's value before the range mapping, in the plain slot.
+        std::function<float(int32_t)> plain;
+        std::function<float(int32_t)> withSource;
+    };
+    const Case cases[] = {
+        {"the base value",
+         [&] { motion.rateSaturn.setBaseValue(0.6f), modulated.rateSaturn.setBaseValue(0.6f); },
+         [](int32_t) { return 0.6f; }, [](int32_t) { return 0.6f + 0.25f * 0.0f; }},
+        {"the base value moves",
+         [&] { motion.rateSaturn.setBaseValue(0.3f), modulated.rateSaturn.setBaseValue(0.3f); },
+         [](int32_t) { return 0.3f; }, [](int32_t) { return 0.3f; }},
+        {"the source moves per voice",
+         [&] {
+             for (int32_t v = 0; v < 64; ++v)
+                 macro.output[v] = 0.01f * static_cast<float>(v);
+         },
+         [](int32_t) { return 0.3f; },
+         [](int32_t v) { return 0.3f + 0.25f * (0.01f * static_cast<float>(v)); }},
+        {"an offset input per voice",
+         [&] {
+             for (int32_t v = 0; v < 64; ++v)
+                 offsets[v] = 0.002f * static_cast<float>(v);
+             motion.rateSaturn.setOffsetInput(offsets);
+         },
+         [](int32_t v) { return 0.3f + 0.002f * static_cast<float>(v); },
+         [](int32_t v) { return 0.3f + 0.25f * (0.01f * static_cast<float>(v)); }},
+        {"no offset input again", [&] { motion.rateSaturn.setOffsetInput(nullptr); },
+         [](int32_t) { return 0.3f; },
+         [](int32_t v) { return 0.3f + 0.25f * (0.01f * static_cast<float>(v)); }},
+    };
+    auto expected = [](float x) {
+        return noteFrequency(std::clamp(MotionBase::rateOffset + MotionBase::rateScale * x,
+                                        MotionBase::rateLower, MotionBase::rateUpper));
+    };
+    for (const Case& c : cases) {
+        c.change();
+        motion.tick();
+        modulated.tick();
+        // Every lane up to the maximum voice count (10, so three groups).
+        for (int32_t v = 0; v < 12; ++v) {
+            EXPECT_EQ(std::bit_cast<uint32_t>(motion.rate[v]), std::bit_cast<uint32_t>(expected(c.plain(v))))
+                << c.name << ", voice " << v;
+            EXPECT_EQ(std::bit_cast<uint32_t>(modulated.rate[v]),
+                      std::bit_cast<uint32_t>(expected(c.withSource(v))))
+                << c.name << ", voice " << v;
+        }
+    }
+    engine.sources[Source::firstMacro] = nullptr;
 }
 
 TEST_F(MotionSlot, VoiceStartsCopiesAndTransport) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -213,6 +214,26 @@ TEST(Stepper, UnisonVoicesFollowTheirLeaderAndIdleLanesKeepMoving) {
     EXPECT_EQ(rig.listener.phase[8], idle);
 }
 
+TEST(Stepper, EachLaneWrapsAndMovesOnStepsOfItsOwn) {
+    StepperRig rig;
+    rig.engine.setVoices(2, 8);
+    rig.motion.rateSaturn.setBaseValue(0.5f);
+    rig.motion.tick();
+    // Lanes 1 and 2 reach the end of the cycle (lane 2 twice over); lane 6 is idle but moves.
+    const float start[8] = {10.0f, 511.99f, 1500.0f, 5.0f, 100.0f, 200.0f, 1023.0f, 300.0f};
+    for (int32_t v = 0; v < 8; ++v) {
+        rig.listener.phase[v] = start[v];
+        rig.listener.step[v] = 3;
+    }
+    rig.motion.tick();
+    const float d = rig.motion.rate[0] * rig.motion.pointsPerTick;
+    const int32_t steps[8] = {3, 4, 5, 3, 3, 3, 4, 3};
+    for (int32_t v = 0; v < 8; ++v) {
+        EXPECT_EQ(rig.listener.phase[v], std::fmod(start[v] + d, 512.0f)) << "voice " << v;
+        EXPECT_EQ(rig.listener.step[v], steps[v]) << "voice " << v;
+    }
+}
+
 TEST(Stepper, StartStepsAreKeptInsideTheRange) {
     StepperRig rig;
     rig.motion.setStepRange(3, 8);
@@ -315,6 +336,65 @@ TEST(Performer, FlagsCrossfadeAndAmp) {
     rig.listener.updateStepLevels(5);
     EXPECT_EQ(valueOnStep(5), 0.0f);
     EXPECT_EQ(rig.listener.pointValue(6, 512, 0.0f, 1.0f), 0.0f);
+}
+
+// The polyphonic form computes four voices at a time; the mono form computes its one voice alone.
+// Each voice of a polyphonic performer must give the mono performer's bits for its phase and step,
+// over the edges of the shape, the step range and the flags.
+TEST(Performer, EveryLaneOfAGroupGivesTheOneVoiceValue) {
+    PerformerRig poly;
+    PerformerRig mono;
+    poly.engine.setVoices(7, 8);
+    mono.motion.setMono(true);
+    for (PerformerRig* rig : {&poly, &mono}) {
+        PerformerMotion& p = rig->listener;
+        for (int32_t s = 0; s < 16; ++s) {
+            p.setStepShape(s, 0, s % 3);
+            p.setStepShape(s, 1, (s + 1) % 3);
+            p.setStepShapeLevel(s, 0, 0.9f - 0.05f * static_cast<float>(s));
+            p.setStepShapeLevel(s, 1, -0.7f + 0.1f * static_cast<float>(s));
+            p.setStepCrossfade(s, s % 2 == 1);
+            p.setStepAmp(s, s % 4 >= 2);
+        }
+        // Shapes that are not loaded read as silence.
+        p.stepShape[6][0].store(99);
+        p.stepShape[7][1].store(99);
+        rig->motion.crossfadeSaturn.setBaseValue(0.3f);
+        rig->motion.levelSaturn.setBaseValue(0.6f);
+        rig->motion.ampSaturn.setBaseValue(0.8f);
+        rig->motion.rateSaturn.setBaseValue(0.0f);
+        rig->motion.tick();
+    }
+    struct Case {
+        float phase;
+        int32_t step;
+    };
+    const float nan = std::nanf("");
+    const Case cases[] = {{100.25f, 0}, {511.5f, 0},  {511.5f, 15}, {-0.0f, 2},   {-3.0f, 3},    {nan, 4},
+                          {600.0f, 5},  {4096.5f, 6}, {1.0e9f, 7},  {0.0f, 17},   {511.999f, 9}, {255.5f, -2},
+                          {17.75f, 6},  {480.5f, 7},  {511.25f, 1}, {300.0f, 11}, {511.75f, 14}, {64.0f, 13},
+                          {2.5f, 10},   {1.0f, 12},   {200.0f, 8}};
+    for (size_t first = 0; first < std::size(cases); first += 7) {
+        for (size_t k = 0; k < 8; ++k) {
+            const Case c = first + k < std::size(cases) && k < 7 ? cases[first + k] : Case{50.0f, 1};
+            poly.listener.phase[k] = c.phase;
+            poly.listener.step[k] = c.step;
+        }
+        poly.motion.output[7] = 0.5f;
+        poly.motion.tick();
+        for (size_t k = 0; k < 7 && first + k < std::size(cases); ++k) {
+            const Case c = cases[first + k];
+            mono.listener.phase[0] = c.phase;
+            mono.listener.step[0] = c.step;
+            mono.motion.tick();
+            EXPECT_EQ(std::bit_cast<uint32_t>(poly.motion.output[k]),
+                      std::bit_cast<uint32_t>(mono.motion.output[0]))
+                << "phase " << c.phase << ", step " << c.step << ": " << poly.motion.output[k] << " against "
+                << mono.motion.output[0];
+        }
+        // The lane beyond the voice count gives 0.
+        EXPECT_EQ(std::bit_cast<uint32_t>(poly.motion.output[7]), 0u);
+    }
 }
 
 TEST(Performer, RefusesShapesThatAreNotLoaded) {

@@ -10,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace OV::HALVION {
@@ -186,6 +189,61 @@ TEST_F(InternalEnvelope, RisesAndFallsAtItsRates) {
     EXPECT_EQ(envelope.step[0], 0.0f);
 }
 
+// A group whose voices rest (no step, a level below 1 that the output already holds) is passed
+// over. The same voices beside a fourth that keeps rising, which keeps their group on the full
+// tick, must keep the same bits through starts, copies and rate changes.
+TEST_F(InternalEnvelope, RestingGroupsKeepWhatTheFullTickWrites) {
+    InternalADMotion full{&engine, 3};
+    full.sampleRate = 48000.0f;
+    full.blockSize = 48;
+    full.init();
+    full.setSampleRate();
+    engine.setVoices(4);
+    for (InternalADMotion* e : {&envelope, &full}) {
+        e->setAttack(0.2f);
+        e->setDecay(0.3f);
+        for (int32_t v = 0; v < 3; ++v)
+            e->startVoice(v);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(InternalADMotion&)> change;
+    };
+    const Case cases[] = {
+        {"the voices rise and fall", [](InternalADMotion&) {}},
+        {"a voice starts again", [](InternalADMotion& e) { e.startVoice(1); }},
+        {"a voice takes another voice's state", [](InternalADMotion& e) { e.copyVoice(2, 0); }},
+        {"a full decay holds at the peak",
+         [](InternalADMotion& e) {
+             e.setDecay(1.0f);
+             e.startVoice(0);
+         }},
+        {"the decay falls again", [](InternalADMotion& e) { e.setDecay(0.5f); }},
+        {"a level set apart from the output", [](InternalADMotion& e) { e.level[1] = 0.25f; }},
+    };
+    for (const Case& c : cases) {
+        c.change(envelope);
+        c.change(full);
+        for (int32_t t = 0; t < 3000; ++t) {
+            // Voice 3 of the full rig rises without end; voice 3 of the other one stays silent.
+            full.level[3] = 0.5f;
+            full.step[3] = 0.001f;
+            envelope.level[3] = envelope.step[3] = envelope.output[3] = 0.0f;
+            envelope.tick();
+            full.tick();
+            for (int32_t v = 0; v < 3; ++v) {
+                ASSERT_EQ(std::bit_cast<uint32_t>(envelope.output[v]),
+                          std::bit_cast<uint32_t>(full.output[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(std::bit_cast<uint32_t>(envelope.level[v]), std::bit_cast<uint32_t>(full.level[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(std::bit_cast<uint32_t>(envelope.step[v]), std::bit_cast<uint32_t>(full.step[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+            }
+        }
+    }
+}
+
 TEST_F(InternalEnvelope, NoAttackStartsAtThePeakAndFullDecayHolds) {
     envelope.setAttack(0.0f);
     envelope.setDecay(1.0f);
@@ -256,6 +314,44 @@ TEST_F(Vibrato, ZeroDepthIsSilentWhileThePhasesRun) {
     for (int32_t v = 0; v < 4; ++v)
         EXPECT_EQ(vibrato.output[v], 0.0f);
     EXPECT_NE(vibrato.phase[0], before);
+}
+
+// A rate with a modulation source steps each group by its own rate; one source that adds nothing
+// must step the phases to the same bits as the shared rate, and one that moves per voice must move
+// each voice by its own rate.
+TEST_F(Vibrato, SharedAndPerVoiceRatesStepAlike) {
+    SaturnModulator macro;
+    engine.sources[Source::firstMacro] = &macro;
+    engine.setVoices(7);
+    VibratoModulator modulated{&engine};
+    modulated.sampleRate = 48000.0f;
+    modulated.blockSize = 48;
+    modulated.init();
+    modulated.setSampleRate();
+    modulated.rateSaturn.setSlotSource(0, Source::firstMacro);
+    modulated.rateSaturn.setSlotAmount(0, 0.5f);
+    for (VibratoModulator* v : {&vibrato, &modulated}) {
+        v->rateSaturn.setBaseValue(0.4f);
+        v->depthSaturn.setBaseValue(0.7f);
+        std::copy(std::begin(vibrato.phase), std::end(vibrato.phase), v->phase);
+    }
+    for (int32_t t = 0; t < 300; ++t) {
+        vibrato.tick();
+        modulated.tick();
+        for (int32_t v = 0; v < 7; ++v) {
+            ASSERT_EQ(std::bit_cast<uint32_t>(vibrato.phase[v]), std::bit_cast<uint32_t>(modulated.phase[v]))
+                << v;
+            ASSERT_EQ(std::bit_cast<uint32_t>(vibrato.output[v]),
+                      std::bit_cast<uint32_t>(modulated.output[v]))
+                << v;
+        }
+    }
+    macro.output[5] = 0.2f;
+    const float before[2] = {modulated.phase[4], modulated.phase[5]};
+    modulated.tick();
+    EXPECT_NEAR(modulated.phase[4] - before[0], noteFrequency(-48.0f + 72.0f * 0.4f) * 0.512f, 1e-4f);
+    EXPECT_NEAR(modulated.phase[5] - before[1], noteFrequency(-48.0f + 72.0f * 0.5f) * 0.512f, 1e-4f);
+    engine.sources[Source::firstMacro] = nullptr;
 }
 
 TEST_F(Vibrato, MonoSharesOnePhase) {
