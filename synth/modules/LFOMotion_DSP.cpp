@@ -132,6 +132,9 @@ void LFOMotion::processPolyphonic() {
     const Float4 stepPerRate(m.pointsPerTick);
     const Float4 positionedA(offsetA + h);
     const Float4 positionedB(offsetB + h);
+    if (n <= 0) return;
+    const SaturnTickValues crossfade(m.crossfadeSaturn);
+    const SaturnTickValues amounts(m.ampSaturn);
     for (int32_t g = 0; 4 * g < n; ++g) {
         const int32_t lane = 4 * g;
         // Lanes of the last group beyond the voice count keep their phases and yield 0.
@@ -170,8 +173,8 @@ void LFOMotion::processPolyphonic() {
             select(active, pb + Float4(syncedStep), pb).store(phaseB + lane);
         }
 
-        const Float4 c = m.crossfadeSaturn.evaluate(g);
-        const Float4 amount = m.ampSaturn.evaluate(g);
+        const Float4 c = crossfade(g);
+        const Float4 amount = amounts(g);
         const Float4 value = amount * amount * (readA * (Float4(1.0f) - c) + readB * c);
         value.store(m.output + lane);
     }

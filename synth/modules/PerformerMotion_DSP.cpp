@@ -166,11 +166,14 @@ void PerformerMotion::process() {
             value.store(m.output + 4 * g);
     } else {
         const int32_t n = voiceCount();
+        const SaturnTickValues crossfade(m.crossfadeSaturn);
+        const SaturnTickValues levels(m.levelSaturn);
+        const SaturnTickValues amounts(m.ampSaturn);
         for (int32_t g = 0; 4 * g < n; ++g) {
             const int32_t lane = 4 * g;
-            const Float4 c = m.crossfadeSaturn.evaluate(g);
-            const Float4 level = m.levelSaturn.evaluate(g);
-            const Float4 a = m.ampSaturn.evaluate(g);
+            const Float4 c = crossfade(g);
+            const Float4 level = levels(g);
+            const Float4 a = amounts(g);
             groupValue(shapes, g, n - lane, c, level, a).store(m.output + lane);
         }
     }

@@ -223,6 +223,23 @@ private:
     OV::DSP::Float4 evaluateProduct(int32_t group) const;
 };
 
+// A slot's values for the lane groups of one tick: the slot takes its changes once, and a slot that
+// gives every group the same values is evaluated once.
+class SaturnTickValues {
+public:
+    explicit SaturnTickValues(Saturn& slot) : saturn(slot) {
+        saturn.applyChanges();
+        shared = saturn.sameForEveryGroup();
+        if (shared) value = saturn.evaluateTaken(0);
+    }
+    OV::DSP::Float4 operator()(int32_t group) const { return shared ? value : saturn.evaluateTaken(group); }
+
+private:
+    Saturn& saturn;
+    bool shared = false;
+    OV::DSP::Float4 value;
+};
+
 // A Saturn slot that converts older stored records differently: a record from before version 2 (or a
 // version-2 record outside a version-3 or later engine state) with an unmuted source on sub-slot 0
 // moves the base value into that sub-slot's amount.

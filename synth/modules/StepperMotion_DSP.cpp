@@ -76,12 +76,14 @@ void StepperMotion::process() {
             value.store(m.output + 4 * g);
     } else {
         const int32_t n = voiceCount();
+        const SaturnTickValues levels(m.levelSaturn);
+        const SaturnTickValues glides(m.crossfadeSaturn);
+        const SaturnTickValues amounts(m.ampSaturn);
         for (int32_t g = 0; 4 * g < n; ++g) {
             const int32_t lane = 4 * g;
             Float4 target, k;
-            laneTargets(step + lane, n - lane, m.levelSaturn.evaluate(g), m.crossfadeSaturn.evaluate(g),
-                        target, k);
-            const Float4 a = m.ampSaturn.evaluate(g);
+            laneTargets(step + lane, n - lane, levels(g), glides(g), target, k);
+            const Float4 a = amounts(g);
             Float4 y = Float4::load(smoothed + lane);
             y += k * (a * a * target - y);
             y.store(smoothed + lane);

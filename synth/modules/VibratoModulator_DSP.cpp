@@ -63,7 +63,7 @@ void VibratoModulator::tick() {
     const int32_t voices = engine ? std::clamp(engine->voiceCount.load(), 0, voiceLanes) : 0;
     if (voices == 0) return;
     rateSaturn.applyChanges();
-    depthSaturn.applyChanges();
+    const SaturnTickValues depth(depthSaturn);
     // A rate without per-voice modulation steps every group alike.
     const bool sharedRate = rateSaturn.sameForEveryGroup();
     const Float4 sharedStep =
@@ -78,7 +78,7 @@ void VibratoModulator::tick() {
         }
         const Float4 step = sharedRate ? sharedStep : noteFrequency(rateSaturn.evaluateTaken(g)) * phaseStep;
         (p.vector() + step).store(phase + lane);
-        (depthSaturn.evaluateTaken(g) * Float4::load(s)).store(output + lane);
+        (depth(g) * Float4::load(s)).store(output + lane);
     }
 }
 

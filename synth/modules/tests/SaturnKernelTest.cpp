@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -175,6 +176,54 @@ TEST_F(SaturnEvaluation, ChoosesTheKernelAndMatchesTheFormulasOnEveryVoice) {
             }
         }
     }
+}
+
+// The values of one tick, taken once for a slot whose groups all read alike, must be every
+// group's own evaluation: for every kernel, with and without an offset input, and for products.
+TEST_F(SaturnEvaluation, TickValuesAreEveryGroupsEvaluation) {
+    alignas(16) float offsets[64];
+    for (int32_t v = 0; v < 64; ++v)
+        offsets[v] = 0.01f * static_cast<float>(v) - 0.2f;
+    auto expectEveryGroup = [](Saturn& slot, const char* what) {
+        const SaturnTickValues values(slot);
+        for (int32_t group = 0; group < 16; ++group) {
+            const OV::DSP::Float4 once = values(group);
+            const OV::DSP::Float4 own = slot.evaluate(group);
+            for (int32_t lane = 0; lane < 4; ++lane)
+                ASSERT_EQ(std::bit_cast<uint32_t>(once.lane(lane)), std::bit_cast<uint32_t>(own.lane(lane)))
+                    << what << ", group " << group << ", lane " << lane;
+        }
+    };
+    for (const KernelCase& c : kernelCases) {
+        SCOPED_TRACE(c.name);
+        Saturn slot;
+        slot.setup(&engine, -1, c.count);
+        slot.setBaseValue(0.125f);
+        slot.setRange(0.25f, 0.75f, -10.0f, 10.0f);
+        for (int32_t k = 0; k < 3; ++k) {
+            slot.setSlotSource(k, c.source[k]);
+            slot.setSlotAmount(k, 0.3f * static_cast<float>(k + 1));
+            slot.setSlotMode(k, c.mode[k]);
+            slot.setSlotMute(k, c.mute[k]);
+        }
+        for (int32_t lane = 0; lane < 4; ++lane)
+            slot.offValue[lane].store(static_cast<float>(lane) - 1.5f);
+        slot.setOff(c.off);
+        expectEveryGroup(slot, "as set");
+        slot.setOffsetInput(offsets);
+        expectEveryGroup(slot, "with an offset input");
+        slot.setOffsetInput(nullptr);
+        // A change between ticks: the next tick's values follow it.
+        slot.setBaseValue(-0.5f);
+        slot.setOff(!c.off);
+        expectEveryGroup(slot, "after a change");
+    }
+    ModulationOnlySaturn gain;
+    gain.setup(&engine, -2, 2);
+    expectEveryGroup(gain, "a product without sources");
+    gain.setSlotSource(0, 3);
+    gain.setSlotSource(1, 22);
+    expectEveryGroup(gain, "a product of two sources");
 }
 
 TEST_F(SaturnEvaluation, RangeMappingOffsetInputAndOffValue) {
