@@ -704,6 +704,9 @@ private:
                 state.s2 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s2; });
             }
         }
+        saturatorDrive = V(block.saturator.drive.first());
+        saturatorFeedback = V(block.saturator.feedback.first());
+        saturatorGain = V(block.saturator.gain.first());
         loadRecordInputs();
         loadRecordMixGains();
     }
@@ -763,7 +766,8 @@ private:
             for (int32_t r = 0; r < records; ++r) {
                 const V v =
                     V::load(run.feedbackTap + 4 * (g0 + r * perRecord)) * recordGains[r].feedbackAmount;
-                fb[r] = block.saturator.process(saturatorMemory[r], v);
+                fb[r] = block.saturator.process(saturatorMemory[r], v, saturatorDrive, saturatorFeedback,
+                                                saturatorGain);
             }
             if (run.feedbackSetup) insertOnRecords(run.feedbackInsert, fb);
         }
@@ -1044,6 +1048,8 @@ private:
     RecordMixGains mixGains;
     UnsetArray<InsertStateOf<V>, records> insertState[2];
     V insertFixed[2];
+    // The saturator's coefficients on the records' lanes.
+    V saturatorDrive, saturatorFeedback, saturatorGain;
     bool onState[2] = {false, false};
 };
 

@@ -36,6 +36,10 @@ struct FBSaturatorKernel {
         using W = OV::DSP::FloatN<N>;
         return processWith(state, v, W(drive.first()), W(feedback.first()), W(gain.first()));
     }
+    // The same with the coefficients already on the lanes of V (a caller that keeps them there).
+    template <class V> static V process(V& state, V v, V drive, V feedback, V gain) {
+        return processWith(state, v, drive, feedback, gain);
+    }
 
 private:
     template <class V> static V processWith(V& state, V v, V drive, V feedback, V gain) {
