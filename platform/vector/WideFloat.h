@@ -164,13 +164,11 @@ template <int N> struct FloatN {
     FloatN(float x) : v(Raw{} + x) {} // broadcasts, so formulas can mix scalars in
 
     static FloatN zero() { return FloatN(); }
-    // N floats at any address, and back.
-    static FloatN load(const float* p) {
-        FloatN x;
-        std::memcpy(&x.v, p, sizeof(Raw));
-        return x;
-    }
-    void store(float* p) const { std::memcpy(p, &v, sizeof(Raw)); }
+    // N floats at any float-aligned address, and back (as floats, so that a store is known not to
+    // change what is not a float).
+    typedef float Unaligned __attribute__((vector_size(sizeof(Raw)), aligned(alignof(float))));
+    static FloatN load(const float* p) { return FloatN(Raw(*reinterpret_cast<const Unaligned*>(p))); }
+    void store(float* p) const { *reinterpret_cast<Unaligned*>(p) = Unaligned(v); }
     float lane(int i) const { return v[i & (N - 1)]; }
     float first() const { return v[0]; }
     // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
