@@ -164,6 +164,11 @@ template <int N> struct FloatN {
     FloatN(float x) : v(Raw{} + x) {} // broadcasts, so formulas can mix scalars in
 
     static FloatN zero() { return FloatN(); }
+    // N floats at any float-aligned address, and back (as floats, so that a store is known not to
+    // change what is not a float).
+    typedef float Unaligned __attribute__((vector_size(sizeof(Raw)), aligned(alignof(float))));
+    static FloatN load(const float* p) { return FloatN(Raw(*reinterpret_cast<const Unaligned*>(p))); }
+    void store(float* p) const { *reinterpret_cast<Unaligned*>(p) = Unaligned(v); }
     float lane(int i) const { return v[i & (N - 1)]; }
     float first() const { return v[0]; }
     // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
@@ -270,6 +275,36 @@ requires(N > 4) inline FloatN<N> divideFast(FloatN<N> b, FloatN<N> a) {
 template <int i, int N>
 requires(N > 4) inline FloatN<N> broadcastLane(FloatN<N> a) {
     return FloatN<N>(a.v[i]);
+}
+// cvtps2dq and cvtdq2ps per 128-bit part (rounding by the current mode, as the four-lane forms).
+template <int N>
+requires(N > 4) inline IntN<N> roundToInt(FloatN<N> a) {
+    return IntN<N>(typename IntN<N>::Raw(
+        WIDE::perPart(a.v, [](__m128 x) { return _mm_castsi128_ps(_mm_cvtps_epi32(x)); })));
+}
+template <int N>
+requires(N > 4) inline FloatN<N> toFloat(IntN<N> a) {
+    using Raw = typename FloatN<N>::Raw;
+    return FloatN<N>(WIDE::perPart(Raw(a.v), [](__m128 x) { return _mm_cvtepi32_ps(_mm_castps_si128(x)); }));
+}
+// Lanes M h .. M h + M - 1 of a wide vector, and a wide vector put together from such slices.
+template <int M, int h, int N>
+requires(M <= N && N % M == 0) inline FloatN<M> slice(const FloatN<N>& a) {
+    if constexpr (M == N) {
+        return a;
+    } else {
+        return [&]<int... i>(std::integer_sequence<int, i...>) {
+            return FloatN<M>(typename FloatN<M>::Raw(__builtin_shufflevector(a.v, a.v, (M * h + i)...)));
+        }
+        (std::make_integer_sequence<int, M>{});
+    }
+}
+template <int N, int M>
+requires(M < N && N == 2 * M) inline FloatN<N> joinSlices(const FloatN<M>& a, const FloatN<M>& b) {
+    return [&]<int... i>(std::integer_sequence<int, i...>) {
+        return FloatN<N>(typename FloatN<N>::Raw(__builtin_shufflevector(a.v, b.v, i...)));
+    }
+    (std::make_integer_sequence<int, N>{});
 }
 template <int N>
 requires(N > 4) inline IntN<N> bitsAsInt(FloatN<N> a) {

@@ -445,6 +445,7 @@ public:
         if constexpr (width > 4) {
             wide.start(pass, run.filterSetups);
             delays.start(pass, run.insertSetups);
+            startRecords();
         }
         // The sources that are off give 0 in every frame: their values are set once, and the frames
         // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
@@ -468,17 +469,31 @@ public:
             modulation();
             wavetableOscillators();
             noise();
-            withSources(sourcesOn, [&](auto on) {
-                if (run.feedbackTap)
-                    mixAndFeedback<decltype(on)::value, true>(f);
-                else
-                    mixAndFeedback<decltype(on)::value, false>(f);
-            });
             const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
-            filtersAndInserts(taps);
-            output(f, taps);
+            if constexpr (width > 4) {
+                withSources(sourcesOn, [&](auto on) {
+                    if (run.feedbackTap)
+                        mixRecords<decltype(on)::value, true>(f);
+                    else
+                        mixRecords<decltype(on)::value, false>(f);
+                });
+                filtersAndInsertsOnRecords(taps);
+                outputRecords(f, taps);
+            } else {
+                withSources(sourcesOn, [&](auto on) {
+                    if (run.feedbackTap)
+                        mixAndFeedback<decltype(on)::value, true>(f);
+                    else
+                        mixAndFeedback<decltype(on)::value, false>(f);
+                });
+                filtersAndInserts(taps);
+                output(f, taps);
+            }
         }
-        if constexpr (width > 4) wide.finish(pass);
+        if constexpr (width > 4) {
+            wide.finish(pass);
+            finishRecords();
+        }
     }
 
     // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
@@ -515,9 +530,13 @@ public:
             computed |= block.coefficients(g0 + k, (moved >> (g0 + k) & 1u) != 0);
         if constexpr (width > 4) {
             wide.loadInputs(pass, computed);
-            if ((computed & 4u) != 0) delays.loadInputs(pass);
+            if ((computed & 4u) != 0) {
+                delays.loadInputs(pass);
+                loadRecordInputs();
+            }
         }
         gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
+        if constexpr (width > 4) loadRecordMixGains();
     }
 
     // The modulation oscillator writes phase, position, ring and filter FM modulation into the
@@ -623,6 +642,278 @@ public:
         run.sums.left[f] = left;
         run.sums.right[f] = right;
         storeTap(taps, 3, x1);
+    }
+
+private:
+    // The wide paths: the two filter paths' values of the pass's groups side by side in records of
+    // `width` lanes (group h of record r in its lanes 4h .. 4h + 3, the pass's group r * perRecord + h)
+    // from the mix to the output, with the groups' gains, saturator memories and the states of the
+    // inserts that run on records (InsertKernel::runsOnState) joined into pass-local records.
+    static constexpr int32_t perRecord = width / 4;
+    static constexpr int32_t records = width > 4 ? maxGroups / perRecord : 1;
+    using V = OV::DSP::FloatN<width>;
+
+    // The groups' gains on the records' lanes, taken at the pass's start and after each coefficient
+    // stage that took the section inputs (bit 2 of its answer; those inputs are the only writers).
+    struct RecordGains {
+        V amplitude[4];
+        V feedbackAmount, bypassGain, serialGain, parallelGain, mixGain[2], ampGain, panLeft, panRight;
+    };
+    // MixGains on the records' lanes (each of its vectors holds one value in every lane).
+    struct RecordMixGains {
+        V toFilter1[4], toFilter2[4];
+        V feedbackTo1, feedbackTo2, mix1, mix2;
+    };
+
+    // get(group) of the groups of record r, side by side.
+    template <class Get> V joinGroups(int32_t r, Get get) const {
+        return [&]<size_t... h>(std::index_sequence<h...>) {
+            return V::fromGroups(Float4(get(pass[r * perRecord + h]))...);
+        }
+        (std::make_index_sequence<perRecord>{});
+    }
+    // put(group, its four lanes) for the groups of record r.
+    template <class Put> void splitGroups(int32_t r, const V& x, Put put) {
+        [&]<size_t... h>(std::index_sequence<h...>) {
+            (put(pass[r * perRecord + h], Float4(OV::DSP::WIDE::part<h>(x.v))), ...);
+        }
+        (std::make_index_sequence<perRecord>{});
+    }
+    // The frame's source n of record r.
+    V sourceRecord(int32_t r, int32_t n) const {
+        return [&]<size_t... h>(std::index_sequence<h...>) {
+            return V::fromGroups(source[r * perRecord + h][n]...);
+        }
+        (std::make_index_sequence<perRecord>{});
+    }
+
+    void startRecords() {
+        for (int32_t n = 0; n < 2; ++n) {
+            const InsertSetup& setup = *run.insertSetups[n];
+            onState[n] = InsertKernel::runsOnState(setup.kind);
+            insertFixed[n] = [&]<size_t... h>(std::index_sequence<h...>) {
+                return V::fromGroups((static_cast<void>(h), setup.fixed[0])...);
+            }
+            (std::make_index_sequence<perRecord>{});
+        }
+        for (int32_t r = 0; r < records; ++r) {
+            saturatorMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.saturatorMemory; });
+            for (int32_t n = 0; n < 2; ++n) {
+                if (!onState[n]) continue;
+                InsertStateOf<V>& state = insertState[n][r];
+                state.phase = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].phase; });
+                state.held = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].held; });
+                state.s1 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s1; });
+                state.s2 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s2; });
+            }
+        }
+        saturatorDrive = V(block.saturator.drive.first());
+        saturatorFeedback = V(block.saturator.feedback.first());
+        saturatorGain = V(block.saturator.gain.first());
+        loadRecordInputs();
+        loadRecordMixGains();
+    }
+    void loadRecordInputs() {
+        for (int32_t r = 0; r < records; ++r) {
+            RecordGains& q = recordGains[r];
+            for (int32_t n = 0; n < 4; ++n)
+                q.amplitude[n] = joinGroups(r, [n](const VoiceGroup& g) { return g.amplitude[n]; });
+            q.feedbackAmount = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackAmount; });
+            q.bypassGain = joinGroups(r, [](const VoiceGroup& g) { return g.bypassGain; });
+            q.serialGain = joinGroups(r, [](const VoiceGroup& g) { return g.serialGain; });
+            q.parallelGain = joinGroups(r, [](const VoiceGroup& g) { return g.parallelGain; });
+            q.mixGain[0] = joinGroups(r, [](const VoiceGroup& g) { return g.mixGain[0]; });
+            q.mixGain[1] = joinGroups(r, [](const VoiceGroup& g) { return g.mixGain[1]; });
+            q.ampGain = joinGroups(r, [](const VoiceGroup& g) { return g.ampGain; });
+            q.panLeft = joinGroups(r, [](const VoiceGroup& g) { return g.panLeft; });
+            q.panRight = joinGroups(r, [](const VoiceGroup& g) { return g.panRight; });
+            for (int32_t n = 0; n < 2; ++n) {
+                if (!onState[n]) continue;
+                InsertStateOf<V>& state = insertState[n][r];
+                state.amount = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].amount; });
+                for (int32_t k = 0; k < 5; ++k)
+                    state.c[k] = joinGroups(r, [n, k](const VoiceGroup& g) { return g.inserts[n].c[k]; });
+            }
+        }
+    }
+    void loadRecordMixGains() {
+        auto all = [](const Float4& x) { return V(x.first()); };
+        for (int32_t n = 0; n < 4; ++n) {
+            mixGains.toFilter1[n] = all(gains.toFilter1[n]);
+            mixGains.toFilter2[n] = all(gains.toFilter2[n]);
+        }
+        mixGains.feedbackTo1 = all(gains.feedbackTo1);
+        mixGains.feedbackTo2 = all(gains.feedbackTo2);
+        mixGains.mix1 = all(gains.mix1);
+        mixGains.mix2 = all(gains.mix2);
+    }
+    void finishRecords() {
+        for (int32_t r = 0; r < records; ++r) {
+            splitGroups(r, saturatorMemory[r], [](VoiceGroup& g, Float4 x) { g.saturatorMemory = x; });
+            for (int32_t n = 0; n < 2; ++n) {
+                if (!onState[n]) continue;
+                const InsertStateOf<V>& state = insertState[n][r];
+                splitGroups(r, state.phase, [n](VoiceGroup& g, Float4 x) { g.inserts[n].phase = x; });
+                splitGroups(r, state.held, [n](VoiceGroup& g, Float4 x) { g.inserts[n].held = x; });
+                splitGroups(r, state.s1, [n](VoiceGroup& g, Float4 x) { g.inserts[n].s1 = x; });
+                splitGroups(r, state.s2, [n](VoiceGroup& g, Float4 x) { g.inserts[n].s2 = x; });
+            }
+        }
+    }
+
+    // mixAndFeedback on the records; the bypass sum still adds group by group.
+    template <uint32_t on, bool feedback> void mixRecords(int32_t f) {
+        Float4 bypass = run.sums.bypass[f];
+        V fb[records];
+        if constexpr (feedback) {
+            for (int32_t r = 0; r < records; ++r) {
+                const V v =
+                    V::load(run.feedbackTap + 4 * (g0 + r * perRecord)) * recordGains[r].feedbackAmount;
+                fb[r] = block.saturator.process(saturatorMemory[r], v, saturatorDrive, saturatorFeedback,
+                                                saturatorGain);
+            }
+            if (run.feedbackSetup) insertOnRecords(run.feedbackInsert, fb);
+        }
+        for (int32_t r = 0; r < records; ++r) {
+            const RecordGains& q = recordGains[r];
+            const V through = q.bypassGain * sourceRecord(r, run.bypassIndex);
+            [&]<size_t... h>(std::index_sequence<h...>) {
+                ((bypass += Float4(OV::DSP::WIDE::part<h>(through.v))), ...);
+            }
+            (std::make_index_sequence<perRecord>{});
+            V a, b;
+            for (int32_t n = 0; n < 4; ++n) {
+                if ((on >> n & 1u) == 0) continue;
+                const V s = sourceRecord(r, n) * q.amplitude[n];
+                a += mixGains.toFilter1[n] * s;
+                b += mixGains.toFilter2[n] * s;
+            }
+            if constexpr (feedback) {
+                a += mixGains.feedbackTo1 * fb[r];
+                b += mixGains.feedbackTo2 * fb[r];
+            }
+            x1Records[r] = a;
+            x2Records[r] = b;
+        }
+        run.sums.bypass[f] = bypass;
+    }
+
+    // filtersAndInserts on the records.
+    void filtersAndInsertsOnRecords(uint32_t taps) {
+        V* const x1 = x1Records;
+        V* const x2 = x2Records;
+        insertOnRecords(ChainPosition::preFilter2, x2);
+        insertOnRecords(ChainPosition::preFilter1, x1);
+        filterOnRecords(0, x1);
+        insertOnRecords(ChainPosition::postFilter1, x1);
+        storeTapRecords(taps, 0, x1);
+        insertOnRecords(ChainPosition::serial, x1);
+        for (int32_t r = 0; r < records; ++r)
+            x2[r] = x1[r] * recordGains[r].serialGain + x2[r] * recordGains[r].parallelGain;
+        filterOnRecords(1, x2);
+        insertOnRecords(ChainPosition::postFilter2, x2);
+        const V mix1 = mixGains.mix1, mix2 = mixGains.mix2;
+        storeTapRecords(taps, 1, x2);
+        for (int32_t r = 0; r < records; ++r)
+            x1[r] = mix1 * x1[r] * recordGains[r].mixGain[0] + mix2 * x2[r] * recordGains[r].mixGain[1];
+        storeTapRecords(taps, 2, x1);
+        insertOnRecords(ChainPosition::preAmp, x1);
+    }
+
+    // output on the records: the products in wide records, the sums group by group.
+    void outputRecords(int32_t f, uint32_t taps) {
+        Float4 left = run.sums.left[f], right = run.sums.right[f];
+        for (int32_t r = 0; r < records; ++r) {
+            const RecordGains& q = recordGains[r];
+            const V y = x1Records[r] * q.ampGain;
+            x1Records[r] = y;
+            const V l = y * q.panLeft, rr = y * q.panRight;
+            [&]<size_t... h>(std::index_sequence<h...>) {
+                ((left += Float4(OV::DSP::WIDE::part<h>(l.v)), right += Float4(OV::DSP::WIDE::part<h>(rr.v))),
+                 ...);
+            }
+            (std::make_index_sequence<perRecord>{});
+        }
+        run.sums.left[f] = left;
+        run.sums.right[f] = right;
+        storeTapRecords(taps, 3, x1Records);
+    }
+
+    void storeTapRecords(uint32_t taps, int32_t t, const V* x) {
+        if ((taps >> t & 1u) == 0) return;
+        for (int32_t r = 0; r < records; ++r)
+            x[r].store(run.taps[t] + 4 * (g0 + r * perRecord));
+    }
+
+    void insertOnRecords(ChainPosition position, V* x) {
+        const int32_t n = run.insertAt[positionIndex(position)];
+        if (n >= 0) insertOnRecords(n, x);
+    }
+    // Insert n on the records: the delay on the delay records, the kinds that run on states on the
+    // pass's insert states, the others group by group on the group records.
+    void insertOnRecords(int32_t n, V* x) {
+        const InsertSetup& setup = *run.insertSetups[n];
+        InsertKernel::withKind(setup.kind, [&](auto kind) {
+            constexpr int32_t k = decltype(kind)::value;
+            if constexpr (k == InsertKind::delay) {
+                using D = typename Delays::W;
+                constexpr int32_t slices = width / Delays::lanes;
+                auto delay = [&](int32_t d, const D& in) {
+                    return InsertKernel::processDelayGroups(delays.lines[n][d], delays.delay[n][d],
+                                                            delays.fraction[n][d], delays.amount[n][d], in);
+                };
+                for (int32_t r = 0; r < records; ++r) {
+                    if constexpr (slices == 1) {
+                        x[r] = delay(r, x[r]);
+                    } else {
+                        static_assert(slices == 2);
+                        const D a = delay(2 * r, OV::DSP::slice<Delays::lanes, 0>(x[r]));
+                        const D b = delay(2 * r + 1, OV::DSP::slice<Delays::lanes, 1>(x[r]));
+                        x[r] = OV::DSP::joinSlices<width>(a, b);
+                    }
+                }
+            } else if constexpr (InsertKernel::runsOnState(k)) {
+                for (int32_t r = 0; r < records; ++r)
+                    x[r] = InsertKernel::processState<k, InsertStateOf<V>, V>(insertState[n][r],
+                                                                              insertFixed[n], x[r]);
+            } else if constexpr (k != InsertKind::none) {
+                for (int32_t r = 0; r < records; ++r) {
+                    const V in = x[r];
+                    x[r] = [&]<size_t... h>(std::index_sequence<h...>) {
+                        return V::fromGroups(
+                            InsertKernel::processKind<k>(pass[r * perRecord + h].inserts[n], setup,
+                                                         Float4(OV::DSP::WIDE::part<h>(in.v)))...);
+                    }
+                    (std::make_index_sequence<perRecord>{});
+                }
+            }
+        });
+    }
+    // Filter n on the records: the wide filters' records, or group by group on the group records for
+    // the kinds that have none (the comb).
+    void filterOnRecords(int32_t n, V* x) {
+        if (wide.on[n]) {
+            FilterKernel::withKind(wide.setups[n].kind, [&](auto kind) {
+                constexpr int32_t k = decltype(kind)::value;
+                if constexpr (k != FilterKind::comb && k != FilterKind::none)
+                    for (int32_t r = 0; r < records; ++r)
+                        x[r] = FilterKernel::processKind<k>(wide.lanes[n][r], wide.setups[n], x[r]);
+            });
+            return;
+        }
+        const FilterSetup& setup = *run.filterSetups[n];
+        if (setup.kind == FilterKind::none) return;
+        FilterKernel::withKind(setup.kind, [&](auto kind) {
+            constexpr int32_t k = decltype(kind)::value;
+            for (int32_t r = 0; r < records; ++r) {
+                const V in = x[r];
+                x[r] = [&]<size_t... h>(std::index_sequence<h...>) {
+                    return V::fromGroups(FilterKernel::processKind<k>(
+                        pass[r * perRecord + h].filters[n], setup, Float4(OV::DSP::WIDE::part<h>(in.v)))...);
+                }
+                (std::make_index_sequence<perRecord>{});
+            }
+        });
     }
 
 private:
@@ -754,6 +1045,15 @@ private:
     // The frame's sources (oscillators 1-3, noise) and the two filter paths' values per group.
     UnsetArray<std::array<Float4, 4>, maxGroups> source;
     UnsetArray<Float4, maxGroups> x1, x2;
+    // The wide paths' records.
+    UnsetArray<V, records> x1Records, x2Records, saturatorMemory;
+    UnsetArray<RecordGains, records> recordGains;
+    RecordMixGains mixGains;
+    UnsetArray<InsertStateOf<V>, records> insertState[2];
+    V insertFixed[2];
+    // The saturator's coefficients on the records' lanes.
+    V saturatorDrive, saturatorFeedback, saturatorGain;
+    bool onState[2] = {false, false};
 };
 
 // Runs body() compiled for AVX2 or AVX-512: everything it calls whose definition is in view is inlined

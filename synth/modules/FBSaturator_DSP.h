@@ -4,11 +4,16 @@
 #pragma once
 
 #include "platform/vector/Float4.h"
+#include "platform/vector/WideFloat.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/LaneView_DSP.h"
 #include "synth/modules/OldEffectBase_DSP.h"
 
 #include <cstdint>
+
+#pragma GCC diagnostic push
+// The wide records are passed by value; their kernels are compiled for the matching instructions.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace OV::HALVION {
 
@@ -24,10 +29,24 @@ struct FBSaturatorKernel {
     // One sample of lane group memory `state`: the one-pole of the input, then the curve
     // (1 - |u| / 8) u of its drive clamped to -4..4.
     OV::DSP::Float4 process(OV::DSP::Float4& state, OV::DSP::Float4 v) const {
-        const OV::DSP::Float4 y = (v - feedback * state) * gain;
-        const OV::DSP::Float4 u = OV::DSP::clamp(drive * (state + y), -4.0f, 4.0f);
+        return processWith(state, v, drive, feedback, gain);
+    }
+    // The same on N lanes (several lane groups side by side).
+    template <int N> OV::DSP::FloatN<N> process(OV::DSP::FloatN<N>& state, OV::DSP::FloatN<N> v) const {
+        using W = OV::DSP::FloatN<N>;
+        return processWith(state, v, W(drive.first()), W(feedback.first()), W(gain.first()));
+    }
+    // The same with the coefficients already on the lanes of V (a caller that keeps them there).
+    template <class V> static V process(V& state, V v, V drive, V feedback, V gain) {
+        return processWith(state, v, drive, feedback, gain);
+    }
+
+private:
+    template <class V> static V processWith(V& state, V v, V drive, V feedback, V gain) {
+        const V y = (v - feedback * state) * gain;
+        const V u = OV::DSP::clamp(drive * (state + y), -4.0f, 4.0f);
         state = y;
-        return (OV::DSP::Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
+        return (V(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
     }
 };
 
@@ -63,3 +82,5 @@ public:
 };
 
 } // namespace OV::HALVION
+
+#pragma GCC diagnostic pop

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/vector/Float4.h"
+#include "platform/vector/WideFloat.h"
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/LaneDelayLine_DSP.h"
@@ -15,6 +16,10 @@
 #include <cassert>
 #include <cstdint>
 #include <type_traits>
+
+#pragma GCC diagnostic push
+// The wide records are passed by value; their kernels are compiled for the matching instructions.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace OV::HALVION {
 
@@ -68,6 +73,15 @@ struct InsertLanes {
     void clear();
 };
 
+// The values, coefficients and signal states of one insert on the lanes of V, for the kinds that
+// keep no line and no oscillator: the fields of InsertLanes their kernels read and write, so that
+// several groups' inserts can run side by side in wide records.
+template <class V> struct InsertStateOf {
+    V amount;
+    V c[5];
+    V phase, held, s1, s2;
+};
+
 namespace InsertKernel {
 
 // Coefficients c1..c5 from the smoothed values; nothing for kind none.
@@ -83,6 +97,15 @@ template <int N>
 OV::DSP::FloatN<N> processDelayGroups(const LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
                                       OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
                                       OV::DSP::FloatN<N> x);
+// The kinds processState runs: sample and hold, bit crusher, filter, parabolic shaper and clip.
+constexpr bool runsOnState(int32_t kind) {
+    return kind == InsertKind::sampleAndHold || kind == InsertKind::bitcrush || kind == InsertKind::filter ||
+           kind == InsertKind::parabolicShaper || kind == InsertKind::clip;
+}
+// processKind for a kind that runsOnState, on any lane record with InsertLanes' fields of those kinds
+// (InsertLanes, InsertStateOf<V>): `fixed` is the set-up's fixed[0] on the record's lanes.
+template <int32_t kind, class Lanes, class V>
+requires(runsOnState(kind)) V processState(Lanes& lanes, std::type_identity_t<V> fixed, V x);
 // Calls body(std::integral_constant<int32_t, k>{}) with k the kind (any kind outside the list as none),
 // so that a loop over lane groups can run one kind's kernel with the test of the kind outside it.
 template <class Body> decltype(auto) withKind(int32_t kind, Body&& body);
@@ -112,22 +135,47 @@ inline Float4 allpassChain(Float4 x, Float4 previousX, const Float4* a, Float4* 
     return u;
 }
 
+template <int32_t kind, class Lanes, class V> V processState(Lanes& lanes, V fixed, V x) {
+    const V m = lanes.amount;
+    const V* c = lanes.c;
+    if constexpr (kind == InsertKind::sampleAndHold) {
+        lanes.phase += c[0];
+        const V whole = OV::DSP::floor(lanes.phase);
+        lanes.phase -= whole;
+        lanes.held += OV::DSP::min(whole, 1.0f) * (x - lanes.held);
+        lanes.s1 += fixed * (lanes.held - lanes.s1);
+        return dryWet(x, lanes.held - lanes.s1, m);
+    } else if constexpr (kind == InsertKind::bitcrush) {
+        const V stepped = OV::DSP::toFloat(OV::DSP::roundToInt(x * c[0])) * c[1];
+        return x + (stepped - x) * c[2];
+    } else if constexpr (kind == InsertKind::filter) {
+        const V w1 = (x - c[0] * lanes.s1) * c[1];
+        const V high = w1 - lanes.s1;
+        lanes.s1 = w1;
+        const V w2 = (high - c[2] * lanes.s2) * c[3];
+        const V y = (lanes.s2 + w2) * c[4];
+        lanes.s2 = w2;
+        return y;
+    } else if constexpr (kind == InsertKind::parabolicShaper) {
+        const V u = OV::DSP::clamp(x * c[0], -4.0f, 4.0f);
+        return dryWet(x, u * (V(1.0f) - OV::DSP::abs(u) * 0.125f) * c[1], m);
+    } else {
+        static_assert(kind == InsertKind::clip);
+        const V w = (x - c[0] * lanes.s1) * c[1];
+        const V low = (lanes.s1 + w) * c[2];
+        lanes.s1 = w;
+        return dryWet(x, OV::DSP::clamp(low * c[3], -1.0f, 1.0f) * c[4], m);
+    }
+}
+
 template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, Float4 x) {
     const Float4 m = lanes.amount;
     const Float4* c = lanes.c;
     if constexpr (kind == InsertKind::delay) {
         LaneDelay::write(lanes.line, x);
         return dryWet(x, LaneDelay::read(lanes.line, OV::DSP::truncateToInt(c[0]), c[1]), m);
-    } else if constexpr (kind == InsertKind::sampleAndHold) {
-        lanes.phase += c[0];
-        const Float4 whole = OV::DSP::floor(lanes.phase);
-        lanes.phase -= whole;
-        lanes.held += min(whole, 1.0f) * (x - lanes.held);
-        lanes.s1 += setup.fixed[0] * (lanes.held - lanes.s1);
-        return dryWet(x, lanes.held - lanes.s1, m);
-    } else if constexpr (kind == InsertKind::bitcrush) {
-        const Float4 stepped = OV::DSP::toFloat(OV::DSP::roundToInt(x * c[0])) * c[1];
-        return x + (stepped - x) * c[2];
+    } else if constexpr (InsertKernel::runsOnState(kind)) {
+        return processState<kind, InsertLanes, Float4>(lanes, setup.fixed[0], x);
     } else if constexpr (kind == InsertKind::frequencyShift) {
         const Float4 a[6] = {
             OV::DSP::broadcastLane<0>(setup.fixed[0]), OV::DSP::broadcastLane<1>(setup.fixed[0]),
@@ -147,26 +195,10 @@ template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup
         lanes.cosine = cosine * norm;
         lanes.sine = sine * norm;
         return dryWet(x, lanes.cosine * chainB - lanes.sine * chainA, m);
-    } else if constexpr (kind == InsertKind::filter) {
-        const Float4 w1 = (x - c[0] * lanes.s1) * c[1];
-        const Float4 high = w1 - lanes.s1;
-        lanes.s1 = w1;
-        const Float4 w2 = (high - c[2] * lanes.s2) * c[3];
-        const Float4 y = (lanes.s2 + w2) * c[4];
-        lanes.s2 = w2;
-        return y;
     } else if constexpr (kind == InsertKind::sineShaper) {
         const Float4 v = polySine(wrapHalf(x * c[0]));
         lanes.s1 += setup.fixed[0] * (v - lanes.s1);
         return dryWet(x, v - lanes.s1, m);
-    } else if constexpr (kind == InsertKind::parabolicShaper) {
-        const Float4 u = clamp(x * c[0], -4.0f, 4.0f);
-        return dryWet(x, u * (Float4(1.0f) - OV::DSP::abs(u) * 0.125f) * c[1], m);
-    } else if constexpr (kind == InsertKind::clip) {
-        const Float4 w = (x - c[0] * lanes.s1) * c[1];
-        const Float4 low = (lanes.s1 + w) * c[2];
-        lanes.s1 = w;
-        return dryWet(x, clamp(low * c[3], -1.0f, 1.0f) * c[4], m);
     } else {
         return x;
     }
@@ -179,6 +211,11 @@ OV::DSP::FloatN<N> processDelayGroups(const LaneDelay::LaneDelayGroups<N>& lines
                                       OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
                                       OV::DSP::FloatN<N> x) {
     return DETAIL::dryWet(x, LaneDelay::writeAndRead(lines, x, delay, fraction), amount);
+}
+
+template <int32_t kind, class Lanes, class V>
+requires(runsOnState(kind)) V processState(Lanes& lanes, std::type_identity_t<V> fixed, V x) {
+    return DETAIL::processState<kind, Lanes, V>(lanes, fixed, x);
 }
 
 template <int32_t kind>
@@ -227,3 +264,5 @@ void clearInsertLane(InsertLanes& lanes, int32_t lane);
 void moveInsertLane(InsertLanes& target, int32_t to, InsertLanes& source, int32_t from);
 
 } // namespace OV::HALVION
+
+#pragma GCC diagnostic pop

@@ -9,6 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
+
+// The wide types are passed by value here in plain SSE code, as their out-of-line copies are.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace OV::HALVION {
 namespace {
@@ -96,6 +101,62 @@ TEST(SaturatorKernel, OnePoleThenTheCurve) {
     }
     Float4 fresh = Float4::zero();
     EXPECT_FLOAT_EQ(hot.process(fresh, Float4(6.0f)).lane(3), 2.0f) << "clamped at 4: 4 x (1 - 4 / 8)";
+}
+
+// Two and four lane groups side by side give each group's four-lane outputs and memories bit for bit,
+// out of line and inlined into code compiled for AVX2: inputs inside and far past the clamp, memories
+// of either sign.
+template <int N>
+void runWide(const FBSaturatorKernel& unit, OV::DSP::FloatN<N>& state, const float* in, float* out,
+             int32_t samples) {
+    for (int32_t i = 0; i < samples; ++i)
+        unit.process(state, OV::DSP::FloatN<N>::load(in + N * i)).store(out + N * i);
+}
+__attribute__((target("avx2"), flatten, noinline)) void runWideAvx2(const FBSaturatorKernel& unit,
+                                                                    OV::DSP::Float8& state, const float* in,
+                                                                    float* out, int32_t samples) {
+    runWide<8>(unit, state, in, out, samples);
+}
+
+template <int N> void expectGroupsBitForBit(bool avx2) {
+    using OV::DSP::Float4;
+    constexpr int32_t samples = 300;
+    const FBSaturatorKernel unit(FBSaturator::coefficientsAt(44100.0f * 0.5f));
+    std::vector<float> in(static_cast<size_t>(N * samples)), out(in.size());
+    for (int32_t i = 0; i < samples; ++i)
+        for (int32_t lane = 0; lane < N; ++lane)
+            in[static_cast<size_t>(N * i + lane)] =
+                static_cast<float>(lane - 5) * std::sin(0.03f * static_cast<float>(i * (lane + 1)));
+    OV::DSP::FloatN<N> state;
+    Float4 four[N / 4];
+    for (int32_t h = 0; h < N / 4; ++h) {
+        four[h] = Float4(0.5f, -1.5f, 3.0f, -0.25f) * static_cast<float>(h + 1);
+        state.setGroup(h, four[h]);
+    }
+    if constexpr (N == 8) {
+        if (avx2)
+            runWideAvx2(unit, state, in.data(), out.data(), samples);
+        else
+            runWide<N>(unit, state, in.data(), out.data(), samples);
+    } else {
+        runWide<N>(unit, state, in.data(), out.data(), samples);
+    }
+    for (int32_t i = 0; i < samples; ++i)
+        for (int32_t h = 0; h < N / 4; ++h) {
+            const size_t at = static_cast<size_t>(N * i + 4 * h);
+            const Float4 y = unit.process(four[h], Float4::loadUnaligned(&in[at]));
+            ASSERT_EQ(std::memcmp(&y, &out[at], sizeof y), 0) << "sample " << i << ", group " << h;
+        }
+    for (int32_t h = 0; h < N / 4; ++h) {
+        const Float4 g = state.group(h);
+        EXPECT_EQ(std::memcmp(&g, &four[h], sizeof g), 0) << "group " << h;
+    }
+}
+
+TEST(SaturatorKernel, GroupsSideBySideGiveEachGroupsFourLaneBits) {
+    expectGroupsBitForBit<8>(false);
+    expectGroupsBitForBit<16>(false);
+    if (__builtin_cpu_supports("avx2")) expectGroupsBitForBit<8>(true);
 }
 
 } // namespace
