@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <immintrin.h>
 #include <smmintrin.h>
 #include <type_traits>
 #include <utility>
@@ -76,6 +77,24 @@ __attribute__((target("avx"))) inline void maxOf(Raw<8>::Float& out, const Raw<8
 }
 __attribute__((target("avx"))) inline int signBits(const Raw<8>::Int& m) {
     return __builtin_ia32_movmskps256(Raw<8>::Float(m));
+}
+// Two groups of four floats (16-byte aligned, each anywhere) as the parts of an eight-lane vector, and
+// back: a load and an insert, or a store and an extract, with the groups in memory (the generic
+// vector forms go through an extra register move or shuffle). AVX instructions, as minOf.
+__attribute__((target("avx"))) inline void loadParts(Raw<8>::Float& out, const float* low,
+                                                     const float* high) {
+    out = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1);
+}
+__attribute__((target("avx"))) inline void storeParts(float* low, float* high, const Raw<8>::Float& v) {
+    _mm_store_ps(low, _mm256_castps256_ps128(v));
+    _mm_store_ps(high, _mm256_extractf128_ps(v, 1));
+}
+// floor and ceil of all eight lanes in one instruction (exact operations: the same bits as per part).
+__attribute__((target("avx"))) inline void floorOf(Raw<8>::Float& out, const Raw<8>::Float& a) {
+    out = _mm256_floor_ps(a);
+}
+__attribute__((target("avx"))) inline void ceilOf(Raw<8>::Float& out, const Raw<8>::Float& a) {
+    out = _mm256_ceil_ps(a);
 }
 // op applied to each 128-bit part of a float vector.
 template <class V, class Op> inline V perPart(const V& v, Op op) {
@@ -275,6 +294,13 @@ requires(N > 4) inline FloatN<N> divideFast(FloatN<N> b, FloatN<N> a) {
 template <int i, int N>
 requires(N > 4) inline FloatN<N> broadcastLane(FloatN<N> a) {
     return FloatN<N>(a.v[i]);
+}
+// Float to integer, rounding toward zero (cvttps2dq per part: a NaN or a value out of range gives
+// INT32_MIN, as in the four-lane types).
+template <int N>
+requires(N > 4) inline IntN<N> truncateToInt(FloatN<N> a) {
+    return IntN<N>(typename IntN<N>::Raw(
+        WIDE::perPart(a.v, [](__m128 x) { return _mm_castsi128_ps(_mm_cvttps_epi32(x)); })));
 }
 // cvtps2dq and cvtdq2ps per 128-bit part (rounding by the current mode, as the four-lane forms).
 template <int N>

@@ -560,9 +560,20 @@ public:
             if (!run.oscillatorOn[n]) continue;
             const OscillatorShape& shape = block.c.oscillators[n];
             OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
-                for (int32_t k = 0; k < count; ++k)
-                    source[k][n] = OscillatorKernel::renderVariant<decltype(variant)::value, (width > 4)>(
-                        pass[k].oscillators[n], shape);
+                constexpr int32_t v = decltype(variant)::value;
+                if constexpr (width > 4) {
+                    // Two groups per call, in eight lanes.
+                    static_assert(groups % 2 == 0, "the wide paths' passes hold pairs of groups");
+                    for (int32_t k = 0; k < count; k += 2) {
+                        const OV::DSP::Float8 s = OscillatorKernel::renderVariantPair<v>(
+                            pass[k].oscillators[n], pass[k + 1].oscillators[n], shape);
+                        OV::DSP::WIDE::storeParts(reinterpret_cast<float*>(&source[k][n]),
+                                                  reinterpret_cast<float*>(&source[k + 1][n]), s.v);
+                    }
+                } else {
+                    for (int32_t k = 0; k < count; ++k)
+                        source[k][n] = OscillatorKernel::renderVariant<v>(pass[k].oscillators[n], shape);
+                }
             });
         }
     }

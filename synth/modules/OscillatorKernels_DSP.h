@@ -1,12 +1,15 @@
-// The four-lane kernels of the wavetable oscillators: the control-rate update (pitch to increment,
+// The kernels of the wavetable oscillators: the control-rate update (pitch to increment,
 // mip level and interpolation, frame pointers, analog-shape gains), the per-sample kernel in
 // wavetable, pulse-saw and synced modes, and the drift generator. One OscillatorLanes record holds an
-// oscillator's state for one group of four voices; OscillatorShape is what all four lanes share.
+// oscillator's state for one group of four voices; OscillatorShape is what all four lanes share. The
+// per-sample kernel is written over its vector type: four lanes on one record, or eight on two records
+// side by side for the AVX2 and AVX-512 passes, with the same samples in every group.
 //
 // Audio thread: no locks, no allocation, no per-lane branches except the gathers of table reads.
 #pragma once
 
 #include "platform/vector/Float4.h"
+#include "platform/vector/WideFloat.h"
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
@@ -122,10 +125,14 @@ constexpr int32_t variantSynced = 2;
 constexpr int32_t variantWavetable = 4;
 // The variant of the shape's current mode, table and flags.
 inline int32_t variantOf(const OscillatorShape& shape);
-// renderSample for a variant fixed at compile time (it must be variantOf(shape)); `wideReads` only in
-// code compiled for AVX2 or AVX-512 (the same samples, fewer instructions).
-template <int32_t variant, bool wideReads = false>
-OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// renderSample for a variant fixed at compile time (it must be variantOf(shape)).
+template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// renderVariant for two lane groups at once, in eight lanes (`first` in lanes 0 .. 3, `second` in 4 ..
+// 7): each group's samples and state as renderVariant gives them, bit for bit. Only in code compiled
+// for AVX2 or AVX-512 (inlined into the wide passes' entries).
+template <int32_t variant>
+OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
+                                  const OscillatorShape& shape);
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
@@ -257,14 +264,14 @@ template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const 
 
 // Both levels of a crossfade, each a morph of frames k and k + 1, in 256-bit registers: level m in
 // the lower or upper half, each lane's pair load of level 1 joined to its load of level 0, so that
-// one set of shuffles and arithmetic serves both. Lane for lane the same operations in the same order
-// as readMorphedLevel at each level, so the same bits. For the AVX2 and AVX-512 passes only: it is
-// inlined into their entries, never compiled for the four-lane path.
-__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const OscillatorLanes& o,
-                                                              Float4 phi, Float4 level[2]) {
+// one set of shuffles and arithmetic serves both. `phi` holds the group's phase in both halves.
+// Lane for lane the same operations in the same order as readMorphedLevel at each level, so the
+// same bits. For the AVX2 and AVX-512 passes only: it is inlined into their entries, never compiled
+// for the four-lane path.
+__attribute__((target("avx2"))) inline __m256 readMorphedLevels(const float* base, const OscillatorLanes& o,
+                                                                __m256 phi) {
     // The levels' lengths, ends and pair offsets lie side by side in the record: one load each.
-    const __m256 x =
-        _mm256_mul_ps(halves(phi.v, phi.v), _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
+    const __m256 x = _mm256_mul_ps(phi, _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
     const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.levelEnd)));
     const __m256 frac =
@@ -279,60 +286,108 @@ __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base,
     const __m256 w1 = lowPairs(ab1, cd1), w1next = highPairs(ab1, cd1);
     const __m256 low = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
     const __m256 high = _mm256_add_ps(w0next, _mm256_mul_ps(_mm256_sub_ps(w1next, w0next), frac));
-    const __m256 morphed = _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
-                                         _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
-    level[0] = Float4(_mm256_castps256_ps128(morphed));
-    level[1] = Float4(_mm256_extractf128_ps(morphed, 1));
+    return _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
+                         _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
 }
 
-// Wavetable mode with its phase shaping (0 none, OscillatorShape::formantFlag or bendFlag) and
-// position source fixed; `wideReads`: on the AVX2 and AVX-512 passes, a crossfade of morphed levels
-// reads both levels at once (readMorphedLevels).
-template <int32_t phaseShaping, bool audioRatePosition, bool wideReads = false>
-Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
-    o.phase = fraction(o.phase + o.increment);
-    Float4 phi = fraction(o.phase + o.phaseModInput);
+// The records of the lane groups one kernel call runs: one group's for the four-lane kernels, two
+// groups' for the eight-lane kernels of the AVX2 and AVX-512 passes, whose vectors hold the first
+// group in lanes 0 .. 3 and the second in lanes 4 .. 7. A field is read as one vector of the call's
+// width and written back group by group.
+template <class V> struct LaneRecords;
 
-    Float4 gain = 1.0f;
-    if constexpr (phaseShaping == OscillatorShape::formantFlag) {
-        // A smooth window, 0 at the cycle ends and 1 in the middle, over a faster inner cycle.
-        const Float4 a = OV::DSP::abs(phi - 0.5f) - 0.25f;
-        gain = a * (OV::DSP::abs(a) - 0.5f) * 8.0f + 0.5f;
-        phi = fraction(phi * o.secondIncrement + 0.5f);
-    } else if constexpr (phaseShaping == OscillatorShape::bendFlag) {
-        // (A bend of 0 in every lane leaves the phase as it is.)
-        if ((o.intensity != Float4::zero()).any()) {
-            const Float4 b = o.intensity;
-            Float4 d = phi - 0.5f;
-            d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
-            d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
-            phi = d + 0.5f;
-        }
+template <> struct LaneRecords<Float4> {
+    OscillatorLanes& o;
+
+    Float4 get(Float4 OscillatorLanes::*field) const { return o.*field; }
+    void put(Float4 OscillatorLanes::*field, Float4 x) const { o.*field = x; }
+};
+
+template <> struct LaneRecords<OV::DSP::Float8> {
+    using Float8 = OV::DSP::Float8;
+    OscillatorLanes& low;
+    OscillatorLanes& high;
+
+    Float8 get(Float4 OscillatorLanes::*field) const {
+        Float8 x;
+        OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<float*>(&(low.*field)),
+                                 reinterpret_cast<float*>(&(high.*field)));
+        return x;
     }
-
-    if constexpr (audioRatePosition) {
-        const Int4 k = morph(o, *shape.table, o.positionModInput * 0.5f + o.position);
-        storeFramePointers(o, *shape.table, k);
+    void put(Float4 OscillatorLanes::*field, Float8 x) const {
+        OV::DSP::WIDE::storeParts(reinterpret_cast<float*>(&(low.*field)),
+                                  reinterpret_cast<float*>(&(high.*field)), x.v);
     }
+};
 
-    // Reads that carry no weight in any lane (no morph to the next frame, no crossfade to the next
-    // level) are left out: one test of all four lanes each.
-    const bool morphs = (o.morphHigh != Float4::zero()).any();
-    const int32_t levels = (o.levelFade != Float4::zero()).any() ? 2 : 1;
+// floor and ceil, at eight lanes in one instruction each.
+template <class V> inline V roundDown(V x) {
+    if constexpr (V::lanes == 4) {
+        return OV::DSP::floor(x);
+    } else {
+        V y;
+        OV::DSP::WIDE::floorOf(y.v, x.v);
+        return y;
+    }
+}
+template <class V> inline V roundUp(V x) {
+    if constexpr (V::lanes == 4) {
+        return OV::DSP::ceil(x);
+    } else {
+        V y;
+        OV::DSP::WIDE::ceilOf(y.v, x.v);
+        return y;
+    }
+}
+
+// fraction and wrapHalf (ConstantTable_DSP.h) at any width, with the same operations.
+template <class V> inline V fraction(V x) {
+    return x - roundDown(x);
+}
+template <class V> inline V wrapHalf(V x) {
+    return x - roundDown(x + V(0.5f));
+}
+
+// Whether every group of four lanes has some lane of m set.
+template <class M> inline bool setInEveryGroup(M m) {
+    if constexpr (std::is_same_v<M, Mask4>) {
+        return m.any();
+    } else {
+        const int bits = m.bits();
+        for (int group = 0; 4 * group < static_cast<int>(sizeof(m) / 4); ++group)
+            if ((bits >> 4 * group & 0xF) == 0) return false;
+        return true;
+    }
+}
+
+// A correction that the four-lane kernel makes to all lanes of a group when some lane of m is set
+// (after a test of m.any()), at the call's width: `changed` in the groups with a lane of m set,
+// `unchanged` in the others (a correction that leaves a lane's value as it is can still turn a -0
+// into +0 or round it, so the groups without one keep their values).
+template <class V> inline V inGroupsWithAny(typename V::Mask m, V changed, V unchanged) {
+    if constexpr (V::lanes == 4) {
+        return changed;
+    } else {
+        // Each lane of a group set when some lane of the group is: two swaps inside the groups.
+        auto g = m.v;
+        g |= __builtin_shufflevector(g, g, 1, 0, 3, 2, 5, 4, 7, 6);
+        g |= __builtin_shufflevector(g, g, 2, 3, 0, 1, 6, 7, 4, 5);
+        return OV::DSP::select(typename V::Mask(g), changed, unchanged);
+    }
+}
+
+// The crossfade of a group's levels from the frames of its record: reads that carry no weight in
+// any of its lanes (no morph to the next frame, no crossfade to the next level) are left out.
+inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table, Float4 phi, Float4 gain,
+                         bool morphs, int32_t levels) {
     Float4 level[2];
-    if constexpr (wideReads) {
-        if (morphs && levels == 2) {
-            readMorphedLevels(tableBase(*shape.table), o, phi, level);
-            return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
-        }
-    }
     for (int32_t m = 0; m < levels; ++m) {
         const Float4 x = phi * o.levelLength[m];
         // A phase that is not a number, or shaped beyond the cycle, reads the level's end: the
         // oscillator plays wrong, but never reads outside its table.
         const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
-        const float* const base = tableBase(*shape.table);
+        const float* const base = tableBase(table);
         level[m] = morphs ? readMorphedLevel(base, o.pairOffsets[m] + j + j, frac, o.morphLow, o.morphHigh)
                           : readLevel(base, o.frameOffsets[2 * m] + j, frac);
     }
@@ -340,10 +395,85 @@ Float4 renderWavetable(OscillatorLanes& o, const OscillatorShape& shape) {
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
 }
 
+// Wavetable mode with its phase shaping (0 none, OscillatorShape::formantFlag or bendFlag) and
+// position source fixed, for one group (Float4) or two (Float8: both groups' crossfades of morphed
+// levels read both levels at once, readMorphedLevels).
+template <int32_t phaseShaping, bool audioRatePosition, class V>
+V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
+    using L = OscillatorLanes;
+    const V phase = fraction(r.get(&L::phase) + r.get(&L::increment));
+    r.put(&L::phase, phase);
+    V phi = fraction(phase + r.get(&L::phaseModInput));
+
+    V gain = 1.0f;
+    if constexpr (phaseShaping == OscillatorShape::formantFlag) {
+        // A smooth window, 0 at the cycle ends and 1 in the middle, over a faster inner cycle.
+        const V a = OV::DSP::abs(phi - 0.5f) - 0.25f;
+        gain = a * (OV::DSP::abs(a) - 0.5f) * 8.0f + 0.5f;
+        phi = fraction(phi * r.get(&L::secondIncrement) + 0.5f);
+    } else if constexpr (phaseShaping == OscillatorShape::bendFlag) {
+        // (A bend of 0 in every lane of a group leaves its phase as it is.)
+        const V b = r.get(&L::intensity);
+        const auto bent = b != V::zero();
+        if (bent.any()) {
+            V d = phi - 0.5f;
+            d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
+            d = ((b + 1.0f) - b * OV::DSP::abs(d) * 2.0f) * d;
+            phi = inGroupsWithAny(bent, d + 0.5f, phi);
+        }
+    }
+
+    if constexpr (V::lanes == 4) {
+        if constexpr (audioRatePosition) {
+            const Int4 k = morph(r.o, *shape.table, r.o.positionModInput * 0.5f + r.o.position);
+            storeFramePointers(r.o, *shape.table, k);
+        }
+        // One test of all four lanes each.
+        const bool morphs = (r.o.morphHigh != Float4::zero()).any();
+        const int32_t levels = (r.o.levelFade != Float4::zero()).any() ? 2 : 1;
+        return readLevels(r.o, *shape.table, phi, gain, morphs, levels);
+    } else {
+        using OV::DSP::WIDE::part;
+        if constexpr (audioRatePosition) {
+            // morph() for both groups.
+            const V q = OV::DSP::clamp(r.get(&L::positionModInput) * 0.5f + r.get(&L::position), 0.0f, 1.0f) *
+                        shape.table->lastFrame;
+            const auto k = OV::DSP::truncateToInt(q);
+            const V morphHigh = q - OV::DSP::toFloat(k);
+            r.put(&L::morphHigh, morphHigh);
+            r.put(&L::morphLow, V(1.0f) - morphHigh);
+            storeFramePointers(r.low, *shape.table, Int4(_mm_castps_si128(part<0>(k.v))));
+            storeFramePointers(r.high, *shape.table, Int4(_mm_castps_si128(part<1>(k.v))));
+        }
+        const auto morphing = r.get(&L::morphHigh) != V::zero();
+        const auto fading = r.get(&L::levelFade) != V::zero();
+        // (Mostly every lane morphs and crossfades: one test.)
+        const int morphBits = morphing.bits(), fadeBits = fading.bits();
+        if ((morphBits & fadeBits) == 0xFF || (setInEveryGroup(morphing) && setInEveryGroup(fading))) {
+            const float* const base = tableBase(*shape.table);
+            const typename V::Raw low =
+                readMorphedLevels(base, r.low, __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3));
+            const typename V::Raw high = readMorphedLevels(
+                base, r.high, __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7));
+            const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
+            const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
+            return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
+        }
+        // Each group by the tests of its own lanes.
+        return V::fromGroups(readLevels(r.low, *shape.table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
+                                        (morphBits & 0x0F) != 0, (fadeBits & 0x0F) != 0 ? 2 : 1),
+                             readLevels(r.high, *shape.table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
+                                        (morphBits & 0xF0) != 0, (fadeBits & 0xF0) != 0 ? 2 : 1));
+    }
+}
+
 // The pulse threshold is kept inside the cycle so that a wrap and a threshold crossing never
 // coincide.
+template <class V> inline V clampThreshold(V intensity) {
+    return OV::DSP::clamp(intensity, -0.495f, 0.495f);
+}
 inline Float4 threshold(const OscillatorLanes& o) {
-    return OV::DSP::clamp(o.intensity, -0.495f, 0.495f);
+    return clampThreshold(o.intensity);
 }
 
 // The analog shapes' slope N per lane (1 saw, 0 pulse) from the position alone, without the
@@ -354,18 +484,20 @@ inline Float4 kindSlope(const OscillatorLanes& o) {
 
 // The raw analog shape at phase p: 2 p N plus (N - 1) below the threshold and (1 - N) above it, so
 // N = 1 is a saw and N = 0 a pulse.
-inline Float4 analogValue(Float4 p, Float4 n, Float4 t) {
-    const Float4 pulse = Float4(1.0f) - n;
+template <class V> inline V analogValue(V p, std::type_identity_t<V> n, std::type_identity_t<V> t) {
+    const V pulse = V(1.0f) - n;
     return p * n * 2.0f + OV::DSP::select(p < t, -pulse, pulse);
 }
 
 // Band-limits a jump inside the last sample: `after` is the fraction of the sample since the jump.
 // The sample before it gets half the jump times after^2, the sample after it loses half the jump
 // times (1 - after)^2.
-inline void smoothJump(Mask4 where, Float4 jump, Float4 after, Float4& previous, Float4& current) {
-    const Float4 v = OV::DSP::clamp(after, 0.0f, 1.0f);
-    const Float4 half = OV::DSP::onlyWhere(where, jump * 0.5f);
-    const Float4 rest = Float4(1.0f) - v;
+template <class V>
+inline void smoothJump(typename V::Mask where, V jump, std::type_identity_t<V> after, V& previous,
+                       V& current) {
+    const V v = OV::DSP::clamp(after, 0.0f, 1.0f);
+    const V half = OV::DSP::onlyWhere(where, jump * 0.5f);
+    const V rest = V(1.0f) - v;
     previous += half * v * v;
     current -= half * rest * rest;
 }
@@ -374,81 +506,108 @@ inline void smoothJump(Mask4 where, Float4 jump, Float4 after, Float4& previous,
 // (the cycle wrap and the threshold crossings) into previous and current, which the caller has set to
 // the last output and the new raw value. Lanes outside `active` are left alone. Returns the wrapped
 // phase.
-inline Float4 advanceShape(Float4 p, Float4 step, Float4 n, Float4 t, Float4 inverseStep, Mask4 active,
-                           Float4& previous, Float4& current) {
-    const Float4 u = p + step;
-    const Float4 half = 0.5f;
-    // Most samples hold no jump in any lane: one test of all four lanes skips the corrections.
-    const Mask4 events = (u >= half) | (u < -half) | ((p < t) ^ (u < t));
-    if (!(active & events).any()) return wrapHalf(u);
-    const Float4 pulseJump = (Float4(1.0f) - n) * 2.0f;
+template <class V>
+inline V advanceShape(V p, V step, V n, V t, V inverseStep, typename V::Mask active, V& previous,
+                      V& current) {
+    using Mask = typename V::Mask;
+    const V u = p + step;
+    const V half = 0.5f;
+    // Most samples hold no jump in any lane: one test of all lanes of a group skips its corrections.
+    const Mask events = active & ((u >= half) | (u < -half) | ((p < t) ^ (u < t)));
+    if (!events.any()) return wrapHalf(u);
+    V before = previous, now = current;
+    const V pulseJump = (V(1.0f) - n) * 2.0f;
     // The cycle wrap: from the value just below +0.5 to the value at -0.5.
-    const Float4 top = analogValue(Float4(0.4999999f), n, t);
-    const Float4 bottom = analogValue(-half, n, t);
-    const Mask4 wrapUp = active & (u >= half);
-    const Mask4 wrapDown = active & (u < -half);
-    smoothJump(wrapUp, bottom - top, (u - half) * inverseStep, previous, current);
-    smoothJump(wrapDown, top - bottom, (-half - u) * inverseStep, previous, current);
+    const V top = analogValue(V(0.4999999f), n, t);
+    const V bottom = analogValue(-half, n, t);
+    const Mask wrapUp = active & (u >= half);
+    const Mask wrapDown = active & (u < -half);
+    smoothJump(wrapUp, bottom - top, (u - half) * inverseStep, before, now);
+    smoothJump(wrapDown, top - bottom, (-half - u) * inverseStep, before, now);
     // Threshold crossings at t and, past a wrap, at t + 1 or t - 1.
-    smoothJump(active & (p < t) & (u >= t), pulseJump, (u - t) * inverseStep, previous, current);
-    smoothJump(wrapUp & (u >= t + 1.0f), pulseJump, (u - t - 1.0f) * inverseStep, previous, current);
-    smoothJump(active & (p >= t) & (u < t), -pulseJump, (t - u) * inverseStep, previous, current);
-    smoothJump(wrapDown & (u < t - 1.0f), -pulseJump, (t - 1.0f - u) * inverseStep, previous, current);
+    smoothJump(active & (p < t) & (u >= t), pulseJump, (u - t) * inverseStep, before, now);
+    smoothJump(wrapUp & (u >= t + 1.0f), pulseJump, (u - t - 1.0f) * inverseStep, before, now);
+    smoothJump(active & (p >= t) & (u < t), -pulseJump, (t - u) * inverseStep, before, now);
+    smoothJump(wrapDown & (u < t - 1.0f), -pulseJump, (t - 1.0f - u) * inverseStep, before, now);
+    previous = inGroupsWithAny(events, before, previous);
+    current = inGroupsWithAny(events, now, current);
     return wrapHalf(u);
 }
 
-template <bool synced> Float4 renderAnalog(OscillatorLanes& o) {
-    const Float4 n = OV::DSP::clamp(o.positionModInput * 0.5f + o.position, 0.0f, 1.0f);
-    const Float4 t = threshold(o);
-    const Float4 advance = o.increment + (o.phaseModInput - o.previousPhaseModulation);
-    o.previousPhaseModulation = o.phaseModInput;
-    const Float4 inverseAdvance = OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(advance), 1e-18f));
+template <bool synced, class V> V renderAnalog(const LaneRecords<V>& r) {
+    using L = OscillatorLanes;
+    using Mask = typename V::Mask;
+    const V n = OV::DSP::clamp(r.get(&L::positionModInput) * 0.5f + r.get(&L::position), 0.0f, 1.0f);
+    const V t = clampThreshold(r.get(&L::intensity));
+    const V phaseModInput = r.get(&L::phaseModInput);
+    const V advance = r.get(&L::increment) + (phaseModInput - r.get(&L::previousPhaseModulation));
+    r.put(&L::previousPhaseModulation, phaseModInput);
+    const V inverseAdvance = OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(advance), 1e-18f));
 
-    Float4 previous = o.previousOutput;
-    Float4 current;
+    V previous = r.get(&L::previousOutput);
+    V current;
     if constexpr (!synced) {
-        const Float4 u = o.phase + advance;
+        const V phase = r.get(&L::phase);
+        const V u = phase + advance;
         current = analogValue(wrapHalf(u), n, t);
-        o.phase = advanceShape(o.phase, advance, n, t, inverseAdvance, Mask4::all(), previous, current);
+        r.put(&L::phase, advanceShape(phase, advance, n, t, inverseAdvance, Mask::all(), previous, current));
     } else {
-        const Float4 half = 0.5f;
-        const Float4 ratio = o.secondIncrement;
-        const Float4 u = o.phase + advance;
-        const Mask4 wrapUp = u >= half;
-        const Mask4 wrapDown = u < -half;
-        const Mask4 restart = wrapUp | wrapDown;
-        o.phase = wrapHalf(u);
+        const V half = 0.5f;
+        const V ratio = r.get(&L::secondIncrement);
+        const V phase = r.get(&L::phase);
+        const V slavePhase = r.get(&L::slavePhase);
+        const V u = phase + advance;
+        const Mask wrapUp = u >= half;
+        const Mask wrapDown = u < -half;
+        const Mask restart = wrapUp | wrapDown;
+        r.put(&L::phase, wrapHalf(u));
         // How far the master ran past its wrap, in cycles of the master.
-        const Float4 overshoot = OV::DSP::select(wrapUp, u - half, -half - u);
+        const V overshoot = OV::DSP::select(wrapUp, u - half, -half - u);
 
         // Lanes without a master wrap: the slave runs on by ratio x the master's advance.
-        const Float4 slaveStep = ratio * advance;
-        const Float4 slaveEnd = wrapHalf(o.slavePhase + slaveStep);
+        const V slaveStep = ratio * advance;
+        const V slaveEnd = wrapHalf(slavePhase + slaveStep);
         current = analogValue(slaveEnd, n, t);
-        const Float4 free = advanceShape(o.slavePhase, slaveStep, n, t,
-                                         OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(slaveStep), 1e-18f)),
-                                         ~restart, previous, current);
+        const V free = advanceShape(slavePhase, slaveStep, n, t,
+                                    OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(slaveStep), 1e-18f)),
+                                    ~restart, previous, current);
 
         // Lanes with a master wrap: the slave restarts at the start of its cycle (the end, when the
         // master runs backwards), already advanced by the overshoot x ratio.
         // The slave's phase at the master's wrap, taken from below the top of the cycle when the master
         // runs forwards (so that a phase that reaches +0.5 there counts as the cycle's end).
-        const Float4 reached =
-            o.slavePhase + ratio * (advance - OV::DSP::select(wrapUp, overshoot, -overshoot));
-        const Float4 atWrap =
-            OV::DSP::select(wrapUp, reached - OV::DSP::ceil(reached - half), wrapHalf(reached));
-        const Float4 restartPhase = OV::DSP::select(wrapUp, -half, Float4(0.4999999f));
-        const Float4 restarted =
-            wrapHalf(restartPhase + OV::DSP::select(wrapUp, overshoot, -overshoot) * ratio);
-        const Float4 restartValue = analogValue(restarted, n, t);
+        const V reached = slavePhase + ratio * (advance - OV::DSP::select(wrapUp, overshoot, -overshoot));
+        const V atWrap = OV::DSP::select(wrapUp, reached - roundUp(reached - half), wrapHalf(reached));
+        const V restartPhase = OV::DSP::select(wrapUp, -half, V(0.4999999f));
+        const V restarted = wrapHalf(restartPhase + OV::DSP::select(wrapUp, overshoot, -overshoot) * ratio);
+        const V restartValue = analogValue(restarted, n, t);
         current = OV::DSP::select(restart, restartValue, current);
-        const Float4 before = analogValue(OV::DSP::min(atWrap, Float4(0.4999999f)), n, t);
+        const V before = analogValue(OV::DSP::min(atWrap, V(0.4999999f)), n, t);
         smoothJump(restart, analogValue(restartPhase, n, t) - before, overshoot * inverseAdvance, previous,
                    current);
-        o.slavePhase = OV::DSP::select(restart, restarted, free);
+        r.put(&L::slavePhase, OV::DSP::select(restart, restarted, free));
     }
-    o.previousOutput = current + o.dcOffset;
-    return previous * o.pitchGain * o.ringModInput;
+    r.put(&L::previousOutput, current + r.get(&L::dcOffset));
+    return previous * r.get(&L::pitchGain) * r.get(&L::ringModInput);
+}
+
+// renderVariant at the records' width.
+template <int32_t variant, class V> V renderVariantOf(const LaneRecords<V>& r, const OscillatorShape& shape) {
+    assert(variantOf(shape) == variant);
+    if constexpr (variant == variantPulseSaw) {
+        return renderAnalog<false>(r);
+    } else if constexpr (variant == variantSynced) {
+        return renderAnalog<true>(r);
+    } else if constexpr (variant >= variantWavetable) {
+        constexpr int32_t shaping = (variant - variantWavetable) / 2;
+        constexpr int32_t phaseShaping = shaping == 1   ? OscillatorShape::formantFlag
+                                         : shaping == 2 ? OscillatorShape::bendFlag
+                                                        : 0;
+        constexpr bool audioRatePosition = ((variant - variantWavetable) & 1) != 0;
+        return renderWavetable<phaseShaping, audioRatePosition>(r, shape);
+    } else {
+        return V::zero();
+    }
 }
 
 } // namespace DETAIL
@@ -511,23 +670,14 @@ inline int32_t variantOf(const OscillatorShape& shape) {
     return variantWavetable + 2 * shaping + (shape.audioRatePosition ? 1 : 0);
 }
 
-template <int32_t variant, bool wideReads>
-OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
-    assert(variantOf(shape) == variant);
-    if constexpr (variant == variantPulseSaw) {
-        return DETAIL::renderAnalog<false>(o);
-    } else if constexpr (variant == variantSynced) {
-        return DETAIL::renderAnalog<true>(o);
-    } else if constexpr (variant >= variantWavetable) {
-        constexpr int32_t shaping = (variant - variantWavetable) / 2;
-        constexpr int32_t phaseShaping = shaping == 1   ? OscillatorShape::formantFlag
-                                         : shaping == 2 ? OscillatorShape::bendFlag
-                                                        : 0;
-        constexpr bool audioRatePosition = ((variant - variantWavetable) & 1) != 0;
-        return DETAIL::renderWavetable<phaseShaping, audioRatePosition, wideReads>(o, shape);
-    } else {
-        return OV::DSP::Float4::zero();
-    }
+template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
+    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float4>{o}, shape);
+}
+
+template <int32_t variant>
+OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
+                                  const OscillatorShape& shape) {
+    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second}, shape);
 }
 
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {
