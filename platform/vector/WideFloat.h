@@ -77,6 +77,12 @@ __attribute__((target("avx"))) inline void maxOf(Raw<8>::Float& out, const Raw<8
 __attribute__((target("avx"))) inline int signBits(const Raw<8>::Int& m) {
     return __builtin_ia32_movmskps256(Raw<8>::Float(m));
 }
+// Two groups of four floats from memory side by side: one load and one vinsertf128 from memory (GCC
+// 12 loads both halves and inserts from a register).
+__attribute__((target("avx"))) inline void joinLoads(Raw<8>::Float& out, const float* low,
+                                                     const float* high) {
+    out = __builtin_ia32_vinsertf128_ps256(__builtin_ia32_ps256_ps(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+}
 // op applied to each 128-bit part of a float vector.
 template <class V, class Op> inline V perPart(const V& v, Op op) {
     return [&]<int... h>(std::integer_sequence<int, h...>) {
