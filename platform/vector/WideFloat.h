@@ -78,12 +78,13 @@ __attribute__((target("avx"))) inline void maxOf(Raw<8>::Float& out, const Raw<8
 __attribute__((target("avx"))) inline int signBits(const Raw<8>::Int& m) {
     return __builtin_ia32_movmskps256(Raw<8>::Float(m));
 }
-// Two groups of four floats (16-byte aligned, each anywhere) as the parts of an eight-lane vector, and
-// back: a load and an insert, or a store and an extract, with the groups in memory (the generic
-// vector forms go through an extra register move or shuffle). AVX instructions, as minOf.
+// Two groups of four floats (each anywhere) as the parts of an eight-lane vector, and back: a load
+// and an insert from memory, or a store and an extract, with the groups in memory (the generic vector
+// forms, and GCC 12's for the insert intrinsic, go through an extra register move or shuffle). AVX
+// instructions, as minOf.
 __attribute__((target("avx"))) inline void loadParts(Raw<8>::Float& out, const float* low,
                                                      const float* high) {
-    out = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_load_ps(low)), _mm_load_ps(high), 1);
+    out = __builtin_ia32_vinsertf128_ps256(__builtin_ia32_ps256_ps(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
 }
 __attribute__((target("avx"))) inline void storeParts(float* low, float* high, const Raw<8>::Float& v) {
     _mm_store_ps(low, _mm256_castps256_ps128(v));

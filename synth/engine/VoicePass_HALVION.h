@@ -692,6 +692,11 @@ private:
     }
     // The frame's source n of record r.
     V sourceRecord(int32_t r, int32_t n) const {
+        if constexpr (width == 8) {
+            V x;
+            OV::DSP::WIDE::loadParts(x.v, &source[2 * r][n].v[0], &source[2 * r + 1][n].v[0]);
+            return x;
+        }
         return [&]<size_t... h>(std::index_sequence<h...>) {
             return V::fromGroups(source[r * perRecord + h][n]...);
         }

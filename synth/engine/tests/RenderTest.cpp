@@ -680,6 +680,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         int32_t oscillator = -1; // the oscillator given table parameter value `table`, modulated
         int32_t table = 0;
         bool delays = false; // both inserts delays, at two chain positions each, delay times gliding
+        int32_t insertKind = -1;
+        int32_t layout = 0;
     };
     std::vector<Case> cases;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -698,6 +700,14 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         for (int32_t voices : {20, 64})
             cases.push_back({rate, 2, {true, voices, 33}, -1, -1, -1, -1, 0, true});
 
+    for (int32_t kind = 0; kind < 8; ++kind)
+        for (int32_t layout : {0, 1})
+            for (float rate : {44100.0f, 96000.0f}) {
+                Case c{rate, 2, {true, 64, 33}};
+                c.insertKind = kind;
+                c.layout = layout;
+                cases.push_back(c);
+            }
     auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
         auto engine = makeEngine(c.rate, c.quality, c.patch);
         EXPECT_TRUE(HalvionAudioTestProbe::chain(*engine).setVectorPath(path));
@@ -742,8 +752,21 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.011f, c.patch.voices,
                                    0.0013f);
         }
+        if (c.insertKind >= 0) {
+            engine->insert(0).setType(TEST::insertMenuIndex(c.insertKind), false);
+            engine->insert(1).setType(TEST::insertMenuIndex((c.insertKind + 5) % 8), false);
+            const int32_t a[7] = {0, -1, 1, -1, -1, 0, 1};
+            const int32_t b[7] = {-1, 0, -1, 0, 1, 1, -1};
+            std::copy(std::begin(a), std::end(a), HalvionAudioTestProbe::insertSlots(*engine));
+            if (c.layout == 1) std::copy(std::begin(b), std::end(b), HalvionAudioTestProbe::insertSlots(*engine));
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 0, 0.7f, c.patch.voices, 0.003f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 1, 0.6f, c.patch.voices, -0.004f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2, 0.4f, c.patch.voices, 0.005f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.5f, c.patch.voices, 0.006f);
+        }
         std::vector<float> firstRight;
         std::vector<float> left = render(*engine, 256, 256, &firstRight);
+        if (c.insertKind >= 0) HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
         if (c.delays) HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
         // Then the filter smoother's ticks walk the groups again: the filter inputs glide from the
         // patch's values to the slots' ones, and the coefficients with them at every ramp step.
@@ -764,7 +787,7 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                          << "path " << static_cast<int>(path) << ", " << c.rate << " Hz, q" << c.quality
                          << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
                          << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
-                         << c.oscillator << " table " << c.table << (c.delays ? ", delays" : ""));
+                         << c.oscillator << " table " << c.table << (c.delays ? ", delays" : "") << " insert " << c.insertKind << " layout " << c.layout);
             std::vector<float> fourRight, wideRight;
             const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
             const std::vector<float> other = renderPath(c, path, wideRight);
