@@ -21,6 +21,11 @@
 #include <type_traits>
 #include <utility>
 
+#pragma GCC diagnostic push
+// The eight-lane kernels pass 32-byte vectors by value; they are inlined into functions compiled for
+// the wide instructions.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace OV::HALVION {
 
 // What the kernels read of one oscillator, shared by its lane groups.
@@ -721,3 +726,5 @@ inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& s
 void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& source, int32_t from);
 
 } // namespace OV::HALVION
+
+#pragma GCC diagnostic pop

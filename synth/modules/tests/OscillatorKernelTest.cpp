@@ -1,9 +1,11 @@
 // Oscillator kernels: the increment and the level choice of the wavetable mode at both ends of the
 // pitch range, the played frequency and level, the formant ratio at shape 0, the analog saw and pulse
 // (frequency, no DC, duty cycle), the synced mode at sync 0, and the drift generator's range and
-// continuity; the level and frame look-ups kept between steps against fresh ones.
+// continuity; the level and frame look-ups kept between steps against fresh ones; the eight-lane
+// kernel against the four-lane one on each of its groups.
 #include "synth/modules/OscillatorKernels_DSP.h"
 
+#include "platform/vector/WideFloat.h"
 #include "synth/modules/ConstantTable_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 
@@ -13,6 +15,7 @@
 #include <cstring>
 #include <memory>
 #include <numbers>
+#include <string>
 #include <vector>
 
 namespace OV::HALVION {
@@ -380,6 +383,159 @@ TEST(OscillatorLookUps, ATableRebuiltAtTheSameAddressIsLookedUpAgain) {
             }
         }
     }
+}
+
+// The eight-lane kernel's vectors go by value inside the AVX2 function (the warning comes at the end
+// of the file, so it stays off from here on).
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+// The eight-lane kernel on two records, compiled as the AVX2 pass compiles it.
+template <int32_t variant>
+__attribute__((target("avx2"), flatten, noinline)) void
+renderPairWithAvx2(OscillatorLanes& first, OscillatorLanes& second, const OscillatorShape& shape,
+                   float* out) {
+    const OV::DSP::Float8 x = OscillatorKernel::renderVariantPair<variant>(first, second, shape);
+    OV::DSP::WIDE::storeParts(out, out + 4, x.v);
+}
+
+bool sameBits(Float4 a, Float4 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+bool sameBits(Int4 a, Int4 b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// What the kernel writes of a record, bit for bit.
+bool sameKernelState(const OscillatorLanes& x, const OscillatorLanes& y) {
+    for (Float4 OscillatorLanes::*field :
+         {&OscillatorLanes::phase, &OscillatorLanes::previousOutput,
+          &OscillatorLanes::previousPhaseModulation, &OscillatorLanes::slavePhase, &OscillatorLanes::morphLow,
+          &OscillatorLanes::morphHigh})
+        if (!sameBits(x.*field, y.*field)) return false;
+    bool same = sameBits(x.lookupFrame, y.lookupFrame);
+    for (int32_t k = 0; k < 4; ++k)
+        same = same && sameBits(x.frameOffsets[k], y.frameOffsets[k]);
+    for (int32_t k = 0; k < 2; ++k)
+        same = same && sameBits(x.pairOffsets[k], y.pairOffsets[k]);
+    return same;
+}
+
+// Two groups whose lanes need different corrections: the eight-lane kernel must give each group what
+// the four-lane kernel gives it alone, also where only one group has a wrap or threshold jump, morphs,
+// crossfades or bends, and where a group without a jump holds an output of -0 (which a correction by 0
+// would turn into +0).
+TEST(OscillatorKernelEightLanes, GivesEachGroupsFourLaneSamplesAndStateBitForBit) {
+    if (!__builtin_cpu_supports("avx2")) GTEST_SKIP() << "no AVX2";
+    SampleRateConstants rate;
+    rate.setRate(44100);
+    std::vector<std::vector<float>> frames(4, std::vector<float>(256));
+    for (size_t f = 0; f < frames.size(); ++f)
+        for (size_t i = 0; i < 256; ++i)
+            frames[f][i] =
+                static_cast<float>(std::sin(2.0 * std::numbers::pi * (f + 1) * i / 256.0) +
+                                   0.25 * std::sin(2.0 * std::numbers::pi * (2 * f + 3) * i / 256.0));
+    Wavetable table;
+    ASSERT_TRUE(table.buildFromFrames(frames, -1e10, 256, 4, 2, -1, 0));
+
+    struct Variant {
+        const char* name;
+        int32_t mode;
+        int32_t flags;
+        uint8_t audioRatePosition;
+    };
+    const Variant variants[] = {
+        {"pulse-saw", OscillatorShape::modePulseSaw, 0, 0},
+        {"synced", OscillatorShape::modeSynced, 0, 0},
+        {"wavetable", OscillatorShape::modeWavetable, 0, 0},
+        {"wavetable, audio-rate position", OscillatorShape::modeWavetable, 0, 1},
+        {"formant", OscillatorShape::modeWavetable, OscillatorShape::formantFlag, 0},
+        {"formant, audio-rate position", OscillatorShape::modeWavetable, OscillatorShape::formantFlag, 1},
+        {"bend", OscillatorShape::modeWavetable, OscillatorShape::bendFlag, 0},
+        {"bend, audio-rate position", OscillatorShape::modeWavetable, OscillatorShape::bendFlag, 1},
+    };
+    // Per group: pitch, position (morph or analog shape), intensity (bend or threshold), shape (formant
+    // or sync); `still`: the group's phases stand still, with its output held at -0 (analog modes).
+    struct Group {
+        Float4 pitch, position, intensity, shape;
+        bool still;
+    };
+    const Group busy{Float4(pitchOf(2500.0), pitchOf(3100.0), pitchOf(4400.0), pitchOf(1900.0)),
+                     Float4(0.3f, 0.55f, 0.8f, 0.1f), Float4(0.4f, -0.3f, 0.2f, 0.45f),
+                     Float4(0.1f, 0.3f, 0.2f, 0.05f), false};
+    const Group other{Float4(pitchOf(110.0), pitchOf(330.0), pitchOf(60.0), pitchOf(800.0)),
+                      Float4(0.7f, 0.2f, 0.45f, 0.9f), Float4(-0.2f, 0.35f, 0.1f, 0.3f),
+                      Float4(0.25f, 0.1f, 0.15f, 0.3f), false};
+    // No morph (position 0), no crossfade (far above the table's levels), no bend; in the analog modes
+    // rare wraps.
+    const Group plain{Float4(20.0f, 19.0f, 21.0f, 20.5f), Float4(0.0f), Float4(0.0f), Float4(0.0f), false};
+    const Group still{Float4(pitchOf(40.0)), Float4(0.5f), Float4(0.1f), Float4(0.0f), true};
+    struct Scene {
+        const char* name;
+        Group first, second;
+    };
+    const Scene scenes[] = {
+        {"both busy", busy, other},          {"second plain", busy, plain},
+        {"first plain", plain, other},       {"second still at -0", busy, still},
+        {"first still at -0", still, other},
+    };
+
+    for (const Variant& variant : variants)
+        for (const Scene& scene : scenes) {
+            SCOPED_TRACE(std::string(variant.name) + ", " + scene.name);
+            OscillatorShape shape{table.header(), variant.flags, variant.audioRatePosition, variant.mode};
+            OscillatorLanes four[2], eight[2];
+            const Group* groups[2] = {&scene.first, &scene.second};
+            for (int32_t g = 0; g < 2; ++g) {
+                four[g].pitch = groups[g]->pitch;
+                four[g].position = groups[g]->position;
+                four[g].intensity = groups[g]->intensity;
+                four[g].shape = groups[g]->shape;
+                four[g].phaseModInput = 2.0f;
+                four[g].previousPhaseModulation = 2.0f;
+                four[g].phase = Float4(0.1f, 0.35f, 0.6f, 0.85f) - (variant.mode == 0 ? 0.0f : 0.5f);
+                four[g].slavePhase = four[g].phase;
+                eight[g] = four[g];
+            }
+            for (int32_t i = 0; i < 2000; ++i) {
+                if (i % 2 == 0)
+                    for (int32_t g = 0; g < 2; ++g) {
+                        OscillatorKernel::updateControl(four[g], shape, rate);
+                        OscillatorKernel::updateControl(eight[g], shape, rate);
+                    }
+                for (int32_t g = 0; g < 2; ++g) {
+                    const float t = 0.37f * static_cast<float>(i) + 1.7f * static_cast<float>(g);
+                    for (OscillatorLanes* o : {&four[g], &eight[g]}) {
+                        if (groups[g]->still) {
+                            o->increment = 0.0f;
+                            o->previousOutput = -0.0f;
+                            continue;
+                        }
+                        o->phaseModInput = Float4(2.0f) + Float4(std::sin(t), std::sin(t + 1.0f),
+                                                                 std::sin(t + 2.0f), std::sin(t + 3.0f)) *
+                                                              0.05f;
+                        o->positionModInput = Float4(std::cos(t), std::cos(t + 0.5f), 0.3f, -0.6f) * 0.5f;
+                        o->ringModInput = Float4(1.0f) + Float4(std::sin(0.5f * t)) * 0.25f;
+                    }
+                }
+                alignas(16) float wide[8];
+                Float4 narrow[2];
+                OscillatorKernel::withVariant(shape, [&](auto v) {
+                    renderPairWithAvx2<decltype(v)::value>(eight[0], eight[1], shape, wide);
+                    for (int32_t g = 0; g < 2; ++g)
+                        narrow[g] = OscillatorKernel::renderVariant<decltype(v)::value>(four[g], shape);
+                });
+                for (int32_t g = 0; g < 2; ++g) {
+                    const Float4 w = Float4::load(wide + 4 * g);
+                    if (!sameBits(w, narrow[g]) || !sameKernelState(eight[g], four[g])) {
+                        ADD_FAILURE()
+                            << "sample " << i << " group " << g << ": " << w.lane(0) << " " << w.lane(1)
+                            << " " << w.lane(2) << " " << w.lane(3) << " against " << narrow[g].lane(0) << " "
+                            << narrow[g].lane(1) << " " << narrow[g].lane(2) << " " << narrow[g].lane(3);
+                        return;
+                    }
+                }
+            }
+        }
 }
 
 } // namespace
