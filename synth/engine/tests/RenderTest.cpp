@@ -758,15 +758,21 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             const int32_t a[7] = {0, -1, 1, -1, -1, 0, 1};
             const int32_t b[7] = {-1, 0, -1, 0, 1, 1, -1};
             std::copy(std::begin(a), std::end(a), HalvionAudioTestProbe::insertSlots(*engine));
-            if (c.layout == 1) std::copy(std::begin(b), std::end(b), HalvionAudioTestProbe::insertSlots(*engine));
-            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 0, 0.7f, c.patch.voices, 0.003f);
-            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 1, 0.6f, c.patch.voices, -0.004f);
-            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2, 0.4f, c.patch.voices, 0.005f);
-            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.5f, c.patch.voices, 0.006f);
+            if (c.layout == 1)
+                std::copy(std::begin(b), std::end(b), HalvionAudioTestProbe::insertSlots(*engine));
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 0, 0.7f, c.patch.voices,
+                                   0.003f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 1, 0.6f, c.patch.voices,
+                                   -0.004f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 2, 0.4f, c.patch.voices,
+                                   0.005f);
+            TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.5f, c.patch.voices,
+                                   0.006f);
         }
         std::vector<float> firstRight;
         std::vector<float> left = render(*engine, 256, 256, &firstRight);
-        if (c.insertKind >= 0) HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
+        if (c.insertKind >= 0)
+            HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
         if (c.delays) HalvionAudioTestProbe::insertSmoother(*engine).groupCount = (c.patch.voices + 3) / 4;
         // Then the filter smoother's ticks walk the groups again: the filter inputs glide from the
         // patch's values to the slots' ones, and the coefficients with them at every ramp step.
@@ -787,7 +793,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                          << "path " << static_cast<int>(path) << ", " << c.rate << " Hz, q" << c.quality
                          << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
                          << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
-                         << c.oscillator << " table " << c.table << (c.delays ? ", delays" : "") << " insert " << c.insertKind << " layout " << c.layout);
+                         << c.oscillator << " table " << c.table << (c.delays ? ", delays" : "") << " insert "
+                         << c.insertKind << " layout " << c.layout);
             std::vector<float> fourRight, wideRight;
             const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
             const std::vector<float> other = renderPath(c, path, wideRight);
