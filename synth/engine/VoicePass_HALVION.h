@@ -621,6 +621,17 @@ public:
     // run's last frame (`taps`, bit t for tap t), so that a tap selected for the next run holds the
     // last frame's values there, as when every frame wrote them.
     void filtersAndInserts(uint32_t taps) {
+        chain(
+            taps, static_cast<Float4*>(x1), static_cast<Float4*>(x2), count,
+            [&](int32_t k) -> const VoiceGroup& { return pass[k]; }, gains.mix1, gains.mix2,
+            [&](ChainPosition p, Float4* x) { insert(p, x); }, [&](int32_t n, Float4* x) { filter(n, x); },
+            [&](uint32_t t, int32_t k, const Float4* x) { storeTap(t, k, x); });
+    }
+    // The chain of filtersAndInserts over `count` values in x1 and x2 (the groups' or the wide records'),
+    // with their gains gainsOf(i) (serialGain, parallelGain, mixGain) and the stages on such values.
+    template <class Value, class Count_, class GainsOf, class Insert, class Filter, class StoreTap>
+    static void chain(uint32_t taps, Value* x1, Value* x2, Count_ count, GainsOf gainsOf, const Value mix1,
+                      const Value mix2, Insert insert, Filter filter, StoreTap storeTap) {
         insert(ChainPosition::preFilter2, x2);
         insert(ChainPosition::preFilter1, x1);
         filter(0, x1);
@@ -628,13 +639,12 @@ public:
         storeTap(taps, 0, x1);
         insert(ChainPosition::serial, x1);
         for (int32_t k = 0; k < count; ++k)
-            x2[k] = x1[k] * pass[k].serialGain + x2[k] * pass[k].parallelGain;
+            x2[k] = x1[k] * gainsOf(k).serialGain + x2[k] * gainsOf(k).parallelGain;
         filter(1, x2);
         insert(ChainPosition::postFilter2, x2);
-        const Float4 mix1 = gains.mix1, mix2 = gains.mix2;
         storeTap(taps, 1, x2);
         for (int32_t k = 0; k < count; ++k)
-            x1[k] = mix1 * x1[k] * pass[k].mixGain[0] + mix2 * x2[k] * pass[k].mixGain[1];
+            x1[k] = mix1 * x1[k] * gainsOf(k).mixGain[0] + mix2 * x2[k] * gainsOf(k).mixGain[1];
         storeTap(taps, 2, x1);
         insert(ChainPosition::preAmp, x1);
     }
@@ -816,24 +826,13 @@ private:
 
     // filtersAndInserts on the records.
     void filtersAndInsertsOnRecords(uint32_t taps) {
-        V* const x1 = x1Records;
-        V* const x2 = x2Records;
-        insertOnRecords(ChainPosition::preFilter2, x2);
-        insertOnRecords(ChainPosition::preFilter1, x1);
-        filterOnRecords(0, x1);
-        insertOnRecords(ChainPosition::postFilter1, x1);
-        storeTapRecords(taps, 0, x1);
-        insertOnRecords(ChainPosition::serial, x1);
-        for (int32_t r = 0; r < records; ++r)
-            x2[r] = x1[r] * recordGains[r].serialGain + x2[r] * recordGains[r].parallelGain;
-        filterOnRecords(1, x2);
-        insertOnRecords(ChainPosition::postFilter2, x2);
-        const V mix1 = mixGains.mix1, mix2 = mixGains.mix2;
-        storeTapRecords(taps, 1, x2);
-        for (int32_t r = 0; r < records; ++r)
-            x1[r] = mix1 * x1[r] * recordGains[r].mixGain[0] + mix2 * x2[r] * recordGains[r].mixGain[1];
-        storeTapRecords(taps, 2, x1);
-        insertOnRecords(ChainPosition::preAmp, x1);
+        chain(
+            taps, static_cast<V*>(x1Records), static_cast<V*>(x2Records),
+            std::integral_constant<int32_t, records>{},
+            [&](int32_t r) -> const RecordGains& { return recordGains[r]; }, mixGains.mix1, mixGains.mix2,
+            [&](ChainPosition p, V* x) { insertOnRecords(p, x); },
+            [&](int32_t n, V* x) { filterOnRecords(n, x); },
+            [&](uint32_t t, int32_t k, const V* x) { storeTapRecords(t, k, x); });
     }
 
     // output on the records: the products in wide records, the sums group by group.
