@@ -273,8 +273,10 @@ template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const 
 // Lane for lane the same operations in the same order as readMorphedLevel at each level, so the
 // same bits. For the AVX2 and AVX-512 passes only: it is inlined into their entries, never compiled
 // for the four-lane path.
-__attribute__((target("avx2"))) inline __m256 readMorphedLevels(const float* base, const OscillatorLanes& o,
-                                                                __m256 phi) {
+// The vectors go by reference: a build that does not inline it (a debug build) calls it from code
+// compiled without AVX, which passes 256-bit values by another convention.
+__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const OscillatorLanes& o,
+                                                              const __m256& phi, __m256& out) {
     // The levels' lengths, ends and pair offsets lie side by side in the record: one load each.
     const __m256 x = _mm256_mul_ps(phi, _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
     const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
@@ -291,8 +293,8 @@ __attribute__((target("avx2"))) inline __m256 readMorphedLevels(const float* bas
     const __m256 w1 = lowPairs(ab1, cd1), w1next = highPairs(ab1, cd1);
     const __m256 low = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
     const __m256 high = _mm256_add_ps(w0next, _mm256_mul_ps(_mm256_sub_ps(w1next, w0next), frac));
-    return _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
-                         _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
+    out = _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
+                        _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
 }
 
 // The records of the lane groups one kernel call runs: one group's for the four-lane kernels, two
@@ -456,10 +458,11 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
         const int morphBits = morphing.bits(), fadeBits = fading.bits();
         if ((morphBits & fadeBits) == 0xFF || (setInEveryGroup(morphing) && setInEveryGroup(fading))) {
             const float* const base = tableBase(*shape.table);
-            const typename V::Raw low =
-                readMorphedLevels(base, r.low, __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3));
-            const typename V::Raw high = readMorphedLevels(
-                base, r.high, __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7));
+            const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
+            const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
+            typename V::Raw low, high;
+            readMorphedLevels(base, r.low, phiLow, low);
+            readMorphedLevels(base, r.high, phiHigh, high);
             const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
             const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);

@@ -389,13 +389,28 @@ TEST(OscillatorLookUps, ATableRebuiltAtTheSameAddressIsLookedUpAgain) {
 // of the file, so it stays off from here on).
 #pragma GCC diagnostic ignored "-Wpsabi"
 
+// The eight-lane kernel on two records called from code compiled without AVX (debug builds).
+template <int32_t variant>
+__attribute__((noinline)) void renderPairPlain(OscillatorLanes& first, OscillatorLanes& second,
+                                               const OscillatorShape& shape, float* out) {
+    const OV::DSP::Float8 x = OscillatorKernel::renderVariantPair<variant>(first, second, shape);
+    for (int32_t lane = 0; lane < 8; ++lane)
+        out[lane] = x.v[lane];
+}
+
 // The eight-lane kernel on two records, compiled as the AVX2 pass compiles it.
 template <int32_t variant>
 __attribute__((target("avx2"), flatten, noinline)) void
 renderPairWithAvx2(OscillatorLanes& first, OscillatorLanes& second, const OscillatorShape& shape,
                    float* out) {
+    // In the pass the kernel is inlined into the AVX2 entry; a debug build calls it, compiled without
+    // AVX, whose 256-bit results come back by another convention: the call is then made from here.
+#ifdef __OPTIMIZE__
     const OV::DSP::Float8 x = OscillatorKernel::renderVariantPair<variant>(first, second, shape);
     OV::DSP::WIDE::storeParts(out, out + 4, x.v);
+#else
+    renderPairPlain<variant>(first, second, shape, out);
+#endif
 }
 
 bool sameBits(Float4 a, Float4 b) {
