@@ -980,73 +980,24 @@ private:
     using Wide = WideFilters<width, maxGroups>;
     using Delays = WideDelays<delayRecordLanes<width>, maxGroups>;
 
-    // The insert at chain position `position`, if one is there, on the pass's groups. On the wide
-    // paths the delay kind runs on the pass's wide records.
+    // The four-lane path's insert at chain position `position`, if one is there, and its filter n, on
+    // the pass's groups (the wide paths run theirs on the records: insertOnRecords, filterOnRecords).
     void insert(ChainPosition position, Float4* x) {
         const int32_t n = run.insertAt[positionIndex(position)];
         if (n < 0) return;
         const InsertSetup& setup = *run.insertSetups[n];
         InsertKernel::withKind(setup.kind, [&](auto kind) {
-            constexpr int32_t k = decltype(kind)::value;
-            if constexpr (Delays::lanes > 4 && k == InsertKind::delay) {
-                wideDelay(n, x);
-            } else {
-                for (int32_t g = 0; g < count; ++g)
-                    x[g] = InsertKernel::processKind<k>(pass[g].inserts[n], setup, x[g]);
-            }
+            for (int32_t g = 0; g < count; ++g)
+                x[g] = InsertKernel::processKind<decltype(kind)::value>(pass[g].inserts[n], setup, x[g]);
         });
     }
-    void wideDelay(int32_t n, Float4* x) {
-        if constexpr (Delays::lanes > 4) {
-            using W = typename Delays::W;
-            for (int32_t r = 0; r < Delays::records; ++r) {
-                const W in = [&]<size_t... h>(std::index_sequence<h...>) {
-                    return W::fromGroups(x[r * Delays::perRecord + h]...);
-                }
-                (std::make_index_sequence<Delays::perRecord>{});
-                const W out = InsertKernel::processDelayGroups(
-                    delays.lines[n][r], delays.delay[n][r], delays.fraction[n][r], delays.amount[n][r], in);
-                [&]<size_t... h>(std::index_sequence<h...>) {
-                    ((x[r * Delays::perRecord + h] = Float4(OV::DSP::WIDE::part<h>(out.v))), ...);
-                }
-                (std::make_index_sequence<Delays::perRecord>{});
-            }
-        }
-    }
     void filter(int32_t n, Float4* x) {
-        if constexpr (width > 4) {
-            if (wide.on[n]) {
-                wideFilter(n, x);
-                return;
-            }
-        }
         const FilterSetup& setup = *run.filterSetups[n];
         if (setup.kind == FilterKind::none) return;
         FilterKernel::withKind(setup.kind, [&](auto kind) {
             for (int32_t k = 0; k < count; ++k)
                 x[k] = FilterKernel::processKind<decltype(kind)::value>(pass[k].filters[n], setup, x[k]);
         });
-    }
-    // A filter on the pass's wide records: the groups' values side by side, one kernel call per
-    // record, and back.
-    void wideFilter(int32_t n, Float4* x) {
-        if constexpr (width > 4) {
-            using W = typename Wide::W;
-            FilterKernel::withKind(wide.setups[n].kind, [&](auto kind) {
-                constexpr int32_t k = decltype(kind)::value;
-                if constexpr (k != FilterKind::comb && k != FilterKind::none) {
-                    for (int32_t r = 0; r < Wide::records; ++r) {
-                        const W in = [&]<size_t... h>(std::index_sequence<h...>) {
-                            return W::fromGroups(x[r * Wide::perRecord + h]...);
-                        }
-                        (std::make_index_sequence<Wide::perRecord>{});
-                        const W out = FilterKernel::processKind<k>(wide.lanes[n][r], wide.setups[n], in);
-                        for (int32_t h = 0; h < Wide::perRecord; ++h)
-                            x[r * Wide::perRecord + h] = out.group(h);
-                    }
-                }
-            });
-        }
     }
 
     const VoiceRun& run;
