@@ -84,7 +84,7 @@ __attribute__((target("avx"))) inline int signBits(const Raw<8>::Int& m) {
 // instructions, as minOf.
 __attribute__((target("avx"))) inline void loadParts(Raw<8>::Float& out, const float* low,
                                                      const float* high) {
-    out = __builtin_ia32_vinsertf128_ps256(__builtin_ia32_ps256_ps(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
+    out = __builtin_ia32_vinsertf128_ps256(_mm256_castps128_ps256(_mm_loadu_ps(low)), _mm_loadu_ps(high), 1);
 }
 __attribute__((target("avx"))) inline void storeParts(float* low, float* high, const Raw<8>::Float& v) {
     _mm_store_ps(low, _mm256_castps256_ps128(v));

@@ -704,7 +704,8 @@ private:
     V sourceRecord(int32_t r, int32_t n) const {
         if constexpr (width == 8) {
             V x;
-            OV::DSP::WIDE::loadParts(x.v, &source[2 * r][n].v[0], &source[2 * r + 1][n].v[0]);
+            OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<const float*>(&source[2 * r][n].v),
+                                     reinterpret_cast<const float*>(&source[2 * r + 1][n].v));
             return x;
         }
         return [&]<size_t... h>(std::index_sequence<h...>) {
