@@ -31,6 +31,12 @@ if(OV_WERROR)
   if(OV_TSAN)
     add_compile_options(-Wno-error=tsan)
   endif()
+  # With AddressSanitizer's checks inlined GCC warns of values "maybe used uninitialised" that are not,
+  # in the standard library's own headers too (std::regex, std::function). The optimised tree keeps
+  # the warning as an error; there it has no false alarms.
+  if(OV_SANITIZE)
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
 endif()
 
 # ov_layer_target(<target> [FOLDER <dir>])
@@ -79,6 +85,30 @@ function(ov_layer_write_libraries)
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_layer_write_libraries)
 
+# ov_tsan_test_sources(<test program> <sources variable>)
+#
+# The ThreadSanitizer tree runs only the suites that testing/tsan.d names for a test program, so there
+# the program is built from the files that define those suites and the files that define no test at all
+# (fixtures and helpers the others share); the rest would be compiled for nothing.
+function(ov_tsan_test_sources program sources_var)
+  set(list_file ${PROJECT_SOURCE_DIR}/testing/tsan.d/${program})
+  if(NOT OV_TSAN OR NOT EXISTS ${list_file})
+    return()
+  endif()
+  set_property(DIRECTORY ${PROJECT_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${list_file})
+  file(READ ${list_file} suites)
+  string(REGEX REPLACE "[ \t\r\n]" "" suites "${suites}")
+  set(kept "")
+  foreach(f IN LISTS ${sources_var})
+    file(READ ${f} text)
+    if(text MATCHES "(^|\n)TEST(_F|_P)?\\((${suites}),"
+       OR NOT text MATCHES "(^|\n)(TYPED_)?TEST(_F|_P)?\\(")
+      list(APPEND kept ${f})
+    endif()
+  endforeach()
+  set(${sources_var} ${kept} PARENT_SCOPE)
+endfunction()
+
 function(ov_library name)
   cmake_parse_arguments(A "" "" "DEPS;TEST_DEPS;BENCH_DEPS;FUZZ_DEPS" ${ARGN})
   file(GLOB_RECURSE all_sources CONFIGURE_DEPENDS
@@ -118,6 +148,7 @@ function(ov_library name)
   target_link_libraries(${name} PUBLIC ${A_DEPS} Threads::Threads)
 
   file(GLOB test_sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/tests/*.cpp)
+  ov_tsan_test_sources(${name}_tests test_sources)
   if(test_sources)
     add_executable(${name}_tests ${test_sources})
     target_link_libraries(${name}_tests PRIVATE ${name} ${A_TEST_DEPS} GTest::gmock GTest::gtest_main)
