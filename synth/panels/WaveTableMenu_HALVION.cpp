@@ -52,7 +52,7 @@ bool WaveTableMenu::holdsWavetable(int32_t row, int32_t column) {
 
 void WaveTableMenu::popupAt(ZGL::Point at, ZGL::ControlListener* listener, int32_t row, int32_t column) {
     if (formManager == nullptr) return;
-    closePopup();
+    hideMenu();
     ownerListener = listener;
     selectedRow = holdsWavetable(row, column) ? row : -1;
     selectedColumn = selectedRow != -1 ? column : -1;
@@ -65,7 +65,7 @@ void WaveTableMenu::popupAt(ZGL::Point at, ZGL::ControlListener* listener, int32
     ownerListener = listener;
 }
 
-void WaveTableMenu::closePopup() {
+void WaveTableMenu::hideMenu() {
     if (owner != nullptr && formManager != nullptr && formManager->overlay.holdsControl(this))
         formManager->hideOverlayControl();
 }
@@ -75,7 +75,7 @@ bool WaveTableMenu::handleEvent(uint32_t eventId, UIA::EventData* data) {
     const bool used = ListControl2::handleEvent(eventId, data);
     if (eventId == ZGL::ControlEvent::changed) {
         // The capture ended: the menu goes.
-        closePopup();
+        hideMenu();
         return true;
     }
     if (heldCapture && owner != nullptr && !hasMouseCapture()) owner->releaseMouseCapture();
@@ -87,7 +87,7 @@ bool WaveTableMenu::handleEvent(uint32_t eventId, UIA::EventData* data) {
         const GP::Rect& r = Control::rect;
         const bool inside = r.left <= p.x && p.x < r.right && r.top <= p.y && p.y < r.bottom;
         if (mouse->actionOrVertical != 2 && !inside) {
-            closePopup();
+            hideMenu();
             return true;
         }
         if (mouse->actionOrVertical != 2) {
@@ -123,7 +123,7 @@ bool WaveTableMenu::handleEvent(uint32_t eventId, UIA::EventData* data) {
     case UIA::EventId::keyDown: {
         const auto* key = static_cast<UIA::KeyEventData*>(data);
         if (key != nullptr && (key->keyCode & 0x1FFFF) == UIA::KeyCode::escape) {
-            closePopup();
+            hideMenu();
             return true;
         }
         return used;
@@ -185,7 +185,7 @@ bool WaveTableMenu::onControlEvent(uint32_t sender, uint32_t eventId, ZGL::Contr
         choice.row = data->row;
         choice.column = data->column;
         deselectAllRows(false);
-        closePopup();
+        hideMenu();
         if (listener != nullptr) listener->onControlEvent(static_cast<uint32_t>(id), chosenEvent, &choice);
         return true;
     }

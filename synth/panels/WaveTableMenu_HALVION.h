@@ -40,7 +40,8 @@ public:
     // Shows the menu at a point of the form manager's overlay for the listener, with the cell of the current
     // wavetable selected (-1 for none). Nothing is shown without a form manager.
     void popupAt(ZGL::Point at, ZGL::ControlListener* listener, int32_t row, int32_t column);
-    void closePopup();
+    // Takes the menu off the overlay again (the menu's own, not a form container's popup).
+    void hideMenu();
 
     bool handleEvent(uint32_t id, UIA::EventData* data) override;
     void drawCell(UIA::Picture& picture, int32_t row, int32_t column, const GP::Rect& r) override;

@@ -6,6 +6,8 @@
 // so it builds before everything it feeds. With --registrations it reads the registration rows
 // (*.registrations) instead and writes the registration functions of the importer's objects. Files are
 // rewritten only when their text changes.
+#include "platform/folders/ReplaceFile.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -308,13 +310,9 @@ void writeIfChanged(const fs::path& path, const std::string& text) {
         }
     }
     fs::create_directories(path.parent_path());
-    const fs::path tmp = path.string() + ".tmp";
-    {
-        std::ofstream out(tmp, std::ios::binary);
-        out << text;
-        if (!out) throw std::runtime_error("cannot write " + tmp.string());
-    }
-    fs::rename(tmp, path);
+    // Durable, so that a build cut short never leaves a torn source that a later build takes as current.
+    const auto replaced = OV::PLATFORM::replaceFile(path, text);
+    if (!replaced) throw std::runtime_error("cannot write " + path.string() + ": " + replaced.failure);
 }
 
 // Groups consecutive declarations by namespace.

@@ -22,6 +22,7 @@
 #include "ov-sound/RepositoryRoot_SOUND.h"
 #include "ov-sound/Repository_SOUND.h"
 #include "ov-sound/SubtreeItem_SOUND.h"
+#include "platform/folders/ReplaceFile.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/instrument/WavetableNames_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
@@ -244,13 +245,24 @@ bool writeModulatorPreset(OV::HALVION::HalvionInstrument& instrument, const std:
         return false;
     }
     const fs::path made = OV::HALVION::presetPath(recipe.name, kind, true);
+    const fs::path target = folder / made.filename();
     std::error_code ec;
     fs::create_directories(folder, ec);
-    if (written) fs::rename(made, folder / made.filename(), ec);
-    if (!written || ec) {
-        error = (folder / made.filename()).string() + ": cannot be written";
+    // Copied durably into the factory folder, then the user's copy goes: a build cut short leaves the
+    // factory preset whole or not there.
+    std::string bytes;
+    if (written && !ec) {
+        std::ifstream in(made, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        written = bool(in) || in.eof();
+        bytes = text.str();
+    }
+    if (!written || ec || !OV::PLATFORM::replaceFile(target, bytes)) {
+        error = target.string() + ": cannot be written";
         return false;
     }
+    fs::remove(made, ec);
     return true;
 }
 

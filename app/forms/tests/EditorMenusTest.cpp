@@ -405,7 +405,7 @@ TEST_F(EditorMenus, OpenMenusDrawTheirRowsInTheOverlay) {
     manager->waveTableMenu()->popupAt({40, 30}, &owner, 3, 1);
     const QImage wavetables = picture("menus-wavetables.png");
     EXPECT_NE(wavetables, before);
-    manager->waveTableMenu()->closePopup();
+    manager->waveTableMenu()->hideMenu();
 }
 
 } // namespace OV::HALVION::TESTS

@@ -54,7 +54,7 @@ void OpenWavetableMenuPaint(benchmark::State& state) {
     ZGL::setRegionToRect(region, {0, 0, width, height});
     menu.popupAt({300, 120}, &owner, 4, 2);
     const bool drawable = menu.cellFont() != nullptr;
-    menu.closePopup();
+    menu.hideMenu();
     if (!drawable) {
         state.SkipWithError("the menu has no font");
         forms.clear();
@@ -64,7 +64,7 @@ void OpenWavetableMenuPaint(benchmark::State& state) {
         menu.popupAt({300, 120}, &owner, 4, 2);
         forms.paint(picture, region, 3);
         benchmark::DoNotOptimize(*picture.pixelAt(320, 140));
-        menu.closePopup();
+        menu.hideMenu();
     }
     forms.clear();
     resources.close();

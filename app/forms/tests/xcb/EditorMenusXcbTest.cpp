@@ -205,7 +205,7 @@ TEST_F(EditorMenusXcb, TheWavetableMenuMovesUpNearTheBottomAndClosesOnAPressOuts
     ticks(2);
     EXPECT_EQ(owner.chosen, 0);
     EXPECT_TRUE(shown->forms.overlay.holdsControl(&menu));
-    menu.closePopup();
+    menu.hideMenu();
 
     // Escape closes it too; a click on a wavetable's cell chooses that cell.
     menu.popupAt({20, 30}, &owner, -1, -1);
