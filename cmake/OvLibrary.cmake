@@ -31,11 +31,13 @@ if(OV_WERROR)
   if(OV_TSAN)
     add_compile_options(-Wno-error=tsan)
   endif()
-  # With AddressSanitizer's checks inlined GCC warns of values "maybe used uninitialised" that are not,
-  # in the standard library's own headers too (std::regex, std::function). The optimised tree keeps
-  # the warning as an error; there it has no false alarms.
+  # With the sanitizers' checks inlined, GCC's flow-based warnings see paths that cannot run and warn
+  # of them, in the standard library's own headers too (std::regex "maybe used uninitialised", a
+  # vector's resize "exceeds maximum object size"). The optimised tree keeps these warnings as errors;
+  # there they have no false alarms.
   if(OV_SANITIZE)
-    add_compile_options(-Wno-maybe-uninitialized)
+    add_compile_options(-Wno-maybe-uninitialized -Wno-stringop-overflow -Wno-stringop-overread
+      -Wno-array-bounds -Wno-restrict -Wno-free-nonheap-object -Wno-use-after-free -Wno-dangling-pointer)
   endif()
 endif()
 
