@@ -17,6 +17,7 @@
 #include "gp/FilePath_GP.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/WindowStack.h"
 
 #include <QBackingStore>
 #include <QCursor>
@@ -148,7 +149,10 @@ std::string programIconPath() {
 }
 
 WindowImplQt::WindowImplQt(Window* window) : WindowImpl(window) {
-    if (window != nullptr) window->attachImplementation(this);
+    if (window == nullptr) return;
+    window->attachImplementation(this);
+    // The option word set before the window had an implementation.
+    options_ = static_cast<uint32_t>(window->windowOption());
 }
 
 WindowImplQt::~WindowImplQt() {
@@ -789,9 +793,30 @@ void WindowImplQt::getPlacement(WindowPlacement& out) const {
     out.y = g.framePosition.y();
     out.width = g.clientSize.width();
     out.height = g.clientSize.height();
-    // Qt knows no position of a minimised window: the minimised x and y stay not given.
+    // Known once the window was minimised (or a placement gave one); a negative pair is not written.
+    if (minimizedPosition_ && (minimizedPosition_->x() >= 0 || minimizedPosition_->y() >= 0)) {
+        out.minimizedX = minimizedPosition_->x();
+        out.minimizedY = minimizedPosition_->y();
+    }
     out.layerKind = layerKind();
-    out.layerCount = 0;
+    out.layerCount = layerCount(out.layerKind);
+}
+
+int32_t WindowImplQt::layerCount(int32_t kind) const {
+    QWindow* w = geometryWindow();
+    if (kind == 0 || w == nullptr || w->parent() != nullptr || w->handle() == nullptr) return 0;
+    // The window manager's list, bottom first: the windows directly above this one of the same layer.
+    const std::vector<uint32_t> stack = PLATFORM::stackingOrder();
+    const auto own = std::find(stack.begin(), stack.end(), static_cast<uint32_t>(w->winId()));
+    if (own == stack.end()) return 0;
+    int32_t count = 0;
+    for (auto above = own + 1; above != stack.end(); ++above) {
+        const PLATFORM::WindowLayerTraits traits = PLATFORM::layerTraits(*above);
+        const int32_t aboveKind = traits.utility ? (traits.takesNoFocus ? 10 : 5) : traits.keptAbove ? 4 : 0;
+        if (aboveKind != kind) break;
+        ++count;
+    }
+    return count;
 }
 
 void WindowImplQt::setPlacement(const WindowPlacement& placement) {
@@ -826,6 +851,11 @@ void WindowImplQt::setPlacement(const WindowPlacement& placement) {
             }
         }
         g.framePosition = position;
+    }
+    if (placement.minimizedX >= WindowPlacement::notGiven &&
+        placement.minimizedY >= WindowPlacement::notGiven) {
+        minimizedPosition_ = QPoint(placement.minimizedX, placement.minimizedY);
+        minimizedPositionGiven_ = true;
     }
     if (width > 0 || height > 0)
         g.clientSize =
@@ -970,6 +1000,9 @@ void WindowImplQt::sizeStateChanged() {
     const Qt::WindowStates states = w->windowStates();
     const int32_t state = (states & Qt::WindowMinimized) ? 2 : (states & Qt::WindowMaximized) ? 1 : 0;
     if (state == sizeState_) return;
+    // A minimised window stays where it was (X11 unmaps it in place): that is its minimised position,
+    // unless a placement gave the window one.
+    if (state == 2 && !minimizedPositionGiven_) minimizedPosition_ = w->framePosition();
     SizeStateEventData data;
     data.newState = state;
     data.previousState = sizeState_;
@@ -1122,6 +1155,13 @@ bool WindowImplQt::handleMouseButton(QMouseEvent* event) {
     } else {
         data.actionOrVertical = event->type() == QEvent::MouseButtonDblClick ? 3 : 1;
         captured_ = true;
+        // A right press raises the window before it is reported (a context menu then opens above it).
+        if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton &&
+            (options_ & WindowOption::bringToTopOnRightClick) != 0) {
+            const std::weak_ptr<void> alive = aliveToken();
+            bringToTop();
+            if (alive.expired()) return true;
+        }
     }
     return sendEvent(EventId::mouseButton, &data, false);
 }
@@ -1285,7 +1325,7 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
     }
     const bool altCharacter = (modifiers & Modifier::alt) != 0;
     if (!textTaken && runsAccelerators() && pending != 0 && (modifiers & Modifier::ctrl) == 0 &&
-        (!altCharacter || altKeyAccelerators_) && !text.isEmpty()) {
+        (!altCharacter || (options_ & WindowOption::altKeyAccelerators) != 0) && !text.isEmpty()) {
         if (runAccelerator(pending)) return true;
     }
     return taken || textTaken;

@@ -16,6 +16,7 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QBackingStore;
@@ -82,7 +83,8 @@ public:
     void setRestoredRect(const GP::Rect& rect, bool client) override;
     void setRestoredRectPhysical(const GP::Rect& rect, bool client) override;
     // In Qt's device-independent units (96 per inch): the frame's top-left corner and the client size of
-    // the restored geometry. The layer count stays 0: X11 tells a client nothing of the stacking order.
+    // the restored geometry, and the place the window had when it was last minimised. The layer count
+    // comes from the stacking order the window manager publishes (0 where none does).
     void getPlacement(WindowPlacement& out) const override;
     // Brings a position that lies on no screen to the nearest work area and drops a size that cannot fit
     // the desktop before it applies the placement.
@@ -94,8 +96,10 @@ public:
     Point screenPointToClient(Point point) const override;
     void setFocus() override;
     bool focusTopLevel() override;
-    void setReportNonClientClicks(bool report) override { reportNonClientClicks_ = report; }
-    void setAltKeyAccelerators(bool enable) override { altKeyAccelerators_ = enable; }
+    void setReportNonClientClicks(bool report) override {
+        setOption(WindowOption::reportNonClientClicks, report);
+    }
+    void setAltKeyAccelerators(bool enable) override { setOption(WindowOption::altKeyAccelerators, enable); }
     bool isHiDpiScaled() const override { return hiDpiScaled_; }
     bool isDpiAware() const override { return isHiDpiScalingContext(context_); }
     bool isMixedHosting() const override { return mixedHosting_; }
@@ -214,6 +218,10 @@ private:
     // A restored geometry set while the window was not normal, applied once it is normal again.
     void applyPendingNormalGeometry();
     int32_t layerKind() const;
+    // The windows directly above this top-level one in the window manager's stacking list that have the
+    // same layer kind; 0 for kind 0.
+    int32_t layerCount(int32_t kind) const;
+    void setOption(uint32_t bit, bool on) { options_ = on ? (options_ | bit) : (options_ & ~bit); }
 
     // Shared with a paint in progress, which a paint handler that destroys the window must not pull away.
     std::shared_ptr<QBackingStore> backingStore_;
@@ -243,8 +251,6 @@ private:
     // The child window the drag in progress was handed to.
     QPointer<QWindow> dragChild_;
     bool layered_ = false;
-    bool reportNonClientClicks_ = false;
-    bool altKeyAccelerators_ = false;
     // Input state.
     bool tracking_ = false;
     bool captured_ = false;
@@ -256,6 +262,9 @@ private:
     QPoint dragOffset_;
     NormalGeometry normal_;
     bool normalPending_ = false;
+    // The frame's corner while minimised (Qt's units), once the window was minimised or a placement gave it.
+    std::optional<QPoint> minimizedPosition_;
+    bool minimizedPositionGiven_ = false;
 };
 
 class MainWindowImplQt : public WindowImplQt {

@@ -1,9 +1,7 @@
 // The server's key state through Qt's own connection.
 #include "platform/ui/KeyState.h"
 
-#include <QGuiApplication>
-
-#include <xcb/xcb.h>
+#include "platform/ui/XConnection.h"
 
 #include <cstdlib>
 
@@ -11,8 +9,7 @@ namespace OV::PLATFORM {
 
 bool keyHeldDown(uint32_t keycode) {
     if (keycode == 0 || keycode > 255) return false;
-    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    xcb_connection_t* connection = DETAIL::qtConnection();
     if (connection == nullptr) return false;
     xcb_query_keymap_reply_t* reply =
         xcb_query_keymap_reply(connection, xcb_query_keymap(connection), nullptr);
