@@ -38,6 +38,7 @@ WindowImplQt* frameworkWindowOf(QWindow* topLevel) {
 DialogImplQt::DialogImplQt(Dialog* dialog) : WindowImplQt(dialog) {
     reportsDeactivation_ = false;
     reportsResize_ = false;
+    takesSystemMenuEntries_ = false;
 }
 
 DialogImplQt::~DialogImplQt() {

@@ -9,6 +9,7 @@
 #include "framework/Application_UIA.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
+#include "framework/HMenu_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/TransferData_UIA.h"
@@ -19,6 +20,8 @@
 #include "platform/ui/KeyState.h"
 #include "platform/ui/WindowStack.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
 #include <QDropEvent>
@@ -27,6 +30,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -156,6 +160,7 @@ WindowImplQt::WindowImplQt(Window* window) : WindowImpl(window) {
 }
 
 WindowImplQt::~WindowImplQt() {
+    delete systemMenu_.data();
     deviceContext_.reset();
     backingStore_.reset();
     WindowImplQt::releaseSurface();
@@ -241,6 +246,64 @@ bool WindowImplQt::create(const WindowCreationInfo& info, Kind kind) {
     QWindow* surface = newSurface(info, kind, ownerSurface);
     if (!makeSurface(info, kind, surface)) return false;
     if (child) surface->setVisible(true);
+    if (takesSystemMenuEntries_) buildSystemMenu(info.styleFlags);
+    return true;
+}
+
+void WindowImplQt::buildSystemMenu(uint32_t styleFlags) {
+    const bool toolbar = (styleFlags & StyleFlag::showToolbarItem) != 0;
+    const bool zoom = (styleFlags & StyleFlag::zoomWindowItem) != 0;
+    if ((!toolbar && !zoom) || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    HPopupMenu menu;
+    menu.create();
+    menu.insertSeparator(-1);
+    if (toolbar) menu.insertItem(-1, "Show &Toolbar", CommandId::showToolbar, 0, 0);
+    if (zoom) menu.insertItem(-1, "&Zoom Window", CommandId::zoomWindow, 0, 0);
+    systemMenu_ = qobject_cast<QMenu*>(menu.handle());
+    // The system menu is the window's, not the menu bar's: its opening and its choices stay with it.
+    QObject::disconnect(systemMenu_, &QMenu::aboutToShow, nullptr, nullptr);
+    QObject::connect(systemMenu_, &QMenu::aboutToShow, systemMenu_, [this] { prepareSystemMenu(); });
+    for (QAction* action : systemMenu_->actions()) {
+        if (action->isSeparator()) continue;
+        const int32_t command =
+            HPopupMenu(systemMenu_).itemId(int32_t(systemMenu_->actions().indexOf(action)));
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, action, [this, command] {
+            NestingGuard guard(this);
+            runSystemCommand(command);
+        });
+    }
+}
+
+void WindowImplQt::prepareSystemMenu() {
+    if (systemMenu_ == nullptr) return;
+    NestingGuard guard(this);
+    const std::weak_ptr<void> alive = aliveToken();
+    HPopupMenu wrapper(systemMenu_);
+    MenuEventData open;
+    open.commandId = -1;
+    open.menu = &wrapper;
+    if (sendEvent(EventId::menuOpen, &open, true) || alive.expired()) return;
+    for (int32_t i = 0; i < wrapper.itemCount(); ++i) {
+        if (wrapper.itemKind(i) != 0) continue;
+        MenuEventData prepare;
+        prepare.commandId = wrapper.itemId(i);
+        prepare.menu = &wrapper;
+        const bool taken = sendEvent(EventId::menuItemPrepare, &prepare, true);
+        if (alive.expired()) return;
+        if (!taken && prepare.commandId == CommandId::zoomWindow)
+            systemMenu_->actions().at(i)->setEnabled(isNormal());
+    }
+}
+
+QMenu* WindowImplQt::systemMenu() const {
+    return systemMenu_;
+}
+
+bool WindowImplQt::showSystemMenu() {
+    QWindow* w = geometryWindow();
+    if (systemMenu_ == nullptr || w == nullptr) return false;
+    systemMenu_->popup(w->mapToGlobal(QPoint(0, 0)));
     return true;
 }
 
@@ -1304,6 +1367,10 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
         taken = sendEvent(EventId::keyDown, &data, true);
         if (alive.expired()) return true;
     }
+    // Alt+Space that nobody takes opens the system menu, as the window system's default would.
+    if (!taken && firstPress && key == Qt::Key_Space &&
+        (modifiers & (Modifier::alt | Modifier::ctrl | Modifier::shift)) == Modifier::alt && showSystemMenu())
+        return true;
     if (!taken && runsAccelerators() && firstPress) pendingKeyCode_ = keyCode;
 
     if (!taken && runsAccelerators() && pendingKeyCode_ != 0 &&

@@ -23,6 +23,7 @@ class QBackingStore;
 class QInputMethodEvent;
 class QInputMethodQueryEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -112,10 +113,16 @@ public:
     static WindowImplQt* of(const QWindow* surface);
     // The surface was deleted by Qt (with its parent); nothing is sent.
     void surfaceDeleted();
-    // The system menu's two commands, which have no menu of their own here (accelerators reach them):
-    // 30301 fits a window that is neither maximised nor minimised to its preferred size, 30311 goes to the
-    // window alone as command 1200. False for any other command.
+    // The system menu's two commands: 30301 fits a window that is neither maximised nor minimised to its
+    // preferred size, 30311 goes to the window alone as command 1200. False for any other command.
     bool runSystemCommand(int32_t command);
+    // The entries style flags 0x40000 ("Show &Toolbar") and 0x20000 ("&Zoom Window") add to the system menu,
+    // after a separator. The window manager's own window menu cannot take entries, so they are a menu of the
+    // window's, opened by Alt+Space when the window manager leaves that key to the window; its choices are
+    // system commands. Null without those flags.
+    QMenu* systemMenu() const;
+    // Opens the system menu at the window's top-left corner; false without one.
+    bool showSystemMenu();
     // A window that scales itself and finds a new pixel ratio (moved to another screen) tells its window
     // object the new whole-number scale (1000015) and repaints everything.
     void checkScaleChange();
@@ -168,6 +175,8 @@ protected:
     bool reportsDeactivation_ = true;
     // A new client size is reported as 1000003 with the unchanged size state (dialogs report their own).
     bool reportsResize_ = true;
+    // Style flags 0x20000 and 0x40000 add system-menu entries (a dialog's template has none).
+    bool takesSystemMenuEntries_ = true;
 
     // Keys as framework events (1100, 1101, the typed text, accelerators) to the window object, then
     // to the application when the window leaves them.
@@ -218,6 +227,10 @@ private:
     // A restored geometry set while the window was not normal, applied once it is normal again.
     void applyPendingNormalGeometry();
     int32_t layerKind() const;
+    void buildSystemMenu(uint32_t styleFlags);
+    // What opening the system menu tells the window: 1202, then 1201 for each item; the zoom entry nobody
+    // prepares is enabled only while the window is normal.
+    void prepareSystemMenu();
     // The windows directly above this top-level one in the window manager's stacking list that have the
     // same layer kind; 0 for kind 0.
     int32_t layerCount(int32_t kind) const;
@@ -250,6 +263,7 @@ private:
     bool acceptsDrops_ = false;
     // The child window the drag in progress was handed to.
     QPointer<QWindow> dragChild_;
+    QPointer<QMenu> systemMenu_;
     bool layered_ = false;
     // Input state.
     bool tracking_ = false;
