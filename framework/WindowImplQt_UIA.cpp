@@ -81,9 +81,14 @@ std::vector<WindowImplQt*> childImplementations(QWindow* surface) {
 bool capsLockOn = false;
 constexpr quint32 xLockMask = 0x2;
 
+// A host of kind 8 keeps Alt from reaching the plug-in's window: the key's state on the server tells.
+constexpr uint32_t hostKindReadingAltFromTheServer = 8;
+
 uint32_t modifiersOf(Qt::KeyboardModifiers m) {
-    return modifierBits(m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier),
-                        m.testFlag(Qt::AltModifier), m.testFlag(Qt::MetaModifier), capsLockOn);
+    const bool alt = m.testFlag(Qt::AltModifier) ||
+                     (AppModule::plugInType() == hostKindReadingAltFromTheServer && PLATFORM::altHeldDown());
+    return modifierBits(m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), alt,
+                        m.testFlag(Qt::MetaModifier), capsLockOn);
 }
 
 int32_t mouseButtonOf(Qt::MouseButton button) {
@@ -1188,8 +1193,9 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         handleFocus(false);
         return false;
     case QEvent::KeyboardLayoutChange: {
+        // The server's keymap is the one the user just switched to.
         PLATFORM::KeyMap layout;
-        if (layout.load()) rebuildKeyCharacterCache(layout);
+        if (layout.loadLive()) rebuildKeyCharacterCache(layout);
         return false;
     }
     default:

@@ -47,11 +47,12 @@ WindowLayerTraits layerTraits(uint32_t window) {
     WindowLayerTraits traits;
     xcb_connection_t* connection = DETAIL::qtConnection();
     if (connection == nullptr || window == 0) return traits;
-    traits.keptAbove = contains(property32(connection, window, DETAIL::atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM),
-                                DETAIL::atom(connection, "_NET_WM_STATE_ABOVE"));
-    traits.utility =
-        contains(property32(connection, window, DETAIL::atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM),
-                 DETAIL::atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY"));
+    traits.keptAbove =
+        contains(property32(connection, window, DETAIL::atom(connection, "_NET_WM_STATE"), XCB_ATOM_ATOM),
+                 DETAIL::atom(connection, "_NET_WM_STATE_ABOVE"));
+    traits.utility = contains(
+        property32(connection, window, DETAIL::atom(connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM),
+        DETAIL::atom(connection, "_NET_WM_WINDOW_TYPE_UTILITY"));
     // WM_HINTS: flags, then the input hint, which counts only with the flag's bit 0.
     const std::vector<uint32_t> hints = property32(connection, window, XCB_ATOM_WM_HINTS, XCB_ATOM_WM_HINTS);
     traits.takesNoFocus = hints.size() >= 2 && (hints[0] & 1u) != 0 && hints[1] == 0;

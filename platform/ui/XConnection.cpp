@@ -20,7 +20,8 @@ xcb_window_t rootWindow(xcb_connection_t* connection) {
 
 xcb_atom_t atom(xcb_connection_t* connection, const std::string& name) {
     xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()), nullptr);
+        connection, xcb_intern_atom(connection, 0, static_cast<uint16_t>(name.size()), name.c_str()),
+        nullptr);
     if (reply == nullptr) return XCB_ATOM_NONE;
     const xcb_atom_t a = reply->atom;
     std::free(reply);

@@ -8,10 +8,12 @@
 #include "framework/Window_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
 #include "framework/tests/WindowTestSupport.h"
+#include "platform/ui/KeyMap.h"
 #include "testing/GuiTestHarness.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWindow>
@@ -212,6 +214,61 @@ TEST_F(InputXcb, AfterSwitchingToAGermanLayoutTheYPositionTypesZ) {
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].code, uint32_t('Z'));
     EXPECT_EQ(downs[0].a, 'Y');
+}
+
+// The key tables follow the keymap the server holds, not the layout names the system was set up with:
+// after the server switched to a German layout the Y position types Z, for a key without keysym too.
+TEST_F(InputXcb, TheKeyTablesAreBuiltFromTheServersLiveKeymap) {
+    const auto setLayout = [](const char* layout) {
+        return QProcess::execute("setxkbmap", {"-display", qEnvironmentVariable("DISPLAY"), layout});
+    };
+    constexpr unsigned yPosition = 21 + 8; // evdev KEY_Y
+    struct Case {
+        const char* layout;
+        uint32_t keysym;
+        uint32_t keyCode;
+    } cases[] = {{"de", XK_z, 'Z'}, {"us", XK_y, 'Y'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ASSERT_EQ(setLayout(c.layout), 0);
+        processFor(100);
+        OV::PLATFORM::KeyMap live;
+        ASSERT_TRUE(live.loadFromServer());
+        EXPECT_EQ(live.baseKeysym(yPosition), c.keysym);
+        // A layout change reaches the window: its tables are refilled from the server's map.
+        QEvent changed(QEvent::KeyboardLayoutChange);
+        QCoreApplication::sendEvent(surface, &changed);
+        EXPECT_EQ(keyPressCodes(yPosition, 0, 0, false).keyCode, c.keyCode);
+    }
+}
+
+// A host of kind 8 keeps Alt from its plug-in's window: there the Alt bit comes from the key held on the
+// server, for mouse and key events alike; any other host reports what the event carries.
+TEST_F(InputXcb, UnderHostKindEightAltHeldOnTheServerSetsTheAltBit) {
+    const unsigned altKey = input.keycodeOf(XK_Alt_L);
+    ASSERT_NE(altKey, 0u);
+    struct Case {
+        uint32_t hostKind;
+        bool altHeld;
+        uint32_t modifiers;
+    } cases[] = {{8, true, Modifier::alt}, {8, false, 0}, {1, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hostKind << (c.altHeld ? " Alt held" : ""));
+        AppModule::plugInType() = c.hostKind;
+        if (c.altHeld) input.key(altKey, true);
+        input.sync();
+        seen.clear();
+        // The event itself carries no Alt, as under a host that takes the key.
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), surface->mapToGlobal(QPointF(20, 20)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        if (c.altHeld) input.key(altKey, false);
+        input.sync();
+        const auto moves = only(EventId::mouseMove);
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(moves.back().code, c.modifiers);
+        settle();
+    }
 }
 
 TEST_F(InputXcb, TheHarnessReadsBackWhatTheWindowPainted) {
