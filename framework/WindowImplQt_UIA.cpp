@@ -18,6 +18,7 @@
 #include "gp/FilePath_GP.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/RawMotion.h"
 #include "platform/ui/WindowStack.h"
 
 #include <QAction>
@@ -157,7 +158,18 @@ std::string programIconPath() {
     return (GP::getProgramFilesCommonMakerFolder() / "Halvion" / "gui" / "halvion-icon-256.png").string();
 }
 
+namespace {
+
+// Every implementation alive, for the raw motion that reaches none in particular.
+std::vector<WindowImplQt*>& liveImplementations() {
+    static std::vector<WindowImplQt*> all;
+    return all;
+}
+
+} // namespace
+
 WindowImplQt::WindowImplQt(Window* window) : WindowImpl(window) {
+    liveImplementations().push_back(this);
     if (window == nullptr) return;
     window->attachImplementation(this);
     // The option word set before the window had an implementation.
@@ -165,6 +177,7 @@ WindowImplQt::WindowImplQt(Window* window) : WindowImpl(window) {
 }
 
 WindowImplQt::~WindowImplQt() {
+    std::erase(liveImplementations(), this);
     delete systemMenu_.data();
     deviceContext_.reset();
     backingStore_.reset();
@@ -410,6 +423,8 @@ bool WindowImplQt::makeSurface(const WindowCreationInfo& info, Kind kind, QWindo
                   std::string("Is HiDPI supported (enables scaling): ") + (hiDpiScaled_ ? "true" : "false")});
     lastRatio_ = surface->devicePixelRatio();
     lastDipSize_ = surface->size();
+    // Relative motion is heard once the program has a window (off X11 there is none to hear).
+    if (!PLATFORM::RawMotion::running()) PLATFORM::RawMotion::start(&WindowImplQt::deliverRawMotion);
     const std::weak_ptr<void> alive = aliveToken();
     EventData none;
     sendEvent(EventId::windowCreated, &none, false);
@@ -1235,8 +1250,36 @@ bool WindowImplQt::handleMouseButton(QMouseEvent* event) {
     return sendEvent(EventId::mouseButton, &data, false);
 }
 
+double WindowImplQt::rawMotionFactor() {
+    constexpr double defaultMouseSpeed = 10.0;
+    return 0.019 * std::pow(defaultMouseSpeed, 1.747);
+}
+
+bool WindowImplQt::deliverRawMotion(double dx, double dy) {
+    WindowImplQt* target = nullptr;
+    for (WindowImplQt* impl : liveImplementations()) {
+        if (impl->surface_ == nullptr || impl->window() == nullptr) continue;
+        if (impl->captured_) {
+            target = impl;
+            break;
+        }
+        if (impl->tracking_ && target == nullptr) target = impl;
+    }
+    if (target == nullptr) return false;
+    NestingGuard guard(target);
+    RawMouseEventData data;
+    data.x = target->lastMouse_.x();
+    data.y = target->lastMouse_.y();
+    data.modifiers = modifiersOf(QGuiApplication::keyboardModifiers());
+    const double factor = rawMotionFactor();
+    data.dx = dx * factor;
+    data.dy = dy * factor;
+    return target->sendEvent(EventId::rawMouseMove, &data, false);
+}
+
 bool WindowImplQt::handleMouseMove(QMouseEvent* event) {
     MouseEventData data = mouseData(event->position(), event->modifiers());
+    lastMouse_ = QPoint(data.x, data.y);
     const std::weak_ptr<void> alive = aliveToken();
     if (!tracking_) {
         tracking_ = true;

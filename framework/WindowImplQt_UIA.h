@@ -128,6 +128,12 @@ public:
     void checkScaleChange();
     // What Qt's events do; true when the event is taken.
     virtual bool handleQtEvent(QEvent* event);
+    // A device's relative motion (raw counts): event 1006 to the window that holds the capture, else to
+    // the one the pointer is in, scaled as the system's mouse speed scales it. False when no window took it.
+    static bool deliverRawMotion(double dx, double dy);
+    // The factor of raw counts: 0.019 times the mouse speed setting (1 to 20) to the power 1.747. X has no
+    // such setting: the speed is that setting's default, 10.
+    static double rawMotionFactor();
 
     QBackingStore* backingStore() const { return backingStore_.get(); }
     DeviceContextImpl* deviceContext() const { return deviceContext_.get(); }
@@ -274,6 +280,8 @@ private:
     uint32_t lastModifiers_ = 0;
     // Added to reported positions during an endless drag; reset at every press and release.
     QPoint dragOffset_;
+    // The last pointer position reported (logical, without the drag offset).
+    QPoint lastMouse_;
     NormalGeometry normal_;
     bool normalPending_ = false;
     // The frame's corner while minimised (Qt's units), once the window was minimised or a placement gave it.

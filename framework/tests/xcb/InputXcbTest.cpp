@@ -271,6 +271,40 @@ TEST_F(InputXcb, UnderHostKindEightAltHeldOnTheServerSetsTheAltBit) {
     }
 }
 
+// A device's relative motion reaches the window the pointer is in as event 1006: the pointer's last
+// position, and the raw counts times 0.019 x 10^1.747 (the default mouse speed).
+TEST_F(InputXcb, RelativeMotionOfTheDeviceArrivesAsRawMouseEvents) {
+    std::vector<RawMouseEventData> raws;
+    auto recording = window.onEventHook;
+    window.onEventHook = [&raws, recording](uint32_t id, EventData* data) {
+        if (id == EventId::rawMouseMove) raws.push_back(*static_cast<RawMouseEventData*>(data));
+        return recording(id, data);
+    };
+    moveInWindow(QPoint(40, 30));
+    settle();
+    ASSERT_FALSE(only(EventId::mouseMove).empty());
+    const Seen last = only(EventId::mouseMove).back();
+    raws.clear();
+
+    input.moveBy(5, -3);
+    settle();
+    const double factor = 0.019 * std::pow(10.0, 1.747);
+    ASSERT_EQ(raws.size(), 1u);
+    // The device's report comes before the pointer's move it makes: the position is the one before it.
+    EXPECT_EQ(raws[0].x, last.a);
+    EXPECT_EQ(raws[0].y, last.b);
+    EXPECT_DOUBLE_EQ(raws[0].dx, 5 * factor);
+    EXPECT_DOUBLE_EQ(raws[0].dy, -3 * factor);
+
+    // Another window that the pointer is not in hears nothing; a window that left the pointer neither.
+    moveInWindow(QPoint(500, 500));
+    settle();
+    raws.clear();
+    input.moveBy(2, 2);
+    settle();
+    EXPECT_TRUE(raws.empty());
+}
+
 TEST_F(InputXcb, TheHarnessReadsBackWhatTheWindowPainted) {
     Picture picture;
     UiaTest::makeTestPicture(picture, 300, 200);
