@@ -23,7 +23,8 @@ double fixedToDouble(const xcb_input_fp3232_t& v) {
 
 class RawMotionFilter : public QAbstractNativeEventFilter {
 public:
-    RawMotionFilter(xcb_connection_t* connection, uint8_t opcode) : connection_(connection), opcode_(opcode) {}
+    RawMotionFilter(xcb_connection_t* connection, uint8_t opcode)
+        : connection_(connection), opcode_(opcode) {}
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
     RawMotion::Handler handler;
 
@@ -44,7 +45,8 @@ bool RawMotionFilter::absoluteAxes(xcb_input_device_id_t device) {
     if (reply != nullptr) {
         for (auto info = xcb_input_xi_query_device_infos_iterator(reply); info.rem;
              xcb_input_xi_device_info_next(&info)) {
-            for (auto c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem; xcb_input_device_class_next(&c)) {
+            for (auto c = xcb_input_xi_device_info_classes_iterator(info.data); c.rem;
+                 xcb_input_device_class_next(&c)) {
                 if (c.data->type != XCB_INPUT_DEVICE_CLASS_TYPE_VALUATOR) continue;
                 const auto* axis = reinterpret_cast<const xcb_input_valuator_class_t*>(c.data);
                 if (axis->number <= 1 && axis->mode == XCB_INPUT_VALUATOR_MODE_ABSOLUTE) absolute = true;
@@ -97,7 +99,8 @@ bool selectRawMotion(xcb_connection_t* connection, xcb_window_t root) {
     xcb_input_xi_get_selected_events_reply_t* selected = xcb_input_xi_get_selected_events_reply(
         connection, xcb_input_xi_get_selected_events(connection, root), nullptr);
     if (selected != nullptr) {
-        for (auto m = xcb_input_xi_get_selected_events_masks_iterator(selected); m.rem; xcb_input_event_mask_next(&m))
+        for (auto m = xcb_input_xi_get_selected_events_masks_iterator(selected); m.rem;
+             xcb_input_event_mask_next(&m))
             if (m.data->deviceid == XCB_INPUT_DEVICE_ALL_MASTER && m.data->mask_len >= 1)
                 bits |= xcb_input_event_mask_mask(m.data)[0];
         std::free(selected);
@@ -128,8 +131,8 @@ bool RawMotion::start(Handler handler) {
     // afterwards. Only a connection that has announced none yet announces the one raw events need.
     const xcb_window_t root = DETAIL::rootWindow(connection);
     if (!selectRawMotion(connection, root)) {
-        xcb_input_xi_query_version_reply_t* version =
-            xcb_input_xi_query_version_reply(connection, xcb_input_xi_query_version(connection, 2, 2), nullptr);
+        xcb_input_xi_query_version_reply_t* version = xcb_input_xi_query_version_reply(
+            connection, xcb_input_xi_query_version(connection, 2, 2), nullptr);
         const bool recent = version != nullptr && version->major_version >= 2;
         std::free(version);
         if (!recent || !selectRawMotion(connection, root)) return false;
