@@ -48,7 +48,8 @@ std::u16string cutTitle(const char* utf8) {
 
 DialogBaseUnits dialogBaseUnits(const QFont& font) {
     const QFontMetrics metrics(font);
-    const int advance = metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
+    const int advance =
+        metrics.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"));
     DialogBaseUnits units;
     units.width = std::max(1, (advance / 26 + 1) / 2);
     units.height = std::max(1, metrics.height());
@@ -82,11 +83,12 @@ std::string DialogTemplate::titleUtf8() const {
     return QString::fromUtf16(title.data(), static_cast<qsizetype>(title.size())).toStdString();
 }
 
-DialogTemplate buildDialogTemplate(const WindowCreationInfo& copy, DialogBaseUnits units, Point ownerClientOrigin,
-                                   const GP::Rect& frame) {
+DialogTemplate buildDialogTemplate(const WindowCreationInfo& copy, DialogBaseUnits units,
+                                   Point ownerClientOrigin, const GP::Rect& frame) {
     DialogTemplate t;
     const uint32_t style = copy.styleFlags;
-    t.style = ((style & StyleFlag::noCaption) != 0 ? DialogStyle::popup : DialogStyle::caption) | DialogStyle::centre;
+    t.style = ((style & StyleFlag::noCaption) != 0 ? DialogStyle::popup : DialogStyle::caption) |
+              DialogStyle::centre;
     if ((style & StyleFlag::frameless) == 0)
         t.style |= (style & StyleFlag::resizable) != 0 ? DialogStyle::thickFrame : DialogStyle::modalFrame;
     if ((style & StyleFlag::systemMenu) != 0) t.style |= DialogStyle::systemMenu;

@@ -56,7 +56,7 @@ struct DialogTemplate {
 // From the record a dialog is made of: the owner's client-area origin (logical) places a position given with
 // an owner; frame is what the window frame adds around a client area (left, top, right, bottom), for a size
 // that is not a client size.
-DialogTemplate buildDialogTemplate(const WindowCreationInfo& copy, DialogBaseUnits units, Point ownerClientOrigin,
-                                   const GP::Rect& frame);
+DialogTemplate buildDialogTemplate(const WindowCreationInfo& copy, DialogBaseUnits units,
+                                   Point ownerClientOrigin, const GP::Rect& frame);
 
 } // namespace OV::UIA
