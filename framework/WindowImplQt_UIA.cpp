@@ -1256,8 +1256,12 @@ double WindowImplQt::rawMotionFactor() {
 }
 
 bool WindowImplQt::deliverRawMotion(double dx, double dy) {
+    // The window holding the capture; else the one the pointer is in, the innermost should two count it in
+    // (children are made after their parents).
     WindowImplQt* target = nullptr;
-    for (WindowImplQt* impl : liveImplementations()) {
+    const std::vector<WindowImplQt*>& all = liveImplementations();
+    for (auto at = all.rbegin(); at != all.rend(); ++at) {
+        WindowImplQt* impl = *at;
         if (impl->surface_ == nullptr || impl->window() == nullptr) continue;
         if (impl->captured_) {
             target = impl;

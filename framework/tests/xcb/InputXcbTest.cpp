@@ -296,6 +296,27 @@ TEST_F(InputXcb, RelativeMotionOfTheDeviceArrivesAsRawMouseEvents) {
     EXPECT_DOUBLE_EQ(raws[0].dx, 5 * factor);
     EXPECT_DOUBLE_EQ(raws[0].dy, -3 * factor);
 
+    // A child window the pointer is in hears it, not its parent.
+    RecordingWindow<ChildWindow> child;
+    std::vector<RawMouseEventData> childRaws;
+    child.onEventHook = [&childRaws](uint32_t id, EventData* data) {
+        if (id == EventId::rawMouseMove) childRaws.push_back(*static_cast<RawMouseEventData*>(data));
+        return -1;
+    };
+    WindowCreationInfo inside = UiaTest::clientWindow(150, 100, 100, 80);
+    inside.contentFlags = ContentFlag::size | ContentFlag::position | ContentFlag::owner;
+    inside.owner = &window;
+    ASSERT_TRUE(child.createImpl(inside));
+    settle();
+    moveInWindow(QPoint(200, 140));
+    settle();
+    raws.clear();
+    input.moveBy(1, 1);
+    settle();
+    EXPECT_TRUE(raws.empty());
+    EXPECT_EQ(childRaws.size(), 1u);
+    child.implementation()->destroyWindow();
+
     // Another window that the pointer is not in hears nothing; a window that left the pointer neither.
     moveInWindow(QPoint(500, 500));
     settle();
