@@ -143,10 +143,6 @@ bool RawMotion::start(Handler handler) {
     return true;
 }
 
-void RawMotion::stop() {
-    if (filter() != nullptr) filter()->handler = nullptr;
-}
-
 bool RawMotion::running() {
     return filter() != nullptr && filter()->handler != nullptr;
 }

@@ -15,8 +15,6 @@ public:
     // Starts the listening once (a second call only replaces the handler). False off X11 or when the
     // server has no XInput 2.
     static bool start(Handler handler);
-    // Stops handing motion on; the selection stays with the connection.
-    static void stop();
     static bool running();
 };
 
