@@ -38,6 +38,7 @@ WindowImplQt* frameworkWindowOf(QWindow* topLevel) {
 DialogImplQt::DialogImplQt(Dialog* dialog) : WindowImplQt(dialog) {
     reportsDeactivation_ = false;
     reportsResize_ = false;
+    takesSystemMenuEntries_ = false;
 }
 
 DialogImplQt::~DialogImplQt() {
@@ -79,22 +80,26 @@ bool DialogImplQt::run(const WindowCreationInfo& info) {
         record.contentFlags &= ~ContentFlag::owner;
     // A given size is a client size, in logical units unless physicalSize.
     if ((record.contentFlags & ContentFlag::size) != 0) record.contentFlags |= ContentFlag::clientSize;
-    // A given position is relative to the owner's client area.
-    const bool positionGiven = (record.contentFlags & ContentFlag::position) != 0;
-    if (positionGiven && owner != nullptr) {
+    // The template describes the dialog to the window system: its frame, whether it is centred, its title.
+    // Its position is kept relative to the owner's client area, so the given one is where the dialog goes.
+    // The surface takes its size and position in pixels from the record: dialog units are coarser than
+    // pixels, and a size of whole units would cut the dialog's content.
+    Point ownerOrigin;
+    if (owner != nullptr) {
         const GP::Rect client = owner->getRect(true);
-        record.rect = GP::Rect{record.rect.left + client.left, record.rect.top + client.top,
-                               record.rect.right + client.left, record.rect.bottom + client.top};
+        ownerOrigin = Point{client.left, client.top};
     }
+    template_ = buildDialogTemplate(record, dialogBaseUnits(), ownerOrigin, GP::Rect{});
+    if ((record.contentFlags & ContentFlag::title) != 0) record.setTitle(template_.titleUtf8().c_str());
     // Resizable only with a sizing frame, which a frameless dialog has not.
-    if ((record.styleFlags & StyleFlag::frameless) != 0) record.styleFlags &= ~StyleFlag::resizable;
+    if ((template_.style & DialogStyle::thickFrame) == 0) record.styleFlags &= ~StyleFlag::resizable;
 
     if (hiDpiLogAttached()) logHiDpi({"---------- Dialog ----------"});
     const bool made = create(record, Kind::normal);
     if (window() != nullptr) window()->setOwner(recordOwner);
     if (!made || surface_ == nullptr) return false;
 
-    if (!positionGiven) {
+    if ((template_.style & DialogStyle::centre) != 0) {
         const QWindow* around = ownerSurface_;
         QRect area;
         if (around != nullptr)
@@ -175,10 +180,10 @@ bool DialogImplQt::handleQtEvent(QEvent* event) {
 
 QWindow* DialogImplQt::newSurface(const WindowCreationInfo& info, Kind kind, QWindow* ownerSurface) {
     QWindow* surface = WindowImplQt::newSurface(info, kind, ownerSurface);
-    const uint32_t style = info.styleFlags;
     Qt::WindowFlags flags = Qt::Dialog | Qt::CustomizeWindowHint;
-    if ((style & StyleFlag::noCaption) == 0) flags |= Qt::WindowTitleHint;
-    if ((style & StyleFlag::systemMenu) != 0) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if ((template_.style & DialogStyle::caption) == DialogStyle::caption) flags |= Qt::WindowTitleHint;
+    if ((template_.style & DialogStyle::systemMenu) != 0)
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     surface->setFlags(flags);
     surface->setModality(Qt::ApplicationModal);
     // A dialog takes the focus when it opens.

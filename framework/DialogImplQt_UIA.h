@@ -3,6 +3,7 @@
 // operations (show, raise, maximise, minimise, restore, destroy) do nothing for a dialog. Main thread.
 #pragma once
 
+#include "framework/DialogTemplate_UIA.h"
 #include "framework/EventTarget_UIA.h"
 #include "framework/WindowImplQt_UIA.h"
 
@@ -28,6 +29,9 @@ public:
     bool endRequested() const { return ended_; }
     // Asks the dialog as Escape does (1000014); ends it when allowed.
     void askToCancel() { askToEnd(EventId::mayCancel); }
+
+    // The template of the dialog's last run.
+    const DialogTemplate& dialogTemplate() const { return template_; }
 
     // The top-level framework window that owns a dialog given none: the first that is not a pop-up
     // (frameless), else the last pop-up one; null when there is none.
@@ -55,6 +59,7 @@ private:
     QEventLoop* loop_ = nullptr;
     bool ended_ = false;
     QWindow* ownerSurface_ = nullptr;
+    DialogTemplate template_;
 };
 
 } // namespace OV::UIA::DETAIL

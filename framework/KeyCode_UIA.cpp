@@ -217,7 +217,7 @@ void buildKeyTables(const PLATFORM::KeyMap* layout) {
         rebuildKeyCharacterCache(*layout);
     } else {
         PLATFORM::KeyMap system;
-        system.load();
+        system.loadLive();
         rebuildKeyCharacterCache(system);
     }
 }

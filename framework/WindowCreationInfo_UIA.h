@@ -53,6 +53,15 @@ inline constexpr uint32_t zoomWindowItem = 0x20000;
 inline constexpr uint32_t showToolbarItem = 0x40000;
 } // namespace StyleFlag
 
+// The window option word (Window::setWindowOption), kept by the window and its implementation: one bit per
+// input choice of the implementation, in the order of its fields. The word a window starts with is 1.
+namespace WindowOption {
+inline constexpr uint32_t bringToTopOnRightClick = 0x1; // a right-button press raises the window first
+inline constexpr uint32_t reportNonClientClicks = 0x2;
+inline constexpr uint32_t altKeyAccelerators = 0x4; // characters typed with Alt also match accelerators
+inline constexpr uint32_t initial = bringToTopOnRightClick;
+} // namespace WindowOption
+
 struct WindowCreationInfo {
     uint32_t contentFlags = 0;
     uint32_t styleFlags = 0;

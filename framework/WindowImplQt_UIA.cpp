@@ -9,6 +9,7 @@
 #include "framework/Application_UIA.h"
 #include "framework/ClipBoardFormat_UIA.h"
 #include "framework/DragDrop_UIA.h"
+#include "framework/HMenu_UIA.h"
 #include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/TransferData_UIA.h"
@@ -17,7 +18,11 @@
 #include "gp/FilePath_GP.h"
 #include "platform/ui/KeyMap.h"
 #include "platform/ui/KeyState.h"
+#include "platform/ui/RawMotion.h"
+#include "platform/ui/WindowStack.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QBackingStore>
 #include <QCursor>
 #include <QDropEvent>
@@ -26,6 +31,7 @@
 #include <QInputMethodEvent>
 #include <QInputMethodQueryEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -76,9 +82,14 @@ std::vector<WindowImplQt*> childImplementations(QWindow* surface) {
 bool capsLockOn = false;
 constexpr quint32 xLockMask = 0x2;
 
+// A host of kind 8 keeps Alt from reaching the plug-in's window: the key's state on the server tells.
+constexpr uint32_t hostKindReadingAltFromTheServer = 8;
+
 uint32_t modifiersOf(Qt::KeyboardModifiers m) {
-    return modifierBits(m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier),
-                        m.testFlag(Qt::AltModifier), m.testFlag(Qt::MetaModifier), capsLockOn);
+    const bool alt = m.testFlag(Qt::AltModifier) ||
+                     (AppModule::plugInType() == hostKindReadingAltFromTheServer && PLATFORM::altHeldDown());
+    return modifierBits(m.testFlag(Qt::ShiftModifier), m.testFlag(Qt::ControlModifier), alt,
+                        m.testFlag(Qt::MetaModifier), capsLockOn);
 }
 
 int32_t mouseButtonOf(Qt::MouseButton button) {
@@ -147,11 +158,27 @@ std::string programIconPath() {
     return (GP::getProgramFilesCommonMakerFolder() / "Halvion" / "gui" / "halvion-icon-256.png").string();
 }
 
+namespace {
+
+// Every implementation alive, for the raw motion that reaches none in particular.
+std::vector<WindowImplQt*>& liveImplementations() {
+    static std::vector<WindowImplQt*> all;
+    return all;
+}
+
+} // namespace
+
 WindowImplQt::WindowImplQt(Window* window) : WindowImpl(window) {
-    if (window != nullptr) window->attachImplementation(this);
+    liveImplementations().push_back(this);
+    if (window == nullptr) return;
+    window->attachImplementation(this);
+    // The option word set before the window had an implementation.
+    options_ = static_cast<uint32_t>(window->windowOption());
 }
 
 WindowImplQt::~WindowImplQt() {
+    std::erase(liveImplementations(), this);
+    delete systemMenu_.data();
     deviceContext_.reset();
     backingStore_.reset();
     WindowImplQt::releaseSurface();
@@ -237,6 +264,64 @@ bool WindowImplQt::create(const WindowCreationInfo& info, Kind kind) {
     QWindow* surface = newSurface(info, kind, ownerSurface);
     if (!makeSurface(info, kind, surface)) return false;
     if (child) surface->setVisible(true);
+    if (takesSystemMenuEntries_) buildSystemMenu(info.styleFlags);
+    return true;
+}
+
+void WindowImplQt::buildSystemMenu(uint32_t styleFlags) {
+    const bool toolbar = (styleFlags & StyleFlag::showToolbarItem) != 0;
+    const bool zoom = (styleFlags & StyleFlag::zoomWindowItem) != 0;
+    if ((!toolbar && !zoom) || qobject_cast<QApplication*>(QCoreApplication::instance()) == nullptr) return;
+    HPopupMenu menu;
+    menu.create();
+    menu.insertSeparator(-1);
+    if (toolbar) menu.insertItem(-1, "Show &Toolbar", CommandId::showToolbar, 0, 0);
+    if (zoom) menu.insertItem(-1, "&Zoom Window", CommandId::zoomWindow, 0, 0);
+    systemMenu_ = qobject_cast<QMenu*>(menu.handle());
+    // The system menu is the window's, not the menu bar's: its opening and its choices stay with it.
+    QObject::disconnect(systemMenu_, &QMenu::aboutToShow, nullptr, nullptr);
+    QObject::connect(systemMenu_, &QMenu::aboutToShow, systemMenu_, [this] { prepareSystemMenu(); });
+    for (QAction* action : systemMenu_->actions()) {
+        if (action->isSeparator()) continue;
+        const int32_t command =
+            HPopupMenu(systemMenu_).itemId(int32_t(systemMenu_->actions().indexOf(action)));
+        QObject::disconnect(action, &QAction::triggered, nullptr, nullptr);
+        QObject::connect(action, &QAction::triggered, action, [this, command] {
+            NestingGuard guard(this);
+            runSystemCommand(command);
+        });
+    }
+}
+
+void WindowImplQt::prepareSystemMenu() {
+    if (systemMenu_ == nullptr) return;
+    NestingGuard guard(this);
+    const std::weak_ptr<void> alive = aliveToken();
+    HPopupMenu wrapper(systemMenu_);
+    MenuEventData open;
+    open.commandId = -1;
+    open.menu = &wrapper;
+    if (sendEvent(EventId::menuOpen, &open, true) || alive.expired()) return;
+    for (int32_t i = 0; i < wrapper.itemCount(); ++i) {
+        if (wrapper.itemKind(i) != 0) continue;
+        MenuEventData prepare;
+        prepare.commandId = wrapper.itemId(i);
+        prepare.menu = &wrapper;
+        const bool taken = sendEvent(EventId::menuItemPrepare, &prepare, true);
+        if (alive.expired()) return;
+        if (!taken && prepare.commandId == CommandId::zoomWindow)
+            systemMenu_->actions().at(i)->setEnabled(isNormal());
+    }
+}
+
+QMenu* WindowImplQt::systemMenu() const {
+    return systemMenu_;
+}
+
+bool WindowImplQt::showSystemMenu() {
+    QWindow* w = geometryWindow();
+    if (systemMenu_ == nullptr || w == nullptr) return false;
+    systemMenu_->popup(w->mapToGlobal(QPoint(0, 0)));
     return true;
 }
 
@@ -338,6 +423,8 @@ bool WindowImplQt::makeSurface(const WindowCreationInfo& info, Kind kind, QWindo
                   std::string("Is HiDPI supported (enables scaling): ") + (hiDpiScaled_ ? "true" : "false")});
     lastRatio_ = surface->devicePixelRatio();
     lastDipSize_ = surface->size();
+    // Relative motion is heard once the program has a window (off X11 there is none to hear).
+    if (!PLATFORM::RawMotion::running()) PLATFORM::RawMotion::start(&WindowImplQt::deliverRawMotion);
     const std::weak_ptr<void> alive = aliveToken();
     EventData none;
     sendEvent(EventId::windowCreated, &none, false);
@@ -789,9 +876,30 @@ void WindowImplQt::getPlacement(WindowPlacement& out) const {
     out.y = g.framePosition.y();
     out.width = g.clientSize.width();
     out.height = g.clientSize.height();
-    // Qt knows no position of a minimised window: the minimised x and y stay not given.
+    // Known once the window was minimised (or a placement gave one); a negative pair is not written.
+    if (minimizedPosition_ && (minimizedPosition_->x() >= 0 || minimizedPosition_->y() >= 0)) {
+        out.minimizedX = minimizedPosition_->x();
+        out.minimizedY = minimizedPosition_->y();
+    }
     out.layerKind = layerKind();
-    out.layerCount = 0;
+    out.layerCount = layerCount(out.layerKind);
+}
+
+int32_t WindowImplQt::layerCount(int32_t kind) const {
+    QWindow* w = geometryWindow();
+    if (kind == 0 || w == nullptr || w->parent() != nullptr || w->handle() == nullptr) return 0;
+    // The window manager's list, bottom first: the windows directly above this one of the same layer.
+    const std::vector<uint32_t> stack = PLATFORM::stackingOrder();
+    const auto own = std::find(stack.begin(), stack.end(), static_cast<uint32_t>(w->winId()));
+    if (own == stack.end()) return 0;
+    int32_t count = 0;
+    for (auto above = own + 1; above != stack.end(); ++above) {
+        const PLATFORM::WindowLayerTraits traits = PLATFORM::layerTraits(*above);
+        const int32_t aboveKind = traits.utility ? (traits.takesNoFocus ? 10 : 5) : traits.keptAbove ? 4 : 0;
+        if (aboveKind != kind) break;
+        ++count;
+    }
+    return count;
 }
 
 void WindowImplQt::setPlacement(const WindowPlacement& placement) {
@@ -826,6 +934,11 @@ void WindowImplQt::setPlacement(const WindowPlacement& placement) {
             }
         }
         g.framePosition = position;
+    }
+    if (placement.minimizedX >= WindowPlacement::notGiven &&
+        placement.minimizedY >= WindowPlacement::notGiven) {
+        minimizedPosition_ = QPoint(placement.minimizedX, placement.minimizedY);
+        minimizedPositionGiven_ = true;
     }
     if (width > 0 || height > 0)
         g.clientSize =
@@ -970,6 +1083,9 @@ void WindowImplQt::sizeStateChanged() {
     const Qt::WindowStates states = w->windowStates();
     const int32_t state = (states & Qt::WindowMinimized) ? 2 : (states & Qt::WindowMaximized) ? 1 : 0;
     if (state == sizeState_) return;
+    // A minimised window stays where it was (X11 unmaps it in place): that is its minimised position,
+    // unless a placement gave the window one.
+    if (state == 2 && !minimizedPositionGiven_) minimizedPosition_ = w->framePosition();
     SizeStateEventData data;
     data.newState = state;
     data.previousState = sizeState_;
@@ -1092,8 +1208,9 @@ bool WindowImplQt::handleQtEvent(QEvent* event) {
         handleFocus(false);
         return false;
     case QEvent::KeyboardLayoutChange: {
+        // The server's keymap is the one the user just switched to.
         PLATFORM::KeyMap layout;
-        if (layout.load()) rebuildKeyCharacterCache(layout);
+        if (layout.loadLive()) rebuildKeyCharacterCache(layout);
         return false;
     }
     default:
@@ -1122,12 +1239,51 @@ bool WindowImplQt::handleMouseButton(QMouseEvent* event) {
     } else {
         data.actionOrVertical = event->type() == QEvent::MouseButtonDblClick ? 3 : 1;
         captured_ = true;
+        // A right press raises the window before it is reported (a context menu then opens above it).
+        if (event->type() == QEvent::MouseButtonPress && event->button() == Qt::RightButton &&
+            (options_ & WindowOption::bringToTopOnRightClick) != 0) {
+            const std::weak_ptr<void> alive = aliveToken();
+            bringToTop();
+            if (alive.expired()) return true;
+        }
     }
     return sendEvent(EventId::mouseButton, &data, false);
 }
 
+double WindowImplQt::rawMotionFactor() {
+    constexpr double defaultMouseSpeed = 10.0;
+    return 0.019 * std::pow(defaultMouseSpeed, 1.747);
+}
+
+bool WindowImplQt::deliverRawMotion(double dx, double dy) {
+    // The window holding the capture; else the one the pointer is in, the innermost should two count it in
+    // (children are made after their parents).
+    WindowImplQt* target = nullptr;
+    const std::vector<WindowImplQt*>& all = liveImplementations();
+    for (auto at = all.rbegin(); at != all.rend(); ++at) {
+        WindowImplQt* impl = *at;
+        if (impl->surface_ == nullptr || impl->window() == nullptr) continue;
+        if (impl->captured_) {
+            target = impl;
+            break;
+        }
+        if (impl->tracking_ && target == nullptr) target = impl;
+    }
+    if (target == nullptr) return false;
+    NestingGuard guard(target);
+    RawMouseEventData data;
+    data.x = target->lastMouse_.x();
+    data.y = target->lastMouse_.y();
+    data.modifiers = modifiersOf(QGuiApplication::keyboardModifiers());
+    const double factor = rawMotionFactor();
+    data.dx = dx * factor;
+    data.dy = dy * factor;
+    return target->sendEvent(EventId::rawMouseMove, &data, false);
+}
+
 bool WindowImplQt::handleMouseMove(QMouseEvent* event) {
     MouseEventData data = mouseData(event->position(), event->modifiers());
+    lastMouse_ = QPoint(data.x, data.y);
     const std::weak_ptr<void> alive = aliveToken();
     if (!tracking_) {
         tracking_ = true;
@@ -1264,6 +1420,10 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
         taken = sendEvent(EventId::keyDown, &data, true);
         if (alive.expired()) return true;
     }
+    // Alt+Space that nobody takes opens the system menu, as the window system's default would.
+    if (!taken && firstPress && key == Qt::Key_Space &&
+        (modifiers & (Modifier::alt | Modifier::ctrl | Modifier::shift)) == Modifier::alt && showSystemMenu())
+        return true;
     if (!taken && runsAccelerators() && firstPress) pendingKeyCode_ = keyCode;
 
     if (!taken && runsAccelerators() && pendingKeyCode_ != 0 &&
@@ -1285,7 +1445,7 @@ bool WindowImplQt::handleKey(QKeyEvent* event) {
     }
     const bool altCharacter = (modifiers & Modifier::alt) != 0;
     if (!textTaken && runsAccelerators() && pending != 0 && (modifiers & Modifier::ctrl) == 0 &&
-        (!altCharacter || altKeyAccelerators_) && !text.isEmpty()) {
+        (!altCharacter || (options_ & WindowOption::altKeyAccelerators) != 0) && !text.isEmpty()) {
         if (runAccelerator(pending)) return true;
     }
     return taken || textTaken;

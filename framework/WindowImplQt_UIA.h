@@ -16,12 +16,14 @@
 #include <QWindow>
 
 #include <memory>
+#include <optional>
 #include <string>
 
 class QBackingStore;
 class QInputMethodEvent;
 class QInputMethodQueryEvent;
 class QKeyEvent;
+class QMenu;
 class QMouseEvent;
 class QWheelEvent;
 
@@ -82,7 +84,8 @@ public:
     void setRestoredRect(const GP::Rect& rect, bool client) override;
     void setRestoredRectPhysical(const GP::Rect& rect, bool client) override;
     // In Qt's device-independent units (96 per inch): the frame's top-left corner and the client size of
-    // the restored geometry. The layer count stays 0: X11 tells a client nothing of the stacking order.
+    // the restored geometry, and the place the window had when it was last minimised. The layer count
+    // comes from the stacking order the window manager publishes (0 where none does).
     void getPlacement(WindowPlacement& out) const override;
     // Brings a position that lies on no screen to the nearest work area and drops a size that cannot fit
     // the desktop before it applies the placement.
@@ -94,8 +97,10 @@ public:
     Point screenPointToClient(Point point) const override;
     void setFocus() override;
     bool focusTopLevel() override;
-    void setReportNonClientClicks(bool report) override { reportNonClientClicks_ = report; }
-    void setAltKeyAccelerators(bool enable) override { altKeyAccelerators_ = enable; }
+    void setReportNonClientClicks(bool report) override {
+        setOption(WindowOption::reportNonClientClicks, report);
+    }
+    void setAltKeyAccelerators(bool enable) override { setOption(WindowOption::altKeyAccelerators, enable); }
     bool isHiDpiScaled() const override { return hiDpiScaled_; }
     bool isDpiAware() const override { return isHiDpiScalingContext(context_); }
     bool isMixedHosting() const override { return mixedHosting_; }
@@ -108,15 +113,27 @@ public:
     static WindowImplQt* of(const QWindow* surface);
     // The surface was deleted by Qt (with its parent); nothing is sent.
     void surfaceDeleted();
-    // The system menu's two commands, which have no menu of their own here (accelerators reach them):
-    // 30301 fits a window that is neither maximised nor minimised to its preferred size, 30311 goes to the
-    // window alone as command 1200. False for any other command.
+    // The system menu's two commands: 30301 fits a window that is neither maximised nor minimised to its
+    // preferred size, 30311 goes to the window alone as command 1200. False for any other command.
     bool runSystemCommand(int32_t command);
+    // The entries style flags 0x40000 ("Show &Toolbar") and 0x20000 ("&Zoom Window") add to the system menu,
+    // after a separator. The window manager's own window menu cannot take entries, so they are a menu of the
+    // window's, opened by Alt+Space when the window manager leaves that key to the window; its choices are
+    // system commands. Null without those flags.
+    QMenu* systemMenu() const;
+    // Opens the system menu at the window's top-left corner; false without one.
+    bool showSystemMenu();
     // A window that scales itself and finds a new pixel ratio (moved to another screen) tells its window
     // object the new whole-number scale (1000015) and repaints everything.
     void checkScaleChange();
     // What Qt's events do; true when the event is taken.
     virtual bool handleQtEvent(QEvent* event);
+    // A device's relative motion (raw counts): event 1006 to the window that holds the capture, else to
+    // the one the pointer is in, scaled as the system's mouse speed scales it. False when no window took it.
+    static bool deliverRawMotion(double dx, double dy);
+    // The factor of raw counts: 0.019 times the mouse speed setting (1 to 20) to the power 1.747. X has no
+    // such setting: the speed is that setting's default, 10.
+    static double rawMotionFactor();
 
     QBackingStore* backingStore() const { return backingStore_.get(); }
     DeviceContextImpl* deviceContext() const { return deviceContext_.get(); }
@@ -164,6 +181,8 @@ protected:
     bool reportsDeactivation_ = true;
     // A new client size is reported as 1000003 with the unchanged size state (dialogs report their own).
     bool reportsResize_ = true;
+    // Style flags 0x20000 and 0x40000 add system-menu entries (a dialog's template has none).
+    bool takesSystemMenuEntries_ = true;
 
     // Keys as framework events (1100, 1101, the typed text, accelerators) to the window object, then
     // to the application when the window leaves them.
@@ -214,6 +233,14 @@ private:
     // A restored geometry set while the window was not normal, applied once it is normal again.
     void applyPendingNormalGeometry();
     int32_t layerKind() const;
+    void buildSystemMenu(uint32_t styleFlags);
+    // What opening the system menu tells the window: 1202, then 1201 for each item; the zoom entry nobody
+    // prepares is enabled only while the window is normal.
+    void prepareSystemMenu();
+    // The windows directly above this top-level one in the window manager's stacking list that have the
+    // same layer kind; 0 for kind 0.
+    int32_t layerCount(int32_t kind) const;
+    void setOption(uint32_t bit, bool on) { options_ = on ? (options_ | bit) : (options_ & ~bit); }
 
     // Shared with a paint in progress, which a paint handler that destroys the window must not pull away.
     std::shared_ptr<QBackingStore> backingStore_;
@@ -242,9 +269,8 @@ private:
     bool acceptsDrops_ = false;
     // The child window the drag in progress was handed to.
     QPointer<QWindow> dragChild_;
+    QPointer<QMenu> systemMenu_;
     bool layered_ = false;
-    bool reportNonClientClicks_ = false;
-    bool altKeyAccelerators_ = false;
     // Input state.
     bool tracking_ = false;
     bool captured_ = false;
@@ -254,8 +280,13 @@ private:
     uint32_t lastModifiers_ = 0;
     // Added to reported positions during an endless drag; reset at every press and release.
     QPoint dragOffset_;
+    // The last pointer position reported (logical, without the drag offset).
+    QPoint lastMouse_;
     NormalGeometry normal_;
     bool normalPending_ = false;
+    // The frame's corner while minimised (Qt's units), once the window was minimised or a placement gave it.
+    std::optional<QPoint> minimizedPosition_;
+    bool minimizedPositionGiven_ = false;
 };
 
 class MainWindowImplQt : public WindowImplQt {

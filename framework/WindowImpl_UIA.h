@@ -91,6 +91,9 @@ public:
     virtual bool focusTopLevel() { return false; }
     virtual void setReportNonClientClicks(bool report) { (void)report; }
     virtual void setAltKeyAccelerators(bool enable) { (void)enable; }
+    // The option word (WindowOption bits); a window without these choices keeps it and ignores it.
+    virtual void setWindowOptions(uint32_t options) { options_ = options; }
+    uint32_t windowOptions() const { return options_; }
     virtual bool isHiDpiScaled() const { return false; }
     virtual bool isDpiAware() const { return false; }
     virtual bool isMixedHosting() const { return false; }
@@ -136,6 +139,7 @@ protected:
     // Expires when the implementation is deleted (a handler may delete its window object).
     std::weak_ptr<void> aliveToken() const { return alive_; }
     bool destroyed_ = false;
+    uint32_t options_ = WindowOption::initial;
     const QCursor* cursor_ = nullptr;
     bool cursorSet_ = false;
 

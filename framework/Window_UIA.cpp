@@ -174,6 +174,11 @@ bool Window::isMixedHosting() const {
     return implementation_ != nullptr && implementation_->isMixedHosting();
 }
 
+void Window::setWindowOption(int32_t option) {
+    windowOption_ = option;
+    if (implementation_ != nullptr) implementation_->setWindowOptions(static_cast<uint32_t>(option));
+}
+
 MainWindow::~MainWindow() {
     Application* application = Application::instance();
     if (application != nullptr && application->mainWindow() == this) application->setMainWindow(nullptr);

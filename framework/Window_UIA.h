@@ -102,6 +102,10 @@ public:
     bool isHiDpiScaled() const;
     bool isDpiAware() const;
     bool isMixedHosting() const;
+    // Stores the option word (WindowOption bits) in the window and, when it has one, its implementation; an
+    // implementation made later takes the window's word.
+    void setWindowOption(int32_t option);
+    int32_t windowOption() const { return windowOption_; }
 
 protected:
     bool defaultOnEvent(uint32_t id, EventData* data) {
@@ -109,6 +113,9 @@ protected:
         (void)data;
         return false;
     }
+
+private:
+    int32_t windowOption_ = WindowOption::initial;
 };
 
 class ChildWindow : public Window {

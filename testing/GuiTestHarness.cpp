@@ -173,6 +173,12 @@ void XTestInput::moveTo(int x, int y) {
     sync();
 }
 
+void XTestInput::moveBy(int dx, int dy) {
+    if (display_ == nullptr) return;
+    XTestFakeRelativeMotionEvent(display_, dx, dy, CurrentTime);
+    sync();
+}
+
 void XTestInput::button(unsigned button, bool down) {
     if (display_ == nullptr) return;
     XTestFakeButtonEvent(display_, button, down ? True : False, CurrentTime);

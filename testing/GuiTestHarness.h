@@ -54,6 +54,8 @@ public:
 
     // Screen pixels.
     void moveTo(int x, int y);
+    // Relative motion, as a mouse reports it.
+    void moveBy(int dx, int dy);
     // 1 left, 2 middle, 3 right, 4/5 wheel up/down, 6/7 wheel left/right.
     void button(unsigned button, bool down);
     void click(unsigned button);

@@ -100,6 +100,7 @@ bool HalvionApp::init() {
     info.setTitle(displayName().c_str());
     info.styleFlags |= UIA::StyleFlag::fixedSize | UIA::StyleFlag::acceptsDrops;
     mainWindow->create(info);
+    mainWindow->setWindowOption(UIA::WindowOption::bringToTopOnRightClick);
 
     if (!host->loadAudioSettings()) AB::runAudioSettingsDialog(host, mainWindow, "", 4);
     mainWindow->show(true);

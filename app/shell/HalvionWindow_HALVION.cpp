@@ -61,6 +61,8 @@ UIA::Point HalvionWindow::placement(UIA::Size size) {
 }
 
 bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
+    // A right press raises the window and nothing else of the option word is on.
+    setWindowOption(UIA::WindowOption::bringToTopOnRightClick);
     HalvionEditor* editor = halvionEditor();
     if (editor != nullptr) editor->sizeFromForms();
     const UIA::Size size = editor != nullptr ? editor->size() : UIA::Size{};

@@ -3,6 +3,7 @@
 #include "framework/Dialog_UIA.h"
 
 #include "framework/DialogImplQt_UIA.h"
+#include "framework/DialogTemplate_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
 #include "framework/Init_UIA.h"
 #include "framework/Screen_UIA.h"
@@ -12,6 +13,8 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QFocusEvent>
+#include <QFont>
+#include <QFontMetrics>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QScreen>
@@ -238,6 +241,224 @@ TEST_F(DialogFixture, TimersTickDuringTheModalRunAndADialogOpenedFromADialogRuns
     EXPECT_GE(ticksWhenInnerReturned, ticksWhenInnerOpened + 3);
     EXPECT_EQ(inner.count(EventId::windowDestroyed), 1);
     EXPECT_EQ(outer.count(EventId::windowDestroyed), 1);
+}
+
+// The template: the frame by the style flags, centred unless a position is given, the size and the
+// position in dialog units of the base units (integer division), a position with an owner relative to its
+// client area, and a size of the whole window widened by the frame.
+TEST(DialogTemplate, TheStyleSizeAndPositionFollowTheRecordInDialogUnits) {
+    using namespace DialogStyle;
+    constexpr uint32_t size = ContentFlag::size | ContentFlag::clientSize;
+    const Rect frame{4, 24, 4, 4};
+    struct Case {
+        const char* what;
+        uint32_t styleFlags, contentFlags;
+        Rect rect;
+        DialogBaseUnits units;
+        Point ownerOrigin;
+        uint32_t style;
+        int16_t x, y, cx, cy;
+    } cases[] = {
+        {"plain", 0, 0, {}, {8, 16}, {}, caption | centre | modalFrame, 0, 0, 100, 100},
+        {"no caption", StyleFlag::noCaption, 0, {}, {8, 16}, {}, popup | centre | modalFrame, 0, 0, 100, 100},
+        {"resizable",
+         StyleFlag::resizable,
+         0,
+         {},
+         {8, 16},
+         {},
+         caption | centre | thickFrame,
+         0,
+         0,
+         100,
+         100},
+        {"frameless resizable",
+         StyleFlag::resizable | StyleFlag::frameless,
+         0,
+         {},
+         {8, 16},
+         {},
+         caption | centre,
+         0,
+         0,
+         100,
+         100},
+        {"close box",
+         StyleFlag::systemMenu,
+         0,
+         {},
+         {8, 16},
+         {},
+         caption | centre | modalFrame | systemMenu,
+         0,
+         0,
+         100,
+         100},
+        {"client size",
+         0,
+         size,
+         {0, 0, 400, 300},
+         {8, 16},
+         {},
+         caption | centre | modalFrame,
+         0,
+         0,
+         200,
+         150},
+        {"whole units only",
+         0,
+         size,
+         {0, 0, 400, 300},
+         {7, 15},
+         {},
+         caption | centre | modalFrame,
+         0,
+         0,
+         228,
+         160},
+        {"a whole-window size takes the frame",
+         0,
+         ContentFlag::size,
+         {0, 0, 400, 300},
+         {8, 16},
+         {},
+         caption | centre | modalFrame,
+         0,
+         0,
+         208,
+         178},
+        {"position",
+         0,
+         ContentFlag::position,
+         {50, 60, 50, 60},
+         {8, 16},
+         {},
+         caption | modalFrame,
+         25,
+         30,
+         100,
+         100},
+        {"position by the owner",
+         0,
+         ContentFlag::position | ContentFlag::owner,
+         {150, 260, 150, 260},
+         {8, 16},
+         {100, 200},
+         caption | modalFrame,
+         25,
+         30,
+         100,
+         100},
+        {"left of the owner",
+         0,
+         ContentFlag::position | ContentFlag::owner,
+         {90, 200, 90, 200},
+         {8, 16},
+         {100, 200},
+         caption | modalFrame,
+         -5,
+         0,
+         100,
+         100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowCreationInfo record;
+        record.styleFlags = c.styleFlags;
+        record.contentFlags = c.contentFlags;
+        record.rect = c.rect;
+        const DialogTemplate t = buildDialogTemplate(record, c.units, c.ownerOrigin, frame);
+        EXPECT_EQ(t.style, c.style);
+        EXPECT_EQ(t.extendedStyle, 0u);
+        EXPECT_EQ((std::vector<int16_t>{t.x, t.y, t.cx, t.cy}), (std::vector<int16_t>{c.x, c.y, c.cx, c.cy}));
+        EXPECT_TRUE(t.title.empty());
+    }
+}
+
+// The title is cut at 256 UTF-16 units, never inside a pair; the bytes are the in-memory template: style,
+// extended style, no controls, the four coordinates, empty menu and class, the title with its zero.
+TEST(DialogTemplate, TheTitleIsCutAt256UnitsAndTheBytesAreTheTemplate) {
+    WindowCreationInfo record;
+    record.setTitle(std::string(300, 'a').c_str());
+    EXPECT_EQ(buildDialogTemplate(record, {}, {}, {}).title, std::u16string(256, u'a'));
+    // A clef (two units) at units 256 and 257 goes whole.
+    record.setTitle((std::string(255, 'a') + "\xF0\x9D\x84\x9E").c_str());
+    EXPECT_EQ(buildDialogTemplate(record, {}, {}, {}).title, std::u16string(255, u'a'));
+
+    record.setTitle("Hi");
+    record.contentFlags |= ContentFlag::size | ContentFlag::clientSize;
+    record.rect = {0, 0, 16, 32};
+    const DialogTemplate t = buildDialogTemplate(record, {8, 16}, {}, {});
+    const std::vector<uint8_t> expected = {0x80, 0x08, 0xC0, 0x00, 0, 0, 0, 0, 0,   0, 0,   0, 0, 0,
+                                           8,    0,    16,   0,    0, 0, 0, 0, 'H', 0, 'i', 0, 0, 0};
+    EXPECT_EQ(t.bytes(), expected);
+    EXPECT_EQ(t.titleUtf8(), "Hi");
+}
+
+// Dialog units follow the font: half of the letters' average advance rounded up, and the line height; a
+// font of twice the size has about twice the units.
+TEST(DialogTemplate, TheBaseUnitsFollowTheDialogFontsCharacterSize) {
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(12);
+    const DialogBaseUnits small = dialogBaseUnits(font);
+    font.setPixelSize(24);
+    const DialogBaseUnits large = dialogBaseUnits(font);
+    EXPECT_GT(small.width, 2);
+    EXPECT_GT(small.height, 10);
+    EXPECT_NEAR(large.width, 2 * small.width, 2);
+    EXPECT_NEAR(large.height, 2 * small.height, 2);
+    const DialogBaseUnits app = dialogBaseUnits();
+    EXPECT_EQ(app.height, QFontMetrics(QGuiApplication::font()).height());
+}
+
+// A dialog is made from its template: its frame and close box, centred without a position, and at the
+// given position (the owner's client area does not move it again); its title as the template cuts it.
+TEST_F(DialogFixture, TheDialogIsMadeFromItsTemplate) {
+    Window owner;
+    ASSERT_TRUE(owner.createImpl(clientWindow(200, 150, 800, 600)));
+    owner.show(true);
+    struct Case {
+        const char* what;
+        uint32_t styleFlags;
+        bool positioned;
+        bool titleBar, closeBox;
+    } cases[] = {
+        {"caption and close box", StyleFlag::systemMenu, false, true, true},
+        {"no caption", StyleFlag::noCaption, false, false, false},
+        {"at a position", 0, true, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TestDialog dialog;
+        WindowCreationInfo info = dialogRecord(300, 200);
+        info.styleFlags = c.styleFlags;
+        info.setTitle(std::string(300, 'x').c_str());
+        if (c.positioned) {
+            info.contentFlags |= ContentFlag::position | ContentFlag::owner;
+            info.owner = &owner;
+            info.rect = {260, 230, 560, 430};
+        }
+        Qt::WindowFlags flags;
+        QPoint at;
+        std::string title;
+        DialogTemplate made;
+        ASSERT_TRUE(runDialog(dialog, info, [&] {
+            QWindow* surface = dialog.implementation()->nativeHandle();
+            flags = surface->flags();
+            at = surface->framePosition();
+            title = surface->title().toStdString();
+            made = dynamic_cast<DETAIL::DialogImplQt*>(dialog.implementation())->dialogTemplate();
+            dialog.end();
+        }));
+        EXPECT_EQ(flags.testFlag(Qt::WindowTitleHint), c.titleBar);
+        EXPECT_EQ(flags.testFlag(Qt::WindowCloseButtonHint), c.closeBox);
+        EXPECT_EQ((made.style & DialogStyle::centre) != 0, !c.positioned);
+        EXPECT_EQ(title, std::string(256, 'x'));
+        if (c.positioned) {
+            EXPECT_EQ(at, QPoint(260, 230));
+        }
+    }
+    owner.implementation()->destroyWindow();
 }
 
 // Disabled in the normal run: it needs QT_SCALE_FACTOR=1.5 from the process's start.

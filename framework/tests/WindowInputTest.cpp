@@ -466,3 +466,60 @@ TEST_F(WindowInput, AnEndlessDragMovesTheHiddenCursorBackAndKeepsCounting) {
 }
 
 } // namespace
+
+namespace {
+
+// The option word: a right press raises the window before it is reported only while its bit is set, and
+// characters typed with Alt reach the accelerators only while theirs is. A word set before the window
+// has an implementation reaches the implementation made later.
+TEST_F(WindowInput, TheOptionWordDecidesTheRightPressRaiseAndAltAccelerators) {
+    scope.app->accelerators().add(Modifier::alt | 'A', 601);
+    struct Case {
+        const char* name;
+        int32_t option;
+        Qt::MouseButton button;
+        std::vector<uint32_t> pressIds;
+        std::vector<uint32_t> altTypingIds;
+    } cases[] = {
+        {"the initial word", WindowOption::initial, Qt::RightButton, {1000004, 1000}, {1103, 1100, 1102}},
+        {"no option", 0, Qt::RightButton, {1000}, {1103, 1100, 1102}},
+        {"a left press never raises",
+         WindowOption::bringToTopOnRightClick,
+         Qt::LeftButton,
+         {1000},
+         {1103, 1100, 1102}},
+        {"Alt accelerators",
+         WindowOption::altKeyAccelerators,
+         Qt::RightButton,
+         {1000},
+         {1103, 1100, 1102, 1200}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        window.setWindowOption(c.option);
+        EXPECT_EQ(window.windowOption(), c.option);
+        EXPECT_EQ(window.implementation()->windowOptions(), uint32_t(c.option));
+        window.events.clear();
+        mouse(QEvent::MouseButtonPress, {5, 5}, c.button, c.button);
+        std::vector<uint32_t> pressIds;
+        for (uint32_t id : window.events)
+            if (id == 1000 || id == 1000004) pressIds.push_back(id);
+        EXPECT_EQ(pressIds, c.pressIds);
+        mouse(QEvent::MouseButtonRelease, {5, 5}, c.button, Qt::NoButton);
+        window.seen.clear();
+        key(QEvent::KeyPress, Qt::Key_A, Qt::AltModifier, xA, symA, "a");
+        EXPECT_EQ(window.ids(), c.altTypingIds);
+        key(QEvent::KeyRelease, Qt::Key_A, {}, xA, symA);
+    }
+
+    RecordingWindow<Window> later;
+    later.setWindowOption(WindowOption::altKeyAccelerators);
+    ASSERT_TRUE(later.createImpl(clientWindow(0, 0, 50, 50)));
+    EXPECT_EQ(later.implementation()->windowOptions(), WindowOption::altKeyAccelerators);
+    later.implementation()->setReportNonClientClicks(true);
+    EXPECT_EQ(later.implementation()->windowOptions(),
+              WindowOption::altKeyAccelerators | WindowOption::reportNonClientClicks);
+    later.implementation()->destroyWindow();
+}
+
+} // namespace

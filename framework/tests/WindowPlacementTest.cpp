@@ -144,7 +144,10 @@ TEST_F(PlacementFixture, PlacementsRoundTripAndAMaximisedWindowKeepsItsRestoredG
     EXPECT_EQ(window.getSize(true), (Size{320, 240}));
 
     // A stored maximised placement maximises over the geometry it gives; minimised and hidden likewise.
+    // The minimised position it gives is the window's from then on.
     WindowPlacement stored = normal;
+    stored.minimizedX = 30;
+    stored.minimizedY = 40;
     for (int32_t state : {3, 2, 0, 1}) {
         SCOPED_TRACE(state);
         stored.state = state;
@@ -188,6 +191,48 @@ TEST_F(PlacementFixture, TheLayerKindFollowsTheWindowsFlagsAndTheCountIsZero) {
     QWindow* surface = window.implementation()->nativeHandle();
     surface->setFlags(surface->flags() | Qt::WindowDoesNotAcceptFocus);
     EXPECT_EQ(placementOf(window).layerKind, 10);
+}
+
+// The minimised position is not given before the window was ever minimised; minimising takes the place the
+// window stays at, restoring keeps it, and a placement that gives one replaces it.
+TEST_F(PlacementFixture, TheMinimisedPositionIsWhereTheWindowWasMinimised) {
+    Window window;
+    makeWindow(window);
+    auto* impl = window.implementation();
+    QWindow* surface = impl->nativeHandle();
+    EXPECT_LT(placementOf(window).minimizedX, WindowPlacement::notGiven);
+    EXPECT_LT(placementOf(window).minimizedY, WindowPlacement::notGiven);
+
+    const QPoint at = surface->framePosition();
+    impl->minimize();
+    ASSERT_TRUE(processUntil([&] { return impl->isMinimized(); }));
+    WindowPlacement p = placementOf(window);
+    EXPECT_EQ(p.state, 2);
+    EXPECT_EQ((Point{p.minimizedX, p.minimizedY}), (Point{at.x(), at.y()}));
+    impl->restore();
+    ASSERT_TRUE(processUntil([&] { return impl->isNormal(); }));
+    p = placementOf(window);
+    EXPECT_EQ(p.state, 1);
+    EXPECT_EQ((Point{p.minimizedX, p.minimizedY}), (Point{at.x(), at.y()}));
+
+    struct Case {
+        const char* what;
+        int32_t x, y;
+        Point want;
+    } cases[] = {
+        {"given", 700, 20, {700, 20}},
+        {"only x given keeps the last", 900, WindowPlacement::notGiven - 1, {700, 20}},
+        {"negative but given: kept, not reported", -50, -60, {-10000, -10000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WindowPlacement stored = placementOf(window);
+        stored.minimizedX = c.x;
+        stored.minimizedY = c.y;
+        impl->setPlacement(stored);
+        p = placementOf(window);
+        EXPECT_EQ((Point{p.minimizedX, p.minimizedY}), c.want);
+    }
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QImage>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProcess>
@@ -21,6 +22,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <X11/keysym.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -472,6 +475,86 @@ TEST_F(WindowFixture, SystemCommandsZoomAnUnmaximisedWindowAndTellTheWindowOfThe
     EXPECT_EQ(window.count(EventId::command), 1);
     EXPECT_EQ(std::count(scope.app->events.begin(), scope.app->events.end(), EventId::command), 0);
     EXPECT_FALSE(impl->runSystemCommand(CommandId::quit));
+}
+
+// Style flags 0x40000 and 0x20000 end the system menu with a separator, "Show &Toolbar" and "&Zoom Window";
+// its choices are system commands (zoom fits a normal window, the toolbar goes to the window alone), the
+// zoom entry is enabled only while the window is normal, and Alt+Space opens the menu.
+TEST_F(WindowFixture, TheSystemMenuEntriesOfTheStyleFlagsAreSystemCommands) {
+    struct Case {
+        const char* what;
+        uint32_t style;
+        std::vector<int32_t> ids; // 0 for the separator
+        std::vector<std::string> texts;
+    } cases[] = {
+        {"both",
+         StyleFlag::zoomWindowItem | StyleFlag::showToolbarItem,
+         {0, 30311, 30301},
+         {"", "Show &Toolbar", "&Zoom Window"}},
+        {"zoom only", StyleFlag::zoomWindowItem, {0, 30301}, {"", "&Zoom Window"}},
+        {"toolbar only", StyleFlag::showToolbarItem, {0, 30311}, {"", "Show &Toolbar"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Window window;
+        ASSERT_TRUE(window.createImpl(clientWindow(0, 0, 100, 100, StyleFlag::resizable | c.style)));
+        auto* impl = dynamic_cast<DETAIL::WindowImplQt*>(window.implementation());
+        ASSERT_NE(impl->systemMenu(), nullptr);
+        HPopupMenu menu(impl->systemMenu());
+        std::vector<int32_t> ids;
+        std::vector<std::string> texts;
+        for (int32_t i = 0; i < menu.itemCount(); ++i) {
+            ids.push_back(menu.itemId(i));
+            texts.push_back(impl->systemMenu()->actions().at(i)->text().toStdString());
+        }
+        EXPECT_EQ(ids, c.ids);
+        EXPECT_EQ(texts, c.texts);
+    }
+    Window plain;
+    ASSERT_TRUE(plain.createImpl(clientWindow(0, 0, 100, 100, StyleFlag::resizable)));
+    EXPECT_EQ(dynamic_cast<DETAIL::WindowImplQt*>(plain.implementation())->systemMenu(), nullptr);
+    EXPECT_FALSE(dynamic_cast<DETAIL::WindowImplQt*>(plain.implementation())->showSystemMenu());
+
+    ApplicationScope scope;
+    RecordingWindow<Window> window;
+    window.onEventHook = [](uint32_t id, EventData* data) {
+        if (id != EventId::preferredSize) return -1;
+        *static_cast<SizeEventData*>(data) = SizeEventData{{}, 250, 180};
+        return 1;
+    };
+    ASSERT_TRUE(window.createImpl(clientWindow(
+        0, 0, 100, 100, StyleFlag::resizable | StyleFlag::zoomWindowItem | StyleFlag::showToolbarItem)));
+    auto* impl = dynamic_cast<DETAIL::WindowImplQt*>(window.implementation());
+    QMenu* menu = impl->systemMenu();
+    QAction* toolbar = menu->actions().at(1);
+    QAction* zoom = menu->actions().at(2);
+    window.show(true);
+
+    impl->maximize();
+    ASSERT_TRUE(processUntil([&] { return impl->isMaximized(); }));
+    window.events.clear();
+    emit menu->aboutToShow();
+    const std::vector<uint32_t> opening = {1202, 1201, 1201};
+    EXPECT_EQ(window.events, opening);
+    EXPECT_FALSE(zoom->isEnabled());
+    zoom->trigger();
+    EXPECT_EQ(window.count(EventId::preferredSize), 0);
+    impl->restore();
+    ASSERT_TRUE(processUntil([&] { return impl->isNormal(); }));
+    emit menu->aboutToShow();
+    EXPECT_TRUE(zoom->isEnabled());
+    zoom->trigger();
+    EXPECT_EQ(window.getSize(true), (Size{250, 180}));
+
+    toolbar->trigger();
+    EXPECT_EQ(window.count(EventId::command), 1);
+    EXPECT_EQ(std::count(scope.app->events.begin(), scope.app->events.end(), EventId::command), 0);
+
+    QKeyEvent altSpace(QEvent::KeyPress, Qt::Key_Space, Qt::AltModifier, 65, XK_space, 0, " ");
+    QCoreApplication::sendEvent(impl->nativeHandle(), &altSpace);
+    EXPECT_TRUE(menu->isVisible());
+    menu->close();
+    impl->destroyWindow();
 }
 
 TEST_F(WindowFixture, MenuCommandsReachTheMainWindowFirstAndTheZoomItemFollowsItsState) {

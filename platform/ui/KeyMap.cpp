@@ -1,6 +1,9 @@
 // Keyboard layouts through libxkbcommon.
 #include "platform/ui/KeyMap.h"
 
+#include "platform/ui/XConnection.h"
+
+#include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
 #include <cstdlib>
@@ -68,6 +71,25 @@ bool KeyMap::load(const std::string& layout, const std::string& variant) {
     names.layout = chosenLayout.empty() ? nullptr : chosenLayout.c_str();
     names.variant = chosenLayout.empty() || chosenVariant.empty() ? nullptr : chosenVariant.c_str();
     keymap_ = xkb_keymap_new_from_names(context_, &names, XKB_KEYMAP_COMPILE_NO_FLAGS);
+    return keymap_ != nullptr;
+}
+
+bool KeyMap::loadFromServer() {
+    if (keymap_ != nullptr) {
+        xkb_keymap_unref(keymap_);
+        keymap_ = nullptr;
+    }
+    xcb_connection_t* connection = DETAIL::qtConnection();
+    if (connection == nullptr) return false;
+    if (context_ == nullptr) context_ = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (context_ == nullptr) return false;
+    if (xkb_x11_setup_xkb_extension(connection, XKB_X11_MIN_MAJOR_XKB_VERSION, XKB_X11_MIN_MINOR_XKB_VERSION,
+                                    XKB_X11_SETUP_XKB_EXTENSION_NO_FLAGS, nullptr, nullptr, nullptr,
+                                    nullptr) == 0)
+        return false;
+    const int32_t device = xkb_x11_get_core_keyboard_device_id(connection);
+    if (device < 0) return false;
+    keymap_ = xkb_x11_keymap_new_from_device(context_, connection, device, XKB_KEYMAP_COMPILE_NO_FLAGS);
     return keymap_ != nullptr;
 }
 

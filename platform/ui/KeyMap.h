@@ -1,5 +1,6 @@
-// The keyboard layout as libxkbcommon compiles it: which keysym and character each key gives without
-// modifiers, and the key's position as a PC scan code. Main thread; one object per layout.
+// The keyboard layout as libxkbcommon compiles it, from the X server's own keymap or from layout names:
+// which keysym and character each key gives without modifiers, and the key's position as a PC scan code.
+// Main thread; one object per layout.
 #pragma once
 
 #include <cstdint>
@@ -22,6 +23,12 @@ public:
     // variables, else the system keyboard of /etc/default/keyboard, else the library's default ("us").
     // False (and no map) when the names cannot be compiled.
     bool load(const std::string& layout = {}, const std::string& variant = {});
+    // The keymap the X server holds now for the core keyboard (the live layout, with every option and
+    // change made since the session began), read through Qt's connection. False (and no map) off X11 or
+    // without the server's keyboard extension.
+    bool loadFromServer();
+    // The server's keymap where there is one, else the system's layout (load with no names).
+    bool loadLive() { return loadFromServer() || load(); }
     bool isLoaded() const { return keymap_ != nullptr; }
 
     // For an X keycode (evdev code + 8): the keysym of the first group's first level, 0 when none.

@@ -10,5 +10,8 @@ namespace OV::PLATFORM {
 // True when the server's keyboard holds the X keycode down now; false for keycode 0, off X11 or without
 // an answer.
 bool keyHeldDown(uint32_t keycode);
+// True when a key the server maps to the Alt modifier (Mod1) is down now, whatever the window with the
+// keyboard sees; false off X11 or without an answer.
+bool altHeldDown();
 
 } // namespace OV::PLATFORM

@@ -8,10 +8,12 @@
 #include "framework/Window_UIA.h"
 #include "framework/tests/UiaTestSupport.h"
 #include "framework/tests/WindowTestSupport.h"
+#include "platform/ui/KeyMap.h"
 #include "testing/GuiTestHarness.h"
 
 #include <QGuiApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QWindow>
@@ -212,6 +214,116 @@ TEST_F(InputXcb, AfterSwitchingToAGermanLayoutTheYPositionTypesZ) {
     ASSERT_EQ(downs.size(), 1u);
     EXPECT_EQ(downs[0].code, uint32_t('Z'));
     EXPECT_EQ(downs[0].a, 'Y');
+}
+
+// The key tables follow the keymap the server holds, not the layout names the system was set up with:
+// after the server switched to a German layout the Y position types Z, for a key without keysym too.
+TEST_F(InputXcb, TheKeyTablesAreBuiltFromTheServersLiveKeymap) {
+    const auto setLayout = [](const char* layout) {
+        return QProcess::execute("setxkbmap", {"-display", qEnvironmentVariable("DISPLAY"), layout});
+    };
+    constexpr unsigned yPosition = 21 + 8; // evdev KEY_Y
+    struct Case {
+        const char* layout;
+        uint32_t keysym;
+        uint32_t keyCode;
+    } cases[] = {{"de", XK_z, 'Z'}, {"us", XK_y, 'Y'}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layout);
+        ASSERT_EQ(setLayout(c.layout), 0);
+        processFor(100);
+        OV::PLATFORM::KeyMap live;
+        ASSERT_TRUE(live.loadFromServer());
+        EXPECT_EQ(live.baseKeysym(yPosition), c.keysym);
+        // A layout change reaches the window: its tables are refilled from the server's map.
+        QEvent changed(QEvent::KeyboardLayoutChange);
+        QCoreApplication::sendEvent(surface, &changed);
+        EXPECT_EQ(keyPressCodes(yPosition, 0, 0, false).keyCode, c.keyCode);
+    }
+}
+
+// A host of kind 8 keeps Alt from its plug-in's window: there the Alt bit comes from the key held on the
+// server, for mouse and key events alike; any other host reports what the event carries.
+TEST_F(InputXcb, UnderHostKindEightAltHeldOnTheServerSetsTheAltBit) {
+    const unsigned altKey = input.keycodeOf(XK_Alt_L);
+    ASSERT_NE(altKey, 0u);
+    struct Case {
+        uint32_t hostKind;
+        bool altHeld;
+        uint32_t modifiers;
+    } cases[] = {{8, true, Modifier::alt}, {8, false, 0}, {1, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.hostKind << (c.altHeld ? " Alt held" : ""));
+        AppModule::plugInType() = c.hostKind;
+        if (c.altHeld) input.key(altKey, true);
+        input.sync();
+        seen.clear();
+        // The event itself carries no Alt, as under a host that takes the key.
+        QMouseEvent move(QEvent::MouseMove, QPointF(20, 20), surface->mapToGlobal(QPointF(20, 20)),
+                         Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(surface, &move);
+        if (c.altHeld) input.key(altKey, false);
+        input.sync();
+        const auto moves = only(EventId::mouseMove);
+        ASSERT_FALSE(moves.empty());
+        EXPECT_EQ(moves.back().code, c.modifiers);
+        settle();
+    }
+}
+
+// A device's relative motion reaches the window the pointer is in as event 1006: the pointer's last
+// position, and the raw counts times 0.019 x 10^1.747 (the default mouse speed).
+TEST_F(InputXcb, RelativeMotionOfTheDeviceArrivesAsRawMouseEvents) {
+    std::vector<RawMouseEventData> raws;
+    auto recording = window.onEventHook;
+    window.onEventHook = [&raws, recording](uint32_t id, EventData* data) {
+        if (id == EventId::rawMouseMove) raws.push_back(*static_cast<RawMouseEventData*>(data));
+        return recording(id, data);
+    };
+    moveInWindow(QPoint(40, 30));
+    settle();
+    ASSERT_FALSE(only(EventId::mouseMove).empty());
+    const Seen last = only(EventId::mouseMove).back();
+    raws.clear();
+
+    input.moveBy(5, -3);
+    settle();
+    const double factor = 0.019 * std::pow(10.0, 1.747);
+    ASSERT_EQ(raws.size(), 1u);
+    // The device's report comes before the pointer's move it makes: the position is the one before it.
+    EXPECT_EQ(raws[0].x, last.a);
+    EXPECT_EQ(raws[0].y, last.b);
+    EXPECT_DOUBLE_EQ(raws[0].dx, 5 * factor);
+    EXPECT_DOUBLE_EQ(raws[0].dy, -3 * factor);
+
+    // A child window the pointer is in hears it, not its parent.
+    RecordingWindow<ChildWindow> child;
+    std::vector<RawMouseEventData> childRaws;
+    child.onEventHook = [&childRaws](uint32_t id, EventData* data) {
+        if (id == EventId::rawMouseMove) childRaws.push_back(*static_cast<RawMouseEventData*>(data));
+        return -1;
+    };
+    WindowCreationInfo inside = UiaTest::clientWindow(150, 100, 100, 80);
+    inside.contentFlags = ContentFlag::size | ContentFlag::position | ContentFlag::owner;
+    inside.owner = &window;
+    ASSERT_TRUE(child.createImpl(inside));
+    settle();
+    moveInWindow(QPoint(200, 140));
+    settle();
+    raws.clear();
+    input.moveBy(1, 1);
+    settle();
+    EXPECT_TRUE(raws.empty());
+    EXPECT_EQ(childRaws.size(), 1u);
+    child.implementation()->destroyWindow();
+
+    // Another window that the pointer is not in hears nothing; a window that left the pointer neither.
+    moveInWindow(QPoint(500, 500));
+    settle();
+    raws.clear();
+    input.moveBy(2, 2);
+    settle();
+    EXPECT_TRUE(raws.empty());
 }
 
 TEST_F(InputXcb, TheHarnessReadsBackWhatTheWindowPainted) {

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <unistd.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -228,6 +229,84 @@ TEST(WindowXcb, AtTwiceTheDensity) {
     const QByteArray output = child.readAll();
     EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
     EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+}
+
+// The stacking list as a window manager publishes it on the root window (this server runs none); an empty
+// list removes it.
+void publishStacking(const std::vector<uint32_t>& bottomFirst) {
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* c = x11->connection();
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const char name[] = "_NET_CLIENT_LIST_STACKING";
+    xcb_intern_atom_reply_t* a =
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(a, nullptr);
+    if (bottomFirst.empty())
+        xcb_delete_property(c, root, a->atom);
+    else
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, a->atom, XCB_ATOM_WINDOW, 32,
+                            static_cast<uint32_t>(bottomFirst.size()), bottomFirst.data());
+    free(a);
+    xcb_flush(c);
+}
+
+// The layer count is the number of windows of the same layer kind directly above a window in the
+// window manager's stacking list, up to the first of another kind; the kinds of the windows above come from
+// the properties they show the window manager (a utility window, one kept above).
+TEST(WindowXcb, TheLayerCountFollowsTheStackingListTheWindowManagerPublishes) {
+    ASSERT_TRUE(Init_UIA());
+    // Fixed-size windows are tool windows (kind 5); a resizable top-most one is kind 4, a plain one 0.
+    Window toolA, toolB, toolC, topA, topB, plain;
+    struct Made {
+        Window* window;
+        uint32_t style;
+    } made[] = {{&toolA, 0},
+                {&toolB, 0},
+                {&toolC, 0},
+                {&topA, StyleFlag::resizable | StyleFlag::topMost},
+                {&topB, StyleFlag::resizable | StyleFlag::topMost},
+                {&plain, StyleFlag::resizable}};
+    for (const Made& m : made) {
+        ASSERT_TRUE(m.window->createImpl(UiaTest::clientWindow(0, 0, 80, 60, m.style)));
+        m.window->show(true);
+    }
+    ASSERT_TRUE(processUntil([&] { return plain.implementation()->nativeHandle()->isExposed(); }));
+    const auto id = [](const Window& w) {
+        return static_cast<uint32_t>(w.implementation()->nativeHandle()->winId());
+    };
+    const auto placementOf = [](const Window& w) {
+        WindowPlacement p;
+        w.implementation()->getPlacement(p);
+        return p;
+    };
+    const uint32_t foreign = 0x7FFFFFu; // a window of another client, without properties: kind 0
+
+    struct Case {
+        const char* what;
+        std::vector<uint32_t> stack;
+        const Window* window;
+        int32_t kind, count;
+    } cases[] = {
+        {"two tool windows above", {id(toolA), id(toolB), id(toolC)}, &toolA, 5, 2},
+        {"one above", {id(toolA), id(toolB), id(toolC)}, &toolB, 5, 1},
+        {"the top one", {id(toolA), id(toolB), id(toolC)}, &toolC, 5, 0},
+        {"another kind stops the count", {id(toolA), id(plain), id(toolB), id(toolC)}, &toolA, 5, 0},
+        {"another client's window stops it", {id(toolA), id(toolB), foreign, id(toolC)}, &toolA, 5, 1},
+        {"kept-above windows count their own", {id(topA), id(topB), id(toolC)}, &topA, 4, 1},
+        {"a plain window counts nothing", {id(plain), id(plain), id(toolA)}, &plain, 0, 0},
+        {"a window the list lacks", {id(toolB), id(toolC)}, &toolA, 5, 0},
+        {"no list", {}, &toolA, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        publishStacking(c.stack);
+        const WindowPlacement p = placementOf(*c.window);
+        EXPECT_EQ(p.layerKind, c.kind);
+        EXPECT_EQ(p.layerCount, c.count);
+    }
+    publishStacking({});
+    for (const Made& m : made)
+        m.window->implementation()->destroyWindow();
 }
 
 } // namespace

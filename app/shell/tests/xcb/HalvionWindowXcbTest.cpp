@@ -184,6 +184,9 @@ TEST_F(HalvionWindowXcb, TheFirstStartIsCentredByTheEditorsSize) {
     ASSERT_TRUE(xprop.waitForFinished(10000));
     const QString icon = QString::fromLocal8Bit(xprop.readAllStandardOutput());
     EXPECT_TRUE(icon.contains("Icon (256 x 256)")) << icon.toStdString();
+    // The main window's option word: a right press raises it, nothing else.
+    EXPECT_EQ(window->windowOption(), 1);
+    EXPECT_EQ(window->implementation()->windowOptions(), 1u);
     close(window);
 }
 
