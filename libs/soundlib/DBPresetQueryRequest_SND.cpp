@@ -64,7 +64,7 @@ bool DBPresetQueryRequest::addContainsCondition(const std::string& name, const s
     PresetManagerIndexList* column = findColumn(name);
     if (column == nullptr || text.empty()) return false;
     std::string folded = text;
-    OV::GP::toLowerUtf8(folded);
+    OV::GP::toLowerRepairedUtf8(folded);
     containsValues[name] = std::move(folded);
     return true;
 }

@@ -157,6 +157,13 @@ int32_t PresetManagerDB::open(bool startTimer) {
         searchTextReady = false;
         openedDamaged = isDamage(e.errorCode());
         return e.errorCode();
+    } catch (const std::exception&) {
+        // Not the file's fault as far as SQLite can tell (memory, a reader of a row): the file is kept as
+        // it is, and the open fails without a rebuild.
+        connection.close();
+        searchTextReady = false;
+        openedDamaged = false;
+        return SQLITE_ERROR;
     }
 }
 
