@@ -49,7 +49,11 @@ OV::SND::DBPresetMaster* searchedMaster() {
                 "INSERT INTO OVPresetMgrTable (DocPath, doc_name, Author, Bankname, Comment) VALUES "
                 "('/a/Warm Bass.ohsv', 'Warm Bass', 'Ann', 'Factory', '100% _x_'), "
                 "('/a/O''Brien.ohsv', 'O''Brien', 'x''; DROP TABLE Color; --', 'Bank 7', '\\'), "
-                "('/a/\xC3\x9C" "ber.ohsv', '\xC3\x9C" "ber Pad', '\xC3\x98" "degaard', 'Bank', 'stra\xC3\x9F" "e'), "
+                "('/a/\xC3\x9C"
+                "ber.ohsv', '\xC3\x9C"
+                "ber Pad', '\xC3\x98"
+                "degaard', 'Bank', 'stra\xC3\x9F"
+                "e'), "
                 "('/a/' || CAST(X'C3' AS TEXT) || '.ohsv', 'Bad' || CAST(X'80' AS TEXT) || 'Lead', "
                 "CAST(X'EDA080' AS TEXT), CAST(X'FF' AS TEXT), CAST(X'F8808080' AS TEXT));");
             made->getDatabase()->prepareSearchText();
@@ -89,7 +93,8 @@ std::vector<std::vector<uint8_t>> seeds() {
         "bank 7",
         "warm,bass.pad",
         "100% _ \\ ' \" ; --",
-        "\xC3\xBC" "ber \xC3\x98",
+        "\xC3\xBC"
+        "ber \xC3\x98",
         "a" + separator + "b",
         std::string("nul\0inside", 10),
         // Not UTF-8: a lone continuation byte, a cut sequence, a surrogate, a five-byte lead.
