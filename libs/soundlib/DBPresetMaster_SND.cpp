@@ -139,6 +139,11 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
         CppSQLite3Binds binds;
         if (part.buildWhere(clause, binds)) request->addIntersectClause(std::move(clause), std::move(binds));
     }
+    if (tokens.empty() && db.hasSearchText()) {
+        // The emptied field lists every row; sorted by name, the kept texts give them in order unsorted.
+        request->setSortedForm("doc_name", db.searchTextByName(0, false), db.searchTextByName(0, true), {});
+        return request;
+    }
     if (!folded.empty()) {
         CppSQLite3Binds binds = folded;
         binds.insert(binds.end(), folded.begin(), folded.end());
@@ -217,6 +222,9 @@ int32_t DBPresetMaster::open(bool startTimer) {
     }
     unreportedOpenCode = 0;
     attachScanSoundFile();
+    // A file built or rebuilt just now is filled by a full scan: an update scan, paced after every file,
+    // would take many minutes over a large library before the browser shows it.
+    if (startTimer && (code == 3 || code == 4)) database->wantFullScan();
     std::filesystem::path folder;
     for (int32_t n = 0; SoundContent* content = contentAt(n); ++n)
         if (content->getKindFolder(kContentSounds, folder)) addContentFolder(*database, folder);

@@ -153,8 +153,9 @@ const std::string& DBPresetQueryRequest::getSQL() {
     std::string where;
     CppSQLite3Binds whereBinds;
     buildWhere(where, whereBinds);
+    // The sorted form stands for the one search clause it was made with, or for none (every row).
     if (!sortedForm.column.empty() && sortColumn == sortedForm.column && where.empty() &&
-        intersectClauses.size() == 1) {
+        intersectClauses.size() <= 1) {
         sqlText = sortedForm.statements[sortDescending != 0 ? 1 : 0] + ";";
         sqlBinds = sortedForm.binds;
         return sqlText;

@@ -216,6 +216,7 @@ bool PresetManagerDB::startRescan(int32_t type) {
     // The type is set only for a thread that runs: a type left set would keep the timer from ever
     // starting another scan.
     scanType.store(type);
+    if (type == 2) fullScanWanted.store(false);
     // The container library's factory is installed here, on the user-interface thread, so the scan
     // thread only reads it.
     if (OV::SOUND::getInstalledItemFactory() == nullptr)

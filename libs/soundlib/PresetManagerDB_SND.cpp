@@ -302,7 +302,7 @@ std::filesystem::path PresetManagerDB::keepDamagedFile() {
         const fs::path kept = path.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
         if (fs::exists(fs::symlink_status(kept, ec))) continue;
         // A journal left beside the damaged file belongs to it, never to the new one.
-        for (const char* suffix : {"-journal", "-wal"}) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
             fs::path side = path;
             side += suffix;
             if (fs::exists(fs::symlink_status(side, ec))) {
@@ -386,7 +386,7 @@ bool PresetManagerDB::onTimer(uint32_t event) {
     if (event != 2) return false;
     if (scanType.load() != 0) return true;
     try {
-        if (readScanStatus(connection) == 0) startRescan(1);
+        if (readScanStatus(connection) == 0) startRescan(fullScanWanted.load() ? 2 : 1);
     } catch (const CppSQLite3Exception&) {
     }
     return true;
@@ -687,12 +687,16 @@ std::string PresetManagerDB::searchTextByName(size_t patterns, bool descending) 
     const std::string id = kPrimaryKeyColumn;
     const std::string pending = std::string("SELECT ") + id + " FROM " + kSearchTextPendingTable;
     const std::string direction = descending ? " DESC" : " ASC";
+    // Without patterns (the emptied search field) every row is listed: no text is tested at all.
+    const std::string keptHolds =
+        patterns == 0 ? std::string() : std::string(kHoldsFunction) + "(SearchText" + places + ") AND ";
+    const std::string notedHolds =
+        patterns == 0 ? std::string()
+                      : std::string(" AND ") + kHoldsFunction + "(" + searchTextOfColumns() + places + ")";
     // The kept texts come in key order; the few noted rows are sorted on their own and merged in.
-    return "SELECT " + id + ", SortName FROM " + kSearchTextTable + " WHERE " + kHoldsFunction +
-           "(SearchText" + places + ") AND " + id + " NOT IN (" + pending + ") UNION ALL SELECT " + id +
-           ", coalesce(doc_name, 0) FROM " + tableName + " WHERE " + id + " IN (" + pending + ") AND " +
-           kHoldsFunction + "(" + searchTextOfColumns() + places + ") ORDER BY 2" + direction + ", 1" +
-           direction;
+    return "SELECT " + id + ", SortName FROM " + kSearchTextTable + " WHERE " + keptHolds + id + " NOT IN (" +
+           pending + ") UNION ALL SELECT " + id + ", coalesce(doc_name, 0) FROM " + tableName + " WHERE " +
+           id + " IN (" + pending + ")" + notedHolds + " ORDER BY 2" + direction + ", 1" + direction;
 }
 
 } // namespace OV::SND

@@ -159,6 +159,10 @@ public:
     // Background scans: type 1 update scan, 2 full scan. startRescan answers whether it started the scan
     // thread; stopScan cancels a running scan (its pauses end at once) and joins the thread.
     bool startRescan(int32_t type);
+    // The next scan the update timer starts is a full scan: a file just built holds no rows, and a full scan
+    // adds every sound at its own pace where an update scan waits after each. A full scan started any other
+    // way takes the wish with it.
+    void wantFullScan() { fullScanWanted.store(true); }
     bool stopScan(bool writeStatus);
     bool isFullScanRunning();
     int32_t getScanType() const { return scanType.load(); }
@@ -221,6 +225,7 @@ private:
     std::atomic<bool> updateScanRunning{false};
     std::atomic<bool> cancel{false};
     std::atomic<bool> busy{false};
+    std::atomic<bool> fullScanWanted{false};
     std::mutex pauseMutex;
     std::condition_variable pauseWake;
     DBScanPacing* scanPacing = &DBScanPacing::realTime();

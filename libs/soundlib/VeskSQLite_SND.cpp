@@ -160,6 +160,16 @@ void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
 void VeskSQLite::open(const std::string& path) {
     CppSQLite3DB::open(path);
     execDML("PRAGMA temp_store = MEMORY;");
+    // Writes go to a log beside the file: a search reads on while a scan writes and commits, and a scan
+    // never waits for a search to end. Every connection, in this process or another, shares the log through
+    // its index file. A commit then needs no sync of its own (the log is synced when it is copied back), and
+    // a killed process still loses no committed row. A file that cannot be switched (read-only, locked by
+    // another writer, not a database) keeps its mode; its open answers for it on the first statement.
+    try {
+        execQuery("PRAGMA journal_mode = WAL;");
+        execDML("PRAGMA synchronous = NORMAL;");
+    } catch (const CppSQLite3Exception&) {
+    }
     // Reads of the list's rows map the file instead of copying its pages through read calls.
     execQuery("PRAGMA mmap_size = 268435456;");
     int rc = SQLITE_OK;

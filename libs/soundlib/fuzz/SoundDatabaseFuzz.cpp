@@ -96,7 +96,8 @@ std::vector<std::vector<uint8_t>> seeds() {
     // The same database in small pages, so the replay's every prefix of it costs less.
     sqlite3* connection = nullptr;
     if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK)
-        sqlite3_exec(connection, "PRAGMA page_size = 512; VACUUM;", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection, "PRAGMA journal_mode = DELETE; PRAGMA page_size = 512; VACUUM;", nullptr,
+                     nullptr, nullptr);
     sqlite3_close(connection);
     std::vector<std::vector<uint8_t>> out;
     const auto read = [&] {

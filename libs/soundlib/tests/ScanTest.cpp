@@ -174,6 +174,32 @@ TEST_F(Scans, MissingContentRootKeepsItsRows) {
     EXPECT_EQ(rows(), "7");
 }
 
+// The program's open of a file it has just built wants a full scan: the update timer's next tick adds every
+// sound at the full scan's pace; the ticks after it start update scans again. An open without the timer
+// (the fixture's own) wants nothing.
+TEST_F(Scans, TheFirstTickAfterTheFileWasBuiltStartsAFullScanAndLaterOnesUpdateScans) {
+    writeSoundFile(content / "a.ohsv");
+    writeSoundFile(content / "b.ohsv");
+    ASSERT_EQ(master.open(true), 3);
+    prepare(*db, scanDocument, pacing);
+    ASSERT_TRUE(addContentFolder(*db, content));
+    listener.take();
+    EXPECT_TRUE(db->onTimer(2));
+    waitIdle(*db);
+    std::vector<int32_t> kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::FullScanStarted);
+    EXPECT_EQ(rows(), "2");
+
+    writeSoundFile(content / "c.ohsv");
+    EXPECT_TRUE(db->onTimer(2));
+    waitIdle(*db);
+    kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
+    EXPECT_EQ(rows(), "3");
+}
+
 TEST_F(Scans, AnotherInstancesLiveStatusKeepsTheTimerFromScanning) {
     writeSoundFile(content / "a.ohsv");
     // A few seconds inside the limit: the clock may tick over a second before the timer reads it.
