@@ -409,7 +409,9 @@ bool BrowserForm::exportProgramList() {
     if (instrument == nullptr) return false;
     const std::filesystem::path chosen = askProgramListFile(1, "Export Program List File As...", *instrument);
     if (chosen.empty()) return false;
-    const bool written = instrument->writeProgramList(chosen);
+    // Written only where the user's files may be: never into the factory content or the database's folder,
+    // whatever link the chosen path passes.
+    const bool written = isUserWritableFolder(chosen.parent_path()) && instrument->writeProgramList(chosen);
     if (!written) GP::showMessageBox("Couldn't save File.", 0, GP::kAnswerOk, 0, nullptr);
     return written;
 }
