@@ -164,9 +164,21 @@ void VeskSQLite::open(const std::string& path) {
     // never waits for a search to end. Every connection, in this process or another, shares the log through
     // its index file. A commit then needs no sync of its own (the log is synced when it is copied back), and
     // a killed process still loses no committed row. A file that cannot be switched (read-only, locked by
-    // another writer, not a database) keeps its mode; its open answers for it on the first statement.
+    // another connection, not a database) keeps its mode; its open answers for it on the first statement.
+    // The switch needs the file to itself for a moment: it is tried once, without waiting for another
+    // connection's lock, and the next open tries again.
+    int wait = 0;
+    try {
+        wait = execScalar("PRAGMA busy_timeout;");
+    } catch (const CppSQLite3Exception&) {
+    }
+    sqlite3_busy_timeout(handle(), 0);
     try {
         execQuery("PRAGMA journal_mode = WAL;");
+    } catch (const CppSQLite3Exception&) {
+    }
+    sqlite3_busy_timeout(handle(), wait);
+    try {
         execDML("PRAGMA synchronous = NORMAL;");
     } catch (const CppSQLite3Exception&) {
     }

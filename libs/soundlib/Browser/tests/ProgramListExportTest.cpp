@@ -29,7 +29,9 @@ public:
 
 class ListInstrument : public Instrument {
 public:
-    explicit ListInstrument(AB::InterfaceBase* host) : Instrument(host, 0) { programList.resize(kProgramCount); }
+    explicit ListInstrument(AB::InterfaceBase* host) : Instrument(host, 0) {
+        programList.resize(kProgramCount);
+    }
     void process() override {}
     void activate() override {}
     void channelEnablesChanged() override {}
@@ -83,8 +85,8 @@ TEST(ProgramListExport, ThroughALinkIntoTheDatabaseFolderNothingIsWritten) {
             Answers::said.clear();
             EXPECT_EQ(browser.exportProgramList(), c.written) << c.chosen;
             EXPECT_EQ(fs::exists(c.chosen), c.written) << c.chosen;
-            EXPECT_EQ(Answers::said,
-                      c.written ? std::vector<std::string>{} : std::vector<std::string>{"Couldn't save File."})
+            EXPECT_EQ(Answers::said, c.written ? std::vector<std::string>{}
+                                               : std::vector<std::string>{"Couldn't save File."})
                 << c.chosen;
         }
         EXPECT_FALSE(fs::exists(library / "Live.pls"));
