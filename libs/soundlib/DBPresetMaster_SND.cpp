@@ -238,7 +238,9 @@ int32_t DBPresetMaster::rescanDatabase() {
     if (!database) return 1;
     if (database->isFullScanRunning()) return 5;
     database->stopScan(false);
-    if (database->rebuildDatabase() != 0) return 6;
+    // The rows stay listed while the full scan reads every file again: the browser never shows a table
+    // that is filling up as if it were the whole library.
+    if (database->rebuildDatabase(true) != 0) return 6;
     return database->startRescan(2) ? 7 : 8;
 }
 

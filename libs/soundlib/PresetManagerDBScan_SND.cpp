@@ -482,6 +482,12 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
         }
         group.end();
     }
+    // After a rebuild that kept the rows: the rows this scan did not read again belong to files that are
+    // gone or unreadable, which the rebuild alone would have left out.
+    if (!cancelled() && sweepUnreadRows.exchange(false)) {
+        scan.execDML("DELETE FROM " + tableName + " WHERE ModifyDate IS NULL;");
+        notifyListeners(NotifyDataBaseEvent::RowsChanged);
+    }
     progress.store(-2);
     notifyListeners(NotifyDataBaseEvent::ScanFinished);
 }

@@ -214,9 +214,25 @@ void PresetManagerDB::checkSchema() {
     }
 }
 
-int32_t PresetManagerDB::rebuildDatabase() {
+int32_t PresetManagerDB::rebuildDatabase(bool keepRows) {
     int32_t rc = 0;
     searchTextReady = false;
+    const std::string kept = "temp.ov_kept_rows";
+    // The rows are copied aside before the rebuild's transaction; a file whose rows cannot be read is
+    // rebuilt empty, as without keepRows.
+    bool rowsKept = false;
+    if (keepRows && !openedDamaged && connection.isOpen()) {
+        try {
+            connection.execDML("DROP TABLE IF EXISTS " + kept + ";");
+            connection.execDML("CREATE TEMP TABLE ov_kept_rows AS SELECT * FROM " + tableName + ";");
+            rowsKept = true;
+        } catch (const CppSQLite3Exception&) {
+            try {
+                connection.execDML("DROP TABLE IF EXISTS " + kept + ";");
+            } catch (const CppSQLite3Exception&) {
+            }
+        }
+    }
     try {
         setUpdateTimer(false);
         futureLook.clear();
@@ -243,10 +259,12 @@ int32_t PresetManagerDB::rebuildDatabase() {
             " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
         for (const std::string& statement : searchTextSchema())
             connection.execDML(statement + ";");
+        if (rowsKept) restoreKeptRows(kept);
         readScanStatus(connection);
         // The enum tables join this transaction (syncDB's own would end it).
         if (!DBPresetQueryBase::syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
         connection.execDML("COMMIT;");
+        sweepUnreadRows.store(rowsKept);
         // Gives the dropped pages back to the file system; the rebuilt file is whole without it.
         try {
             connection.execDML("VACUUM;");
@@ -258,8 +276,35 @@ int32_t PresetManagerDB::rebuildDatabase() {
         connection.close(); // rolls an open transaction back
         rc = e.errorCode();
     }
+    if (rowsKept && connection.isOpen()) {
+        try {
+            connection.execDML("DROP TABLE IF EXISTS " + kept + ";");
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
     notifyListeners(NotifyDataBaseEvent::RowsChanged);
     return rc;
+}
+
+void PresetManagerDB::restoreKeptRows(const std::string& kept) {
+    // The columns both tables have, by name: the copy's are the file's as it was.
+    std::set<std::string> old;
+    for (CppSQLite3Query q =
+             connection.execQuery("SELECT name FROM pragma_table_info('ov_kept_rows', 'temp');");
+         !q.eof(); q.nextRow())
+        old.insert(q.getStringField(0));
+    std::string columns;
+    for (const auto& column : getColumns())
+        if (old.count(column->getName()) > 0) columns += (columns.empty() ? "" : ", ") + column->getName();
+    if (columns.empty() || old.count(kPrimaryKeyColumn) == 0) return;
+    connection.execDML("INSERT INTO " + tableName + " (" + columns + ") SELECT " + columns + " FROM " + kept +
+                       ";");
+    // No row is taken for its file's as it stands: the full scan reads every file again.
+    connection.execDML("UPDATE " + tableName + " SET ModifyDate = NULL;");
+    // Their search texts now, in this transaction, so that searches during the scan need not fold them.
+    const std::string pending = kSearchTextPendingTable;
+    connection.execDML(std::string("INSERT INTO ") + kSearchTextTable + " " + searchTextRows() + ";");
+    connection.execDML("DELETE FROM " + pending + ";");
 }
 
 void PresetManagerDB::dropAllTables() {

@@ -56,7 +56,11 @@ public:
     int32_t open(bool startTimer);
     // Drops and recreates every table in one transaction, so that a rebuild that is cut short leaves the
     // file as it was; 0 or the failure's code. Listeners hear kind 4 either way.
-    int32_t rebuildDatabase();
+    // keepRows (the user's rescan of a readable file): the sound rows come back into the new table, with
+    // their ids, search texts and no modification time, so that the browser lists every sound during the
+    // full scan that follows; that scan reads every file again and, when it ends uncancelled, removes the
+    // rows whose files it did not read. Rows that cannot be read for the copy are not kept.
+    int32_t rebuildDatabase(bool keepRows = false);
     // Opens the rebuild's write transaction (and the connection when it is closed) and drops every index
     // and table in it. A file that cannot
     // be read as a database is closed and kept beside under a dated name (keepDamagedFile); the
@@ -190,6 +194,8 @@ private:
     // Pauses the scan thread; a cancel ends the pause at once. False when cancelled.
     bool pause(int64_t ms);
     bool cancelled() const { return cancel.load(); }
+    // The rebuild's copy of the rows back into the new main table (inside the rebuild's transaction).
+    void restoreKeptRows(const std::string& kept);
     void cancelScan();
     int64_t load() const;
     // Deletes rows whose path lies inside the folder (the folder itself excluded).
@@ -226,6 +232,8 @@ private:
     std::atomic<bool> cancel{false};
     std::atomic<bool> busy{false};
     std::atomic<bool> fullScanWanted{false};
+    // Set by a rebuild that kept the rows: the next full scan that ends uncancelled removes the unread ones.
+    std::atomic<bool> sweepUnreadRows{false};
     std::mutex pauseMutex;
     std::condition_variable pauseWake;
     DBScanPacing* scanPacing = &DBScanPacing::realTime();
