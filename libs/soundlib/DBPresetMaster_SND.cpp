@@ -140,7 +140,7 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
         if (part.buildWhere(clause, binds)) request->addIntersectClause(std::move(clause), std::move(binds));
     }
     if (tokens.empty() && db.hasSearchText()) {
-        // The emptied field lists every row; sorted by name, the kept texts give them in order unsorted.
+        // The emptied field lists every row; sorted by name, the kept texts give them in order, unsorted.
         request->setSortedForm("doc_name", db.searchTextByName(0, false), db.searchTextByName(0, true), {});
         return request;
     }
