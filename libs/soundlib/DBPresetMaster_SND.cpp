@@ -84,19 +84,21 @@ int32_t DBPresetMaster::openDatabase(bool startTimer, int busyTimeoutMs) {
     database.reset();
     unreportedOpenCode = 0;
     std::unique_ptr<PresetManagerDB> db;
+    int32_t rc = 0;
+    // No exception leaves with a database half open: the object and its connection go with it.
     try {
         db = std::make_unique<PresetManagerDB>(PresetManagerDB::getDatabaseFileName(true));
+        db->defineColumns();
+        db->getVeskSQLite().setBusyTimeout(busyTimeoutMs);
+        rc = db->open(startTimer);
+        if (rc == 0) {
+            database = std::move(db);
+            return 0;
+        }
+        if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
     } catch (const std::exception&) {
         return 6;
     }
-    db->defineColumns();
-    db->getVeskSQLite().setBusyTimeout(busyTimeoutMs);
-    const int32_t rc = db->open(startTimer);
-    if (rc == 0) {
-        database = std::move(db);
-        return 0;
-    }
-    if (!mayRebuild(rc) || db->rebuildDatabase() != 0) return 6;
     database = std::move(db);
     // A damaged file is said like an outdated one: the user learns that the sounds are analyzed again.
     unreportedOpenCode = rc == PresetManagerDB::kMissing                                      ? 3
@@ -126,7 +128,7 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
     for (const std::string& token : tokens) {
         if (kept && token.find(kSearchTextSeparator) == std::string::npos) {
             folded.push_back(token);
-            OV::GP::toLowerUtf8(folded.back());
+            OV::GP::toLowerRepairedUtf8(folded.back());
             continue;
         }
         DBPresetQueryRequest part(db.getConnection(), db.getTableName(), &db);
@@ -136,6 +138,11 @@ std::unique_ptr<DBPresetQueryRequest> DBPresetMaster::createSearchRequest(const 
         std::string clause;
         CppSQLite3Binds binds;
         if (part.buildWhere(clause, binds)) request->addIntersectClause(std::move(clause), std::move(binds));
+    }
+    if (tokens.empty() && db.hasSearchText()) {
+        // The emptied field lists every row; sorted by name, the kept texts give them in order, unsorted.
+        request->setSortedForm("doc_name", db.searchTextByName(0, false), db.searchTextByName(0, true), {});
+        return request;
     }
     if (!folded.empty()) {
         CppSQLite3Binds binds = folded;
@@ -215,6 +222,9 @@ int32_t DBPresetMaster::open(bool startTimer) {
     }
     unreportedOpenCode = 0;
     attachScanSoundFile();
+    // A file built or rebuilt just now is filled by a full scan: an update scan, paced after every file,
+    // would take many minutes over a large library before the browser shows it.
+    if (startTimer && (code == 3 || code == 4)) database->wantFullScan();
     std::filesystem::path folder;
     for (int32_t n = 0; SoundContent* content = contentAt(n); ++n)
         if (content->getKindFolder(kContentSounds, folder)) addContentFolder(*database, folder);
@@ -228,7 +238,9 @@ int32_t DBPresetMaster::rescanDatabase() {
     if (!database) return 1;
     if (database->isFullScanRunning()) return 5;
     database->stopScan(false);
-    if (database->rebuildDatabase() != 0) return 6;
+    // The rows stay listed while the full scan reads every file again: the browser never shows a table
+    // that is filling up as if it were the whole library.
+    if (database->rebuildDatabase(true) != 0) return 6;
     return database->startRescan(2) ? 7 : 8;
 }
 
@@ -265,32 +277,37 @@ bool DBPresetMaster::getTemplateSound(std::filesystem::path& path) {
     return std::filesystem::exists(path, ec);
 }
 
-namespace {
-
-// A folder the user's sounds may be written into or deleted from: it exists and lies neither in the
-// database's own folder nor in the factory content, nor below either.
-bool isUserWritableFolder(const std::filesystem::path& path) {
+bool isUserWritableFolder(const std::filesystem::path& folder) {
     std::error_code ec;
-    const std::filesystem::path folder = std::filesystem::is_directory(path, ec) ? path : path.parent_path();
-    if (folder.empty() || !std::filesystem::exists(folder, ec)) return false;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) return false;
+    // Judged by the folder's text and by its real path: a link (the folder's own or one of its parents')
+    // into a protected folder writes there as surely as the protected folder's own name.
+    const std::filesystem::path real = OV::GP::realPathOf(folder);
+    if (real.empty()) return false;
+    const auto inside = [&](const std::filesystem::path& protectedFolder) {
+        return OV::GP::containsPath(protectedFolder, folder) ||
+               OV::GP::containsRealPath(protectedFolder, real);
+    };
     try {
-        if (OV::GP::containsPath(PresetManagerDB::getLibraryFolder(), folder)) return false;
+        if (inside(PresetManagerDB::getLibraryFolder())) return false;
     } catch (const std::filesystem::filesystem_error&) {
     }
     std::filesystem::path factoryRoot;
     if (SoundContent* factory = findContent(nullptr); factory && factory->getRoot(factoryRoot))
-        if (OV::GP::containsPath(factoryRoot, folder)) return false;
+        if (inside(factoryRoot)) return false;
     return true;
 }
 
-} // namespace
-
 bool DBPresetMaster::isValidSaveFolder(const std::filesystem::path& path) {
-    return isUserWritableFolder(path);
+    std::error_code ec;
+    return isUserWritableFolder(std::filesystem::is_directory(path, ec) ? path : path.parent_path());
 }
 
 bool DBPresetMaster::canDeleteFile(const std::filesystem::path& path) {
-    return isUserWritableFolder(path);
+    // The entry itself goes, never what a link of that name points to: its own folder is what is written.
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, ec);
+    return isUserWritableFolder(std::filesystem::is_directory(status) ? path : path.parent_path());
 }
 
 int32_t DBPresetMaster::locateSoundFile(std::filesystem::path& path) {

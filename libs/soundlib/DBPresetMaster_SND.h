@@ -28,6 +28,10 @@ ProductTypeInfo getHostProductTypeInfo();
 // appended without touching a running scan; any other stops the scan first. False for an empty or missing
 // folder.
 bool addContentFolder(PresetManagerDB& database, const std::filesystem::path& path);
+// A folder the user's sounds and the browser's files may be written into or deleted from: it exists and
+// lies neither in the database's own folder nor in the factory content, nor below either, judged by its
+// text and by its real path (every link on the way resolved).
+bool isUserWritableFolder(const std::filesystem::path& folder);
 
 class DBSoundFile;
 class DBPresetQueryBase;
@@ -65,8 +69,9 @@ public:
     // False for a missing folder and for any folder inside the database's library folder or the factory
     // content (the path's own folder when it is a file).
     virtual bool isValidSaveFolder(const std::filesystem::path& path);
-    // Whether the file (or the folder) may be deleted: false for a missing folder and for anything in the
-    // database's library folder or the factory content, which the program installs and the user does not own.
+    // Whether the entry (a file, a link, a folder) may be deleted: false for a missing folder and for
+    // anything in the database's library folder or the factory content, which the program installs and the
+    // user does not own. A link is judged by the folder it lies in, never by its target.
     static bool canDeleteFile(const std::filesystem::path& path);
 
     // 0 the file is where it says, 1 it moved and the path was replaced, 2 it is nowhere to be found.

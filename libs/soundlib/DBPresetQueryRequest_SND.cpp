@@ -64,7 +64,7 @@ bool DBPresetQueryRequest::addContainsCondition(const std::string& name, const s
     PresetManagerIndexList* column = findColumn(name);
     if (column == nullptr || text.empty()) return false;
     std::string folded = text;
-    OV::GP::toLowerUtf8(folded);
+    OV::GP::toLowerRepairedUtf8(folded);
     containsValues[name] = std::move(folded);
     return true;
 }
@@ -153,8 +153,9 @@ const std::string& DBPresetQueryRequest::getSQL() {
     std::string where;
     CppSQLite3Binds whereBinds;
     buildWhere(where, whereBinds);
+    // The sorted form stands for the one search clause it was made with, or for none (every row).
     if (!sortedForm.column.empty() && sortColumn == sortedForm.column && where.empty() &&
-        intersectClauses.size() == 1) {
+        intersectClauses.size() <= 1) {
         sqlText = sortedForm.statements[sortDescending != 0 ? 1 : 0] + ";";
         sqlBinds = sortedForm.binds;
         return sqlText;

@@ -216,6 +216,7 @@ bool PresetManagerDB::startRescan(int32_t type) {
     // The type is set only for a thread that runs: a type left set would keep the timer from ever
     // starting another scan.
     scanType.store(type);
+    if (type == 2) fullScanWanted.store(false);
     // The container library's factory is installed here, on the user-interface thread, so the scan
     // thread only reads it.
     if (OV::SOUND::getInstalledItemFactory() == nullptr)
@@ -480,6 +481,12 @@ void PresetManagerDB::fullScan(VeskSQLite& scan) {
             walkFolder(root, step);
         }
         group.end();
+    }
+    // After a rebuild that kept the rows: the rows this scan did not read again belong to files that are
+    // gone or unreadable, which the rebuild alone would have left out.
+    if (!cancelled() && sweepUnreadRows.exchange(false)) {
+        scan.execDML("DELETE FROM " + tableName + " WHERE ModifyDate IS NULL;");
+        notifyListeners(NotifyDataBaseEvent::RowsChanged);
     }
     progress.store(-2);
     notifyListeners(NotifyDataBaseEvent::ScanFinished);

@@ -157,6 +157,13 @@ int32_t PresetManagerDB::open(bool startTimer) {
         searchTextReady = false;
         openedDamaged = isDamage(e.errorCode());
         return e.errorCode();
+    } catch (const std::exception&) {
+        // Not the file's fault as far as SQLite can tell (memory, a reader of a row): the file is kept as
+        // it is, and the open fails without a rebuild.
+        connection.close();
+        searchTextReady = false;
+        openedDamaged = false;
+        return SQLITE_ERROR;
     }
 }
 
@@ -207,9 +214,25 @@ void PresetManagerDB::checkSchema() {
     }
 }
 
-int32_t PresetManagerDB::rebuildDatabase() {
+int32_t PresetManagerDB::rebuildDatabase(bool keepRows) {
     int32_t rc = 0;
     searchTextReady = false;
+    const std::string kept = "temp.ov_kept_rows";
+    // The rows are copied aside before the rebuild's transaction; a file whose rows cannot be read is
+    // rebuilt empty, as without keepRows.
+    bool rowsKept = false;
+    if (keepRows && !openedDamaged && connection.isOpen()) {
+        try {
+            connection.execDML("DROP TABLE IF EXISTS " + kept + ";");
+            connection.execDML("CREATE TEMP TABLE ov_kept_rows AS SELECT * FROM " + tableName + ";");
+            rowsKept = true;
+        } catch (const CppSQLite3Exception&) {
+            try {
+                connection.execDML("DROP TABLE IF EXISTS " + kept + ";");
+            } catch (const CppSQLite3Exception&) {
+            }
+        }
+    }
     try {
         setUpdateTimer(false);
         futureLook.clear();
@@ -236,10 +259,12 @@ int32_t PresetManagerDB::rebuildDatabase() {
             " (DeviceType,GeneralDocType,doc_name,Color,Rating,Playcount,VP_Type,VP_SubType,VP_Mode);");
         for (const std::string& statement : searchTextSchema())
             connection.execDML(statement + ";");
+        if (rowsKept) restoreKeptRows(kept);
         readScanStatus(connection);
         // The enum tables join this transaction (syncDB's own would end it).
         if (!DBPresetQueryBase::syncDB()) throw CppSQLite3Exception(kOutOfDate, "SyncDB failed!");
         connection.execDML("COMMIT;");
+        sweepUnreadRows.store(rowsKept);
         // Gives the dropped pages back to the file system; the rebuilt file is whole without it.
         try {
             connection.execDML("VACUUM;");
@@ -251,8 +276,35 @@ int32_t PresetManagerDB::rebuildDatabase() {
         connection.close(); // rolls an open transaction back
         rc = e.errorCode();
     }
+    if (rowsKept && connection.isOpen()) {
+        try {
+            connection.execDML("DROP TABLE IF EXISTS " + kept + ";");
+        } catch (const CppSQLite3Exception&) {
+        }
+    }
     notifyListeners(NotifyDataBaseEvent::RowsChanged);
     return rc;
+}
+
+void PresetManagerDB::restoreKeptRows(const std::string& kept) {
+    // The columns both tables have, by name: the copy's are the file's as it was.
+    std::set<std::string> old;
+    for (CppSQLite3Query q =
+             connection.execQuery("SELECT name FROM pragma_table_info('ov_kept_rows', 'temp');");
+         !q.eof(); q.nextRow())
+        old.insert(q.getStringField(0));
+    std::string columns;
+    for (const auto& column : getColumns())
+        if (old.count(column->getName()) > 0) columns += (columns.empty() ? "" : ", ") + column->getName();
+    if (columns.empty() || old.count(kPrimaryKeyColumn) == 0) return;
+    connection.execDML("INSERT INTO " + tableName + " (" + columns + ") SELECT " + columns + " FROM " + kept +
+                       ";");
+    // No row is taken for its file's as it stands: the full scan reads every file again.
+    connection.execDML("UPDATE " + tableName + " SET ModifyDate = NULL;");
+    // Their search texts now, in this transaction, so that searches during the scan need not fold them.
+    const std::string pending = kSearchTextPendingTable;
+    connection.execDML(std::string("INSERT INTO ") + kSearchTextTable + " " + searchTextRows() + ";");
+    connection.execDML("DELETE FROM " + pending + ";");
 }
 
 void PresetManagerDB::dropAllTables() {
@@ -295,7 +347,7 @@ std::filesystem::path PresetManagerDB::keepDamagedFile() {
         const fs::path kept = path.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
         if (fs::exists(fs::symlink_status(kept, ec))) continue;
         // A journal left beside the damaged file belongs to it, never to the new one.
-        for (const char* suffix : {"-journal", "-wal"}) {
+        for (const char* suffix : {"-journal", "-wal", "-shm"}) {
             fs::path side = path;
             side += suffix;
             if (fs::exists(fs::symlink_status(side, ec))) {
@@ -379,7 +431,7 @@ bool PresetManagerDB::onTimer(uint32_t event) {
     if (event != 2) return false;
     if (scanType.load() != 0) return true;
     try {
-        if (readScanStatus(connection) == 0) startRescan(1);
+        if (readScanStatus(connection) == 0) startRescan(fullScanWanted.load() ? 2 : 1);
     } catch (const CppSQLite3Exception&) {
     }
     return true;
@@ -680,12 +732,16 @@ std::string PresetManagerDB::searchTextByName(size_t patterns, bool descending) 
     const std::string id = kPrimaryKeyColumn;
     const std::string pending = std::string("SELECT ") + id + " FROM " + kSearchTextPendingTable;
     const std::string direction = descending ? " DESC" : " ASC";
+    // Without patterns (the emptied search field) every row is listed: no text is tested at all.
+    const std::string keptHolds =
+        patterns == 0 ? std::string() : std::string(kHoldsFunction) + "(SearchText" + places + ") AND ";
+    const std::string notedHolds =
+        patterns == 0 ? std::string()
+                      : std::string(" AND ") + kHoldsFunction + "(" + searchTextOfColumns() + places + ")";
     // The kept texts come in key order; the few noted rows are sorted on their own and merged in.
-    return "SELECT " + id + ", SortName FROM " + kSearchTextTable + " WHERE " + kHoldsFunction +
-           "(SearchText" + places + ") AND " + id + " NOT IN (" + pending + ") UNION ALL SELECT " + id +
-           ", coalesce(doc_name, 0) FROM " + tableName + " WHERE " + id + " IN (" + pending + ") AND " +
-           kHoldsFunction + "(" + searchTextOfColumns() + places + ") ORDER BY 2" + direction + ", 1" +
-           direction;
+    return "SELECT " + id + ", SortName FROM " + kSearchTextTable + " WHERE " + keptHolds + id + " NOT IN (" +
+           pending + ") UNION ALL SELECT " + id + ", coalesce(doc_name, 0) FROM " + tableName + " WHERE " +
+           id + " IN (" + pending + ")" + notedHolds + " ORDER BY 2" + direction + ", 1" + direction;
 }
 
 } // namespace OV::SND

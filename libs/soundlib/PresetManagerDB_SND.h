@@ -56,7 +56,11 @@ public:
     int32_t open(bool startTimer);
     // Drops and recreates every table in one transaction, so that a rebuild that is cut short leaves the
     // file as it was; 0 or the failure's code. Listeners hear kind 4 either way.
-    int32_t rebuildDatabase();
+    // keepRows (the user's rescan of a readable file): the sound rows come back into the new table, with
+    // their ids, search texts and no modification time, so that the browser lists every sound during the
+    // full scan that follows; that scan reads every file again and, when it ends uncancelled, removes the
+    // rows whose files it did not read. Rows that cannot be read for the copy are not kept.
+    int32_t rebuildDatabase(bool keepRows = false);
     // Opens the rebuild's write transaction (and the connection when it is closed) and drops every index
     // and table in it. A file that cannot
     // be read as a database is closed and kept beside under a dated name (keepDamagedFile); the
@@ -159,6 +163,10 @@ public:
     // Background scans: type 1 update scan, 2 full scan. startRescan answers whether it started the scan
     // thread; stopScan cancels a running scan (its pauses end at once) and joins the thread.
     bool startRescan(int32_t type);
+    // The next scan the update timer starts is a full scan: a file just built holds no rows, and a full scan
+    // adds every sound at its own pace where an update scan waits after each. A full scan started any other
+    // way takes the wish with it.
+    void wantFullScan() { fullScanWanted.store(true); }
     bool stopScan(bool writeStatus);
     bool isFullScanRunning();
     int32_t getScanType() const { return scanType.load(); }
@@ -186,6 +194,8 @@ private:
     // Pauses the scan thread; a cancel ends the pause at once. False when cancelled.
     bool pause(int64_t ms);
     bool cancelled() const { return cancel.load(); }
+    // The rebuild's copy of the rows back into the new main table (inside the rebuild's transaction).
+    void restoreKeptRows(const std::string& kept);
     void cancelScan();
     int64_t load() const;
     // Deletes rows whose path lies inside the folder (the folder itself excluded).
@@ -221,6 +231,9 @@ private:
     std::atomic<bool> updateScanRunning{false};
     std::atomic<bool> cancel{false};
     std::atomic<bool> busy{false};
+    std::atomic<bool> fullScanWanted{false};
+    // Set by a rebuild that kept the rows: the next full scan that ends uncancelled removes the unread ones.
+    std::atomic<bool> sweepUnreadRows{false};
     std::mutex pauseMutex;
     std::condition_variable pauseWake;
     DBScanPacing* scanPacing = &DBScanPacing::realTime();

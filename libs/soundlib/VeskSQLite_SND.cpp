@@ -4,6 +4,8 @@
 
 #include "gp/TextConversion_GP.h"
 
+#include <exception>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,7 +31,7 @@ bool foldedContains(const char* text, size_t length, std::string_view pattern, s
     if (pattern.empty()) return true;
     if (!isAscii(text, length)) {
         buffer.assign(text, length);
-        OV::GP::toLowerUtf8(buffer);
+        OV::GP::toLowerRepairedUtf8(buffer);
         return buffer.find(pattern) != std::string::npos;
     }
     if (pattern.size() > length) return false;
@@ -61,9 +63,23 @@ bool firstArgument(sqlite3_context* context, int count, sqlite3_value** values, 
     return true;
 }
 
+// Runs a function's body inside SQLite's step: no exception may unwind through the library's C frames.
+// Text that is not UTF-8 is folded, never thrown at; what is left is memory running out.
+template <typename Body> void guarded(sqlite3_context* context, Body&& body) {
+    try {
+        body();
+    } catch (const std::bad_alloc&) {
+        sqlite3_result_error_nomem(context);
+    } catch (const std::exception& error) {
+        sqlite3_result_error(context, error.what(), -1);
+    } catch (...) {
+        sqlite3_result_error(context, "The search function failed.", -1);
+    }
+}
+
 // ov_contains(pattern, value, ...): 1 when one of the values (as text; NULL is no text) contains the
 // pattern, both folded by the foundation's simple case mapping; the pattern comes folded.
-void containsFolded(sqlite3_context* context, int count, sqlite3_value** values) {
+void containsFoldedBody(sqlite3_context* context, int count, sqlite3_value** values) {
     std::string_view pattern;
     if (!firstArgument(context, count, values, 2, pattern)) return;
     thread_local std::string buffer;
@@ -89,7 +105,7 @@ void appendFolded(const char* text, size_t length, std::string& out) {
             out[i] = asciiLower(out[i]);
     } else {
         std::string folded(text, length);
-        OV::GP::toLowerUtf8(folded);
+        OV::GP::toLowerRepairedUtf8(folded);
         out.replace(start, length, folded);
     }
     for (size_t i = start; i < out.size(); ++i)
@@ -97,7 +113,7 @@ void appendFolded(const char* text, size_t length, std::string& out) {
 }
 
 // ov_search_text(value, ...): the values folded and joined by the separator (NULL adds nothing).
-void searchText(sqlite3_context* context, int count, sqlite3_value** values) {
+void searchTextBody(sqlite3_context* context, int count, sqlite3_value** values) {
     thread_local std::string text;
     text.clear();
     for (int i = 0; i < count; ++i) {
@@ -114,7 +130,7 @@ void searchText(sqlite3_context* context, int count, sqlite3_value** values) {
 }
 
 // ov_holds(text, pattern, ...): 1 when the text holds every pattern, byte for byte.
-void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
+void holdsAllBody(sqlite3_context* context, int count, sqlite3_value** values) {
     std::string_view text;
     if (!firstArgument(context, count, values, 1, text)) return;
     for (int i = 1; i < count; ++i) {
@@ -129,11 +145,43 @@ void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
     sqlite3_result_int(context, 1);
 }
 
+void containsFolded(sqlite3_context* context, int count, sqlite3_value** values) {
+    guarded(context, [&] { containsFoldedBody(context, count, values); });
+}
+void searchText(sqlite3_context* context, int count, sqlite3_value** values) {
+    guarded(context, [&] { searchTextBody(context, count, values); });
+}
+void holdsAll(sqlite3_context* context, int count, sqlite3_value** values) {
+    guarded(context, [&] { holdsAllBody(context, count, values); });
+}
+
 } // namespace
 
 void VeskSQLite::open(const std::string& path) {
     CppSQLite3DB::open(path);
     execDML("PRAGMA temp_store = MEMORY;");
+    // Writes go to a log beside the file: a search reads on while a scan writes and commits, and a scan
+    // never waits for a search to end. Every connection, in this process or another, shares the log through
+    // its index file. A commit then needs no sync of its own (the log is synced when it is copied back), and
+    // a killed process still loses no committed row. A file that cannot be switched (read-only, locked by
+    // another connection, not a database) keeps its mode; its open answers for it on the first statement.
+    // The switch needs the file to itself for a moment: it is tried once, without waiting for another
+    // connection's lock, and the next open tries again.
+    int wait = 0;
+    try {
+        wait = execScalar("PRAGMA busy_timeout;");
+    } catch (const CppSQLite3Exception&) {
+    }
+    sqlite3_busy_timeout(handle(), 0);
+    try {
+        execQuery("PRAGMA journal_mode = WAL;");
+    } catch (const CppSQLite3Exception&) {
+    }
+    sqlite3_busy_timeout(handle(), wait);
+    try {
+        execDML("PRAGMA synchronous = NORMAL;");
+    } catch (const CppSQLite3Exception&) {
+    }
     // Reads of the list's rows map the file instead of copying its pages through read calls.
     execQuery("PRAGMA mmap_size = 268435456;");
     int rc = SQLITE_OK;

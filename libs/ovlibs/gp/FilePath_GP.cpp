@@ -119,6 +119,20 @@ bool containsParentOf(const fs::path& folder, const fs::path& path) {
     return containsElements(folder, path.parent_path());
 }
 
+fs::path realPathOf(const fs::path& path) {
+    if (path.empty()) return {};
+    std::error_code error;
+    fs::path real = fs::weakly_canonical(path, error);
+    if (error) return {};
+    return real;
+}
+
+bool containsRealPath(const fs::path& folder, const fs::path& path) {
+    const fs::path realFolder = realPathOf(folder);
+    const fs::path realPath = realPathOf(path);
+    return containsPath(realFolder, realPath);
+}
+
 boost::posix_time::ptime getFileTime(const fs::path& path, int32_t which) {
     using boost::posix_time::ptime;
     if (which < 0 || which > 2) return ptime(boost::posix_time::not_a_date_time);

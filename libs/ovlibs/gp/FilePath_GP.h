@@ -46,6 +46,12 @@ std::string fromPathString(const std::filesystem::path& path);
 bool containsPath(const std::filesystem::path& folder, const std::filesystem::path& path);
 // The folder of the path (the path without its last element) is the folder or lies below it.
 bool containsParentOf(const std::filesystem::path& folder, const std::filesystem::path& path);
+// The path as the file system reaches it: every link resolved, element by element from the root, the
+// elements that do not exist yet kept after the real folder they would be made in. Empty when the path is
+// empty or a link on the way cannot be followed (a loop, a folder that cannot be read).
+std::filesystem::path realPathOf(const std::filesystem::path& path);
+// containsPath of the real paths of both: a link on either side is judged by what it points to.
+bool containsRealPath(const std::filesystem::path& folder, const std::filesystem::path& path);
 
 // A file time in UTC with microsecond resolution: which 0 creation, 1 last write, 2 last access.
 // not-a-date-time when the file cannot be queried.

@@ -371,6 +371,17 @@ void toLowerUtf8(std::string& text) {
     transformUtf8CodePoints(text, 0, text.size(), lowerCase);
 }
 
+void toLowerRepairedUtf8(std::string& text) {
+    // The strict walker may have changed the text in part before it met the bad sequence.
+    std::string original = text;
+    try {
+        toLowerUtf8(text);
+    } catch (const std::out_of_range&) {
+        text = sanitizeUtf8(original);
+        toLowerUtf8(text);
+    }
+}
+
 void makeUpper(std::string& text) {
     transformUtf8CodePoints(text, 0, text.size(), upperCase);
 }

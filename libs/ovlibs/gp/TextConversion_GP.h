@@ -55,6 +55,9 @@ std::string multiByteToWide(std::string_view text, int encoding);
 // --- Case, matching and comparison (strict decoder) -----------------------------------------------
 
 void toLowerUtf8(std::string& text);
+// toLowerUtf8 for text from outside (stored rows, typed searches): a malformed sequence never throws, it is
+// removed first as sanitizeUtf8 removes it, so two texts that differ only there fold alike.
+void toLowerRepairedUtf8(std::string& text);
 void makeUpper(std::string& text);
 // Upper-cases the code points that start in [pos, pos + count), clipped to the text.
 void makeUpperRange(std::string& text, size_t pos, size_t count);

@@ -409,7 +409,9 @@ bool BrowserForm::exportProgramList() {
     if (instrument == nullptr) return false;
     const std::filesystem::path chosen = askProgramListFile(1, "Export Program List File As...", *instrument);
     if (chosen.empty()) return false;
-    const bool written = instrument->writeProgramList(chosen);
+    // Written only where the user's files may be: never into the factory content or the database's folder,
+    // whatever link the chosen path passes.
+    const bool written = isUserWritableFolder(chosen.parent_path()) && instrument->writeProgramList(chosen);
     if (!written) GP::showMessageBox("Couldn't save File.", 0, GP::kAnswerOk, 0, nullptr);
     return written;
 }
@@ -709,7 +711,8 @@ void BrowserForm::runContextCommand(int32_t command) {
         if (command == addFavouriteCommand) {
             std::filesystem::path favourites;
             // A shortcut that cannot be made is skipped.
-            if (getFavoritesFolder(favourites)) GP::FilePath::createShortcutNamed(path, favourites);
+            if (getFavoritesFolder(favourites) && isUserWritableFolder(favourites))
+                GP::FilePath::createShortcutNamed(path, favourites);
         } else if (command == removeFavouriteCommand && treeForm != nullptr) {
             treeForm->removeFavourite(path);
         }
@@ -721,13 +724,16 @@ bool BrowserForm::deleteSelectedFile() {
     std::vector<std::filesystem::path> paths;
     FixColumnListControl& list = resultList();
     if (!list.selectedItemPaths(paths) || paths.empty()) return false;
-    const std::filesystem::path& path = paths.front();
     if (browseMode == 0 && treeForm != nullptr &&
         treeForm->getSpecialFolderKind(treeForm->selectedNode()) == 1) {
-        treeForm->removeFavourite(path);
+        treeForm->removeFavourite(paths.front());
         refreshAfterChange();
         return true;
     }
+    // A row listed through a link shows the link's target; what goes is the row's own entry, the link.
+    std::vector<std::filesystem::path> entries;
+    list.selectedEntryPaths(entries);
+    const std::filesystem::path path = entries.empty() ? paths.front() : entries.front();
     PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
     // The row's database entry goes by its path; the path is a bound value, never part of the statement.
     const auto removeRow = [&] {

@@ -303,8 +303,9 @@ void FixColumnListControl::setFileReader(DBSoundFile* reader) {
     readerRow = -1;
 }
 
-void FixColumnListControl::appendFolderRow(const std::filesystem::path& path) {
-    folderRows.push_back({path, {}});
+void FixColumnListControl::appendFolderRow(const std::filesystem::path& path,
+                                           const std::filesystem::path& entry) {
+    folderRows.push_back({path, {}, entry == path ? std::filesystem::path() : entry});
     selectedBits.push_back(0);
     rowStates.push_back(rowUnexamined);
     vendorFrames.push_back(0);
@@ -393,6 +394,21 @@ bool FixColumnListControl::selectedItemPaths(std::vector<std::filesystem::path>&
         if (!isRowSelected(row)) continue;
         std::filesystem::path path;
         if (getItemPath(row, path)) paths.push_back(path);
+        if (selectionMode != 2) break;
+    }
+    return true;
+}
+
+bool FixColumnListControl::selectedEntryPaths(std::vector<std::filesystem::path>& paths) {
+    if (rowSource() == RowSource::Plain) return false;
+    const int32_t n = rowCount();
+    for (int32_t row = 0; row < n; ++row) {
+        if (!isRowSelected(row)) continue;
+        std::filesystem::path path;
+        if (rowSource() == RowSource::Folder && !folderRows[static_cast<size_t>(row)].entry.empty())
+            paths.push_back(folderRows[static_cast<size_t>(row)].entry);
+        else if (getItemPath(row, path))
+            paths.push_back(path);
         if (selectionMode != 2) break;
     }
     return true;

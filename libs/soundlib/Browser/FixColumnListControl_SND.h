@@ -129,7 +129,8 @@ public:
     BufferedDBPresetQueryResult* getQueryResult() const { return result.get(); }
     // Folder mode: the reader that loads each row's file, and one row per file.
     void setFileReader(DBSoundFile* reader);
-    void appendFolderRow(const std::filesystem::path& path);
+    // entry: the folder's own entry for the file when it is another one (a link), else empty.
+    void appendFolderRow(const std::filesystem::path& path, const std::filesystem::path& entry = {});
     void clearRows();
 
     // Row paths: reading the database when needed, or only from what is cached.
@@ -141,6 +142,9 @@ public:
     int32_t findRowOfPath(const std::filesystem::path& path, int32_t hint);
     // The selected rows' paths in row order (only the first in single selection); false in plain mode.
     bool selectedItemPaths(std::vector<std::filesystem::path>& paths);
+    // The same rows' own entries: for a folder row listed through a link, the link itself, not the file it
+    // shows; otherwise the row's path. What is deleted is the entry, never a link's target.
+    bool selectedEntryPaths(std::vector<std::filesystem::path>& paths);
     void selectRowAndScroll(int32_t row);
     uint8_t rowState(int32_t row) const;
     void evaluateRow(int32_t row);
@@ -180,6 +184,8 @@ private:
     struct FolderRow {
         std::filesystem::path path;
         std::map<std::string, std::string> texts;
+        // The folder's own entry the row was listed from, when it is not the path (a link to the file).
+        std::filesystem::path entry;
     };
 
     bool selectResultRow(int32_t row);

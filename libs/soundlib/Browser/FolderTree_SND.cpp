@@ -80,11 +80,19 @@ bool addSubfolderNodes(TreeForm& form, const fs::path& folder, Node* node, bool 
         if (!it->is_directory(entryError) || GP::FilePath::isHidden(it->path())) continue;
         const fs::path& path = it->path();
         const std::string name = GP::fromPathString(path.filename());
-        Node* child = tree->addNode(
-            node, name, new FolderNodeData{fullPaths ? GP::fromPathString(path) : name, folderNodeKind, node},
-            false);
+        // A link to a folder is shown as what it is and keeps where it leads: its node and every node below
+        // it name the real folder, so what is listed, judged and written there is the target's.
+        std::error_code linkError;
+        const bool link = it->is_symlink(linkError);
+        const fs::path target = link ? GP::realPathOf(path) : fs::path();
+        if (link && target.empty()) continue;
+        const std::string recorded = link        ? GP::fromPathString(target)
+                                     : fullPaths ? GP::fromPathString(path)
+                                                 : name;
+        Node* child = tree->addNode(node, name, new FolderNodeData{recorded, folderNodeKind, node}, false);
         // A name that is not UTF-8 keeps its bytes for the path; what the tree draws is its repair.
         if (!ZGL::isWellFormedUtf8(name)) child->displayText = ZGL::repairedUtf8(name);
+        if (link) child->displayText = child->shownText() + " -> " + ZGL::repairedUtf8(recorded);
         child->collapsedFrame = 2;
         child->expandedFrame = 3;
     }

@@ -12,6 +12,7 @@
 #include "soundlib/Browser/BrowserListOperations_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/NewFavoriteDialog_SND.h"
+#include "soundlib/DBPresetMaster_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/SoundContent_SND.h"
 
@@ -137,7 +138,10 @@ bool TreeForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
         std::error_code error;
         GP::FileTypeGroup* sounds = getSoundFilesGroup();
         const auto files = UIA::dragDropDelegate().getFileList(static_cast<UIA::DragEventData*>(data));
-        if (!fs::is_directory(folder, error) || !files.has_value() || sounds == nullptr) return handled;
+        // Shortcuts are written only where the user's files may be, whatever link leads to the folder.
+        if (!fs::is_directory(folder, error) || !files.has_value() || sounds == nullptr ||
+            !isUserWritableFolder(folder))
+            return handled;
         bool made = false;
         for (const fs::path& file : *files) {
             if (!GP::fileTypeGroupContainsPath(file, sounds)) continue;
@@ -225,7 +229,8 @@ void TreeForm::listFolder(const fs::path& path, bool append) {
             !GP::fileTypeGroupContainsPath(file, sounds))
             continue;
         if (append && !listed.insert(file).second) continue;
-        list.appendFolderRow(file);
+        // The row shows the file a shortcut points to and keeps the shortcut as its own entry.
+        list.appendFolderRow(file, it->path());
     }
     list.redraw();
 }
@@ -294,7 +299,9 @@ int32_t TreeForm::getSpecialFolderKind(const Node* node) const {
 void TreeForm::removeFavourite(const fs::path& filePath) {
     const Node* node = selectedNode();
     if (getSpecialFolderKind(node) != 1 || filePath.filename().empty()) return;
-    fs::path shortcut = folderNodePath(folderNodeData(node)) / filePath.filename();
+    const fs::path folder = folderNodePath(folderNodeData(node));
+    if (!isUserWritableFolder(folder)) return;
+    fs::path shortcut = folder / filePath.filename();
     shortcut += ".lnk";
     std::error_code error;
     const fs::file_status status = fs::symlink_status(shortcut, error);
@@ -314,6 +321,10 @@ bool TreeForm::createFavouriteFolder(const std::string& name) {
         return false;
     }
     std::error_code error;
+    if (!isUserWritableFolder(folder)) {
+        tellUser("Couldn't create " + GP::fromPathString(candidate));
+        return false;
+    }
     if (fs::exists(fs::symlink_status(candidate, error))) {
         tellUser("A Favorite folder already exists with this name.\nPlease choose another name." +
                  GP::fromPathString(candidate));
@@ -336,6 +347,15 @@ bool TreeForm::removeFavouriteFolder() {
         folderNodeData(node->parent) == nullptr)
         return false;
     std::error_code error;
+    // The folder goes from its parent, which must be the user's, and it must be a folder of its own: a node
+    // of a link records the link's target, another place's folder, which stays.
+    const FolderNodeData* data = folderNodeData(node);
+    const bool linkNode = data != nullptr && GP::toPathString(data->text).is_absolute();
+    if (linkNode || !isUserWritableFolder(folder) || !isUserWritableFolder(folder.parent_path()) ||
+        fs::is_symlink(fs::symlink_status(folder, error))) {
+        tellUser("Couldn't remove selected Favorite folder.");
+        return false;
+    }
     if (!fs::is_empty(folder, error) || error) {
         tellUser(error ? "Couldn't remove selected Favorite folder."
                        : "You can not remove the selected Favorite folder because the folder is not empty.");

@@ -12,21 +12,38 @@
 // - scrolling one page of every shown column, with the page's texts cached (under 2 ms) and read from the
 //   database (under 5 ms);
 // - finding the current sound's row among all 100,000 rows wherever it is, without a hint (next sound's
-//   search; goal under 20 ms for the whole step).
+//   search; goal under 20 ms for the whole step);
+// - a search keystroke to a repainted list while a scan writes into the same file from its own thread and
+//   connection, without pauses (goal: every keystroke under 100 ms, the counters median_ms and max_ms):
+//   an update scan or a full scan adding 5,000 sound files to the 100,000 rows, again and again.
 // The list draws row cells only for an owner with an instrument; the benchmark reads the cells a drawn
 // row reads itself, then paints.
 #include "GeneratedLibrary.h"
 #include "framework/Picture_UIA.h"
+#include "gp/FilePath_GP.h"
 #include "gp/Region_GP.h"
+#include "ov-sound/Preset_SOUND.h"
+#include "ov-sound/RepositoryFactory_SOUND.h"
+#include "ov-sound/Repository_SOUND.h"
+#include "ov-sound/SoundInfoData_SOUND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
 #include "soundlib/DBPresetQueryResult_SND.h"
+#include "soundlib/DBScanPacing_SND.h"
+#include "soundlib/DBSoundFile_SND.h"
 #include "soundlib/Init_SND.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 
 #include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include <cstdint>
 #include <filesystem>
@@ -111,7 +128,7 @@ struct ResultView {
 };
 
 // The typed texts of the search benchmarks.
-const char* const kSearchTexts[] = {"Velvet", "Bank 7", "nothing like it"};
+const char* const kSearchTexts[] = {"Velvet", "Bank 7", "nothing like it", ""};
 
 void BM_FilterChangeToPaintedList(benchmark::State& state) {
     ResultView view;
@@ -128,7 +145,8 @@ BENCHMARK(BM_FilterChangeToPaintedList)->Unit(benchmark::kMillisecond);
 
 // range(0): which text is typed. 0 "Velvet" (one name word in twelve, about 16,000 rows), 1 "Bank 7" (two
 // words that a row must both hold in some text column: every row holds "Bank", far fewer a 7), 2 "nothing
-// like it" (three words, no row). range(1): 1 through the kept search texts, 0 without them.
+// like it" (three words, no row), 3 "" (the emptied field: every row). range(1): 1 through the kept search
+// texts, 0 without them.
 void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
     const std::string text = kSearchTexts[state.range(0)];
     DBPresetMaster& master =
@@ -148,7 +166,9 @@ void BM_SearchKeystrokeToPaintedList(benchmark::State& state) {
     }
     state.counters["rows"] = view.list->rowCount();
 }
-BENCHMARK(BM_SearchKeystrokeToPaintedList)->ArgsProduct({{0, 1, 2}, {1, 0}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeToPaintedList)
+    ->ArgsProduct({{0, 1, 2, 3}, {1, 0}})
+    ->Unit(benchmark::kMillisecond);
 
 // The list's own share of a search keystroke (range(0) as above, through the kept search texts): the
 // request run outside the timing.
@@ -157,7 +177,7 @@ void BM_SearchKeystrokeListShare(benchmark::State& state) {
     view.listShare(state, *library().master.createSearchRequest(kSearchTexts[state.range(0)]));
 }
 // A fixed count of rounds: every round also runs the request outside the timing.
-BENCHMARK(BM_SearchKeystrokeListShare)->DenseRange(0, 2)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchKeystrokeListShare)->DenseRange(0, 3)->Iterations(40)->Unit(benchmark::kMillisecond);
 
 void BM_FilterChangeListShare(benchmark::State& state) {
     ResultView view;
@@ -206,5 +226,107 @@ void BM_FindCurrentSoundRow(benchmark::State& state) {
     if (found != wanted) state.SkipWithError("another row");
 }
 BENCHMARK(BM_FindCurrentSoundRow)->Arg(0)->Arg(kRows / 2)->Arg(kRows - 1)->Unit(benchmark::kMillisecond);
+
+// 5,000 sound container files for the generated library's database to scan, and the scans' document.
+struct ScannedFiles {
+    static constexpr int kFiles = 5000;
+    std::filesystem::path content = library().folder / "scanned";
+    ZeroScanPacing pacing;
+    std::unique_ptr<DBSoundFile> document;
+
+    ScannedFiles() {
+        PresetManagerDB& db = *library().db;
+        OV::SOUND::setItemFactory(&OV::SOUND::getItemFactory());
+        const std::filesystem::path model = library().folder / "model.ohsv";
+        {
+            using OV::SOUND::Repository;
+            Repository repository;
+            const OV::SOUND::HPreset preset =
+                Repository::addNewPreset(repository, Repository::getRoot(repository));
+            OV::SOUND::SoundMetadata metadata;
+            metadata.name = "Velvet Scan";
+            metadata.author = "Bench";
+            metadata.addType("Bass");
+            Repository::setPresetSoundInfo(repository, preset, metadata);
+            repository.writeToFile(model);
+        }
+        std::ifstream in(model, std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        for (int i = 0; i < kFiles; ++i) {
+            const auto sub = content / ("Folder " + std::to_string(i / 100));
+            if (i % 100 == 0) std::filesystem::create_directories(sub);
+            std::ofstream(sub / ("Velvet Scan " + std::to_string(i) + ".ohsv"), std::ios::binary) << bytes;
+        }
+        document = std::make_unique<DBSoundFile>(&db);
+        db.setScanSoundFile(document.get());
+        db.setAcceptedFileTypes({"ohsv"});
+        db.setScanPacing(&pacing);
+        addContentFolder(db, content);
+        // The generated rows lie in a library that is not there, as on an unmounted drive: an update scan
+        // then says nothing about their files, where it would otherwise remove them as gone.
+        db.appendContentFolder("/library");
+        // Reading the scan status makes its table, which the scans write into.
+        db.isFullScanRunning();
+    }
+    // The scanned files' rows go, so that the next scan adds them all again.
+    void forget() {
+        library().db->getVeskSQLite().execDML("DELETE FROM OVPresetMgrTable WHERE DocPath LIKE ?;",
+                                              {OV::GP::fromPathString(content) + "/%"});
+    }
+};
+
+ScannedFiles& scannedFiles() {
+    static ScannedFiles instance;
+    return instance;
+}
+
+// range(0): the scan that runs meanwhile, 1 update scan, 2 full scan. range(1): the typed text, as above
+// (0 "Velvet", 3 the emptied field).
+void BM_SearchKeystrokeDuringScan(benchmark::State& state) {
+    ResultView view;
+    ScannedFiles& files = scannedFiles();
+    PresetManagerDB& db = *library().db;
+    const int32_t type = static_cast<int32_t>(state.range(0));
+    const std::string text = kSearchTexts[state.range(1)];
+    std::vector<double> times;
+    int scans = 0;
+    files.forget();
+    for (auto _ : state) {
+        if (db.getScanType() == 0) {
+            // Outside the timing: the next scan, over files whose rows are gone again.
+            state.PauseTiming();
+            db.stopScan(false);
+            files.forget();
+            db.startRescan(type);
+            ++scans;
+            // Until it writes: a keystroke before its first row would measure a search without a scan.
+            for (int i = 0; i < 2000 && db.getScanType() != 0 && db.getScanProgress() < 0 && type == 2; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
+        view.list->clearRows();
+        view.list->setQueryRequest(library().master.createSearchRequest(text));
+        view.list->setSortIndicator(0, 1);
+        view.readRows(0, view.rowsPerScreen());
+        view.paint();
+        times.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    db.stopScan(false);
+    files.forget();
+    std::sort(times.begin(), times.end());
+    if (!times.empty()) {
+        state.counters["median_ms"] = times[times.size() / 2];
+        state.counters["max_ms"] = times.back();
+    }
+    state.counters["rows"] = view.list->rowCount();
+    state.counters["scans"] = scans;
+}
+BENCHMARK(BM_SearchKeystrokeDuringScan)
+    ->ArgsProduct({{1, 2}, {0, 3}})
+    ->Iterations(200)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

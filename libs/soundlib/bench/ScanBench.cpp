@@ -1,6 +1,8 @@
 // Speed of the background scans with pacing off, over 10,000 sound container files in 100 folders: a full
 // scan into an empty database (goal 2,000 files/s or more) and an update scan over the same files
-// unchanged (goal 10,000 files/s or more; it includes the random sampling of missing rows).
+// unchanged (goal 10,000 files/s or more; it includes the random sampling of missing rows). And the first
+// scan as the program runs it after building the file, with the scans' real pauses: a full scan (goal: a
+// library of 100,000 sounds in under 3 minutes, the counter s_per_100k).
 #include "ov-sound/Preset_SOUND.h"
 #include "ov-sound/RepositoryFactory_SOUND.h"
 #include "ov-sound/RepositoryRoot_SOUND.h"
@@ -66,7 +68,8 @@ struct ScanLibrary {
         addContentFolder(*db, content);
     }
 
-    void scan(int32_t type) {
+    void scan(int32_t type, DBScanPacing* scanPacing = nullptr) {
+        db->setScanPacing(scanPacing != nullptr ? scanPacing : &pacing);
         db->startRescan(type);
         while (db->getScanType() != 0)
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -100,5 +103,23 @@ void BM_UpdateScanUnchanged(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kFiles);
 }
 BENCHMARK(BM_UpdateScanUnchanged)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+
+// The first scan of a file the program has just built: the full scan its first timer tick starts, paced
+// as the program paces it (2 ms every 8 entries counted and every 4 added, 8 ms before each folder).
+void BM_FirstScanWithRealPauses(benchmark::State& state) {
+    ScanLibrary& lib = library();
+    for (auto _ : state) {
+        state.PauseTiming();
+        lib.db->rebuildDatabase();
+        lib.db->setUpdateTimer(false);
+        state.ResumeTiming();
+        lib.scan(2, &DBScanPacing::realTime());
+    }
+    state.SetItemsProcessed(state.iterations() * kFiles);
+    state.counters["s_per_100k"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * kFiles / 100000.0,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_FirstScanWithRealPauses)->Unit(benchmark::kMillisecond)->Iterations(1)->UseRealTime();
 
 } // namespace

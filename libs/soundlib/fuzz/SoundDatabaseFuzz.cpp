@@ -1,19 +1,26 @@
-// Fuzz entry: arbitrary bytes as the sound database file, opened the way the program opens it (the page
-// and structure check, the schema and its indexes, the scan status, the enum tables brought up to date),
-// then its custom data read. Seeds are the database the program builds on its first start, with a sound's
-// row and custom data. Any crash, leak, hang or exception is a finding; a damaged file must be refused,
-// never opened.
+// Fuzz entry: arbitrary bytes as the sound database file, opened the way the program opens it (its columns
+// defined, the page and structure check, the schema and its indexes, the scan status, the enum tables
+// brought up to date, the kept search texts made), then read as the browser reads it: the searches it sends
+// (the empty field, a word through the kept texts, a word holding the texts' separator through the columns)
+// sorted by name, the first rows' texts, and the custom data. Seeds are the database the program builds on
+// its first start, with a sound's row and custom data, and that database with rows whose text is not UTF-8
+// (which once ended the process inside a search function). Any crash, leak, hang or exception is a finding;
+// a damaged file must be refused, never opened.
 #include "soundlib/DBPresetMaster_SND.h"
+#include "soundlib/DBPresetQueryRequest_SND.h"
+#include "soundlib/DBPresetQueryResult_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "testing/TempFolder.h"
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -42,11 +49,28 @@ int fuzzOne(const uint8_t* data, size_t size) {
         std::ofstream out(inputFile(), std::ios::binary | std::ios::trunc);
         out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     }
-    OV::SND::PresetManagerDB db(inputFile());
+    OV::SND::DBPresetMaster master;
+    master.setDatabase(std::make_unique<OV::SND::PresetManagerDB>(inputFile()));
+    OV::SND::PresetManagerDB& db = *master.getDatabase();
+    db.defineColumns();
     if (db.open(false) != 0) return 0;
+    const std::string separated = std::string("a") + OV::SND::kSearchTextSeparator + "b";
+    for (const std::string& text : {std::string(), std::string("a"), std::string("\xC3\xA9 1"), separated}) {
+        std::unique_ptr<OV::SND::DBPresetQueryRequest> request = master.createSearchRequest(text);
+        if (request == nullptr) continue;
+        OV::SND::DBPresetQueryResult result = request->execute("doc_name");
+        const size_t shown = std::min<size_t>(result.getIds().size(), 20);
+        for (size_t row = 0; row < shown; ++row) {
+            std::string value;
+            if (!result.selectEntry(static_cast<int32_t>(row))) continue;
+            for (const char* column : {"DocPath", "doc_name", "Author", "Bankname", "VP_Type", "Color"})
+                result.getText(column, value);
+        }
+    }
     char buffer[64];
     db.getCustomData("Fuzz", buffer, sizeof buffer);
     db.setCustomData("Fuzz", "value", 5);
+    master.close();
     return 0;
 }
 
@@ -72,10 +96,27 @@ std::vector<std::vector<uint8_t>> seeds() {
     // The same database in small pages, so the replay's every prefix of it costs less.
     sqlite3* connection = nullptr;
     if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK)
-        sqlite3_exec(connection, "PRAGMA page_size = 512; VACUUM;", nullptr, nullptr, nullptr);
+        sqlite3_exec(connection, "PRAGMA journal_mode = DELETE; PRAGMA page_size = 512; VACUUM;", nullptr,
+                     nullptr, nullptr);
     sqlite3_close(connection);
-    std::ifstream in(file, std::ios::binary);
-    return {std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {})};
+    std::vector<std::vector<uint8_t>> out;
+    const auto read = [&] {
+        std::ifstream in(file, std::ios::binary);
+        out.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    read();
+    // The reproducer: rows another program wrote with text that is not UTF-8, whose search texts the open
+    // makes and whose folding the searches run.
+    if (sqlite3_open(file.c_str(), &connection) == SQLITE_OK)
+        sqlite3_exec(connection,
+                     "INSERT INTO OVPresetMgrTable (DocPath, doc_name, Author, Bankname) VALUES "
+                     "('/a/' || CAST(X'C3' AS TEXT) || '.ohsv', 'Bad' || CAST(X'80' AS TEXT) || 'Lead', "
+                     "CAST(X'EDA080' AS TEXT), CAST(X'FF' AS TEXT)), ('/b.ohsv', CAST(X'F8808080' AS TEXT), "
+                     "'Bo', 'Bank 1');",
+                     nullptr, nullptr, nullptr);
+    sqlite3_close(connection);
+    read();
+    return out;
 }
 
 } // namespace OV::FUZZ::SoundDatabaseFuzz

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <condition_variable>
+#include <fstream>
 
 namespace OV::SND::TESTS {
 namespace {
@@ -194,6 +195,40 @@ TEST_F(PresetMaster, SaveAndDeleteOnlyOutsideTheFactoryContentAndTheLibraryFolde
         SCOPED_TRACE(c.path);
         EXPECT_EQ(master.isValidSaveFolder(c.path), c.valid);
         EXPECT_EQ(DBPresetMaster::canDeleteFile(c.path), c.valid);
+    }
+}
+
+// A link is a way into the folder it points to: the same protected places reached through links in the
+// user's folders are refused, element by element (a linked parent, a chain, a relative link); a link to a
+// sound is the user's own entry, deleted in its own folder without touching its target.
+TEST_F(PresetMaster, LinksIntoTheFactoryContentOrTheLibraryFolderAreJudgedByWhereTheyLead) {
+    const fs::path library = PresetManagerDB::getLibraryFolder();
+    fs::create_directories(factorySounds / "Bass");
+    { std::ofstream(factorySounds / "Bass" / "Lead.ohsv") << "x"; }
+    fs::create_symlink(factorySounds, userSounds / "FactoryLink");
+    fs::create_symlink(library, userSounds / "LinkedFolder");
+    fs::create_symlink(fs::relative(factorySounds / "Bass", userSounds), userSounds / "RelativeLink");
+    fs::create_symlink(userSounds / "FactoryLink", extra / "Chain");
+    fs::create_symlink(factorySounds / "Bass" / "Lead.ohsv", userSounds / "Link To Lead.ohsv");
+    struct Case {
+        fs::path path;
+        bool saveValid;
+        bool deleteValid;
+    };
+    const Case cases[] = {
+        {userSounds / "FactoryLink" / "ProbeThroughLink.ohsv", false, false},
+        {userSounds / "FactoryLink", false, true},
+        {userSounds / "FactoryLink" / "Bass" / "Lead.ohsv", false, false},
+        {userSounds / "LinkedFolder" / "Lead.ohsv", false, false},
+        {userSounds / "RelativeLink" / "Lead.ohsv", false, false},
+        {extra / "Chain" / "Bass" / "New.ohsv", false, false},
+        // The link's own folder is the user's: the link goes, its target stays.
+        {userSounds / "Link To Lead.ohsv", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(master.isValidSaveFolder(c.path), c.saveValid);
+        EXPECT_EQ(DBPresetMaster::canDeleteFile(c.path), c.deleteValid);
     }
 }
 

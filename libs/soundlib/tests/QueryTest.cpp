@@ -180,6 +180,9 @@ TEST_F(Queries, RowsReadInTurnThroughAMoveAndAReopenedConnection) {
     db->getVeskSQLite().close();
     const std::filesystem::path copy = folder / "copy.db";
     std::filesystem::copy_file(file, copy);
+    // The file's rows written since its last checkpoint are in its write log, which belongs to the copy.
+    if (std::filesystem::path log = file.string() + "-wal"; std::filesystem::exists(log))
+        std::filesystem::copy_file(log, copy.string() + "-wal");
     db->getVeskSQLite().open(copy.string());
     EXPECT_EQ(nameOf(moved, 0), "Acid bass");
     db->getVeskSQLite().execDML("UPDATE OVPresetMgrTable SET doc_name = 'Renamed' WHERE doc_name = 'Pad';");

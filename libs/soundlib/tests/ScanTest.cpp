@@ -7,6 +7,7 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "soundlib/DBSoundFile_SND.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -18,6 +19,13 @@
 
 namespace OV::SND::TESTS {
 namespace {
+
+// Pauses that last an hour unless the scan is cancelled.
+class HoldingPacing : public DBScanPacing {
+public:
+    int64_t nowMs() override { return 0; }
+    int64_t beginPause(int64_t ms) override { return std::max<int64_t>(ms, 3600000); }
+};
 
 class Scans : public DatabaseFile {
 protected:
@@ -172,6 +180,75 @@ TEST_F(Scans, MissingContentRootKeepsItsRows) {
     for (int run = 0; run < 5; ++run)
         scan(1);
     EXPECT_EQ(rows(), "7");
+}
+
+// The program's open of a file it has just built wants a full scan: the update timer's next tick adds every
+// sound at the full scan's pace; the ticks after it start update scans again. An open without the timer
+// (the fixture's own) wants nothing.
+TEST_F(Scans, TheFirstTickAfterTheFileWasBuiltStartsAFullScanAndLaterOnesUpdateScans) {
+    writeSoundFile(content / "a.ohsv");
+    writeSoundFile(content / "b.ohsv");
+    ASSERT_EQ(master.open(true), 3);
+    prepare(*db, scanDocument, pacing);
+    ASSERT_TRUE(addContentFolder(*db, content));
+    listener.take();
+    EXPECT_TRUE(db->onTimer(2));
+    waitIdle(*db);
+    std::vector<int32_t> kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::FullScanStarted);
+    EXPECT_EQ(rows(), "2");
+
+    writeSoundFile(content / "c.ohsv");
+    EXPECT_TRUE(db->onTimer(2));
+    waitIdle(*db);
+    kinds = listener.take();
+    ASSERT_FALSE(kinds.empty());
+    EXPECT_EQ(kinds.front(), NotifyDataBaseEvent::UpdateScanStarted);
+    EXPECT_EQ(rows(), "3");
+}
+
+// The user's rescan keeps every row listed: the rebuild brings the rows back with their ids and search
+// texts (the browser's result stays whole), the full scan reads every file again, and at its end the rows
+// of files it did not read (a file gone since) are removed; a scan that is cancelled removes nothing.
+TEST_F(Scans, ARescanKeepsTheRowsListedAndRemovesOnlyThoseOfGoneFilesAtItsEnd) {
+    writeSoundFile(content / "Alpha.ohsv");
+    writeSoundFile(content / "Bravo.ohsv");
+    scan(2);
+    ASSERT_EQ(rows(), "2");
+    const std::string ids = sqlite3("SELECT DocUniqueID FROM OVPresetMgrTable ORDER BY DocPath;");
+    std::filesystem::remove(content / "Bravo.ohsv");
+    writeSoundFile(content / "Charlie.ohsv");
+
+    ASSERT_EQ(db->rebuildDatabase(true), 0);
+    EXPECT_EQ(sqlite3("SELECT DocUniqueID FROM OVPresetMgrTable ORDER BY DocPath;"), ids);
+    EXPECT_EQ(sqlite3("SELECT count(*) FROM OVPresetMgrTable WHERE ModifyDate IS NULL;"), "2");
+    ASSERT_TRUE(db->hasSearchText());
+    EXPECT_EQ(
+        sqlite3("SELECT count(*) FROM DBSearchTextTable; SELECT count(*) FROM DBSearchTextPendingTable;"),
+        "2\n0");
+    EXPECT_EQ(master.createSearchRequest("bravo")->execute("doc_name").getIds().size(), 1u);
+
+    // Cancelled before it ends: the rows stay as they are.
+    HoldingPacing holding;
+    db->setScanPacing(&holding);
+    ASSERT_TRUE(db->startRescan(2));
+    db->stopScan(false);
+    db->setScanPacing(&pacing);
+    EXPECT_EQ(rows(), "2");
+
+    scan(2);
+    EXPECT_EQ(sqlite3("SELECT substr(DocPath, " + std::to_string(content.string().size() + 2) +
+                      "), ModifyDate IS NULL FROM OVPresetMgrTable ORDER BY DocPath;"),
+              "Alpha.ohsv|0\nCharlie.ohsv|0");
+    EXPECT_EQ(sqlite3("SELECT DocUniqueID FROM OVPresetMgrTable ORDER BY DocPath LIMIT 1;"),
+              ids.substr(0, ids.find('\n')))
+        << "the kept row keeps its id";
+    EXPECT_EQ(master.createSearchRequest("bravo")->execute("doc_name").getIds().size(), 0u);
+
+    // A rebuild that keeps nothing leaves the scan nothing to remove.
+    ASSERT_EQ(db->rebuildDatabase(), 0);
+    EXPECT_EQ(rows(), "0");
 }
 
 TEST_F(Scans, AnotherInstancesLiveStatusKeepsTheTimerFromScanning) {

@@ -231,7 +231,14 @@ TEST_F(SearchTexts, SortedAsTheToolSortsTheRows) {
                 "INSERT INTO OVPresetMgrTable (DocPath, Comment) VALUES ('/n/nameless.hsnd', 'warm');"),
         "");
     const std::vector<std::pair<std::string, std::vector<std::string>>> texts = {
-        {"warm", {"warm"}}, {"pad", {"pad"}}, {"a", {"a"}}, {"bo", {"bo"}}, {"warm bass", {"warm", "bass"}}};
+        {"warm", {"warm"}},
+        {"pad", {"pad"}},
+        {"a", {"a"}},
+        {"bo", {"bo"}},
+        {"warm bass", {"warm", "bass"}},
+        // The emptied field (or one of blanks only) lists every row.
+        {"", {}},
+        {"  ", {}}};
     for (const char* when : {"noted rows", "made anew"}) {
         for (const auto& [text, words] : texts)
             for (const char* direction : {" ASC", " DESC"})
@@ -244,14 +251,17 @@ TEST_F(SearchTexts, SortedAsTheToolSortsTheRows) {
                 }
         db->refreshSearchText(db->getVeskSQLite());
     }
-    // Sorted by name, the search reads the kept texts alone.
-    statements.clear();
-    master.createSearchRequest("warm")->execute("doc_name", true);
-    const std::vector<std::string> selects = takeStatements("SELECT DocUniqueID");
-    ASSERT_EQ(selects.size(), 1u);
-    EXPECT_TRUE(selects[0].starts_with(std::string("SELECT DocUniqueID, SortName FROM ") +
-                                       PresetManagerDB::kSearchTextTable))
-        << selects[0];
+    // Sorted by name, the search reads the kept texts alone, the emptied field's too (no text tested).
+    for (const char* text : {"warm", ""}) {
+        statements.clear();
+        master.createSearchRequest(text)->execute("doc_name", true);
+        const std::vector<std::string> selects = takeStatements("SELECT DocUniqueID");
+        ASSERT_EQ(selects.size(), 1u) << text;
+        EXPECT_TRUE(selects[0].starts_with(std::string("SELECT DocUniqueID, SortName FROM ") +
+                                           PresetManagerDB::kSearchTextTable))
+            << selects[0];
+        EXPECT_EQ(selects[0].find(kHoldsFunction) == std::string::npos, *text == '\0') << selects[0];
+    }
 }
 
 // A word that holds the kept texts' separator could match across two columns there: it compares the

@@ -186,6 +186,15 @@ TEST_F(SoundCommands, SaveAsIntoTheDatabaseFolderAsksAgain) {
     EXPECT_FALSE(fs::exists(refused));
     EXPECT_EQ(recent(0), fs::path("none"));
 
+    // The same folder reached through a link in the user's folder is refused the same way.
+    Dialogs::reset();
+    fs::create_symlink(PresetManagerDB::getLibraryFolder(), userSounds / "LibraryLink");
+    const fs::path throughLink = userSounds / "LibraryLink" / "ProbeThroughLink.ohsv";
+    Dialogs::answers = {throughLink.string(), ""};
+    instrument->saveAs();
+    EXPECT_EQ(Dialogs::messages, std::vector<std::string>{kFolderMessage});
+    EXPECT_FALSE(fs::exists(PresetManagerDB::getLibraryFolder() / "ProbeThroughLink.ohsv"));
+
     Dialogs::reset();
     const fs::path good = userSounds / "Bass.ohsv";
     Dialogs::answers = {refused.string(), good.string()};

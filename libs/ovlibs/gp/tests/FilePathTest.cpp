@@ -66,6 +66,45 @@ TEST(FilePath, ContainmentComparesWholeElements) {
     }
 }
 
+// A folder reached through a link is judged by where it is: the protected folder below, reached by an
+// absolute, a relative or a chained link, or by "..", contains each path; a look-alike name does not.
+TEST(FilePath, RealContainmentFollowsLinksElementByElement) {
+    TempFolder temp("gp-real-path");
+    const fs::path root = temp.path();
+    const fs::path kept = root / "Factory" / "Sounds";
+    fs::create_directories(kept / "Bank");
+    fs::create_directories(root / "User" / "Sub");
+    fs::create_symlink(kept, root / "User" / "Absolute");
+    fs::create_symlink("../Factory/Sounds", root / "User" / "Relative");
+    fs::create_symlink(root / "User" / "Relative", root / "User" / "Chained");
+    fs::create_symlink(root / "Factory", root / "User" / "Sub" / "Up");
+    fs::create_directories(root / "User" / "Sounds");
+    struct Case {
+        fs::path path;
+        bool inside;
+    };
+    const Case cases[] = {
+        {kept / "Bank" / "Lead.ohsv", true},
+        {root / "User" / "Absolute" / "Probe.ohsv", true},
+        {root / "User" / "Relative" / "Bank", true},
+        {root / "User" / "Chained" / "New" / "Later.ohsv", true},
+        {root / "User" / "Sub" / "Up" / "Sounds" / "x.ohsv", true},
+        {root / "User" / "Sub" / ".." / "Absolute" / "x.ohsv", true},
+        {root / "User" / "Sounds" / "x.ohsv", false},
+        {root / "User" / "Sub" / "Up" / "Other.ohsv", false},
+        {root / "Factory" / "SoundsMore" / "x.ohsv", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(containsPath(kept, c.path) && !c.inside) << c.path;
+        EXPECT_EQ(containsRealPath(kept, c.path), c.inside) << c.path;
+        // The folder may itself be given through a link.
+        EXPECT_EQ(containsRealPath(root / "User" / "Absolute", c.path), c.inside) << c.path;
+    }
+    EXPECT_EQ(realPathOf(root / "User" / "Chained" / "Bank"), fs::canonical(kept / "Bank"));
+    EXPECT_TRUE(realPathOf({}).empty());
+    EXPECT_FALSE(containsRealPath({}, kept));
+}
+
 TEST(FilePath, PathTextKeepsItsUtf8BytesWhateverTheLocale) {
     const std::string text = "/Sounds/Grüße/🎹 Pad.hsnd";
     const std::locale before = std::locale::global(std::locale::classic());

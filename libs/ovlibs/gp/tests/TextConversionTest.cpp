@@ -294,6 +294,34 @@ TEST(StrictUtf8, MalformedSequencesThrowTheInvalidUtf8Error) {
     EXPECT_EQ(outOfRangeText([] { throwInvalidUtf8(); }), kInvalidUtf8);
 }
 
+// Stored rows and typed searches are outside text: their fold drops what is not UTF-8 and never throws.
+TEST(StrictUtf8, RepairedLowerCaseDropsMalformedSequencesInsteadOfThrowing) {
+    struct Case {
+        std::string in;
+        std::string lower;
+    };
+    const Case cases[] = {
+        {"A\x80"
+         "B",
+         "ab"},
+        {"\xC3\x84\xFF", "\xC3\xA4"},
+        {"Ok\xC3", "ok"},
+        {"\xED\xA0\x80Z", "z"},
+        {"\xC0\x80Q", "q"},
+        {"\xF4\x90\x80\x80W", "w"},
+        {"\xF8\x80\x80\x80V", "v"},
+        // Well-formed text folds as toLowerUtf8 folds it, the rebuild included.
+        {"\xCE\xA3\xCF\x83", "\xCF\x83\xCF\x83"},
+        {"a\xC4\xB0z", "aiz"},
+        {"", ""},
+    };
+    for (const Case& c : cases) {
+        std::string text = c.in;
+        EXPECT_NO_THROW(toLowerRepairedUtf8(text)) << c.in;
+        EXPECT_EQ(text, c.lower) << c.in;
+    }
+}
+
 TEST(StrictUtf8, TransformRewritesInPlaceThenRebuildsFromTheFirstLengthChange) {
     std::string text = "xa\xC3\xA9"
                        "b";

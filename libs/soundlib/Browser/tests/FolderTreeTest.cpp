@@ -604,6 +604,53 @@ TEST_F(TreeModes, FavouriteFoldersAreMadeAndRemovedInTheSelectedFolderOnly) {
     GP::setMessageBoxHook(before);
 }
 
+// A folder link shows where it leads, and its node names that real folder: a link out of the favourites
+// into the factory content is no favourites folder and nothing is made there through it; a link to one of
+// the user's own favourite folders writes into that folder, but removing the link's node never removes the
+// folder it leads to.
+TEST_F(TreeModes, AFolderLinkShowsWhereItLeadsAndNothingIsWrittenThroughItIntoTheFactoryContent) {
+    static std::vector<std::string> said;
+    said.clear();
+    const GP::MessageBoxHook before = GP::setMessageBoxHook([](const GP::MessageBoxRequest& request) {
+        said.emplace_back(request.text);
+        return int32_t(GP::kAnswerOk);
+    });
+    fs::create_directories(common / "Orvalis" / "Halvion" / "Sounds");
+    const fs::path factory = fs::canonical(common / "Orvalis" / "Halvion" / "Sounds");
+    fs::create_symlink(factory, favourites / "FactoryLink");
+    fs::create_symlink("Pads", favourites / "ToPads");
+    browser.layout.paths[1] = "My Favorites/";
+    form.setMode(0);
+    Node* favouritesNode = topLevel("My Favorites");
+    ASSERT_NE(favouritesNode, nullptr);
+    Node* toFactory = childNamed(*favouritesNode, "FactoryLink");
+    Node* toPads = childNamed(*favouritesNode, "ToPads");
+    ASSERT_NE(toFactory, nullptr);
+    ASSERT_NE(toPads, nullptr);
+    EXPECT_EQ(toFactory->shownText(), "FactoryLink -> " + factory.string());
+    EXPECT_EQ(folderNodePath(folderNodeData(toFactory)), factory);
+    EXPECT_EQ(folderNodePath(folderNodeData(toPads)), fs::canonical(favourites / "Pads"));
+    EXPECT_EQ(form.getSpecialFolderKind(toFactory), 0) << "it leads out of the favourites";
+    EXPECT_EQ(form.getSpecialFolderKind(toPads), 1);
+
+    tree->selectOnly(toFactory);
+    EXPECT_FALSE(form.createFavouriteFolder("Probe"));
+    EXPECT_FALSE(fs::exists(factory / "Probe"));
+    EXPECT_EQ(said, (std::vector<std::string>{"Couldn't create " + (factory / "Probe").string()}));
+
+    said.clear();
+    tree->selectOnly(toPads);
+    EXPECT_TRUE(form.createFavouriteFolder("Made"));
+    EXPECT_TRUE(fs::is_directory(favourites / "Pads" / "Made"));
+    ASSERT_TRUE(fs::remove(favourites / "Pads" / "Made"));
+    tree->selectOnly(childNamed(*favouritesNode, "ToPads"));
+    EXPECT_FALSE(form.removeFavouriteFolder());
+    EXPECT_TRUE(fs::is_directory(favourites / "Pads")) << "the folder the link leads to stays";
+    EXPECT_TRUE(fs::is_symlink(favourites / "ToPads"));
+    EXPECT_EQ(said, (std::vector<std::string>{"Couldn't remove selected Favorite folder."}));
+    GP::setMessageBoxHook(before);
+}
+
 // A right release on a node while a favourites folder is selected opens the folder menu; its first entry
 // asks a name and makes the folder.
 TEST_F(TreeModes, TheFolderMenuFollowsTheSelection) {

@@ -7,6 +7,7 @@
 #include "ov-sound/Init_SOUND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
+#include "soundlib/Browser/TreeForm_SND.h"
 #include "soundlib/DBPresetQueryRequest_SND.h"
 #include "soundlib/DBPresetQueryResult_SND.h"
 #include "soundlib/DBScanPacing_SND.h"
@@ -554,6 +555,51 @@ TEST_F(BrowserDelete, RefusedDeletionsKeepTheFileAndSayWhy) {
         EXPECT_TRUE(std::filesystem::exists(c.file)) << c.file;
         EXPECT_EQ(ShownMessages::texts, (std::vector<std::string>{c.said}));
         EXPECT_EQ(ShownMessages::buttons, (std::vector<std::pair<int32_t, int32_t>>{{1, GP::kAnswerOk}}));
+    }
+}
+
+// Rows listed as a click on a folder lists them: a link's row shows its target, and the delete takes the
+// link, never the file in the other folder; a folder link into the library folder is refused as the
+// library's own path is.
+TEST_F(BrowserDelete, AListedLinkGoesAloneAndAFolderLinkIntoTheLibraryIsRefused) {
+    const std::filesystem::path shown = content / "Shown";
+    const std::filesystem::path elsewhere = folder / "Elsewhere";
+    std::filesystem::create_directories(shown);
+    std::filesystem::create_directories(elsewhere);
+    const std::filesystem::path kept = elsewhere / "Kept Elsewhere.ohsv";
+    std::filesystem::copy_file(pathOf("Alpha"), kept);
+    const std::filesystem::path link = shown / "Link To Elsewhere.ohsv";
+    std::filesystem::create_symlink(kept, link);
+    TreeForm tree(&browser);
+    const auto listAndSelect = [&](const std::filesystem::path& listed) {
+        rows->clearRows();
+        tree.listFolder(listed, false);
+        ASSERT_EQ(rows->rowCount(), 1) << listed;
+        rows->selectRowAndScroll(0);
+    };
+    listAndSelect(shown);
+    std::filesystem::path rowPath;
+    ASSERT_TRUE(rows->getItemPath(0, rowPath));
+    EXPECT_EQ(rowPath, kept) << "the row shows the sound the link points to";
+    EXPECT_TRUE(browser.deleteSelectedFile());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link))) << "the link goes";
+    EXPECT_TRUE(std::filesystem::is_regular_file(kept)) << "the other folder's sound stays";
+    EXPECT_EQ(ShownMessages::texts, (std::vector<std::string>{askDelete}));
+
+    const std::filesystem::path library = PresetManagerDB::getLibraryFolder() / "Factory" / "Bank";
+    std::filesystem::create_directories(library);
+    std::filesystem::copy_file(pathOf("Alpha"), library / "Lead.ohsv");
+    std::filesystem::create_symlink(library, content / "LinkedFolder");
+    for (const std::filesystem::path& listed : {library, content / "LinkedFolder"}) {
+        ShownMessages::texts.clear();
+        listAndSelect(listed);
+        EXPECT_FALSE(browser.deleteSelectedFile()) << listed;
+        EXPECT_TRUE(std::filesystem::is_regular_file(library / "Lead.ohsv")) << listed;
+        EXPECT_EQ(
+            ShownMessages::texts,
+            (std::vector<std::string>{"Factory content path is write protected. Move factory content to "
+                                      "'My Sounds' folder for full edit access."}))
+            << listed;
     }
 }
 
