@@ -120,19 +120,39 @@ std::filesystem::path asioDriverFolder() {
 
 namespace {
 
-// Root's or this process's user's, and writable by no one else; sticky or not, a folder others may write
-// lets them place or swap names.
-bool ownedAndClosed(const struct stat& info) {
-    if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+bool ownedByRootOrUser(const struct stat& info) {
+    return info.st_uid == 0 || info.st_uid == ::geteuid();
 }
 
-// Every folder from `folder` (a real path) up to the root is a folder owned and closed as above.
-bool foldersAreClosed(const std::filesystem::path& folder) {
+bool openToOthers(const struct stat& info) {
+    return (info.st_mode & (S_IWGRP | S_IWOTH)) != 0;
+}
+
+// Root's or this process's user's, and writable by no one else.
+bool ownedAndClosed(const struct stat& info) {
+    return ownedByRootOrUser(info) && !openToOthers(info);
+}
+
+// A folder is closed to others when it is root's or the user's and either no one else may write it, or
+// it is sticky and the entry below it on the way (`below`, the next folder down or the module) is root's
+// or the user's: in a sticky folder only an entry's owner (or root) may rename or remove it, so others
+// may add names beside that entry but never put another file in its place.
+bool folderIsClosed(const struct stat& folder, const struct stat& below) {
+    if (!ownedByRootOrUser(folder)) return false;
+    if (!openToOthers(folder)) return true;
+    return (folder.st_mode & S_ISVTX) != 0 && ownedByRootOrUser(below);
+}
+
+// Every folder from `folder` (a real path, the module's own folder) up to the root is closed as above;
+// `module` is the entry below the first.
+bool foldersAreClosed(const std::filesystem::path& folder, const struct stat& module) {
+    struct stat below = module;
     for (auto at = folder;; at = at.parent_path()) {
         struct stat info {};
-        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !ownedAndClosed(info)) return false;
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !folderIsClosed(info, below))
+            return false;
         if (at == at.root_path() || at.parent_path() == at) return true;
+        below = info;
     }
 }
 
@@ -151,14 +171,18 @@ int openTrustedDriverModule(const std::filesystem::path& file, const std::filesy
     for (; f != realFolder.end(); ++f, ++p)
         if (p == realFile.end() || *p != *f) return -1;
     if (p == realFile.end()) return -1;
-    // The folders are checked first: once they are closed to others, no one else can swap the name
-    // between this check and the open below.
-    if (!foldersAreClosed(realFile.parent_path())) return -1;
+    // The folders are checked first, against the module as it lies there: once they are closed to others,
+    // no one else can swap the name between this check and the open below, and the opened file must be
+    // the one checked.
+    struct stat listed {};
+    if (::lstat(realFile.c_str(), &listed) != 0 || !foldersAreClosed(realFile.parent_path(), listed))
+        return -1;
 
     const int fd = ::open(realFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAndClosed(info)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAndClosed(info) ||
+        info.st_dev != listed.st_dev || info.st_ino != listed.st_ino) {
         ::close(fd);
         return -1;
     }

@@ -193,7 +193,8 @@ int runAsNobody(const std::function<int()>& check) {
 
 TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenToOthers) {
     // Each case: the trusted folder as named, and the module below it; folders are made with the modes
-    // given, outermost first.
+    // given, outermost first, inside the test's own folder. A folder others may write is closed only when
+    // it is sticky, as /tmp is: nobody else may then rename or remove the entry below it.
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, fs::perms>> folders;
@@ -206,17 +207,33 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
         {"closed folder", {{"closed", p(0755)}}, "closed", "closed", true},
         {"group-writable folder", {{"g775", p(0775)}}, "g775", "g775", false},
         {"world-writable folder", {{"w777", p(0777)}}, "w777", "w777", false},
-        {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", false},
+        {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", true},
+        {"sticky group-writable folder", {{"s1775", p(01775)}}, "s1775", "s1775", true},
         {"world-writable parent",
          {{"open", p(0777)}, {"open/inner", p(0755)}},
          "open/inner",
          "open/inner",
+         false},
+        {"sticky world-writable parent",
+         {{"sticky", p(01777)}, {"sticky/inner", p(0755)}},
+         "sticky/inner",
+         "sticky/inner",
+         true},
+        {"world-writable folder below a sticky one",
+         {{"sticky2", p(01777)}, {"sticky2/open", p(0777)}},
+         "sticky2/open",
+         "sticky2/open",
          false},
         {"world-writable folder inside the trusted one",
          {{"top", p(0755)}, {"top/sub", p(0777)}},
          "top",
          "top/sub",
          false},
+        {"sticky folder inside the trusted one",
+         {{"top2", p(0755)}, {"top2/sub", p(01777)}},
+         "top2",
+         "top2/sub",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -240,6 +257,8 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     // The list applies the same check.
     registerDriver("Open", kIdA, kIdA, modules_.path() / "w777" / "m.so");
     EXPECT_EQ(ASIORegistryList(modules_.path() / "w777").count(), 0);
+    registerDriver("Sticky", kIdB, kIdB, modules_.path() / "sticky" / "inner" / "m.so");
+    EXPECT_EQ(ASIORegistryList(modules_.path() / "sticky" / "inner").count(), 1);
 
     if (::geteuid() != 0) return; // the ownership cases need another user
     // Folders of another user: the module's own, and a parent.
@@ -256,6 +275,25 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
         OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign" / "m.so", modules_.path() / "foreign"));
     EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-parent" / "inner" / "m.so",
                                                 modules_.path() / "foreign-parent" / "inner"));
+
+    // Below a sticky folder, an entry of another user is not closed: that user may swap it.
+    fs::create_directory(modules_.path() / "sticky" / "foreign");
+    fs::permissions(modules_.path() / "sticky" / "foreign", p(0755));
+    std::ofstream(modules_.path() / "sticky" / "foreign" / "m.so") << "module";
+    std::ofstream(modules_.path() / "s1777" / "foreign.so") << "module";
+    ASSERT_EQ(::chown((modules_.path() / "sticky" / "foreign").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((modules_.path() / "s1777" / "foreign.so").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "sticky" / "foreign" / "m.so",
+                                                modules_.path() / "sticky" / "foreign"));
+    EXPECT_FALSE(
+        OV::ZSA::isTrustedDriverModule(modules_.path() / "s1777" / "foreign.so", modules_.path() / "s1777"));
+    // A sticky folder of another user is that user's to open further.
+    fs::create_directory(modules_.path() / "foreign-sticky");
+    fs::permissions(modules_.path() / "foreign-sticky", p(01777));
+    std::ofstream(modules_.path() / "foreign-sticky" / "m.so") << "module";
+    ASSERT_EQ(::chown((modules_.path() / "foreign-sticky").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-sticky" / "m.so",
+                                                modules_.path() / "foreign-sticky"));
 
     // For that user the folders and modules it owns are its own, root's are trusted, a third user's not.
     for (const auto& [folder, owner] : {std::pair{"own", 65534u}, {"third", 1u}}) {
