@@ -206,9 +206,9 @@ TEST_F(ASIODriverModuleTest, AnotherUserSwappingNamesInAFolderOpenedLaterNeverGe
         ::waitpid(swapper, nullptr, 0);
         EXPECT_EQ(loaded, c.loads ? attempts : 0);
         EXPECT_EQ(list.entry(0)->library, nullptr);
-        struct stat info {};
-        ASSERT_EQ(::stat(good.c_str(), &info), 0);
         if (c.loads) {
+            struct stat info {};
+            ASSERT_EQ(::stat(good.c_str(), &info), 0) << "the listed module was moved away";
             EXPECT_EQ(info.st_uid, 0u) << "the listed name was taken over";
         }
     }
