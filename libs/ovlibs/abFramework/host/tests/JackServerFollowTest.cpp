@@ -10,7 +10,8 @@
 namespace OV::AB::TEST {
 namespace {
 
-// The program's ports and what each is connected to, as jack_lsp -c lists them.
+// The program's audio outputs and what each is connected to, as jack_lsp -c lists them (its MIDI input
+// is the client's, there while the driver runs).
 std::map<std::string, std::vector<std::string>> programConnections(const TESTING::JackTestServer& server) {
     std::string out;
     server.run("jack_lsp -c", &out);
@@ -21,7 +22,7 @@ std::map<std::string, std::vector<std::string>> programConnections(const TESTING
         if (line.rfind("   ", 0) == 0) {
             if (!port.empty()) connections[port].push_back(line.substr(3));
         } else {
-            port = line.rfind("Orvalis:", 0) == 0 ? line : std::string();
+            port = line.rfind("Orvalis:Out", 0) == 0 ? line : std::string();
             if (!port.empty()) connections[port];
         }
     }
