@@ -178,6 +178,19 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     fs::remove_all(sibling);
 }
 
+// Whether a user who is neither the owner nor in the group of any folder on the way may walk down to
+// `folder`: a clone in a home folder closed to others is out of that user's reach.
+bool othersMayReach(const fs::path& folder) {
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error) return false;
+    for (fs::path at = real;; at = at.parent_path()) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        if (at == at.root_path() || at.parent_path() == at) return true;
+    }
+}
+
 // Runs `check` in a child process as "nobody" (uid 65534) when the tests run as root; the child's exit code
 // is the number of failed expectations, which it prints.
 int runAsNobody(const std::function<int()>& check) {
@@ -294,18 +307,24 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     ASSERT_EQ(::chown((modules_.path() / "foreign-sticky").c_str(), 65534, 65534), 0);
     EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-sticky" / "m.so",
                                                 modules_.path() / "foreign-sticky"));
+}
 
-    // For that user the folders and modules it owns are its own, root's are trusted, a third user's not.
-    for (const auto& [folder, owner] : {std::pair{"own", 65534u}, {"third", 1u}}) {
-        fs::create_directory(modules_.path() / folder);
-        fs::permissions(modules_.path() / folder, p(0755));
-        std::ofstream(modules_.path() / folder / "m.so") << "module";
-        fs::permissions(modules_.path() / folder / "m.so", p(0644));
-        ASSERT_EQ(::chown((modules_.path() / folder).c_str(), owner, owner), 0);
-        ASSERT_EQ(::chown((modules_.path() / folder / "m.so").c_str(), owner, owner), 0);
-    }
-    modules_.openToOthers();
+// For another user the folders and modules it owns are its own, root's are trusted, a third user's not.
+TEST_F(ASIORegistryListTest, ForAnotherUserItsOwnAndRootsModulesAreTrustedAndAThirdUsersAreNot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two other users";
     const fs::path base = modules_.path();
+    modules_.openToOthers();
+    if (!othersMayReach(base))
+        GTEST_SKIP() << "the other users need the test's folder within their reach; " << base
+                     << " lies below a folder closed to others";
+    for (const auto& [folder, owner] : {std::pair{"closed", 0u}, {"own", 65534u}, {"third", 1u}}) {
+        fs::create_directory(base / folder);
+        fs::permissions(base / folder, static_cast<fs::perms>(0755));
+        std::ofstream(base / folder / "m.so") << "module";
+        fs::permissions(base / folder / "m.so", static_cast<fs::perms>(0644));
+        ASSERT_EQ(::chown((base / folder).c_str(), owner, owner), 0);
+        ASSERT_EQ(::chown((base / folder / "m.so").c_str(), owner, owner), 0);
+    }
     const int failures = runAsNobody([&base] {
         int failed = 0;
         const auto expect = [&](bool ok, const char* what) {
