@@ -7,6 +7,7 @@
 #include "drivers/WinMidiDriver_ZSA.h"
 #include "drivers/jack/JackDriver_ZSA.h"
 #include "platform/midi/JackMidiPorts.h"
+#include "testing/AllocationCounter.h"
 #include "testing/JackTestServer.h"
 #include "testing/TempFolder.h"
 
@@ -66,6 +67,10 @@ public:
     // that follows it.
     void midiEventReceived(MidiDevice*, const AB::MidiEvent& event) override {
         const uint32_t n = midiCount.load();
+        // What JACK's process thread allocated from the first event on: the cycles in between.
+        const long allocations = AllocationCounter::threadCount();
+        if (n == 0) firstEventAllocations.store(allocations);
+        lastEventAllocations.store(allocations);
         if (n < midiTimes.size()) {
             midiTimes[n] = event.timeMicroseconds;
             midiCount.store(n + 1);
@@ -100,6 +105,8 @@ public:
     std::atomic<uint32_t> midiCount{0};
     std::array<int64_t, 64> midiOffsets{};
     std::atomic<uint32_t> placedCount{0};
+    std::atomic<long> firstEventAllocations{0};
+    std::atomic<long> lastEventAllocations{0};
     std::vector<std::string> added;
     std::vector<std::string> removed;
 };
@@ -370,8 +377,9 @@ const char** physicalMidiIsTheSequencer(jack_client_t* client, const char* patte
 
 // The client's MIDI input: "Orvalis:MIDI In" while the driver has a client, offered to the MIDI driver as
 // the JACK MIDI input; a device that opens with it never stored connects it to the physical capture ports;
-// and each note is stamped with the time of its frame, so the host places it there in the block. The
-// sequencer plays a note on at frame 100 and its note off at frame 140 of every 256-frame cycle.
+// and each note is stamped with the time of its frame, so the host places it there in the block, by
+// cycles that allocate nothing. The sequencer plays a note on at frame 100 and its note off at frame 140 of
+// every 256-frame cycle.
 TEST_F(JackDevices, TheMidiInputIsOfferedConnectedAndItsNotesStampedByTheirFrames) {
     ASSERT_TRUE(driver.initialize());
     EXPECT_NE(ports().find("Orvalis:MIDI In\n"), std::string::npos) << ports();
@@ -411,6 +419,8 @@ TEST_F(JackDevices, TheMidiInputIsOfferedConnectedAndItsNotesStampedByTheirFrame
     input->close();
     stopSequencer();
     ASSERT_TRUE(placed) << engine.midiCount.load() << " events";
+    EXPECT_EQ(engine.lastEventAllocations.load(), engine.firstEventAllocations.load())
+        << "the process cycles that delivered the MIDI allocated";
     for (uint32_t m = 0; m < engine.placedCount.load(); ++m)
         EXPECT_TRUE(engine.midiOffsets[m] == 100 * 1000000 / 48000 ||
                     engine.midiOffsets[m] == 140 * 1000000 / 48000)
