@@ -139,7 +139,7 @@ TEST_F(ASIODriverModuleTest, AModuleThatLosesItsTrustAfterListingIsNotLoaded) {
     ASIORegistryList list(trusted_.path());
     ASSERT_EQ(list.count(), 2);
 
-    fs::permissions(writable, fs::perms::group_write, fs::perm_options::add);
+    fs::permissions(writable, fs::perms::others_write, fs::perm_options::add);
     // Replaced by a link to a copy outside the folder.
     OV::TESTING::TempFolder outside("asio-outside");
     fs::copy_file(OV_TEST_ASIO_DRIVER, outside.path() / "x.so");

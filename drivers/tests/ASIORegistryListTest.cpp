@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,6 +75,19 @@ constexpr const char* kIdA = "{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}";
 constexpr const char* kIdALower = "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f809}";
 constexpr const char* kIdB = "{00000000-0000-0000-0000-0000000000B2}";
 constexpr const char* kIdC = "{00000000-0000-0000-0000-0000000000C3}";
+
+// Group-writable entries: by a group of others ("nogroup", which only root can give), and, when the tests
+// run as root, by root's own group, which is root's private group when it has no members (as Debian
+// makes it): writable by it is writable by root alone. A user's private group of the same scheme, which
+// login's umask 002 gives every file of a clone, counts the same.
+constexpr gid_t kOthersGroup = 65534;
+bool rootsGroupIsPrivate() {
+    const struct group* root = ::getgrgid(0);
+    return ::geteuid() == 0 && root && std::strcmp(root->gr_name, "root") == 0 && !root->gr_mem[0];
+}
+void giveToOthersGroup(const fs::path& path) {
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kOthersGroup), 0) << path;
+}
 
 TEST(ASIOClassIdTest, ParsesTheRegistryFormInEitherCaseAndRefusesEverythingElse) {
     ASIOClassId upper, lower;
@@ -151,7 +165,6 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     } cases[] = {
         {"plain module", module("good.so"), true},
         {"through a dot-dot path", modules_.path() / ".." / modules_.path().filename() / "good.so", true},
-        {"group-writable", module("gw.so", rw | fs::perms::group_write), false},
         {"writable by others", module("ow.so", rw | fs::perms::others_write), false},
         {"outside the folder", outsideModule, false},
         {"linked out of the folder", linkedOut, false},
@@ -161,8 +174,14 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     };
     for (const auto& c : cases)
         EXPECT_EQ(OV::ZSA::isTrustedDriverModule(c.module, modules_.path()), c.trusted) << c.what;
-    // A module of another user (only root can make one).
+    const auto groupWritable = module("gw.so", rw | fs::perms::group_write);
+    if (rootsGroupIsPrivate()) {
+        EXPECT_TRUE(OV::ZSA::isTrustedDriverModule(groupWritable, modules_.path())) << "root's private group";
+    }
+    // A module of another user, or writable by another group (only root can make them).
     if (::geteuid() == 0) {
+        giveToOthersGroup(groupWritable);
+        EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(groupWritable, modules_.path())) << "another group";
         const auto foreign = module("foreign.so");
         ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
         EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(foreign, modules_.path()));
@@ -218,7 +237,6 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     const auto p = [](unsigned mode) { return static_cast<fs::perms>(mode); };
     const Case cases[] = {
         {"closed folder", {{"closed", p(0755)}}, "closed", "closed", true},
-        {"group-writable folder", {{"g775", p(0775)}}, "g775", "g775", false},
         {"world-writable folder", {{"w777", p(0777)}}, "w777", "w777", false},
         {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", true},
         {"sticky group-writable folder", {{"s1775", p(01775)}}, "s1775", "s1775", true},
@@ -262,6 +280,17 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
         const int fd = OV::ZSA::openTrustedDriverModule(file, modules_.path() / c.trusted);
         EXPECT_EQ(fd >= 0, c.trustedResult);
         if (fd >= 0) ::close(fd);
+    }
+    // A group-writable folder: closed when the group is root's private one, open when it is others'.
+    for (const bool othersGroup : {false, true}) {
+        if (othersGroup ? ::geteuid() != 0 : !rootsGroupIsPrivate()) continue;
+        const fs::path folder = modules_.path() / (othersGroup ? "g775-others" : "g775-own");
+        fs::create_directory(folder);
+        fs::permissions(folder, p(0775));
+        std::ofstream(folder / "m.so") << "module";
+        fs::permissions(folder / "m.so", p(0644));
+        if (othersGroup) giveToOthersGroup(folder);
+        EXPECT_EQ(OV::ZSA::isTrustedDriverModule(folder / "m.so", folder), !othersGroup) << folder;
     }
     // A trusted folder named through a link to a world-writable folder is that folder.
     fs::create_directory_symlink(modules_.path() / "w777", modules_.path() / "link-to-open");
