@@ -197,15 +197,19 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     fs::remove_all(sibling);
 }
 
-// Whether a user who is neither the owner nor in the group of any folder on the way may walk down to
-// `folder`: a clone in a home folder closed to others is out of that user's reach.
-bool othersMayReach(const fs::path& folder) {
+// Whether another user (neither the owner nor in the group of any folder on the way) may walk down to
+// `folder` and finds the way closed to everyone but root and that user: a clone in a home folder closed
+// to others is out of that user's reach, and one made with umask 002 lies in folders root's group may
+// write, which are not that user's to trust.
+bool closedForOthersOnTheWay(const fs::path& folder) {
     std::error_code error;
     const fs::path real = fs::canonical(folder, error);
     if (error) return false;
     for (fs::path at = real;; at = at.parent_path()) {
         struct stat info {};
         if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        if ((info.st_mode & S_IWGRP) != 0 || ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0))
+            return false;
         if (at == at.root_path() || at.parent_path() == at) return true;
     }
 }
@@ -343,9 +347,11 @@ TEST_F(ASIORegistryListTest, ForAnotherUserItsOwnAndRootsModulesAreTrustedAndATh
     if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two other users";
     const fs::path base = modules_.path();
     modules_.openToOthers();
-    if (!othersMayReach(base))
-        GTEST_SKIP() << "the other users need the test's folder within their reach; " << base
-                     << " lies below a folder closed to others";
+    if (!closedForOthersOnTheWay(base))
+        GTEST_SKIP()
+            << "the other users need the test's folder within their reach and the folders on the way "
+               "closed to all but them and root; "
+            << base << " lies below a folder closed to them or open to a group";
     for (const auto& [folder, owner] : {std::pair{"closed", 0u}, {"own", 65534u}, {"third", 1u}}) {
         fs::create_directory(base / folder);
         fs::permissions(base / folder, static_cast<fs::perms>(0755));
