@@ -55,7 +55,8 @@ void JackMidiInput::deliver(uint32_t word, uint64_t timeMicroseconds) {
     if (!started_.load(std::memory_order_acquire)) return;
     // Counted before the sink is read, so close sees a delivery that has the sink in hand.
     delivering_.fetch_add(1, std::memory_order_acq_rel);
-    if (MidiInputSink* sink = sink_.load(std::memory_order_acquire)) sink->shortMessageAt(word, timeMicroseconds);
+    if (MidiInputSink* sink = sink_.load(std::memory_order_acquire))
+        sink->shortMessageAt(word, timeMicroseconds);
     delivering_.fetch_sub(1, std::memory_order_acq_rel);
 }
 
@@ -117,7 +118,8 @@ void JackMidiPorts::setPortsChangedHandler(std::function<void()> handler) {
     JackMidiInput::instance().setPortsChangedHandler(std::move(handler));
 }
 
-JoinedMidiPorts::JoinedMidiPorts(std::unique_ptr<MidiPortProvider> first, std::unique_ptr<MidiPortProvider> second)
+JoinedMidiPorts::JoinedMidiPorts(std::unique_ptr<MidiPortProvider> first,
+                                 std::unique_ptr<MidiPortProvider> second)
     : first_(std::move(first)), second_(std::move(second)) {}
 
 uint32_t JoinedMidiPorts::portCount(MidiDirection direction) {
