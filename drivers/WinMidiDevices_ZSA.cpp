@@ -73,13 +73,17 @@ void WinMidiInputDevice::assembleSysEx(const uint8_t* bytes, std::size_t count, 
 }
 
 void WinMidiInputDevice::shortMessage(uint32_t word) {
+    shortMessageAt(word, OV::ZSA::getTimeMicroseconds());
+}
+
+void WinMidiInputDevice::shortMessageAt(uint32_t word, uint64_t timeMicroseconds) {
     if (!startedFlag) return;
     const uint8_t status = word & 0xFF;
     if (status == 0xFE) return;
     AudioEngine* engine = driver ? driver->engine() : nullptr;
     if (engine)
-        engine->midiEventReceived(this, shortEvent(status, (word >> 8) & 0x7F, (word >> 16) & 0x7F,
-                                                   OV::ZSA::getTimeMicroseconds()));
+        engine->midiEventReceived(
+            this, shortEvent(status, (word >> 8) & 0x7F, (word >> 16) & 0x7F, timeMicroseconds));
 }
 
 void WinMidiInputDevice::longData(const uint8_t* bytes, std::size_t count) {

@@ -53,6 +53,8 @@ public:
 
 private:
     void shortMessage(uint32_t word) override;
+    // Stamped with the provider's time rather than the moment of delivery.
+    void shortMessageAt(uint32_t word, uint64_t timeMicroseconds) override;
     void longData(const uint8_t* bytes, std::size_t count) override;
 
     OV::PLATFORM::MidiPortProvider* provider_;

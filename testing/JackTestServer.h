@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <thread>
 
 #include <spawn.h>
@@ -125,10 +127,17 @@ private:
         }
     }
 
-    std::string logPath() const { return "/tmp/" + name + ".log"; }
+    // Beside the test's other files when the tests name a folder for them (the slot locks above stay in
+    // /tmp: they are shared by every test process of the user, whatever its build tree).
+    std::string logPath() const {
+        const char* base = std::getenv("OV_TEST_TMP");
+        return std::string(base != nullptr && *base != '\0' ? base : "/tmp") + "/" + name + ".log";
+    }
 
     void start() {
         const std::string log = logPath();
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(log).parent_path(), ignored);
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_addopen(&actions, 1, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);

@@ -11,6 +11,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fcntl.h>
+#include <grp.h>
+#include <optional>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -120,19 +123,66 @@ std::filesystem::path asioDriverFolder() {
 
 namespace {
 
-// Root's or this process's user's, and writable by no one else; sticky or not, a folder others may write
-// lets them place or swap names.
-bool ownedAndClosed(const struct stat& info) {
-    if (info.st_uid != 0 && info.st_uid != ::geteuid()) return false;
-    return (info.st_mode & (S_IWGRP | S_IWOTH)) == 0;
+// The user's private group, as Debian's adduser makes one (a group of the user's name that is the user's
+// primary group and has no other member), for which login's umask 002 makes every new file and folder
+// group-writable: writable by that group is writable by the user alone. None when the user has no such
+// group, or when it cannot be told.
+std::optional<gid_t> privateGroup() {
+    std::vector<char> users(16384), groups(16384);
+    struct passwd user {};
+    struct passwd* foundUser = nullptr;
+    if (::getpwuid_r(::geteuid(), &user, users.data(), users.size(), &foundUser) != 0 || !foundUser)
+        return std::nullopt;
+    struct group group {};
+    struct group* foundGroup = nullptr;
+    if (::getgrgid_r(user.pw_gid, &group, groups.data(), groups.size(), &foundGroup) != 0 || !foundGroup)
+        return std::nullopt;
+    if (std::strcmp(group.gr_name, user.pw_name) != 0) return std::nullopt;
+    for (char** member = group.gr_mem; member && *member; ++member)
+        if (std::strcmp(*member, user.pw_name) != 0) return std::nullopt;
+    return user.pw_gid;
 }
 
-// Every folder from `folder` (a real path) up to the root is a folder owned and closed as above.
-bool foldersAreClosed(const std::filesystem::path& folder) {
+// Whose writes count as the user's own.
+struct Trust {
+    uid_t user = ::geteuid();
+    std::optional<gid_t> group = privateGroup();
+};
+
+bool ownedByRootOrUser(const struct stat& info, const Trust& trust) {
+    return info.st_uid == 0 || info.st_uid == trust.user;
+}
+
+bool openToOthers(const struct stat& info, const Trust& trust) {
+    if ((info.st_mode & S_IWOTH) != 0) return true;
+    return (info.st_mode & S_IWGRP) != 0 && !(trust.group && info.st_gid == *trust.group);
+}
+
+// Root's or this process's user's, and writable by no one else.
+bool ownedAndClosed(const struct stat& info, const Trust& trust) {
+    return ownedByRootOrUser(info, trust) && !openToOthers(info, trust);
+}
+
+// A folder is closed to others when it is root's or the user's and either no one else may write it, or
+// it is sticky and the entry below it on the way (`below`, the next folder down or the module) is root's
+// or the user's: in a sticky folder only an entry's owner (or root) may rename or remove it, so others
+// may add names beside that entry but never put another file in its place.
+bool folderIsClosed(const struct stat& folder, const struct stat& below, const Trust& trust) {
+    if (!ownedByRootOrUser(folder, trust)) return false;
+    if (!openToOthers(folder, trust)) return true;
+    return (folder.st_mode & S_ISVTX) != 0 && ownedByRootOrUser(below, trust);
+}
+
+// Every folder from `folder` (a real path, the module's own folder) up to the root is closed as above;
+// `module` is the entry below the first.
+bool foldersAreClosed(const std::filesystem::path& folder, const struct stat& module, const Trust& trust) {
+    struct stat below = module;
     for (auto at = folder;; at = at.parent_path()) {
         struct stat info {};
-        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !ownedAndClosed(info)) return false;
+        if (::lstat(at.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !folderIsClosed(info, below, trust))
+            return false;
         if (at == at.root_path() || at.parent_path() == at) return true;
+        below = info;
     }
 }
 
@@ -151,14 +201,19 @@ int openTrustedDriverModule(const std::filesystem::path& file, const std::filesy
     for (; f != realFolder.end(); ++f, ++p)
         if (p == realFile.end() || *p != *f) return -1;
     if (p == realFile.end()) return -1;
-    // The folders are checked first: once they are closed to others, no one else can swap the name
-    // between this check and the open below.
-    if (!foldersAreClosed(realFile.parent_path())) return -1;
+    // The folders are checked first, against the module as it lies there: once they are closed to others,
+    // no one else can swap the name between this check and the open below, and the opened file must be
+    // the one checked.
+    const Trust trust;
+    struct stat listed {};
+    if (::lstat(realFile.c_str(), &listed) != 0 || !foldersAreClosed(realFile.parent_path(), listed, trust))
+        return -1;
 
     const int fd = ::open(realFile.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return -1;
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAndClosed(info)) {
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || !ownedAndClosed(info, trust) ||
+        info.st_dev != listed.st_dev || info.st_ino != listed.st_ino) {
         ::close(fd);
         return -1;
     }

@@ -82,6 +82,8 @@ bool JackAudioDevice::open() {
             if (api().activate(client()) == 0) openFlag = true;
         }
     }
+    // Connections need an active client.
+    if (openFlag) library->restoreMidiRouting();
     return openFlag;
 }
 
@@ -91,6 +93,7 @@ void JackAudioDevice::close() {
         std::lock_guard<std::recursive_mutex> hold(deviceLock);
         for (uint32_t c = 0; c < outputCount; ++c)
             storeRouting(c);
+        library->storeMidiRouting();
         releaseTimebase();
         api().deactivate(client());
         unregisterPorts(inputPorts);
@@ -441,6 +444,9 @@ int JackAudioDevice::process(jack_nframes_t frames) {
         // what came in during it is placed in this block, not held back until the schedule catches up.
         time = std::max(onEventClock(currentUs), int64_t(getTimeMicroseconds()) - int64_t(periodUs));
     }
+    // Before the block: the cycle's MIDI is placed in it by the frame JACK gives each message.
+    library->deliverMidiInput(frames, time > 0 ? uint64_t(time) : getTimeMicroseconds(),
+                              api().getSampleRate(client()));
     deliverBlock(time, time);
 
     const uint32_t outputs = std::min<uint32_t>(outputBlock.channelCount(), uint32_t(outputPorts.size()));

@@ -6,9 +6,13 @@
 #include "abFramework/MasterClock_AB.h"
 #include "drivers/AudioEngine_ZSA.h"
 #include "framework/AppModule_UIA.h"
+#include "gp/Registry_GP.h"
+#include "platform/midi/JackMidiPorts.h"
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <thread>
 
 namespace OV::ZSA {
@@ -43,6 +47,8 @@ const char* const JackApi::functionNames[JackApi::functionCount] = {
     "jack_set_error_function",
     "jack_set_info_function",
     "jack_set_buffer_size_callback",
+    "jack_midi_get_event_count",
+    "jack_midi_event_get",
 };
 
 namespace {
@@ -88,7 +94,8 @@ bool bindApi(JackModule& module, JackApi& api) {
         bindOne(module, name[23], api.connect) && bindOne(module, name[24], api.portName) &&
         bindOne(module, name[25], api.onInfoShutdown) && bindOne(module, name[26], api.setErrorFunction) &&
         bindOne(module, name[27], api.setInfoFunction) &&
-        bindOne(module, name[28], api.setBufferSizeCallback);
+        bindOne(module, name[28], api.setBufferSizeCallback) &&
+        bindOne(module, name[29], api.midiGetEventCount) && bindOne(module, name[30], api.midiEventGet);
     if (!bound && module) {
         UIA::freeLibrary(module);
         module = nullptr;
@@ -115,7 +122,66 @@ bool JackLibrary::openClient(int attempts) {
     serverGone_.store(false, std::memory_order_release);
     api_->onShutdown(client_, &ignoreShutdown, this);
     api_->onInfoShutdown(client_, &JackLibrary::serverWentAway, this);
+    midiInput_ = api_->portRegister(client_, midiInputName, JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    if (midiInput_) OV::PLATFORM::JackMidiInput::instance().attach();
     return true;
+}
+
+void JackLibrary::deliverMidiInput(jack_nframes_t frames, uint64_t cycleStart, uint32_t rate) const {
+    if (!midiInput_ || rate == 0) return;
+    void* buffer = api_->portGetBuffer(midiInput_, frames);
+    if (!buffer) return;
+    OV::PLATFORM::JackMidiInput& input = OV::PLATFORM::JackMidiInput::instance();
+    const uint32_t count = api_->midiGetEventCount(buffer);
+    for (uint32_t i = 0; i < count; ++i) {
+        jack_midi_event_t event{};
+        if (api_->midiEventGet(&event, buffer, i) != 0 || !event.buffer || event.size == 0 || event.size > 3)
+            continue;
+        // JACK hands whole messages, each with its status byte.
+        const uint8_t status = event.buffer[0];
+        if (status < 0x80 || status == 0xF0 || status == 0xF7) continue;
+        uint32_t word = status;
+        if (event.size > 1) word |= uint32_t(event.buffer[1]) << 8;
+        if (event.size > 2) word |= uint32_t(event.buffer[2]) << 16;
+        input.deliver(word, cycleStart + uint64_t(event.time) * 1000000u / rate);
+    }
+}
+
+void JackLibrary::restoreMidiRouting() {
+    if (!midiInput_ || !client_ || serverGone()) return;
+    const char* own = api_->portName(midiInput_);
+    if (!own) return;
+    std::string stored;
+    if (GP::Registry::readString(midiRoutingValue, "", stored, 0)) {
+        // As the user left it; a peer that is not there now is left out.
+        for (std::size_t start = 0; start < stored.size();) {
+            std::size_t end = stored.find('\n', start);
+            if (end == std::string::npos) end = stored.size();
+            if (end > start) api_->connect(client_, stored.substr(start, end - start).c_str(), own);
+            start = end + 1;
+        }
+        return;
+    }
+    // Never stored: every keyboard the system has plays at once.
+    const char** capture =
+        api_->getPorts(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, JackPortIsPhysical | JackPortIsOutput);
+    if (!capture) return;
+    for (const char** port = capture; *port; ++port)
+        api_->connect(client_, *port, own);
+    // JACK makes the list with malloc (jack_free is free on this system), and jack_free is not bound.
+    std::free(capture);
+}
+
+void JackLibrary::storeMidiRouting() {
+    // A client whose server went away has no graph left to read.
+    if (!midiInput_ || !client_ || serverGone()) return;
+    std::string text;
+    if (const char** peers = api_->portGetConnections(midiInput_)) {
+        for (const char** peer = peers; *peer; ++peer)
+            text += (text.empty() ? "" : "\n") + std::string(*peer);
+        std::free(peers);
+    }
+    GP::Registry::writeString(midiRoutingValue, text, 0);
 }
 
 void JackLibrary::serverWentAway(jack_status_t, const char* reason, void* holder) {
@@ -129,6 +195,9 @@ void JackLibrary::serverWentAway(jack_status_t, const char* reason, void* holder
 
 void JackLibrary::closeClient() {
     if (!client_) return;
+    // The MIDI driver lets the input go on its next look; nothing is delivered once the client is closed.
+    if (midiInput_) OV::PLATFORM::JackMidiInput::instance().detach();
+    midiInput_ = nullptr;
     api_->clientClose(client_);
     client_ = nullptr;
     serverGone_.store(false, std::memory_order_release);

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 #include <jack/transport.h>
 
 #include <atomic>
@@ -62,8 +63,10 @@ struct JackApi {
     decltype(&::jack_set_error_function) setErrorFunction = nullptr;
     decltype(&::jack_set_info_function) setInfoFunction = nullptr;
     decltype(&::jack_set_buffer_size_callback) setBufferSizeCallback = nullptr;
+    decltype(&::jack_midi_get_event_count) midiGetEventCount = nullptr;
+    decltype(&::jack_midi_event_get) midiEventGet = nullptr;
 
-    static constexpr int functionCount = 29;
+    static constexpr int functionCount = 31;
     static const char* const functionNames[functionCount];
 };
 
@@ -90,6 +93,9 @@ bool bindApi(JackModule& module, JackApi& api);
 class JackLibrary {
 public:
     static constexpr const char* clientName = "Orvalis";
+    // The client's MIDI input port, beside its audio ports, and where its connections are kept.
+    static constexpr const char* midiInputName = "MIDI In";
+    static constexpr const char* midiRoutingValue = "AB2 JackMidiInput";
 
     explicit JackLibrary(std::unique_ptr<JackApi> table);
     // Releases the held clock, then the table.
@@ -98,7 +104,8 @@ public:
     JackLibrary& operator=(const JackLibrary&) = delete;
 
     // Never starts a server. A server that is busy may refuse an open now and then: up to `attempts`
-    // tries, 100 ms apart.
+    // tries, 100 ms apart. The client's MIDI input is registered with it and offered to the MIDI driver
+    // (a client without one still plays).
     bool openClient(int attempts = 3);
     // Also forgets that the server went away.
     void closeClient();
@@ -111,6 +118,17 @@ public:
     const JackApi& api() const { return *api_; }
     // Tests wrap single functions of the table.
     JackApi& api() { return *api_; }
+
+    jack_port_t* midiInput() const { return midiInput_; }
+    // JACK's process thread: the cycle's short messages at the MIDI input go to the MIDI driver's JACK
+    // input, each at the event-clock time of its frame (`cycleStart`, the cycle's first frame there).
+    // System-exclusive data is not passed on: its assembly may allocate.
+    void deliverMidiInput(jack_nframes_t frames, uint64_t cycleStart, uint32_t rate) const;
+    // With the client active: the MIDI input connected as the user left it, or, before it was ever
+    // stored, to every physical MIDI capture port of the system.
+    void restoreMidiRouting();
+    // The MIDI input's connections, kept for the next start (an input the user left unconnected stays so).
+    void storeMidiRouting();
 
     void setClock(std::shared_ptr<OV::AB::MasterClock> clock);
     // A copy of the held clock; any thread.
@@ -139,6 +157,7 @@ private:
 
     std::unique_ptr<JackApi> api_;
     jack_client_t* client_ = nullptr;
+    jack_port_t* midiInput_ = nullptr;
     std::atomic<std::shared_ptr<OV::AB::MasterClock>> previousClock_;
     std::atomic<uint32_t> blockSize_{0};
     std::shared_ptr<void> timebaseState_;

@@ -1,6 +1,6 @@
 // The callbacks an ASIO driver reaches its device through: the buffer switch in both forms (samples from
 // the driver's input halves to the engine and from the engine into its output halves, the block's times),
-// the messages and the events they post, rate changes, and slots that hold no device. The test calls the
+// the messages and the events they post, rate changes, and slots that hold no device-> The test calls the
 // callbacks the driver was given, as the driver's audio thread would.
 #include "ASIOTestSupport.h"
 
@@ -47,8 +47,9 @@ protected:
 };
 
 TEST_F(ASIOCallback, AStartedDeviceHandsTheDriverItsSlotsCallbacks) {
-    ASIODevice& device = startDevice();
-    const auto* table = ASIODevice::callbackTable(device.callbackSlot);
+    ASIODevice* device = startDevice();
+    ASSERT_NE(device, nullptr);
+    const auto* table = ASIODevice::callbackTable(device->callbackSlot);
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(config->callbacks.bufferSwitch, table->bufferSwitch);
     EXPECT_EQ(config->callbacks.bufferSwitchTimeInfo, table->bufferSwitchTimeInfo);
@@ -56,13 +57,13 @@ TEST_F(ASIOCallback, AStartedDeviceHandsTheDriverItsSlotsCallbacks) {
     EXPECT_EQ(config->callbacks.sampleRateDidChange, table->sampleRateDidChange);
     // Every slot has its own four.
     for (int32_t other = 0; other < ASIODevice::kCallbackSlots; ++other) {
-        if (other != device.callbackSlot) {
+        if (other != device->callbackSlot) {
             EXPECT_NE(ASIODevice::callbackTable(other)->bufferSwitch, table->bufferSwitch) << other;
         }
     }
     EXPECT_EQ(ASIODevice::callbackTable(ASIODevice::kCallbackSlots), nullptr);
     EXPECT_EQ(ASIODevice::callbackTable(-1), nullptr);
-    device.stop();
+    device->stop();
 }
 
 TEST_F(ASIOCallback, ABlockIsStampedHalfItsLengthEitherSideOfNow) {
@@ -84,7 +85,7 @@ TEST_F(ASIOCallback, ABlockIsStampedHalfItsLengthEitherSideOfNow) {
         {"the plain switch: the device's rate", false, 0, 0, 96000, 2666},
         {"the plain switch, rate unreadable", false, 0, 0, 0, 5333},
     };
-    startDevice();
+    ASSERT_NE(startDevice(), nullptr);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         config->rate = c.deviceRate;
@@ -108,12 +109,13 @@ TEST_F(ASIOCallback, ABlockIsStampedHalfItsLengthEitherSideOfNow) {
 TEST_F(ASIOCallback, InputsAreConvertedBeforeTheEngineAndOutputsAfterIntoTheHalfSwitched) {
     config->inputType = 18; // 32-bit integers
     config->outputType = 18;
-    ASIODevice& device = startDevice(2, 2);
-    ASSERT_EQ(device.bufferInfos.size(), 4u);
-    const auto& out0 = device.bufferInfos[0];
-    const auto& out1 = device.bufferInfos[1];
-    const auto& in0 = device.bufferInfos[2];
-    const auto& in1 = device.bufferInfos[3];
+    ASIODevice* device = startDevice(2, 2);
+    ASSERT_NE(device, nullptr);
+    ASSERT_EQ(device->bufferInfos.size(), 4u);
+    const auto& out0 = device->bufferInfos[0];
+    const auto& out1 = device->bufferInfos[1];
+    const auto& in0 = device->bufferInfos[2];
+    const auto& in1 = device->bufferInfos[3];
     ASSERT_EQ(in0.isInput, 1);
     // Frame 1 of each input half: half 0 holds a quarter and minus a half, half 1 other values.
     auto put = [](void* half, unsigned frame, int32_t v) {
@@ -158,17 +160,18 @@ TEST_F(ASIOCallback, InputsAreConvertedBeforeTheEngineAndOutputsAfterIntoTheHalf
     plainSwitch(-1);
     EXPECT_EQ(engine.blocks, blocks);
     EXPECT_EQ(config->outputReadyCalls, ready + 2);
-    device.stop();
+    device->stop();
 }
 
 TEST_F(ASIOCallback, ASwitchDuringStopLeavesTheHalvesAndCallsOutputReady) {
-    ASIODevice& device = startDevice();
-    auto* half = static_cast<uint8_t*>(device.bufferInfos[0].buffers[0]);
+    ASIODevice* device = startDevice();
+    ASSERT_NE(device, nullptr);
+    auto* half = static_cast<uint8_t*>(device->bufferInfos[0].buffers[0]);
     std::memset(half, 0x5A, 256 * 4);
     const int ready = config->outputReadyCalls;
     {
         // What stop holds while it waits for a switch in progress: a switch then does no work.
-        std::lock_guard<std::recursive_mutex> stopping(device.deviceLock);
+        std::lock_guard<std::recursive_mutex> stopping(device->deviceLock);
         std::thread driverThread([&] {
             config->callbacks.bufferSwitchTimeInfo(nullptr, 0, 1);
             config->callbacks.bufferSwitch(0, 1);
@@ -180,14 +183,14 @@ TEST_F(ASIOCallback, ASwitchDuringStopLeavesTheHalvesAndCallsOutputReady) {
     for (unsigned b = 0; b < 256 * 4; ++b)
         ASSERT_EQ(half[b], 0x5A) << b;
     // After stop has disabled processing, the same.
-    device.processingEnabled = false;
+    device->processingEnabled = false;
     config->callbacks.bufferSwitchTimeInfo(nullptr, 0, 1);
     config->callbacks.bufferSwitch(0, 1);
     EXPECT_EQ(config->outputReadyCalls, ready + 4);
     EXPECT_EQ(engine.blocks, 0);
     EXPECT_EQ(half[0], 0x5A);
-    device.processingEnabled = true;
-    device.stop();
+    device->processingEnabled = true;
+    device->stop();
 }
 
 TEST_F(ASIOCallback, MessagesAreAnsweredAsTheirSelectorsSay) {
@@ -199,8 +202,9 @@ TEST_F(ASIOCallback, MessagesAreAnsweredAsTheirSelectorsSay) {
         {1, 99, 0}, {2, 0, 2},  {5, 0, 1},  {7, 0, 1},  {9, 0, 0}, {10, 0, 1}, {11, 0, 0},
         {12, 0, 0}, {13, 0, 0}, {14, 0, 0}, {15, 0, 1}, {0, 0, 0}, {16, 0, 0}, {-1, 0, 0},
     };
-    ASIODevice& device = openDevice();
-    const auto* table = ASIODevice::callbackTable(device.callbackSlot);
+    ASIODevice* device = openDevice();
+    ASSERT_NE(device, nullptr);
+    const auto* table = ASIODevice::callbackTable(device->callbackSlot);
     for (const Case& c : cases)
         EXPECT_EQ(table->asioMessage(c.selector, c.value, nullptr, nullptr), c.answer)
             << c.selector << " " << c.value;
@@ -209,8 +213,9 @@ TEST_F(ASIOCallback, MessagesAreAnsweredAsTheirSelectorsSay) {
 }
 
 TEST_F(ASIOCallback, BufferSizeAndLatencyNoticesReachTheEngineOnTheMainThread) {
-    ASIODevice& device = startDevice();
-    const auto* table = ASIODevice::callbackTable(device.callbackSlot);
+    ASIODevice* device = startDevice();
+    ASSERT_NE(device, nullptr);
+    const auto* table = ASIODevice::callbackTable(device->callbackSlot);
     config->preferredBlock = 128;
     EXPECT_EQ(table->asioMessage(4, 0, nullptr, nullptr), 1);
     EXPECT_EQ(table->asioMessage(6, 0, nullptr, nullptr), 1);
@@ -218,64 +223,67 @@ TEST_F(ASIOCallback, BufferSizeAndLatencyNoticesReachTheEngineOnTheMainThread) {
     EXPECT_EQ(deliverPosted(), 2u);
     // While the buffers exist the size in use; once stopped the driver's preferred one.
     EXPECT_EQ(engine.blockChanges, (std::vector<unsigned>{256, 256}));
-    device.stop();
+    device->stop();
     table->asioMessage(4, 0, nullptr, nullptr);
     deliverPosted();
     EXPECT_EQ(engine.blockChanges, (std::vector<unsigned>{256, 256, 128}));
     // A closed device takes the event and does nothing.
     table->asioMessage(6, 0, nullptr, nullptr);
-    device.close();
+    device->close();
     EXPECT_EQ(deliverPosted(), 1u);
     EXPECT_EQ(engine.blockChanges.size(), 3u);
     // Other ids are not the device's.
-    EXPECT_FALSE(device.onEvent(10996, nullptr));
-    EXPECT_TRUE(device.onEvent(ASIODevice::kEventResetRequest, nullptr));
+    EXPECT_FALSE(device->onEvent(10996, nullptr));
+    EXPECT_TRUE(device->onEvent(ASIODevice::kEventResetRequest, nullptr));
 }
 
 TEST_F(ASIOCallback, AResetRequestReopensTheDeviceUnlessTheControlPanelRuns) {
-    ASIODevice& device = startDevice();
-    const int32_t slot = device.callbackSlot;
+    ASIODevice* device = startDevice();
+    ASSERT_NE(device, nullptr);
+    const int32_t slot = device->callbackSlot;
     EXPECT_EQ(ASIODevice::callbackTable(slot)->asioMessage(3, 0, nullptr, nullptr), 1);
     EXPECT_EQ(config->startCalls, 1);
     EXPECT_EQ(deliverPosted(), 1u);
     // Stopped, closed, opened and started again.
     EXPECT_EQ(config->stopCalls, 1);
     EXPECT_EQ(config->startCalls, 2);
-    EXPECT_TRUE(device.isRunning());
+    EXPECT_TRUE(device->isRunning());
     EXPECT_EQ(config->liveObjects, 1);
 
     // During the control panel call: answered, and nothing is posted.
     static int32_t answer;
     static const OV::ZSA::ASIOCallbacks* table;
     answer = -1;
-    table = ASIODevice::callbackTable(device.callbackSlot);
+    table = ASIODevice::callbackTable(device->callbackSlot);
     config->controlPanelHook = [](Config&) { answer = table->asioMessage(3, 0, nullptr, nullptr); };
-    ASSERT_TRUE(device.showControlPanel());
+    ASSERT_TRUE(device->showControlPanel());
     EXPECT_EQ(answer, 1);
     EXPECT_EQ(config->startCalls, 3); // the panel's own reopen only
     EXPECT_EQ(deliverPosted(), 0u);
     EXPECT_EQ(config->startCalls, 3);
-    device.stop();
+    device->stop();
 }
 
 TEST_F(ASIOCallback, RateChangesReachTheEngineAsWholeNumbersExceptDuringTheControlPanel) {
-    ASIODevice& device = openDevice();
+    ASIODevice* device = openDevice();
+    ASSERT_NE(device, nullptr);
     static const OV::ZSA::ASIOCallbacks* table;
-    table = ASIODevice::callbackTable(device.callbackSlot);
+    table = ASIODevice::callbackTable(device->callbackSlot);
     table->sampleRateDidChange(44100.9);
     table->sampleRateDidChange(std::nan(""));
     table->sampleRateDidChange(-48000);
     EXPECT_EQ(engine.rateChanges, (std::vector<unsigned>{44100}));
     config->controlPanelHook = [](Config&) { table->sampleRateDidChange(96000); };
-    ASSERT_TRUE(device.showControlPanel());
+    ASSERT_TRUE(device->showControlPanel());
     EXPECT_EQ(engine.rateChanges, (std::vector<unsigned>{44100}));
 }
 
 TEST_F(ASIOCallback, ASlotWithoutADeviceDoesNothing) {
-    ASIODevice& device = startDevice();
+    ASIODevice* device = startDevice();
+    ASSERT_NE(device, nullptr);
     const auto saved = config->callbacks;
-    device.stop();
-    device.close();
+    device->stop();
+    device->close();
     // The driver calls back after close: its slot is empty now.
     const int ready = config->outputReadyCalls;
     ASIOTimeInfo time;

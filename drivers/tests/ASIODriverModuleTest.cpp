@@ -139,7 +139,7 @@ TEST_F(ASIODriverModuleTest, AModuleThatLosesItsTrustAfterListingIsNotLoaded) {
     ASIORegistryList list(trusted_.path());
     ASSERT_EQ(list.count(), 2);
 
-    fs::permissions(writable, fs::perms::group_write, fs::perm_options::add);
+    fs::permissions(writable, fs::perms::others_write, fs::perm_options::add);
     // Replaced by a link to a copy outside the folder.
     OV::TESTING::TempFolder outside("asio-outside");
     fs::copy_file(OV_TEST_ASIO_DRIVER, outside.path() / "x.so");
@@ -154,47 +154,64 @@ TEST_F(ASIODriverModuleTest, AModuleThatLosesItsTrustAfterListingIsNotLoaded) {
     EXPECT_EQ(list.entry(1)->library, nullptr);
 }
 
-TEST_F(ASIODriverModuleTest, AnotherUserSwappingNamesInAFolderOpenedLaterNeverGetsAModuleLoaded) {
+TEST_F(ASIODriverModuleTest, AnotherUserSwappingNamesInAFolderOpenedLaterNeverGetsTheirModuleLoaded) {
     if (::geteuid() != 0) GTEST_SKIP() << "needs a second user";
-    const auto folder = trusted_.path() / "drivers";
-    fs::create_directory(folder);
-    fs::permissions(folder, static_cast<fs::perms>(0755));
-    trusted_.openToOthers();
-    const auto good = folder / "driver.so";
-    fs::copy_file(OV_TEST_ASIO_DRIVER, good);
-    fs::permissions(good, static_cast<fs::perms>(0755));
-    registerDriver("A", kTestClassId, good);
-    ASIORegistryList list(folder);
-    ASSERT_EQ(list.count(), 1);
-
     // The folder is opened to everyone after the list was read; another user's own module goes in, and
-    // that user keeps swapping it with the listed one by name.
-    fs::permissions(folder, static_cast<fs::perms>(0777));
-    const auto evil = folder / "evil.so";
-    fs::copy_file(OV_TEST_ASIO_DRIVER, evil);
-    ASSERT_EQ(::chown(evil.c_str(), 65534, 65534), 0);
-    const pid_t swapper = ::fork();
-    if (swapper == 0) {
-        if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
-        const auto hold = folder / "hold.so";
-        for (;;) {
-            ::rename(good.c_str(), hold.c_str());
-            ::rename(evil.c_str(), good.c_str());
-            ::rename(good.c_str(), evil.c_str());
-            ::rename(hold.c_str(), good.c_str());
+    // that user keeps swapping it with the listed one by name. A plain open folder is refused outright; in
+    // a sticky one the swaps fail, so the listed module is what loads every time.
+    struct Case {
+        const char* what;
+        unsigned mode;
+        bool loads;
+    } cases[] = {{"plain 0777", 0777, false}, {"sticky 1777", 01777, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = trusted_.path() / (std::string("drivers-") + (c.loads ? "sticky" : "plain"));
+        fs::create_directory(folder);
+        fs::permissions(folder, static_cast<fs::perms>(0755));
+        trusted_.openToOthers();
+        const auto good = folder / "driver.so";
+        fs::copy_file(OV_TEST_ASIO_DRIVER, good);
+        fs::permissions(good, static_cast<fs::perms>(0755));
+        // Each case registers its driver in a machine hive of its own.
+        setenv("OV_REGISTRY_MACHINE", (hives_.path() / (folder.filename().string() + ".db")).c_str(), 1);
+        registerDriver("A", kTestClassId, good);
+        ASIORegistryList list(folder);
+        ASSERT_EQ(list.count(), 1);
+
+        fs::permissions(folder, static_cast<fs::perms>(c.mode));
+        const auto evil = folder / "evil.so";
+        fs::copy_file(OV_TEST_ASIO_DRIVER, evil);
+        ASSERT_EQ(::chown(evil.c_str(), 65534, 65534), 0);
+        const pid_t swapper = ::fork();
+        if (swapper == 0) {
+            if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(100);
+            const auto hold = folder / "hold.so";
+            for (;;) {
+                ::rename(good.c_str(), hold.c_str());
+                ::rename(evil.c_str(), good.c_str());
+                ::rename(good.c_str(), evil.c_str());
+                ::rename(hold.c_str(), good.c_str());
+            }
+        }
+        ASSERT_GT(swapper, 0);
+        int loaded = 0;
+        constexpr int attempts = 2000;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            ASIODriverInterface* driver = nullptr;
+            if (list.createDriver(0, &driver) == 0) ++loaded;
+            list.releaseDriver(0);
+        }
+        ::kill(swapper, SIGKILL);
+        ::waitpid(swapper, nullptr, 0);
+        EXPECT_EQ(loaded, c.loads ? attempts : 0);
+        EXPECT_EQ(list.entry(0)->library, nullptr);
+        if (c.loads) {
+            struct stat info {};
+            ASSERT_EQ(::stat(good.c_str(), &info), 0) << "the listed module was moved away";
+            EXPECT_EQ(info.st_uid, 0u) << "the listed name was taken over";
         }
     }
-    ASSERT_GT(swapper, 0);
-    int loaded = 0;
-    for (int attempt = 0; attempt < 2000; ++attempt) {
-        ASIODriverInterface* driver = nullptr;
-        if (list.createDriver(0, &driver) == 0) ++loaded;
-        list.releaseDriver(0);
-    }
-    ::kill(swapper, SIGKILL);
-    ::waitpid(swapper, nullptr, 0);
-    EXPECT_EQ(loaded, 0);
-    EXPECT_EQ(list.entry(0)->library, nullptr);
 }
 
 } // namespace

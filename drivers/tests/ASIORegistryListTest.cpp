@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <grp.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -74,6 +75,19 @@ constexpr const char* kIdA = "{1A2B3C4D-5E6F-7081-92A3-B4C5D6E7F809}";
 constexpr const char* kIdALower = "{1a2b3c4d-5e6f-7081-92a3-b4c5d6e7f809}";
 constexpr const char* kIdB = "{00000000-0000-0000-0000-0000000000B2}";
 constexpr const char* kIdC = "{00000000-0000-0000-0000-0000000000C3}";
+
+// Group-writable entries: by a group of others ("nogroup", which only root can give), and, when the tests
+// run as root, by root's own group, which is root's private group when it has no members (as Debian
+// makes it): writable by it is writable by root alone. A user's private group of the same scheme, which
+// login's umask 002 gives every file of a clone, counts the same.
+constexpr gid_t kOthersGroup = 65534;
+bool rootsGroupIsPrivate() {
+    const struct group* root = ::getgrgid(0);
+    return ::geteuid() == 0 && root && std::strcmp(root->gr_name, "root") == 0 && !root->gr_mem[0];
+}
+void giveToOthersGroup(const fs::path& path) {
+    ASSERT_EQ(::chown(path.c_str(), static_cast<uid_t>(-1), kOthersGroup), 0) << path;
+}
 
 TEST(ASIOClassIdTest, ParsesTheRegistryFormInEitherCaseAndRefusesEverythingElse) {
     ASIOClassId upper, lower;
@@ -151,7 +165,6 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     } cases[] = {
         {"plain module", module("good.so"), true},
         {"through a dot-dot path", modules_.path() / ".." / modules_.path().filename() / "good.so", true},
-        {"group-writable", module("gw.so", rw | fs::perms::group_write), false},
         {"writable by others", module("ow.so", rw | fs::perms::others_write), false},
         {"outside the folder", outsideModule, false},
         {"linked out of the folder", linkedOut, false},
@@ -161,8 +174,14 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     };
     for (const auto& c : cases)
         EXPECT_EQ(OV::ZSA::isTrustedDriverModule(c.module, modules_.path()), c.trusted) << c.what;
-    // A module of another user (only root can make one).
+    const auto groupWritable = module("gw.so", rw | fs::perms::group_write);
+    if (rootsGroupIsPrivate()) {
+        EXPECT_TRUE(OV::ZSA::isTrustedDriverModule(groupWritable, modules_.path())) << "root's private group";
+    }
+    // A module of another user, or writable by another group (only root can make them).
     if (::geteuid() == 0) {
+        giveToOthersGroup(groupWritable);
+        EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(groupWritable, modules_.path())) << "another group";
         const auto foreign = module("foreign.so");
         ASSERT_EQ(::chown(foreign.c_str(), 65534, 65534), 0);
         EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(foreign, modules_.path()));
@@ -176,6 +195,23 @@ TEST_F(ASIORegistryListTest, OnlyModulesInsideTheTrustedFolderOwnedAndWritableBy
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(name(list, 0), "Good");
     fs::remove_all(sibling);
+}
+
+// Whether another user (neither the owner nor in the group of any folder on the way) may walk down to
+// `folder` and finds the way closed to everyone but root and that user: a clone in a home folder closed
+// to others is out of that user's reach, and one made with umask 002 lies in folders root's group may
+// write, which are not that user's to trust.
+bool closedForOthersOnTheWay(const fs::path& folder) {
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error) return false;
+    for (fs::path at = real;; at = at.parent_path()) {
+        struct stat info {};
+        if (::stat(at.c_str(), &info) != 0 || (info.st_mode & S_IXOTH) == 0) return false;
+        if ((info.st_mode & S_IWGRP) != 0 || ((info.st_mode & S_IWOTH) != 0 && (info.st_mode & S_ISVTX) == 0))
+            return false;
+        if (at == at.root_path() || at.parent_path() == at) return true;
+    }
 }
 
 // Runs `check` in a child process as "nobody" (uid 65534) when the tests run as root; the child's exit code
@@ -193,7 +229,8 @@ int runAsNobody(const std::function<int()>& check) {
 
 TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenToOthers) {
     // Each case: the trusted folder as named, and the module below it; folders are made with the modes
-    // given, outermost first.
+    // given, outermost first, inside the test's own folder. A folder others may write is closed only when
+    // it is sticky, as /tmp is: nobody else may then rename or remove the entry below it.
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, fs::perms>> folders;
@@ -204,19 +241,34 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     const auto p = [](unsigned mode) { return static_cast<fs::perms>(mode); };
     const Case cases[] = {
         {"closed folder", {{"closed", p(0755)}}, "closed", "closed", true},
-        {"group-writable folder", {{"g775", p(0775)}}, "g775", "g775", false},
         {"world-writable folder", {{"w777", p(0777)}}, "w777", "w777", false},
-        {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", false},
+        {"sticky world-writable folder", {{"s1777", p(01777)}}, "s1777", "s1777", true},
+        {"sticky group-writable folder", {{"s1775", p(01775)}}, "s1775", "s1775", true},
         {"world-writable parent",
          {{"open", p(0777)}, {"open/inner", p(0755)}},
          "open/inner",
          "open/inner",
+         false},
+        {"sticky world-writable parent",
+         {{"sticky", p(01777)}, {"sticky/inner", p(0755)}},
+         "sticky/inner",
+         "sticky/inner",
+         true},
+        {"world-writable folder below a sticky one",
+         {{"sticky2", p(01777)}, {"sticky2/open", p(0777)}},
+         "sticky2/open",
+         "sticky2/open",
          false},
         {"world-writable folder inside the trusted one",
          {{"top", p(0755)}, {"top/sub", p(0777)}},
          "top",
          "top/sub",
          false},
+        {"sticky folder inside the trusted one",
+         {{"top2", p(0755)}, {"top2/sub", p(01777)}},
+         "top2",
+         "top2/sub",
+         true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -233,6 +285,17 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
         EXPECT_EQ(fd >= 0, c.trustedResult);
         if (fd >= 0) ::close(fd);
     }
+    // A group-writable folder: closed when the group is root's private one, open when it is others'.
+    for (const bool othersGroup : {false, true}) {
+        if (othersGroup ? ::geteuid() != 0 : !rootsGroupIsPrivate()) continue;
+        const fs::path folder = modules_.path() / (othersGroup ? "g775-others" : "g775-own");
+        fs::create_directory(folder);
+        fs::permissions(folder, p(0775));
+        std::ofstream(folder / "m.so") << "module";
+        fs::permissions(folder / "m.so", p(0644));
+        if (othersGroup) giveToOthersGroup(folder);
+        EXPECT_EQ(OV::ZSA::isTrustedDriverModule(folder / "m.so", folder), !othersGroup) << folder;
+    }
     // A trusted folder named through a link to a world-writable folder is that folder.
     fs::create_directory_symlink(modules_.path() / "w777", modules_.path() / "link-to-open");
     EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "link-to-open" / "m.so",
@@ -240,6 +303,8 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     // The list applies the same check.
     registerDriver("Open", kIdA, kIdA, modules_.path() / "w777" / "m.so");
     EXPECT_EQ(ASIORegistryList(modules_.path() / "w777").count(), 0);
+    registerDriver("Sticky", kIdB, kIdB, modules_.path() / "sticky" / "inner" / "m.so");
+    EXPECT_EQ(ASIORegistryList(modules_.path() / "sticky" / "inner").count(), 1);
 
     if (::geteuid() != 0) return; // the ownership cases need another user
     // Folders of another user: the module's own, and a parent.
@@ -257,17 +322,44 @@ TEST_F(ASIORegistryListTest, AModuleIsTrustedOnlyWhenNoFolderUpToTheRootIsOpenTo
     EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-parent" / "inner" / "m.so",
                                                 modules_.path() / "foreign-parent" / "inner"));
 
-    // For that user the folders and modules it owns are its own, root's are trusted, a third user's not.
-    for (const auto& [folder, owner] : {std::pair{"own", 65534u}, {"third", 1u}}) {
-        fs::create_directory(modules_.path() / folder);
-        fs::permissions(modules_.path() / folder, p(0755));
-        std::ofstream(modules_.path() / folder / "m.so") << "module";
-        fs::permissions(modules_.path() / folder / "m.so", p(0644));
-        ASSERT_EQ(::chown((modules_.path() / folder).c_str(), owner, owner), 0);
-        ASSERT_EQ(::chown((modules_.path() / folder / "m.so").c_str(), owner, owner), 0);
-    }
-    modules_.openToOthers();
+    // Below a sticky folder, an entry of another user is not closed: that user may swap it.
+    fs::create_directory(modules_.path() / "sticky" / "foreign");
+    fs::permissions(modules_.path() / "sticky" / "foreign", p(0755));
+    std::ofstream(modules_.path() / "sticky" / "foreign" / "m.so") << "module";
+    std::ofstream(modules_.path() / "s1777" / "foreign.so") << "module";
+    ASSERT_EQ(::chown((modules_.path() / "sticky" / "foreign").c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chown((modules_.path() / "s1777" / "foreign.so").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "sticky" / "foreign" / "m.so",
+                                                modules_.path() / "sticky" / "foreign"));
+    EXPECT_FALSE(
+        OV::ZSA::isTrustedDriverModule(modules_.path() / "s1777" / "foreign.so", modules_.path() / "s1777"));
+    // A sticky folder of another user is that user's to open further.
+    fs::create_directory(modules_.path() / "foreign-sticky");
+    fs::permissions(modules_.path() / "foreign-sticky", p(01777));
+    std::ofstream(modules_.path() / "foreign-sticky" / "m.so") << "module";
+    ASSERT_EQ(::chown((modules_.path() / "foreign-sticky").c_str(), 65534, 65534), 0);
+    EXPECT_FALSE(OV::ZSA::isTrustedDriverModule(modules_.path() / "foreign-sticky" / "m.so",
+                                                modules_.path() / "foreign-sticky"));
+}
+
+// For another user the folders and modules it owns are its own, root's are trusted, a third user's not.
+TEST_F(ASIORegistryListTest, ForAnotherUserItsOwnAndRootsModulesAreTrustedAndAThirdUsersAreNot) {
+    if (::geteuid() != 0) GTEST_SKIP() << "needs root, to act as two other users";
     const fs::path base = modules_.path();
+    modules_.openToOthers();
+    if (!closedForOthersOnTheWay(base))
+        GTEST_SKIP()
+            << "the other users need the test's folder within their reach and the folders on the way "
+               "closed to all but them and root; "
+            << base << " lies below a folder closed to them or open to a group";
+    for (const auto& [folder, owner] : {std::pair{"closed", 0u}, {"own", 65534u}, {"third", 1u}}) {
+        fs::create_directory(base / folder);
+        fs::permissions(base / folder, static_cast<fs::perms>(0755));
+        std::ofstream(base / folder / "m.so") << "module";
+        fs::permissions(base / folder / "m.so", static_cast<fs::perms>(0644));
+        ASSERT_EQ(::chown((base / folder).c_str(), owner, owner), 0);
+        ASSERT_EQ(::chown((base / folder / "m.so").c_str(), owner, owner), 0);
+    }
     const int failures = runAsNobody([&base] {
         int failed = 0;
         const auto expect = [&](bool ok, const char* what) {

@@ -114,21 +114,27 @@ protected:
         EXPECT_TRUE(driver->initialize());
         return *driver;
     }
-    ASIODevice& openDevice() {
+    // The device of a registered "Card", opened; null when the driver did not list it, and a test that
+    // needs one asserts it got it before it uses it.
+    ASIODevice* openDevice() {
         registerDriver("Card");
         auto* device = static_cast<ASIODevice*>(makeDriver().findDevice(0));
-        EXPECT_NE(device, nullptr);
+        if (!device) {
+            ADD_FAILURE() << "the test driver is not listed: is its module's folder closed to others?";
+            return nullptr;
+        }
         EXPECT_TRUE(device->open());
-        return *device;
+        return device;
     }
-    // Opened with the first `outputs` outputs and `inputs` inputs enabled, then started.
-    ASIODevice& startDevice(unsigned outputs = 2, unsigned inputs = 0) {
-        ASIODevice& device = openDevice();
+    // Opened with the first `outputs` outputs and `inputs` inputs enabled, then started; null as above.
+    ASIODevice* startDevice(unsigned outputs = 2, unsigned inputs = 0) {
+        ASIODevice* device = openDevice();
+        if (!device) return nullptr;
         for (unsigned c = 0; c < outputs; ++c)
-            EXPECT_TRUE(device.setOutputChannelEnabled(c, true));
+            EXPECT_TRUE(device->setOutputChannelEnabled(c, true));
         for (unsigned c = 0; c < inputs; ++c)
-            EXPECT_TRUE(device.setInputChannelEnabled(c, true));
-        EXPECT_TRUE(device.start());
+            EXPECT_TRUE(device->setInputChannelEnabled(c, true));
+        EXPECT_TRUE(device->start());
         return device;
     }
     // Delivers the events the devices posted.

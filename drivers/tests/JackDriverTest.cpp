@@ -4,13 +4,19 @@
 #include "abFramework/MasterClockMidi_AB.h"
 #include "abFramework/TimeMicroseconds_AB.h"
 #include "drivers/AudioEngine_ZSA.h"
+#include "drivers/WinMidiDriver_ZSA.h"
 #include "drivers/jack/JackDriver_ZSA.h"
+#include "platform/midi/JackMidiPorts.h"
+#include "testing/AllocationCounter.h"
 #include "testing/JackTestServer.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
 
 #include <algorithm>
 #include <array>
@@ -40,6 +46,10 @@ public:
     ~LevelEngine() override { destroyDrivers(); }
     void processAudio(AudioDevice*, const AB::AudioBlock&, int64_t inputTimeUs, AB::AudioBlock& output,
                       int64_t) override {
+        for (uint32_t m = placedCount.load(); m < midiCount.load() && m < midiOffsets.size(); ++m) {
+            midiOffsets[m] = midiTimes[m] - inputTimeUs;
+            placedCount.store(m + 1);
+        }
         // How long after its block time (on the event clock) the block is being made.
         const uint32_t n = lagCount.load();
         if (n < lags.size()) {
@@ -53,7 +63,19 @@ public:
         blocks.fetch_add(1);
     }
     void sysExReceived(MidiDevice*, const AB::MidiSysExEventPtr&) override {}
-    void midiEventReceived(MidiDevice*, const AB::MidiEvent&) override {}
+    // The MIDI of a cycle arrives before its block: each event's distance from the time of the block
+    // that follows it.
+    void midiEventReceived(MidiDevice*, const AB::MidiEvent& event) override {
+        const uint32_t n = midiCount.load();
+        // What JACK's process thread allocated from the first event on: the cycles in between.
+        const long allocations = AllocationCounter::threadCount();
+        if (n == 0) firstEventAllocations.store(allocations);
+        lastEventAllocations.store(allocations);
+        if (n < midiTimes.size()) {
+            midiTimes[n] = event.timeMicroseconds;
+            midiCount.store(n + 1);
+        }
+    }
     void sampleRateChanged(AudioDevice*, unsigned) override {}
     void blockSizeChanged(AudioDevice*, unsigned) override {}
     void audioDeviceAdded(AudioDevice* d) override { added.push_back(d->getName()); }
@@ -79,6 +101,12 @@ public:
     std::atomic<uint32_t> lastFrames{0};
     std::array<int64_t, 256> lags{};
     std::atomic<uint32_t> lagCount{0};
+    std::array<int64_t, 64> midiTimes{};
+    std::atomic<uint32_t> midiCount{0};
+    std::array<int64_t, 64> midiOffsets{};
+    std::atomic<uint32_t> placedCount{0};
+    std::atomic<long> firstEventAllocations{0};
+    std::atomic<long> lastEventAllocations{0};
     std::vector<std::string> added;
     std::vector<std::string> removed;
 };
@@ -330,6 +358,80 @@ TEST_F(JackDevices, NeverRoutedOutputsPlayOnTheSystemPortsAndReportTheirLatency)
     EXPECT_GE(output, 256u) << latency;
     EXPECT_EQ(input, 0u);
     device->close();
+}
+
+// The system's physical MIDI capture ports, as the wrapped jack_get_ports answers: the dummy backend has
+// none, so a sequencer of the test's own stands in for them.
+decltype(&::jack_get_ports) realGetPorts = nullptr;
+const char** physicalMidiIsTheSequencer(jack_client_t* client, const char* pattern, const char* type,
+                                        unsigned long flags) {
+    if (type && std::string(type) == JACK_DEFAULT_MIDI_TYPE && (flags & JackPortIsPhysical) &&
+        (flags & JackPortIsOutput)) {
+        auto** list = static_cast<const char**>(std::malloc(2 * sizeof(const char*)));
+        list[0] = "halvion-seq:out";
+        list[1] = nullptr;
+        return list;
+    }
+    return realGetPorts(client, pattern, type, flags);
+}
+
+// The client's MIDI input: "Orvalis:MIDI In" while the driver has a client, offered to the MIDI driver as
+// the JACK MIDI input; a device that opens with it never stored connects it to the physical capture ports;
+// and each note is stamped with the time of its frame, so the host places it there in the block, by
+// cycles that allocate nothing. The sequencer plays a note on at frame 100 and its note off at frame 140 of
+// every 256-frame cycle.
+TEST_F(JackDevices, TheMidiInputIsOfferedConnectedAndItsNotesStampedByTheirFrames) {
+    ASSERT_TRUE(driver.initialize());
+    EXPECT_NE(ports().find("Orvalis:MIDI In\n"), std::string::npos) << ports();
+    ASSERT_TRUE(PLATFORM::JackMidiInput::instance().attached());
+    WinMidiDriver midi(&engine, std::make_shared<PLATFORM::JackMidiPorts>());
+    ASSERT_TRUE(midi.enumerateDevices());
+    ASSERT_EQ(midi.inputDevices.size(), 1u);
+    WinMidiInputDevice* input = midi.inputDevices[0];
+    EXPECT_EQ(input->getDisplayName(), "WinMidi Input JACK MIDI In");
+
+    const char* argv[] = {"jack_midiseq", "halvion-seq", "256", "100", "60", "40", nullptr};
+    pid_t sequencer = -1;
+    ASSERT_EQ(posix_spawnp(&sequencer, "jack_midiseq", nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+    const auto stopSequencer = [&] {
+        kill(sequencer, SIGTERM);
+        waitpid(sequencer, nullptr, 0);
+    };
+    ASSERT_TRUE(waitFor([&] { return ports().find("halvion-seq:out") != std::string::npos; })) << ports();
+
+    realGetPorts = driver.library->api().getPorts;
+    driver.library->api().getPorts = &physicalMidiIsTheSequencer;
+    JackAudioDevice* device = driver.plainDevice;
+    ASSERT_TRUE(device->open());
+    driver.library->api().getPorts = realGetPorts;
+    std::string listed;
+    server.run("jack_lsp -c", &listed);
+    EXPECT_NE(listed.find("Orvalis:MIDI In\n   halvion-seq:out\n"), std::string::npos) << listed;
+
+    ASSERT_TRUE(input->open());
+    ASSERT_TRUE(input->start());
+    ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+    ASSERT_TRUE(device->start());
+    const bool placed = waitFor([&] { return engine.placedCount.load() >= 8; });
+    device->stop();
+    input->stop();
+    input->close();
+    stopSequencer();
+    ASSERT_TRUE(placed) << engine.midiCount.load() << " events";
+    EXPECT_EQ(engine.lastEventAllocations.load(), engine.firstEventAllocations.load())
+        << "the process cycles that delivered the MIDI allocated";
+    for (uint32_t m = 0; m < engine.placedCount.load(); ++m)
+        EXPECT_TRUE(engine.midiOffsets[m] == 100 * 1000000 / 48000 ||
+                    engine.midiOffsets[m] == 140 * 1000000 / 48000)
+            << "event " << m << " at " << engine.midiOffsets[m] << " us into its block";
+    device->close();
+
+    // The driver lets it go with its client.
+    driver.shutdown();
+    EXPECT_FALSE(PLATFORM::JackMidiInput::instance().attached());
+    ASSERT_TRUE(midi.enumerateDevices());
+    EXPECT_TRUE(midi.inputDevices.empty());
 }
 
 using JackProcessCallback = JackServerFixture;

@@ -1,5 +1,6 @@
 // The process's MIDI port provider.
 #include "platform/midi/AlsaSequencerPorts.h"
+#include "platform/midi/JackMidiPorts.h"
 #include "platform/midi/MidiPorts.h"
 #include "platform/midi/ScriptedMidiPorts.h"
 
@@ -7,13 +8,20 @@
 
 namespace OV::PLATFORM {
 
-std::unique_ptr<MidiPortProvider> createMidiPortProvider() {
+namespace {
+std::unique_ptr<MidiPortProvider> createSystemPorts() {
     if (const char* script = std::getenv("OV_MIDI_SCRIPT"); script && *script) {
         auto scripted = std::make_unique<ScriptedMidiPorts>();
         scripted->serveFifo(script);
         return scripted;
     }
     return std::make_unique<AlsaSequencerPorts>();
+}
+} // namespace
+
+std::unique_ptr<MidiPortProvider> createMidiPortProvider() {
+    // The JACK MIDI input after the system's ports: their numbers stay as they were without JACK.
+    return std::make_unique<JoinedMidiPorts>(createSystemPorts(), std::make_unique<JackMidiPorts>());
 }
 
 } // namespace OV::PLATFORM

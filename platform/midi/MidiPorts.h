@@ -26,6 +26,12 @@ public:
     virtual void shortMessage(uint32_t word) = 0;
     // Raw bytes of system-exclusive data, 1 to midiLongDataChunk of them.
     virtual void longData(const uint8_t* bytes, std::size_t count) = 0;
+    // A short message with the moment it belongs to on the event clock, from a provider that knows it
+    // better than the moment of delivery (the frame JACK gives it); by default it counts as arriving now.
+    virtual void shortMessageAt(uint32_t word, uint64_t timeMicroseconds) {
+        (void)timeMicroseconds;
+        shortMessage(word);
+    }
 
 protected:
     ~MidiInputSink() = default;
@@ -105,7 +111,7 @@ public:
 };
 
 // The process's provider: the scripted one offering the FIFO named by OV_MIDI_SCRIPT as an input when
-// that variable is set, else the ALSA sequencer.
+// that variable is set, else the ALSA sequencer; joined by the JACK MIDI input while the JACK driver runs.
 std::unique_ptr<MidiPortProvider> createMidiPortProvider();
 
 } // namespace OV::PLATFORM

@@ -1,7 +1,9 @@
 // The MIDI port providers: the ALSA sequencer against a sequencer client of the test's own (skipped on
-// machines without /dev/snd/seq), the sequencer's absence, and the scripted provider's FIFO input.
+// machines without /dev/snd/seq), the sequencer's absence, the scripted provider's FIFO input, two
+// providers joined as one, and the JACK MIDI input.
 #include "platform/midi/MidiPorts.h"
 #include "platform/midi/AlsaSequencerPorts.h"
+#include "platform/midi/JackMidiPorts.h"
 #include "platform/midi/ScriptedMidiPorts.h"
 
 #include <alsa/asoundlib.h>
@@ -14,10 +16,12 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace OV::PLATFORM {
@@ -208,6 +212,116 @@ TEST(AlsaSequencer, StreamOutputArrivesAtItsTick) {
     EXPECT_EQ(event->type, SND_SEQ_EVENT_NOTEON);
     const double ms = std::chrono::duration<double, std::milli>(arrived - started).count();
     EXPECT_NEAR(ms, 50.0, 2.0);
+}
+
+} // namespace
+} // namespace OV::PLATFORM
+
+namespace OV::PLATFORM {
+namespace {
+
+// Short messages and the times they were given.
+class TimedSink : public MidiInputSink {
+public:
+    void shortMessage(uint32_t word) override { received.emplace_back(word, 0); }
+    void longData(const uint8_t*, std::size_t) override {}
+    void shortMessageAt(uint32_t word, uint64_t time) override { received.emplace_back(word, time); }
+    std::vector<std::pair<uint32_t, uint64_t>> received;
+};
+
+// Two providers as one: the first one's ports, then the second one's, each opened at its own provider,
+// with identities that tell the providers apart; a port that goes from the first moves the second's down.
+TEST(JoinedMidiPorts, TheFirstProvidersPortsComeFirstAndEachOpensAtItsOwn) {
+    auto first = std::make_unique<ScriptedMidiPorts>();
+    auto second = std::make_unique<ScriptedMidiPorts>();
+    ScriptedMidiPorts* system = first.get();
+    ScriptedMidiPorts* extra = second.get();
+    system->addPort(MidiDirection::input, "A");
+    system->addPort(MidiDirection::input, "B");
+    system->addPort(MidiDirection::output, "X");
+    extra->addPort(MidiDirection::input, "C");
+    JoinedMidiPorts joined(std::move(first), std::move(second));
+
+    const auto names = [&](MidiDirection direction) {
+        std::vector<std::string> all;
+        const uint32_t count = joined.portCount(direction);
+        for (uint32_t i = 0; i < count + 1; ++i) {
+            std::string name;
+            all.push_back(joined.portName(direction, i, name) ? name : "-");
+        }
+        return all;
+    };
+    EXPECT_EQ(names(MidiDirection::input), (std::vector<std::string>{"A", "B", "C", "-"}));
+    EXPECT_EQ(names(MidiDirection::output), (std::vector<std::string>{"X", "-"}));
+    joined.portCount(MidiDirection::input);
+    std::set<uint64_t> identities;
+    for (uint32_t i = 0; i < 3; ++i)
+        identities.insert(joined.portIdentity(MidiDirection::input, i));
+    EXPECT_EQ(identities.size(), 3u);
+    EXPECT_EQ(identities.count(0), 0u);
+    EXPECT_EQ(joined.portIdentity(MidiDirection::input, 3), 0u);
+
+    RecordingSink sink;
+    auto c = joined.openInput(2, &sink);
+    ASSERT_NE(c, nullptr);
+    ASSERT_TRUE(c->start());
+    extra->sendShort(0, 0x403C90);
+    extra->flush();
+    ASSERT_TRUE(sink.waitFor([&] { return !sink.words.empty(); }));
+    EXPECT_EQ(sink.words, (std::vector<uint32_t>{0x403C90}));
+    c.reset();
+
+    // B goes: C is the second input now.
+    system->removePort(MidiDirection::input, 1);
+    EXPECT_EQ(names(MidiDirection::input), (std::vector<std::string>{"A", "C", "-"}));
+    EXPECT_EQ(joined.openInput(2, &sink), nullptr);
+}
+
+// The JACK MIDI input delivers only while attached, opened and started, with the time the driver gives
+// each message; one opener at a time, and nothing reaches a sink after its port is gone.
+TEST(JackMidiPorts, TheInputDeliversWhileOpenAndStartedWithTheDriversTimes) {
+    JackMidiInput& input = JackMidiInput::instance();
+    JackMidiPorts provider;
+    int changes = 0;
+    provider.setPortsChangedHandler([&] { ++changes; });
+    EXPECT_EQ(provider.portCount(MidiDirection::input), 0u);
+    input.attach();
+    EXPECT_EQ(changes, 1);
+    ASSERT_EQ(provider.portCount(MidiDirection::input), 1u);
+    EXPECT_EQ(provider.portCount(MidiDirection::output), 0u);
+    std::string name;
+    ASSERT_TRUE(provider.portName(MidiDirection::input, 0, name));
+    EXPECT_EQ(name, "JACK MIDI In");
+    const uint64_t identity = provider.portIdentity(MidiDirection::input, 0);
+    EXPECT_NE(identity, 0u);
+
+    TimedSink sink, other;
+    input.deliver(0x403C90, 10); // nobody has it open
+    auto port = provider.openInput(0, &sink);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(provider.openInput(0, &other), nullptr);
+    input.deliver(0x403C91, 20); // open, not started
+    ASSERT_TRUE(port->start());
+    input.deliver(0x403C92, 30);
+    port->stop();
+    input.deliver(0x403C93, 40);
+    ASSERT_TRUE(port->start());
+    input.deliver(0x403C94, 50);
+    port.reset();
+    input.deliver(0x403C95, 60);
+    EXPECT_EQ(sink.received, (std::vector<std::pair<uint32_t, uint64_t>>{{0x403C92, 30}, {0x403C94, 50}}));
+    EXPECT_TRUE(other.received.empty());
+
+    // Attached again: another port for the driver, which lets go of the old one.
+    input.detach();
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(provider.portCount(MidiDirection::input), 0u);
+    input.attach();
+    ASSERT_EQ(provider.portCount(MidiDirection::input), 1u);
+    EXPECT_NE(provider.portIdentity(MidiDirection::input, 0), identity);
+    input.detach();
+    input.detach(); // already gone: no news
+    EXPECT_EQ(changes, 4);
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <jack/jack.h>
+#include <jack/midiport.h>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -185,6 +186,87 @@ private:
     std::vector<uint8_t> pendingBytes;
 };
 
+// A JACK MIDI client of the test: one MIDI output port, which writes the bytes at the first frame of its
+// next cycle, notes that frame in `sent` and arms the probe listening to the program. It runs before the
+// program in the server's graph (the program reads its port), so the note and its sound are frames of
+// the same clock. The client library is opened at run time, as the program opens it.
+class JackMidiSender {
+public:
+    explicit JackMidiSender(JackProbe& listener) : probe(listener) {
+        library = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!library) return;
+        bind(clientOpen, "jack_client_open");
+        bind(clientClose, "jack_client_close");
+        bind(portRegister, "jack_port_register");
+        bind(portBuffer, "jack_port_get_buffer");
+        bind(setProcess, "jack_set_process_callback");
+        bind(activate, "jack_activate");
+        bind(lastFrameTime, "jack_last_frame_time");
+        bind(clearBuffer, "jack_midi_clear_buffer");
+        bind(writeEvent, "jack_midi_event_write");
+        if (!clientOpen || !clientClose || !portRegister || !portBuffer || !setProcess || !activate ||
+            !lastFrameTime || !clearBuffer || !writeEvent)
+            return;
+        client = clientOpen("halvion-midi-sender", JackNoStartServer, nullptr);
+        if (!client) return;
+        output = portRegister(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+        if (!output || setProcess(client, &JackMidiSender::process, this) != 0 || activate(client) != 0) {
+            clientClose(client);
+            client = nullptr;
+        }
+    }
+    ~JackMidiSender() {
+        if (client) clientClose(client);
+    }
+    JackMidiSender(const JackMidiSender&) = delete;
+    JackMidiSender& operator=(const JackMidiSender&) = delete;
+
+    bool ready() const { return client != nullptr; }
+    static constexpr const char* portName = "halvion-midi-sender:out";
+    // A note on arms the probe; a note off does not.
+    void sendFromNextCycle(std::vector<uint8_t> bytes, bool arm) {
+        sent.store(-1);
+        pendingBytes = std::move(bytes);
+        pendingArm = arm;
+        pending.store(true);
+    }
+    std::atomic<int64_t> sent{-1};
+
+private:
+    template <class F> void bind(F& slot, const char* name) {
+        slot = reinterpret_cast<F>(dlsym(library, name));
+    }
+    static int process(jack_nframes_t frames, void* arg) {
+        auto* self = static_cast<JackMidiSender*>(arg);
+        void* buffer = self->portBuffer(self->output, frames);
+        if (!buffer) return 0;
+        self->clearBuffer(buffer);
+        if (!self->pending.load()) return 0;
+        self->pending.store(false);
+        if (self->writeEvent(buffer, 0, self->pendingBytes.data(), self->pendingBytes.size()) != 0) return 0;
+        if (self->pendingArm) self->probe.arm();
+        self->sent.store(int64_t(self->lastFrameTime(self->client)));
+        return 0;
+    }
+
+    JackProbe& probe;
+    void* library = nullptr;
+    decltype(&::jack_client_open) clientOpen = nullptr;
+    decltype(&::jack_client_close) clientClose = nullptr;
+    decltype(&::jack_port_register) portRegister = nullptr;
+    decltype(&::jack_port_get_buffer) portBuffer = nullptr;
+    decltype(&::jack_set_process_callback) setProcess = nullptr;
+    decltype(&::jack_activate) activate = nullptr;
+    decltype(&::jack_last_frame_time) lastFrameTime = nullptr;
+    decltype(&::jack_midi_clear_buffer) clearBuffer = nullptr;
+    decltype(&::jack_midi_event_write) writeEvent = nullptr;
+    jack_client_t* client = nullptr;
+    jack_port_t* output = nullptr;
+    std::atomic<bool> pending{false};
+    std::vector<uint8_t> pendingBytes;
+    bool pendingArm = false;
+};
+
 // The program's first output port on the server.
 std::string firstProgramOutput(const OV::TESTING::JackTestServer& server) {
     std::string out;
@@ -288,6 +370,56 @@ TEST_P(ProgramLatency, AMidiNoteSoundsWithinThreePeriodsOverJack) {
 
 INSTANTIATE_TEST_SUITE_P(Periods, ProgramLatency, ::testing::Values(64u, 256u, 1024u),
                          [](const auto& info) { return std::to_string(info.param) + "Frames"; });
+
+// The program's JACK MIDI input, as a JACK user plays it from the patchbay: on a first start it is there
+// beside the audio outputs and on without a visit to the MIDI page, and C3 from a JACK MIDI client sounds
+// within three periods of the frame the client gave it.
+TEST(ProgramJackMidi, ANoteFromAJackMidiClientSoundsWithinThreePeriods) {
+    if (!OV::TESTING::guiSkipReason().empty()) GTEST_SKIP() << OV::TESTING::guiSkipReason();
+    constexpr unsigned period = 256;
+    OV::TESTING::JackTestServer server("jackmidi", period);
+    ASSERT_TRUE(server.ready) << server.log();
+    server.makeDefault();
+    ProgramRun run;
+    run.setEnv("JACK_DEFAULT_SERVER", server.name);
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstStart(run, [&] { return !firstProgramOutput(server).empty(); });
+    ASSERT_TRUE(window.has_value());
+
+    std::string ports;
+    server.run("jack_lsp -t", &ports);
+    EXPECT_NE(ports.find("Orvalis:MIDI In\n\t8 bit raw midi"), std::string::npos) << ports;
+    JackProbe probe;
+    ASSERT_TRUE(probe.ready());
+    const std::string output = firstProgramOutput(server);
+    ASSERT_TRUE(probe.listenTo(output)) << output;
+    JackMidiSender sender(probe);
+    ASSERT_TRUE(sender.ready());
+    ASSERT_EQ(server.run(std::string("jack_connect ") + JackMidiSender::portName + " 'Orvalis:MIDI In'"), 0);
+
+    std::vector<int64_t> latencies;
+    for (int note = 0; note < notesPerRun; ++note) {
+        ASSERT_TRUE(waitFor([&] { return probe.silentCycles.load() > 48000 / int(period) / 10; }, 10s));
+        std::this_thread::sleep_for(std::chrono::microseconds(20000 + 3700 * note));
+        sender.sendFromNextCycle({0x90, 48, 100}, true);
+        ASSERT_TRUE(waitFor([&] { return probe.onset.load() >= 0 && sender.sent.load() >= 0; }, 5s))
+            << "no sound from note " << note << ": " << run.errorOutput();
+        latencies.push_back(
+            int64_t(int32_t(jack_nframes_t(probe.onset.load()) - jack_nframes_t(sender.sent.load()))));
+        std::this_thread::sleep_for(100ms);
+        sender.sendFromNextCycle({0x80, 48, 0}, false);
+    }
+    const int64_t typical = median(latencies);
+    std::printf("period %u: JACK MIDI note-to-sound latencies in frames %s\n", period,
+                ::testing::PrintToString(latencies).c_str());
+    EXPECT_GE(typical, 0) << ::testing::PrintToString(latencies);
+    EXPECT_LT(typical, allowedPeriods * int64_t(period)) << ::testing::PrintToString(latencies);
+
+    EXPECT_TRUE(ProgramRun::requestClose(*window));
+    const auto exitCode = run.waitForExit(5s);
+    ASSERT_TRUE(exitCode.has_value()) << run.errorOutput();
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
 
 // Over ALSA's file device: the note's first sounding frame lies within three of the device's periods of
 // where the stream stood when the bytes were written. The file shows that place late: it holds what was

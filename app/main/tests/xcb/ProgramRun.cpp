@@ -268,7 +268,9 @@ bool ProgramRun::requestClose(const WindowInfo& window) {
 
 QImage ProgramRun::screenshot(const WindowInfo& window, const std::string& name) const {
     const fs::path file = home_ / (name + ".ppm");
-    runTool("sh -c 'xwd -silent -id " + std::to_string(window.id) + " | xwdtopnm > " + file.string() + "'");
+    // The file's name quoted inside the shell's text: the run's folder may lie below a path with blanks.
+    runTool("sh -c 'xwd -silent -id " + std::to_string(window.id) + " | xwdtopnm > \"" + file.string() +
+            "\"'");
     QImage image(QString::fromStdString(file.string()));
     // Kept beside the test's other files for a person to look at.
     if (const char* base = std::getenv("OV_TEST_TMP"); base != nullptr && !image.isNull()) {

@@ -1344,6 +1344,52 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     EXPECT_EQ(row, "Night Pad|" + file.string() + "\n");
 }
 
+// What a first start shows of the factory content that the build of the program made with it: the default
+// sound in the header (its name gives way to the new sound's on New Sound) and every factory sound in the
+// browser (the sound database it shows, as sqlite3 reads it).
+TEST_F(Program, TheFirstStartOpensTheDefaultSoundAndTheBrowserListsTheFactorySounds) {
+    const fs::path factory =
+        (fs::path(OV_HALVION_PROGRAM).parent_path().parent_path() / "share" / "Orvalis" / "Halvion")
+            .lexically_normal();
+    ASSERT_TRUE(fs::exists(factory / "Typewriter.ohsv")) << "the build made no default sound";
+    std::size_t factorySounds = 0;
+    if (fs::is_directory(factory / "Sounds"))
+        for (const auto& entry : fs::recursive_directory_iterator(factory / "Sounds"))
+            factorySounds += entry.path().extension() == ".ohsv";
+    ASSERT_GT(factorySounds, 0u) << "the build made no factory sounds";
+
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    const auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    const fs::path database = run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul";
+    std::string listed;
+    const auto listedCount = [&] {
+        listed.clear();
+        runTool("sqlite3 '" + database.string() +
+                    "' \"SELECT count(*) FROM OVPresetMgrTable WHERE DocPath LIKE '" +
+                    (factory / "Sounds").string() + "/%'\"",
+                &listed);
+        return listed;
+    };
+    EXPECT_TRUE(waitFor([&] { return listedCount() == std::to_string(factorySounds) + "\n"; }, 30s))
+        << "the sound database lists " << listed << " of the " << factorySounds << " factory sounds";
+    // The header names the default sound, not the new sound that a start without it would show.
+    const QImage first = headerName(*window, run.screenshot(*window, "first-start"));
+    ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
+    ProgramRun::key("F2");
+    std::this_thread::sleep_for(1s);
+    run.screenshot(*window, "first-start-browser");
+    ProgramRun::key("ctrl+n");
+    EXPECT_TRUE(
+        waitFor([&] { return headerName(*window, run.screenshot(*window, "first-start-new")) != first; }, 5s))
+        << "the first start's sound is the new sound";
+    const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
 // Without the factory tables the program says so (box and stderr) and ends with 1.
 TEST_F(Program, WithoutTheFactoryTablesTheProgramSaysSoAndEndsWithOne) {
     ProgramRun probe;

@@ -67,7 +67,17 @@ void InterfaceZSA::midiDeviceAdded(ZSA::MidiDevice* device) {
             record->start();
         }
     }
+    // An input this user has never been offered plays at once (a keyboard plugged in while the program
+    // runs); from then on the stored list decides. Before the settings are read, their load decides.
+    if (record->getType() == LockedMidiDevice::typeInput && initialised.load() && seenMidiInputsRead &&
+        seenMidiInputs.insert(key).second && !record->isStarted())
+        switchMidiInputOn(record);
     postDeviceEvent(eventMidiDeviceAdded);
+}
+
+void InterfaceZSA::switchMidiInputOn(LockedMidiDevice* record) {
+    if (!record->isOpen()) record->open();
+    if (record->isOpen() && !record->isStarted() && !record->start()) record->close();
 }
 
 void InterfaceZSA::midiDeviceRemoved(ZSA::MidiDevice* device) {

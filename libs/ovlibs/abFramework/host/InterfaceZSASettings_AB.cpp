@@ -23,6 +23,9 @@ constexpr const char* sampleRateValue = "AB2 AudioSampleRate";
 constexpr const char* blockSizeValue = "AB2 AudioBlockSize";
 constexpr const char* userConfigFileValue = "AB2 AudioIO UserConfigFile";
 constexpr const char* delayCompensationValue = "AB2 MasterDelayComp";
+// The display names of the MIDI inputs the user has been offered, each ended by a line feed. The port list
+// holds only the running ports; this tells an input the user left off from one never seen.
+constexpr const char* seenMidiInputsValue = "AB2 MidiInputsSeen";
 constexpr int32_t defaultSampleRate = 44100;
 constexpr int32_t defaultBlockSize = 512;
 // Stored delay compensations above this are not trusted at all.
@@ -277,12 +280,25 @@ void InterfaceZSA::loadMidiSettings() {
         entries.push_back(std::move(entry));
     }
     applyMidiPortList(entries, true, true, true, true);
-    if (std::exchange(newUserMidiInputsOn, false) && entries.empty())
-        for (LockedMidiDevice* record = firstMidiPort(); record; record = record->next.load()) {
-            if (record->getType() != LockedMidiDevice::typeInput || !record->getDevice()) continue;
-            if (!record->isOpen()) record->open();
-            if (record->isOpen() && !record->isStarted() && !record->start()) record->close();
-        }
+
+    // Settings stored before the seen inputs were kept have none: the inputs present then are taken as
+    // seen, so an input the user left off stays off.
+    std::string seenText;
+    const bool seenStored = GP::Registry::readString(seenMidiInputsValue, "", seenText, userScope);
+    for (std::size_t at = 0; at < seenText.size();) {
+        const std::size_t end = std::min(seenText.find('\n', at), seenText.size());
+        if (end > at) seenMidiInputs.insert(seenText.substr(at, end - at));
+        at = end + 1;
+    }
+    for (const StoredMidiPort& entry : entries)
+        if (entry.type == LockedMidiDevice::typeInput) seenMidiInputs.insert(entry.displayName);
+    const bool newUser = std::exchange(newUserMidiInputsOn, false) && entries.empty();
+    for (LockedMidiDevice* record = firstMidiPort(); record; record = record->next.load()) {
+        if (record->getType() != LockedMidiDevice::typeInput || !record->getDevice()) continue;
+        const bool unseen = seenMidiInputs.insert(record->getDisplayName()).second;
+        if (newUser || (unseen && seenStored)) switchMidiInputOn(record);
+    }
+    seenMidiInputsRead = true;
 }
 
 void InterfaceZSA::loadMasterDelayCompensation() {
@@ -320,6 +336,13 @@ void InterfaceZSA::saveSettings() {
     // The list ends here; values of higher ports left by an older save are never read.
     for (const char* field : {"Name", "UID", "PortID", "Type"})
         GP::Registry::deleteValue(midiPortValue(n, field).c_str(), userScope);
+
+    if (seenMidiInputsRead) {
+        std::string seenText;
+        for (const std::string& name : seenMidiInputs)
+            if (name.find('\n') == std::string::npos) seenText += name + '\n';
+        GP::Registry::writeString(seenMidiInputsValue, seenText, userScope);
+    }
 
     GP::Registry::writeInt(delayCompensationValue, getDelayCompensation(), userScope);
 }

@@ -31,6 +31,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -227,11 +228,20 @@ public:
     // Set by loadAudioSettings when the user has no stored settings at all; the next loadMidiSettings
     // that finds no stored port list starts every MIDI input present, and clears it.
     bool newUserMidiInputsOn = false;
+    // The display names of the MIDI inputs this user has been offered, in this run or stored by an
+    // earlier one: an input not among them is new and starts on; one among them keeps the state the
+    // stored port list gives it. Main thread.
+    std::set<std::string> seenMidiInputs;
+    // Whether the seen inputs are known: read by loadMidiSettings; before that, an arriving input is
+    // left to that load.
+    bool seenMidiInputsRead = false;
 
 private:
     void endSession();
     void deleteMidiPorts();
     void appendMidiPort(LockedMidiDevice* record);
+    // Opens and starts an input record's port; a port that will not start is closed again.
+    static void switchMidiInputOn(LockedMidiDevice* record);
     bool isListed(ZSA::AudioDevice* device) const;
     // The instrument port and channel within it that host channel h belongs to.
     bool hostPortChannel(bool isOutput, int32_t hostChannel, uint32_t& port, int32_t& channel) const;

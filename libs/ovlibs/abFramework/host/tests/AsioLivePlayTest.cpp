@@ -77,6 +77,7 @@ protected:
 
 TEST_F(AsioLivePlay, ANotePlayedOnTheStoredPortSoundsAtItsPitchInTheDriversOutputHalves) {
     ASSERT_TRUE(host.loadAudioSettings());
+    ASSERT_NE(host.currentDevice, nullptr) << "no device open: is the test driver listed?";
     ZSA::AudioDevice* current = host.currentDevice->getDevice();
     ASSERT_NE(current, nullptr);
     EXPECT_EQ(current->getName(), "Halvion Test ASIO");

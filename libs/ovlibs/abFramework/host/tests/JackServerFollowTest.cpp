@@ -5,12 +5,16 @@
 #include "JackHostSupport.h"
 
 #include <map>
+#include <signal.h>
+#include <spawn.h>
 #include <sstream>
+#include <sys/wait.h>
 
 namespace OV::AB::TEST {
 namespace {
 
-// The program's ports and what each is connected to, as jack_lsp -c lists them.
+// The program's audio outputs and what each is connected to, as jack_lsp -c lists them (its MIDI input
+// is the client's, there while the driver runs).
 std::map<std::string, std::vector<std::string>> programConnections(const TESTING::JackTestServer& server) {
     std::string out;
     server.run("jack_lsp -c", &out);
@@ -21,7 +25,7 @@ std::map<std::string, std::vector<std::string>> programConnections(const TESTING
         if (line.rfind("   ", 0) == 0) {
             if (!port.empty()) connections[port].push_back(line.substr(3));
         } else {
-            port = line.rfind("Orvalis:", 0) == 0 ? line : std::string();
+            port = line.rfind("Orvalis:Out", 0) == 0 ? line : std::string();
             if (!port.empty()) connections[port];
         }
     }
@@ -79,6 +83,56 @@ TEST_F(JackFollowing, OutputsStartOnTheSystemPortsThenKeepTheUsersRouting) {
     EXPECT_TRUE(programConnections(server).empty());
     ASSERT_TRUE(host.selectAndStartDevice(device(plainName)));
     EXPECT_EQ(programConnections(server), (Connections{{left, {"system:playback_2"}}, {right, {}}}));
+    closeDevice();
+}
+
+// What the MIDI input is connected to, as jack_lsp -c lists it.
+std::vector<std::string> midiInputPeers(const TESTING::JackTestServer& server) {
+    std::string out;
+    server.run("jack_lsp -c", &out);
+    std::vector<std::string> peers;
+    std::istringstream lines(out);
+    bool own = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("   ", 0) != 0)
+            own = line == "Orvalis:MIDI In";
+        else if (own)
+            peers.push_back(line.substr(3));
+    }
+    return peers;
+}
+
+// The MIDI input keeps the user's routing from one open to the next, an empty one included: the dummy
+// backend has no physical MIDI ports for a first start to connect, so a sequencer of the test's own is
+// what the user plugs in.
+TEST_F(JackFollowing, TheMidiInputKeepsTheUsersRouting) {
+    const char* argv[] = {"jack_midiseq", "halvion-follow-seq", "48000", "0", "60", "100", nullptr};
+    pid_t sequencer = -1;
+    ASSERT_EQ(posix_spawnp(&sequencer, "jack_midiseq", nullptr, nullptr, const_cast<char**>(argv), environ),
+              0);
+    struct Stop {
+        pid_t pid;
+        ~Stop() {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+    } stop{sequencer};
+    ASSERT_TRUE(waitFor([&] {
+        std::string out;
+        server.run("jack_lsp", &out);
+        return out.find("halvion-follow-seq:out") != std::string::npos;
+    }));
+
+    ASSERT_TRUE(host.selectAndStartDevice(device(plainName)));
+    EXPECT_TRUE(midiInputPeers(server).empty());
+    ASSERT_EQ(server.run("jack_connect halvion-follow-seq:out 'Orvalis:MIDI In'"), 0);
+    closeDevice();
+    ASSERT_TRUE(host.selectAndStartDevice(device(plainName)));
+    EXPECT_EQ(midiInputPeers(server), (std::vector<std::string>{"halvion-follow-seq:out"}));
+    ASSERT_EQ(server.run("jack_disconnect halvion-follow-seq:out 'Orvalis:MIDI In'"), 0);
+    closeDevice();
+    ASSERT_TRUE(host.selectAndStartDevice(device(plainName)));
+    EXPECT_TRUE(midiInputPeers(server).empty());
     closeDevice();
 }
 

@@ -4,6 +4,8 @@
 #include "HostTestSupport.h"
 
 #include <fstream>
+#include <memory>
+#include <optional>
 
 namespace OV::AB::TEST {
 namespace {
@@ -117,6 +119,83 @@ TEST_F(AudioSettingsStore, ANewUsersMidiInputsStartOnAndTheStoredStateHoldsAfter
     host.saveSettings();
     host.loadAudioSettings();
     EXPECT_FALSE(keyboard->isStarted());
+}
+
+// An input the user has never been offered is on, whether it arrives while the program runs or is there
+// at a later start; one the user left off stays off, and so does every output. Each start is a host of its
+// own over the same stored settings, as the program's starts are.
+TEST_F(AudioSettingsStore, AnInputNeverSeenBeforeIsOnWhenItArrivesOrAtALaterStart) {
+    auto inputs = std::make_shared<PLATFORM::ScriptedMidiPorts>();
+    struct Start {
+        explicit Start(const std::shared_ptr<PLATFORM::ScriptedMidiPorts>& provider) {
+            auto midi = std::make_unique<ZSA::WinMidiDriver>(&host, provider);
+            driver = midi.get();
+            host.midiDrivers.push_back(std::move(midi));
+            host.instrument = new RecordingInstrument(&host, 0);
+            started = host.init();
+            if (started) host.loadAudioSettings();
+        }
+        ~Start() {
+            host.saveSettings();
+            GP::Registry::flush();
+            host.exit();
+            drainDeviceEvents();
+        }
+        // Whether the port of this name runs; nullopt when the host has no record of it.
+        std::optional<bool> on(const std::string& name) const {
+            std::vector<LockedMidiDevice*> records;
+            host.getMidiDevices(records);
+            for (LockedMidiDevice* r : records)
+                if (r->getName() == name) return r->isStarted();
+            return std::nullopt;
+        }
+        InterfaceZSA host{0, 2};
+        ZSA::WinMidiDriver* driver = nullptr;
+        bool started = false;
+    };
+    // Settings stored by an earlier version, which kept no record of the inputs seen: the keyboard the
+    // user left off then stays off.
+    GP::Registry::writeString("AB2 AudioDevice", "Scripted One", 0);
+    inputs->addPort(PLATFORM::MidiDirection::input, "Keys");
+    inputs->addPort(PLATFORM::MidiDirection::output, "Synth");
+    {
+        Start first(inputs);
+        ASSERT_TRUE(first.started);
+        EXPECT_EQ(first.on("Keys"), false);
+        EXPECT_EQ(first.on("Synth"), false);
+        // Plugged in while the program runs.
+        inputs->addPort(PLATFORM::MidiDirection::input, "Pads");
+        inputs->addPort(PLATFORM::MidiDirection::output, "Module");
+        ASSERT_TRUE(first.driver->enumerateDevices());
+        EXPECT_EQ(first.on("Pads"), true);
+        EXPECT_EQ(first.on("Module"), false);
+    }
+    EXPECT_EQ(storedText("AB2 MidiInputsSeen"), "WinMidi Input Keys\nWinMidi Input Pads\n");
+    // A later start with one more input: that one is on; the others as they were left.
+    inputs->addPort(PLATFORM::MidiDirection::input, "Drums");
+    {
+        Start second(inputs);
+        ASSERT_TRUE(second.started);
+        EXPECT_EQ(second.on("Keys"), false);
+        EXPECT_EQ(second.on("Pads"), true);
+        EXPECT_EQ(second.on("Drums"), true);
+        EXPECT_EQ(second.on("Synth"), false);
+        // The user switches the new one off.
+        std::vector<LockedMidiDevice*> records;
+        second.host.getMidiDevices(records);
+        for (LockedMidiDevice* r : records)
+            if (r->getName() == "Drums") {
+                r->stop();
+                r->close();
+            }
+    }
+    {
+        Start third(inputs);
+        ASSERT_TRUE(third.started);
+        EXPECT_EQ(third.on("Keys"), false);
+        EXPECT_EQ(third.on("Pads"), true);
+        EXPECT_EQ(third.on("Drums"), false);
+    }
 }
 
 TEST_F(AudioSettingsStore, ASaveWritesTheRunningPortsAndEndsTheListAfterThem) {
