@@ -132,8 +132,8 @@ uint32_t Repository::readFromFileContainer(const std::filesystem::path& containe
 uint32_t Repository::readFromFile(const std::filesystem::path& path, ReadContext& context) {
     GP::FileStream stream;
     try {
-        if (!stream.fileStorage.open(path, GP::IStorage::ModeRead, GP::FileStorage::NoLock))
-            return ResultCannotOpen;
+        // Only a regular file: a FIFO or a device named as a sound would hold the reader forever.
+        if (!stream.fileStorage.openRegularFile(path)) return ResultCannotOpen;
     } catch (const std::runtime_error&) {
         return ResultCannotOpen;
     }
@@ -159,7 +159,7 @@ bool Repository::loadDeferredItems(const ItemHandle& handle, const std::filesyst
                                    ReadContext& context, uint32_t depth) {
     GP::FileStream stream;
     try {
-        if (!stream.fileStorage.open(path, GP::IStorage::ModeRead, GP::FileStorage::NoLock)) return false;
+        if (!stream.fileStorage.openRegularFile(path)) return false;
     } catch (const std::runtime_error&) {
         return false;
     }
