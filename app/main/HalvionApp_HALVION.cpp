@@ -147,7 +147,7 @@ UIA::HMenuBar HalvionApp::buildMenuBar() {
 
 std::filesystem::path HalvionApp::firstSoundPath(const std::vector<std::string>& arguments,
                                                  const SoundSource& recentFile,
-                                                 const SoundSource& defaultSound) {
+                                                 const SoundSource& defaultSound, bool* named) {
     std::vector<const char*> argv;
     for (const std::string& text : arguments)
         argv.push_back(text.c_str());
@@ -155,6 +155,7 @@ std::filesystem::path HalvionApp::firstSoundPath(const std::vector<std::string>&
     commandLine.parse(int(argv.size()), argv.data());
     std::filesystem::path path;
     if (!commandLine.fileName.empty()) path = SND::pathFromUtf8(commandLine.fileName);
+    if (named != nullptr) *named = pathExists(path);
     if (pathExists(path)) return path;
     path.clear();
     if (!recentFile(path) && !defaultSound(path)) path.clear();
@@ -167,17 +168,27 @@ void HalvionApp::runPostInit() {
     if (QCoreApplication::instance() != nullptr)
         for (const QString& argument : QCoreApplication::arguments())
             arguments.push_back(argument.toStdString());
+    bool named = false;
     const std::filesystem::path path = firstSoundPath(
         arguments,
         [this](std::filesystem::path& p) {
             return instrument->recentFilesEnabled && instrument->getRecentFile(0, p);
         },
-        [this](std::filesystem::path& p) { return instrument->defaultSoundPath(p); });
-    if (!path.empty()) {
-        if (!instrument->openSoundFile(path)) instrument->resetToInitialSound();
+        [this](std::filesystem::path& p) { return instrument->defaultSoundPath(p); }, &named);
+    openFirstSound(path, named,
+                   {[this](const std::filesystem::path& p) { return instrument->openSoundFile(p); },
+                    [this] { instrument->resetToInitialSound(); }, [this] { instrument->newSound(true); }});
+}
+
+void HalvionApp::openFirstSound(const std::filesystem::path& path, bool named, const FirstSoundSteps& steps) {
+    if (path.empty()) {
+        steps.newSound();
         return;
     }
-    instrument->newSound(true);
+    if (steps.open(path)) return;
+    steps.resetToInitialSound();
+    // The user asked for this file; a remembered one that went bad is replaced without a word.
+    if (named) GP::showMessageBox("Couldn't open File.", 0, 7, 0, nullptr);
 }
 
 void HalvionApp::startAnalyticsOnce() {

@@ -65,10 +65,20 @@ public:
     // A source of a sound file; false when it has none.
     using SoundSource = std::function<bool(std::filesystem::path&)>;
     // The existing file of the first start: the command line's last file argument (arguments[0] is the
-    // program), else the recent file, else the default sound; empty for a new sound.
+    // program), else the recent file, else the default sound; empty for a new sound. `named` (when
+    // given) says whether the command line named the file chosen.
     static std::filesystem::path firstSoundPath(const std::vector<std::string>& arguments,
                                                 const SoundSource& recentFile,
-                                                const SoundSource& defaultSound);
+                                                const SoundSource& defaultSound, bool* named = nullptr);
+    // What the first start does with its sound.
+    struct FirstSoundSteps {
+        std::function<bool(const std::filesystem::path&)> open;
+        std::function<void()> resetToInitialSound;
+        std::function<void()> newSound;
+    };
+    // Opens the chosen sound, or makes a new one when none was chosen. A file that does not open leaves
+    // the initial sound; one the command line named is also said to be bad, as Open says it.
+    static void openFirstSound(const std::filesystem::path& path, bool named, const FirstSoundSteps& steps);
     // The first call starts usage analytics; later ones do nothing.
     void startAnalyticsOnce();
 

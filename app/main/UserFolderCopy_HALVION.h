@@ -11,7 +11,8 @@ inline constexpr const char* copiedValue = "User Pathes Copied";
 inline constexpr const char* installDirValue = "InstallDir";
 
 // Copies the files directly inside each of the source's user folders that the destination lacks;
-// sub-folders, files without an extension and files already there are left alone, errors ignored.
+// sub-folders, files without an extension and files already there are left alone, errors ignored. The
+// copies are the user's own files: 0666 less the umask, whatever the factory files' bits.
 void copyFrom(const std::filesystem::path& source, const std::filesystem::path& dataFolder);
 // Once per user (the registry flag): copies from the factory folder and from the folder that
 // "InstallDir" names, then sets the flag, also when nothing was copied.

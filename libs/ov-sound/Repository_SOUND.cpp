@@ -41,34 +41,6 @@ std::unique_ptr<RepositoryRoot> createRoot() {
     return std::make_unique<RepositoryRoot>();
 }
 
-// When this process began, near enough: the time of the library's static initialisation.
-const std::filesystem::file_time_type processStart = std::filesystem::file_time_type::clock::now();
-
-// The temporaries the file replacement leaves beside a file when the process writing it dies:
-// ".<name>.<12 of [0-9a-z]>.tmp". Those of this user that are older than this process belong to no
-// write that is still running, and are removed.
-void removeStaleTemporaries(const std::filesystem::path& target) {
-    namespace fs = std::filesystem;
-    const std::string prefix = "." + target.filename().string() + ".";
-    std::error_code ec;
-    fs::directory_iterator it(target.parent_path(), ec);
-    for (const fs::directory_iterator end; !ec && it != end; it.increment(ec)) {
-        const std::string name = it->path().filename().string();
-        if (name.size() != prefix.size() + 12 + 4 || name.rfind(prefix, 0) != 0 ||
-            name.compare(name.size() - 4, 4, ".tmp") != 0)
-            continue;
-        const std::string random = name.substr(prefix.size(), 12);
-        if (random.find_first_not_of("0123456789abcdefghijklmnopqrstuvwxyz") != std::string::npos) continue;
-        struct stat info {};
-        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != ::geteuid())
-            continue;
-        std::error_code timeError;
-        const fs::file_time_type written = fs::last_write_time(it->path(), timeError);
-        if (timeError || written >= processStart) continue;
-        fs::remove(it->path(), timeError);
-    }
-}
-
 // The file a save replaces: a link's target (followed to its end), so that the library's file gets the
 // new sound and the link stays a link; any other path as it is.
 std::filesystem::path fileToReplace(const std::filesystem::path& path) {
@@ -112,7 +84,7 @@ uint32_t Repository::writeToFile(std::filesystem::path path, WriteContext& conte
     if (size < 0) return ResultReadWriteFailed;
     const std::filesystem::path target = fileToReplace(path);
     if (isReadOnlyFile(target)) return ResultReadOnly;
-    removeStaleTemporaries(target);
+    // The replacement also removes what earlier saves of this file left when they were cut short.
     const auto replaced =
         PLATFORM::replaceFile(target, std::span(document.memoryStorage.data(), static_cast<size_t>(size)));
     if (replaced.ok) return code;
@@ -160,8 +132,8 @@ uint32_t Repository::readFromFileContainer(const std::filesystem::path& containe
 uint32_t Repository::readFromFile(const std::filesystem::path& path, ReadContext& context) {
     GP::FileStream stream;
     try {
-        if (!stream.fileStorage.open(path, GP::IStorage::ModeRead, GP::FileStorage::NoLock))
-            return ResultCannotOpen;
+        // Only a regular file: a FIFO or a device named as a sound would hold the reader forever.
+        if (!stream.fileStorage.openRegularFile(path)) return ResultCannotOpen;
     } catch (const std::runtime_error&) {
         return ResultCannotOpen;
     }
@@ -187,7 +159,7 @@ bool Repository::loadDeferredItems(const ItemHandle& handle, const std::filesyst
                                    ReadContext& context, uint32_t depth) {
     GP::FileStream stream;
     try {
-        if (!stream.fileStorage.open(path, GP::IStorage::ModeRead, GP::FileStorage::NoLock)) return false;
+        if (!stream.fileStorage.openRegularFile(path)) return false;
     } catch (const std::runtime_error&) {
         return false;
     }

@@ -261,7 +261,7 @@ uint32_t DBSoundFile::loadFromFile(const std::filesystem::path& file, bool reset
         if (resetFirst) clearValues();
         setPathColumns(file);
         OV::GP::FileStream stream;
-        if (!stream.fileStorage.open(file, OV::GP::IStorage::ModeRead) || !container) return FileNotAccepted;
+        if (!stream.fileStorage.openRegularFile(file) || !container) return FileNotAccepted;
         OV::SOUND::ReadContext context;
         if (!OV::SOUND::isSuccessCode(container->readBuffered(stream, context))) {
             closeContainer();
@@ -663,7 +663,7 @@ bool DBSoundFile::updateFromFile(const std::filesystem::path& file) {
 
 bool DBSoundFile::readContainerInfo(const std::filesystem::path& file) {
     OV::GP::FileStream stream;
-    if (!stream.fileStorage.open(file, OV::GP::IStorage::ModeRead)) return false;
+    if (!stream.fileStorage.openRegularFile(file)) return false;
     setInt("GeneralDocType", 0);
     OV::SOUND::Repository local;
     OV::SOUND::ReadContext context;
@@ -693,14 +693,13 @@ bool DBSoundFile::readSoundDocumentInfo(const std::filesystem::path& file) {
 
 bool DBSoundFile::isSoundContainerFile(const std::filesystem::path& file) {
     OV::GP::FileStream stream;
-    if (!stream.fileStorage.open(file, OV::GP::IStorage::ModeRead)) return false;
+    if (!stream.fileStorage.openRegularFile(file)) return false;
     return OV::SOUND::peekItemUuid(stream);
 }
 
 uint32_t DBSoundFile::openSoundDocument(const std::filesystem::path& file,
                                         OV::GP::CompressedFileStream& stream) const {
-    if (!stream.create(file, OV::GP::IStorage::ModeRead, getDocumentTypeName(), getDocumentVersion()))
-        return 1;
+    if (!stream.openRegularFile(file, getDocumentTypeName(), getDocumentVersion())) return 1;
     uint32_t version = 0;
     const int32_t check = stream.compressedStorage.checkDocumentHeader(version);
     if (stream.storage != nullptr && stream.storage->isOpen())

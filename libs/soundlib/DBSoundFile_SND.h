@@ -91,6 +91,8 @@ public:
 
     // Reads a sound container file and takes the sound out of its first preset. With resetFirst the
     // document starts empty and the file's row comes in before the file's own metadata overrides it.
+    // Every reader here opens regular files only, and never waits: a FIFO, a device or a folder under a
+    // sound's name is not accepted.
     virtual uint32_t loadFromFile(const std::filesystem::path& path, bool resetFirst);
     // Writes the sound as a sound container file (the old file is replaced only once the new one is
     // complete), then its row.
@@ -158,7 +160,8 @@ public:
     bool readSoundDocumentInfo(const std::filesystem::path& path);
 
     static bool isSoundContainerFile(const std::filesystem::path& path);
-    // Opens an older sound document for reading: 0 done, 1 it cannot be opened as a compressed document, 2
+    // Opens an older sound document for reading: 0 done, 1 it cannot be opened as a compressed document (or
+    // is no regular file), 2
     // it is of a newer version than this document reads, 3 it is another kind of document.
     uint32_t openSoundDocument(const std::filesystem::path& path, OV::GP::CompressedFileStream& stream) const;
     // The file's last-write time in UTC as "YYYY-MM-DD hh:mm:ss", or kUnknownFileTime.

@@ -1,12 +1,14 @@
 // The program list: selecting entries for the host, their names, assigning files, and the program-list
 // file (a compressed document with one 'bank' chunk of 128 entry records). A list file is written whole
 // to a temporary file beside the target and renamed over it once complete, so a failed save keeps the
-// old list. Main thread.
+// old list; a list file is read whole and checked before it takes the list's place, so a damaged one
+// leaves the list as it was. Main thread.
 #include "soundlib/Instrument_SND.h"
 
 #include "framework/AsyncEventTarget_UIA.h"
 #include "gp/CompressedStream_GP.h"
 #include "gp/FilePath_GP.h"
+#include "gp/MemoryStream_GP.h"
 #include "platform/folders/ReplaceFile.h"
 #include "soundlib/PAClient_SND.h"
 #include "soundlib/SoundContent_SND.h"
@@ -16,6 +18,29 @@ namespace OV::SND {
 namespace {
 
 constexpr uint32_t kBankChunkId = fourCC("bank");
+// 128 records of two texts far longer than any path fit many times; a chunk that claims more is
+// damaged.
+constexpr uint32_t kLargestBankChunk = 16u << 20;
+
+// The 'bank' chunk at the document's position, read whole before any record is taken from it: read at
+// once, zlib checks the chunk's own checksum, and the 128 records must fill it exactly.
+bool readBankChunkWhole(OV::GP::CompressedFileStream& document, std::vector<ProgramListEntry>& entries) {
+    const uint32_t size = document.compressedStorage.getChunkSize();
+    if (size == 0 || size > kLargestBankChunk) return false;
+    std::vector<uint8_t> bytes(size);
+    if (document.read(bytes.data(), size) != size || document.hasFailed()) return false;
+    // Read to its end, the chunk leaves the file at the end of its stored bytes, which must all be in the
+    // file: a file cut inside zlib's last check bytes still delivers every record.
+    const int64_t chunkEnd = document.fileStorage.tell64();
+    if (chunkEnd < 0 || static_cast<uint64_t>(chunkEnd) > document.fileStorage.getSizeAtOpen()) return false;
+    OV::GP::MemoryStream records;
+    if (!records.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size()))
+        return false;
+    records.setByteOrder(document.getByteOrder());
+    for (ProgramListEntry& entry : entries)
+        if (!Instrument::readProgramListEntry(entry, records)) return false;
+    return records.memoryStorage.tell64() == static_cast<int64_t>(size);
+}
 
 } // namespace
 
@@ -141,34 +166,43 @@ bool Instrument::writeProgramList(const std::filesystem::path& path) {
 
 bool Instrument::loadProgramList(const std::filesystem::path& path) {
     try {
-        OV::GP::CompressedFileStream document;
-        if (!document.create(path, OV::GP::IStorage::ModeRead, programListTypeName(), kProgramListVersion))
-            return false;
-        OV::GP::CompressedStorage& storage = document.compressedStorage;
-        uint32_t version = 0;
-        const int32_t check = storage.checkDocumentHeader(version);
-        if (document.storage != nullptr && document.storage->isUsable())
-            document.setByteOrder(storage.getByteOrder());
-        if (check != OV::GP::CompressedStorage::HeaderMatches) return false;
+        std::vector<ProgramListEntry> entries(kProgramCount);
+        if (!readProgramListFile(path, entries)) return false;
+        // Only a whole, good file takes the place of the list.
         clearProgramList();
-        storage.setCompressionMethod(OV::GP::CompressedStorage::methodZlib);
-        while (storage.isOpen() && !document.hasFailed() && !document.isAtEnd()) {
-            const uint32_t id = storage.getChunkTag();
-            if (id == OV::GP::CompressedStorage::methodNone || document.hasFailed()) break;
-            if (id != kBankChunkId) {
-                storage.skipChunk();
-                continue;
-            }
-            for (ProgramListEntry& entry : programList)
-                if (!readProgramListEntry(entry, document)) return false;
-            if (programListEnabled) fillEmptyProgramListEntries();
-            notifyProgramNames();
-            return true;
+        for (size_t i = 0; i < programList.size() && i < entries.size(); ++i) {
+            programList[i].name = std::move(entries[i].name);
+            programList[i].path = std::move(entries[i].path);
         }
-        return false;
+        if (programListEnabled) fillEmptyProgramListEntries();
+        notifyProgramNames();
+        return true;
     } catch (const std::exception&) {
         return false;
     }
+}
+
+bool Instrument::readProgramListFile(const std::filesystem::path& path,
+                                     std::vector<ProgramListEntry>& entries) {
+    OV::GP::CompressedFileStream document;
+    if (!document.openRegularFile(path, programListTypeName(), kProgramListVersion)) return false;
+    OV::GP::CompressedStorage& storage = document.compressedStorage;
+    uint32_t version = 0;
+    const int32_t check = storage.checkDocumentHeader(version);
+    if (document.storage != nullptr && document.storage->isUsable())
+        document.setByteOrder(storage.getByteOrder());
+    if (check != OV::GP::CompressedStorage::HeaderMatches) return false;
+    storage.setCompressionMethod(OV::GP::CompressedStorage::methodZlib);
+    while (storage.isOpen() && !document.hasFailed() && !document.isAtEnd()) {
+        const uint32_t id = storage.getChunkTag();
+        if (id == OV::GP::CompressedStorage::methodNone || document.hasFailed()) return false;
+        if (id != kBankChunkId) {
+            storage.skipChunk();
+            continue;
+        }
+        return readBankChunkWhole(document, entries);
+    }
+    return false;
 }
 
 bool Instrument::saveDefaultProgramList() {

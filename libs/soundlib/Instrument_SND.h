@@ -211,6 +211,9 @@ private:
     std::filesystem::path askSavePath(const std::string& initialFile);
     // The program list's document into bytes; false when an entry fails.
     bool serialiseProgramList(std::vector<uint8_t>& bytes);
+    // The 128 entries of a program-list file (names and paths); false unless the whole file is good.
+    static bool readProgramListFile(const std::filesystem::path& path,
+                                    std::vector<ProgramListEntry>& entries);
 
     OV::UIA::WindowBase* editorWindow = nullptr;
 };

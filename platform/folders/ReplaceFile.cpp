@@ -1,12 +1,15 @@
 #include "platform/folders/ReplaceFile.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <random>
+#include <string_view>
 
 namespace OV::PLATFORM {
 
@@ -16,23 +19,89 @@ std::string systemFailure(const std::string& what, int error) {
     return what + ": " + std::strerror(error);
 }
 
+constexpr char kRandomLetters[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+constexpr size_t kRandomLength = 12;
+constexpr std::string_view kTemporaryEnd = ".tmp";
+// "." before the name, "." before the random part, the random part and ".tmp".
+constexpr size_t kTemporaryExtra = 1 + 1 + kRandomLength + kTemporaryEnd.size();
+
+// The target's name as the temporaries carry it: cut so that the longest name the file system allows
+// still leaves room for the rest of the temporary's name, at a UTF-8 character's start so that the cut
+// name stays readable.
+std::string temporaryStem(const std::filesystem::path& target) {
+    std::string name = target.filename().string();
+    const size_t room = NAME_MAX - kTemporaryExtra;
+    if (name.size() <= room) return name;
+    size_t cut = room;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    name.resize(cut);
+    return name;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) {
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 // A new file beside the target, created exclusively so that no planted file or link is opened:
-// ".<name>.<random>.tmp".
+// ".<name>.<random>.tmp". The writer holds a lock on it until the rename is done; that lock is what
+// tells a temporary in use from one a killed writer left (the system drops a dead process's locks).
+// A cleaner that locked and removed the new name first makes this try another one.
 int createBeside(const std::filesystem::path& target, std::filesystem::path& temporary, int& error) {
     std::random_device seed;
     std::mt19937_64 pick((uint64_t(seed()) << 32) ^ seed() ^ uint64_t(::getpid()));
-    static constexpr char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    const std::string stem = "." + temporaryStem(target) + ".";
     for (int attempt = 0; attempt < 32; ++attempt) {
         std::string suffix;
-        for (int i = 0; i < 12; ++i)
-            suffix += digits[pick() % 36];
-        temporary = target.parent_path() / ("." + target.filename().string() + "." + suffix + ".tmp");
+        for (size_t i = 0; i < kRandomLength; ++i)
+            suffix += kRandomLetters[pick() % (sizeof kRandomLetters - 1)];
+        temporary = target.parent_path() / (stem + suffix + std::string(kTemporaryEnd));
         const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
-        if (fd >= 0) return fd;
-        error = errno;
-        if (error != EEXIST) return -1;
+        if (fd < 0) {
+            error = errno;
+            if (error != EEXIST) return -1;
+            continue;
+        }
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 &&
+            ::lstat(temporary.c_str(), &named) == 0 && sameFile(opened, named))
+            return fd;
+        ::close(fd);
+        error = EEXIST;
     }
     return -1;
+}
+
+bool isTemporaryOf(const std::string& name, const std::string& stem) {
+    if (name.size() != stem.size() + kRandomLength + kTemporaryEnd.size()) return false;
+    if (name.compare(0, stem.size(), stem) != 0) return false;
+    if (name.compare(name.size() - kTemporaryEnd.size(), kTemporaryEnd.size(), kTemporaryEnd) != 0)
+        return false;
+    return name.substr(stem.size(), kRandomLength).find_first_not_of(kRandomLetters) == std::string::npos;
+}
+
+// The temporaries of this target that no writer holds any more: files of this user whose lock can be
+// taken. The lock is held while the name is checked and removed, so a writer that has just made the
+// name gives it up rather than write into a removed file.
+void removeStaleTemporaries(const std::filesystem::path& target) {
+    const std::string stem = "." + temporaryStem(target) + ".";
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    std::error_code ec;
+    std::filesystem::directory_iterator it(folder, ec);
+    for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
+        const std::filesystem::path& path = it->path();
+        if (!isTemporaryOf(path.filename().string(), stem)) continue;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        if (fd < 0) continue;
+        struct stat opened {};
+        struct stat named {};
+        if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && opened.st_uid == ::geteuid() &&
+            ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &named) == 0 &&
+            sameFile(opened, named))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
 }
 
 bool writeAll(int fd, const uint8_t* bytes, size_t size, int& error) {
@@ -70,6 +139,7 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
         result.failure = "not a file name: " + target.string();
         return result;
     }
+    removeStaleTemporaries(target);
     std::filesystem::path temporary;
     int error = 0;
     const int fd = createBeside(target, temporary, error);
@@ -87,8 +157,11 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
         result.failure = "a folder is in the way: " + target.string();
         return result;
     }
-    bool ok = true;
-    if (S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    // A second descriptor of the same open file keeps the lock past the close below, until the rename.
+    const int lockHolder = ::dup(fd);
+    bool ok = lockHolder >= 0;
+    if (!ok) result.failure = systemFailure("could not keep " + temporary.string() + " locked", errno);
+    if (ok && S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
         ok = false;
         result.failure = systemFailure("could not keep the permissions of " + target.string(), errno);
     }
@@ -109,10 +182,9 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
         result.failure =
             systemFailure("could not rename " + temporary.string() + " to " + target.string(), errno);
     }
-    if (!ok) {
-        ::unlink(temporary.c_str());
-        return result;
-    }
+    if (!ok) ::unlink(temporary.c_str());
+    if (lockHolder >= 0) ::close(lockHolder);
+    if (!ok) return result;
     // The new contents are in place either way; a folder that cannot be synced (some file systems
     // refuse) only leaves the rename less durable, which the text says.
     result.ok = true;

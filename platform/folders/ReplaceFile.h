@@ -2,6 +2,8 @@
 // the new ones, never a mix: the bytes go to a new file beside the target (a name no one else has
 // opened), are made durable, and the new file is renamed over the target; the folder is then synced so
 // that the rename itself survives. Any failure leaves the old file as it was and removes the new one.
+// The new file's name fits beside any name the file system takes (up to 255 bytes), and the new files
+// that writers killed before their rename left beside the target are removed at its next replace.
 // Any thread; two replaces of one target at once leave one of the two whole.
 #pragma once
 
@@ -19,7 +21,7 @@ struct ReplaceFileResult {
     enum class Step { none, create, write };
     bool ok = false;
     Step failedAt = Step::none;
-    // What failed, with the system's words ("could not write /x/.a.b1c2d3.tmp: No space left on
+    // What failed, with the system's words ("could not write /x/.a.b1c2d3e4f5g6.tmp: No space left on
     // device"). Empty on success, unless only the folder's sync failed after the rename (ok is true then:
     // the new contents are in place).
     std::string failure;

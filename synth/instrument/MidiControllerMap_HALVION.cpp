@@ -13,6 +13,11 @@
 
 #include <xercesc/dom/DOMDocument.hpp>
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -166,9 +171,8 @@ bool MidiControllerMap::isValidMapName(const std::string& text) {
 }
 
 std::filesystem::path MidiControllerMap::mapPath(const std::string& mapName, bool user) const {
-    std::filesystem::path path = (user ? userFolder : factoryFolder) / OV::GP::toPathString(mapName);
-    path.replace_extension(fileExtension);
-    return path;
+    // The extension is added, never put in place of one: "Set 1.1" and "Set 1.2" are two maps.
+    return (user ? userFolder : factoryFolder) / OV::GP::toPathString(mapName + fileExtension);
 }
 
 bool MidiControllerMap::parseFile(const std::filesystem::path& path, int32_t (&scratch)[controllerCount],
@@ -292,10 +296,16 @@ void MidiControllerMap::loadDefaultMidiControllerMap() {
     const std::filesystem::path path = mapPath(defaultMapName, true);
     std::error_code ec;
     if (std::filesystem::exists(path, ec)) {
-        // The user's own map is kept for them to look at; only an unreadable one is replaced.
-        std::filesystem::path backup = path;
-        backup += backupExtension;
-        std::filesystem::rename(path, backup, ec);
+        // The user's own map is kept for them to look at; only an unreadable one is replaced, and only
+        // once it is kept.
+        std::filesystem::path backup;
+        if (!keepAsBackup(path, backup)) {
+            OV::GP::showMessageBox("The MIDI controller map \"" + std::string(defaultMapName) +
+                                       "\" could not be read.",
+                                   0, 0, 0, nullptr);
+            changedOnMainThread();
+            return;
+        }
         OV::GP::showMessageBox("The MIDI controller map \"" + std::string(defaultMapName) +
                                    "\" could not be read. It was kept as \"" +
                                    OV::GP::fromPathString(backup.filename()) + "\".",
@@ -303,6 +313,23 @@ void MidiControllerMap::loadDefaultMidiControllerMap() {
     }
     writeMidiControllerFile(defaultMapName);
     changedOnMainThread();
+}
+
+bool MidiControllerMap::keepAsBackup(const std::filesystem::path& path, std::filesystem::path& backup) {
+    // "<map>.mca.bak", then "<map>.mca.2.bak" and on: each damaged file gets a backup of its own, and no
+    // backup is ever renamed over.
+    for (int32_t n = 1; n <= backupCandidates; ++n) {
+        backup = path;
+        if (n > 1) backup += "." + std::to_string(n);
+        backup += backupExtension;
+        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, backup.c_str(), RENAME_NOREPLACE) == 0) return true;
+        if (errno == EEXIST) continue;
+        // A file system without the no-replace rename: a new name made by link() is never taken either.
+        if (errno != EINVAL && errno != ENOSYS) return false;
+        if (::link(path.c_str(), backup.c_str()) == 0) return ::unlink(path.c_str()) == 0;
+        if (errno != EEXIST) return false;
+    }
+    return false;
 }
 
 bool MidiControllerMap::saveIfModified() {

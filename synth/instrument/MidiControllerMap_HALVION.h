@@ -33,6 +33,7 @@ public:
     static constexpr const char* folderName = "mca";
     static constexpr uint32_t stateVersion = 1;
     static constexpr int32_t newNameCandidates = 10000;
+    static constexpr int32_t backupCandidates = 10000;
     // The editor's refresh bit for the map, the learn state and the channel.
     static constexpr uint32_t refreshMidiMap = 0x80000;
 
@@ -89,6 +90,7 @@ public:
 
     // A name usable as a file name inside the folder: not empty, no "/", "\", "..", NUL, no leading dot.
     static bool isValidMapName(const std::string& name);
+    // "<folder>/<name>.mca": a dot in the name is part of the name.
     std::filesystem::path mapPath(const std::string& name, bool user) const;
 
     std::filesystem::path userFolder;
@@ -103,6 +105,9 @@ private:
     void changedOnAudioThread();
     bool parseFile(const std::filesystem::path& path, int32_t (&scratch)[controllerCount],
                    bool& rootFound) const;
+    // Renames the file to a backup name no file has yet; false (the file left where it is) when none can
+    // be made.
+    static bool keepAsBackup(const std::filesystem::path& path, std::filesystem::path& backup);
 
     InstrumentServices* instrument;
     std::atomic<int32_t> channel{-1};

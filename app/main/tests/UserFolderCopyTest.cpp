@@ -9,6 +9,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -97,6 +98,33 @@ TEST_F(UserFolderCopy, TheInstallFolderIsASecondSourceAndTheFlagIsSetWithoutAnyS
     bool copied = false;
     EXPECT_TRUE(OV::GP::Registry::readBool(Copy::copiedValue, false, copied, 0));
     EXPECT_TRUE(copied);
+}
+
+// The copies are the user's files: made under the user's umask, whatever bits the factory files have (a
+// read-only factory file still gives the user a file to change), with the factory's bytes.
+TEST_F(UserFolderCopy, CopiesFollowTheUsersUmask) {
+    const struct {
+        mode_t umask;
+        fs::perms factory;
+        fs::perms copy;
+    } cases[] = {
+        {077, fs::perms(0644), fs::perms(0600)},
+        {022, fs::perms(0644), fs::perms(0644)},
+        {027, fs::perms(0444), fs::perms(0640)},
+        {002, fs::perms(0600), fs::perms(0664)},
+    };
+    for (const auto& c : cases) {
+        fs::remove_all(data);
+        fs::permissions(factory / "mca" / "MyDefaultCC.mca", c.factory);
+        const mode_t previous = ::umask(c.umask);
+        Copy::copyFrom(factory, data);
+        ::umask(previous);
+        const fs::path copy = data / "mca" / "MyDefaultCC.mca";
+        EXPECT_EQ(fs::status(copy).permissions(), c.copy) << "umask " << std::oct << c.umask;
+        EXPECT_EQ(read(copy), "factory map");
+        EXPECT_EQ(fs::status(data / "motions" / "Saw.mot").permissions(), c.copy & ~fs::perms(0111));
+    }
+    fs::permissions(factory / "mca" / "MyDefaultCC.mca", fs::perms(0644));
 }
 
 } // namespace

@@ -11,6 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -198,36 +202,40 @@ TEST_F(RepositoryFiles, ReadOnlyFilesAreNotReplaced) {
 }
 
 // Temporaries that saves of a file left behind when they were cut short go at its next save: those of
-// this file, older than this process. A fresh one (a save still running elsewhere) and those of other
-// files or of other shapes stay.
+// this file that no save holds any more. One a save still running elsewhere holds (its lock), and those
+// of other files or of other shapes, stay.
 TEST_F(RepositoryFiles, StaleTemporariesOfTheFileAreRemovedAtItsNextSave) {
     namespace fs = std::filesystem;
     const auto target = writeFile(folder, "Pad.ovs", build(completeDocument()));
     const struct {
         const char* name;
-        bool old;
+        bool held;
         bool removed;
     } cases[] = {
-        {".Pad.ovs.0a1b2c3d4e5f.tmp", true, true},   {".Pad.ovs.zzzzzzzzzzzz.tmp", true, true},
-        {".Pad.ovs.0a1b2c3d4e5g.tmp", false, false}, // fresh
-        {".Pad.ovs.0a1b2c3d4e5.tmp", true, false},   // 11 characters
-        {".Pad.ovs.0A1B2C3D4E5F.tmp", true, false},  // not the replacement's letters
-        {".Bass.ovs.0a1b2c3d4e5f.tmp", true, false}, // another file's
-        {".Pad.ovs.0a1b2c3d4e5f.tmpx", true, false}, {"Pad.ovs.0a1b2c3d4e5f.tmp", true, false},
+        {".Pad.ovs.0a1b2c3d4e5f.tmp", false, true},   {".Pad.ovs.zzzzzzzzzzzz.tmp", false, true},
+        {".Pad.ovs.0a1b2c3d4e5g.tmp", true, false},   // a save still running
+        {".Pad.ovs.0a1b2c3d4e5.tmp", false, false},   // 11 characters
+        {".Pad.ovs.0A1B2C3D4E5F.tmp", false, false},  // not the replacement's letters
+        {".Bass.ovs.0a1b2c3d4e5f.tmp", false, false}, // another file's
+        {".Pad.ovs.0a1b2c3d4e5f.tmpx", false, false}, {"Pad.ovs.0a1b2c3d4e5f.tmp", false, false},
     };
+    std::vector<int> holders;
     for (const auto& c : cases) {
         folder.write(c.name, "partial");
-        if (c.old)
-            fs::last_write_time(folder / c.name, fs::file_time_type::clock::now() - std::chrono::hours(1));
+        if (!c.held) continue;
+        const int fd = ::open((folder / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        holders.push_back(fd);
     }
     fs::create_directory(folder / ".Pad.ovs.abcdefghijkl.tmp"); // not a file
-    fs::last_write_time(folder / ".Pad.ovs.abcdefghijkl.tmp",
-                        fs::file_time_type::clock::now() - std::chrono::hours(1));
     Repository fresh;
     ASSERT_EQ(fresh.writeToFile(target), 0u);
     for (const auto& c : cases)
         EXPECT_EQ(fs::exists(folder / c.name), !c.removed) << c.name;
     EXPECT_TRUE(fs::is_directory(folder / ".Pad.ovs.abcdefghijkl.tmp"));
+    for (const int fd : holders)
+        ::close(fd);
 }
 
 TEST_F(RepositoryFiles, NewRepositoryWritesARootOfTheRunningLibrary) {

@@ -18,4 +18,13 @@ bool CompressedFileStream::create(const std::filesystem::path& path, int32_t fil
     return created;
 }
 
+bool CompressedFileStream::openRegularFile(const std::filesystem::path& path, std::string_view typeName,
+                                           uint32_t version) {
+    compressedStorage.endDocument();
+    if (!fileStorage.openRegularFile(path)) return false;
+    const bool created = compressedStorage.create(this, typeName, version, &fileStorage);
+    setByteOrder(compressedStorage.getByteOrder());
+    return created;
+}
+
 } // namespace OV::GP

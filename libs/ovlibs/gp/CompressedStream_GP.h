@@ -33,6 +33,8 @@ public:
     // Opens the file (mode 1 read, 2 write) without a lock and the document on it.
     bool create(const std::filesystem::path& path, int32_t fileMode, std::string_view typeName,
                 uint32_t version);
+    // Reads the document from a regular file only (`FileStorage::openRegularFile`).
+    bool openRegularFile(const std::filesystem::path& path, std::string_view typeName, uint32_t version);
 };
 
 // The caller opens `memoryStorage` and creates the document on it through `compressedStorage`.

@@ -7,6 +7,10 @@
 
 #include <system_error>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace OV::GP {
 
 namespace {
@@ -84,6 +88,35 @@ bool FileStorage::open(const std::filesystem::path& newPath, int32_t newMode, in
     state = StateGood;
     path = newPath;
     sizeAtOpen = size;
+    return true;
+}
+
+bool FileStorage::openRegularFile(const std::filesystem::path& newPath) {
+    if (isOpen()) close();
+    state = StateError;
+    // By name first, so that no device is opened at all; then by the opened file, which a swap of the
+    // name in between cannot change. A FIFO opened without O_NONBLOCK would wait for a writer.
+    struct stat named {};
+    if (::stat(newPath.c_str(), &named) != 0 || !S_ISREG(named.st_mode)) return false;
+    const int fd = ::open(newPath.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat opened {};
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode) || flags < 0 ||
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    file = ::fdopen(fd, "rb");
+    if (file == nullptr) {
+        ::close(fd);
+        return false;
+    }
+    locked = false;
+    mode = ModeRead;
+    state = StateGood;
+    path = newPath;
+    sizeAtOpen = static_cast<uint64_t>(opened.st_size);
     return true;
 }
 

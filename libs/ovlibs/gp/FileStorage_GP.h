@@ -22,6 +22,9 @@ public:
     // lock, lock 2 waits for it. A failed open of the file or its lock leaves state 3.
     // Throws boost::filesystem::filesystem_error when the size of the opened file cannot be taken.
     bool open(const std::filesystem::path& path, int32_t mode, int32_t lock = NoLock);
+    // Mode 1 on a regular file only: a FIFO, a device, a socket or a folder is refused (state 3) without
+    // waiting for a writer or touching the device, for files that outside names point at.
+    bool openRegularFile(const std::filesystem::path& path);
     void close();
     // Writes buffered bytes out and takes the file's size again.
     void flush();

@@ -1,11 +1,19 @@
 // The program list: its file read back by plain zlib and by the instrument, files of other products,
 // the replacement of the default list, the names the host sees, and program selection by the host.
 #include "InstrumentFixture.h"
+#include "gp/CompressedStream_GP.h"
+#include "testing/FifoWatchdog.h"
 
 #include <zlib.h>
 
 #include <fstream>
 #include <iterator>
+#include <random>
+#include <thread>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace OV::SND::TESTS {
 namespace {
@@ -47,6 +55,29 @@ std::vector<Record> parseRecords(const std::vector<uint8_t>& b) {
         records.push_back(r);
     }
     return records;
+}
+
+void writeBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+// A program-list document of this product whose 'bank' chunk holds `records` entry records, and a
+// chunk of another id before it when asked.
+std::vector<uint8_t> listDocument(size_t records, bool otherChunkOnly = false) {
+    OV::GP::CompressedMemoryStream document;
+    EXPECT_TRUE(document.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 65536, 65536));
+    EXPECT_TRUE(document.compressedStorage.create(&document, Instrument::programListTypeName(),
+                                                  Instrument::kProgramListVersion, &document.memoryStorage));
+    document.setByteOrder(document.compressedStorage.getByteOrder());
+    document.compressedStorage.setCompressionMethod(OV::GP::CompressedStorage::methodZlib);
+    document.compressedStorage.setChunkTag(otherChunkOnly ? fourCC("othr") : fourCC("bank"));
+    const ProgramListEntry entry{"Extra", "/x/Extra.ohsv", nullptr};
+    for (size_t i = 0; i < records; ++i)
+        EXPECT_TRUE(Instrument::writeProgramListEntry(entry, document));
+    document.compressedStorage.endDocument();
+    const int64_t size = document.memoryStorage.tell64();
+    return {document.memoryStorage.data(), document.memoryStorage.data() + size};
 }
 
 class ProgramLists : public InstrumentFixture {
@@ -125,6 +156,137 @@ TEST_F(ProgramLists, AListOfAnotherProductIsRefusedAndTheListStays) {
     EXPECT_EQ(reader.programList[5].name, "Mine");
     EXPECT_FALSE(reader.loadProgramList(folder / "missing.pls"));
     EXPECT_EQ(reader.programList[5].name, "Mine");
+}
+
+// A damaged list file is refused as a whole, before anything changes: the user's list keeps every
+// entry and payload, and the host hears of no change. The damage a copy or a disk does: files cut
+// short, bytes changed, records missing or one too many, no list chunk, and names that are no file.
+TEST_F(ProgramLists, ADamagedListLeavesTheListAsItWas) {
+    TestInstrument writer(&host, 0);
+    writer.programList.resize(Instrument::kProgramCount);
+    for (size_t i = 0; i < Instrument::kProgramCount; ++i)
+        writer.programList[i] = {"Imported " + std::to_string(i),
+                                 "/i/Imported " + std::to_string(i) + ".ohsv", nullptr};
+    ASSERT_TRUE(writer.writeProgramList(listFile));
+    const std::vector<uint8_t> good = readFile(listFile);
+    const auto cut = [&](double share) {
+        return std::vector<uint8_t>(good.begin(), good.begin() + static_cast<ptrdiff_t>(good.size() * share));
+    };
+    // 16 bytes of the compressed records changed, at places a seed picks.
+    const auto flipped = [&](uint32_t seed) {
+        std::vector<uint8_t> bytes = good;
+        std::mt19937 pick(seed);
+        for (int i = 0; i < 16; ++i)
+            bytes[84 + pick() % (bytes.size() - 84)] ^= static_cast<uint8_t>(1 + pick() % 255);
+        return bytes;
+    };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"cut at 25 %", cut(0.25)},
+        {"cut at 50 %", cut(0.50)},
+        {"cut at 90 %", cut(0.90)},
+        {"cut by its last byte", cut(1.0 - 0.5 / good.size())},
+        {"16 bytes changed, 1", flipped(1)},
+        {"16 bytes changed, 2", flipped(2)},
+        {"16 bytes changed, 3", flipped(3)},
+        {"16 bytes changed, 4", flipped(4)},
+        {"127 records", listDocument(127)},
+        {"129 records", listDocument(129)},
+        {"no list chunk", listDocument(128, true)},
+        {"empty", {}},
+    };
+    const auto damaged = folder / "lists" / "Damaged.pls";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeBytes(damaged, c.bytes);
+        RecordingHost readerHost;
+        TestInstrument reader(&readerHost, 0);
+        reader.programList.resize(Instrument::kProgramCount);
+        reader.programList[0] = {"Mine", "/m/Mine.ohsv", nullptr};
+        reader.programList[5] = {"Kept", "/m/Kept.ohsv", new TestInstrument::Payload{5}};
+        reader.programList[127] = {"Last", "/m/Last.ohsv", nullptr};
+        EXPECT_FALSE(reader.loadProgramList(damaged));
+        EXPECT_EQ(reader.programList[0].name, "Mine");
+        EXPECT_EQ(reader.programList[5].path, fs::path("/m/Kept.ohsv"));
+        EXPECT_NE(reader.programList[5].payload, nullptr);
+        EXPECT_EQ(reader.programList[127].name, "Last");
+        size_t used = 0;
+        for (const ProgramListEntry& entry : reader.programList)
+            used += entry.name.empty() ? 0 : 1;
+        EXPECT_EQ(used, 3u);
+        EXPECT_EQ(reader.freed, 0);
+        EXPECT_TRUE(readerHost.programNames.empty());
+    }
+    // The same list undamaged takes the list's place.
+    writeBytes(damaged, good);
+    TestInstrument reader(&host, 0);
+    reader.programList.resize(Instrument::kProgramCount);
+    ASSERT_TRUE(reader.loadProgramList(damaged));
+    EXPECT_EQ(reader.programList[127].name, "Imported 127");
+
+    // A FIFO, a folder and a device as the list: refused at once, never waited on.
+    TestInstrument other(&host, 0);
+    other.programList.resize(Instrument::kProgramCount);
+    other.programList[9] = {"Nine", "/n.ohsv", nullptr};
+    OV::TESTING::FifoWatchdog fifo(folder / "lists" / "Pipe.pls");
+    EXPECT_FALSE(other.loadProgramList(fifo.path()));
+    EXPECT_FALSE(fifo.finish()) << "the import waited on a FIFO";
+    fs::create_directories(folder / "lists" / "Folder.pls");
+    EXPECT_FALSE(other.loadProgramList(folder / "lists" / "Folder.pls"));
+    EXPECT_FALSE(other.loadProgramList("/dev/zero"));
+    EXPECT_EQ(other.programList[9].name, "Nine");
+}
+
+// The longest file name the file system takes saves and loads as a list like any other.
+TEST_F(ProgramLists, AListWithTheLongestNameSavesAndLoads) {
+    TestInstrument instrument(&host, 0);
+    instrument.programList.resize(Instrument::kProgramCount);
+    useThree(instrument);
+    const fs::path longList = listFile.parent_path() / (std::string(246, 'L') + ".pls");
+    ASSERT_TRUE(instrument.writeProgramList(longList));
+    ASSERT_TRUE(instrument.writeProgramList(longList)) << "the second save replaces the first";
+    TestInstrument reader(&host, 0);
+    reader.programList.resize(Instrument::kProgramCount);
+    ASSERT_TRUE(reader.loadProgramList(longList));
+    EXPECT_EQ(reader.programList[7].name, "Pad 2.0");
+    size_t files = 0;
+    for (const auto& item : fs::directory_iterator(longList.parent_path()))
+        files += item.path() != longList ? 1 : 0;
+    EXPECT_EQ(files, 0u);
+}
+
+// List saves killed at random moments, as the program is when it crashes while it exports: the file
+// is always a whole list, and the next save leaves nothing beside it.
+TEST_F(ProgramLists, KilledSavesLeaveAWholeListAndTheNextSaveCleansUp) {
+    TestInstrument instrument(&host, 0);
+    instrument.programList.resize(Instrument::kProgramCount);
+    useThree(instrument);
+    ASSERT_TRUE(instrument.writeProgramList(listFile));
+    std::mt19937 pick(142);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n) {
+                instrument.programList[1].name = "Round " + std::to_string(round) + "." + std::to_string(n);
+                if (!instrument.writeProgramList(listFile)) ::_exit(3);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save failed on its own, status " << status;
+        TestInstrument reader(&host, 0);
+        reader.programList.resize(Instrument::kProgramCount);
+        ASSERT_TRUE(reader.loadProgramList(listFile)) << "round " << round;
+        EXPECT_EQ(reader.programList[127].name, "Last");
+    }
+    ASSERT_TRUE(instrument.writeProgramList(listFile));
+    for (const auto& item : fs::directory_iterator(listFile.parent_path()))
+        EXPECT_EQ(item.path(), listFile);
 }
 
 TEST_F(ProgramLists, TheDefaultListIsReplacedWholeOrNotAtAll) {

@@ -2,6 +2,7 @@
 // import, the recent files and their settings, and what opening a sound tells the host.
 #include "InstrumentFixture.h"
 #include "ov-sound/ControllerAssignments_SOUND.h"
+#include "testing/FifoWatchdog.h"
 
 #include <fstream>
 
@@ -351,6 +352,41 @@ TEST_F(SoundCommands, FilesThatCannotBeOpened) {
         EXPECT_EQ(Dialogs::requests.at(0).title.toStdString(), "Import VSD Sound File...");
         EXPECT_EQ(Dialogs::messages, std::vector<std::string>{"Couldn't open File."});
     }
+    EXPECT_EQ(recent(0), fs::path("none"));
+}
+
+// What is not a regular file is refused at once under a sound's name, on every path that opens one (by
+// path, through the Open and Import dialogs, as a program-list entry): a FIFO is never waited on, a
+// device never read, a folder never taken for a file.
+TEST_F(SoundCommands, OnlyRegularFilesAreOpenedAndNoneIsWaitedOn) {
+    fs::create_directories(userSounds);
+    OV::TESTING::FifoWatchdog fifo(userSounds / "Pipe.ohsv");
+    OV::TESTING::FifoWatchdog olderFifo(userSounds / "Pipe.vsd");
+    fs::create_symlink(fifo.path(), userSounds / "Link To Pipe.ohsv");
+    fs::create_symlink("/dev/zero", userSounds / "Zero.ohsv");
+    fs::create_directories(userSounds / "Folder.ohsv");
+    const fs::path names[] = {fifo.path(), userSounds / "Link To Pipe.ohsv", userSounds / "Zero.ohsv",
+                              userSounds / "Folder.ohsv"};
+    for (const fs::path& path : names) {
+        SCOPED_TRACE(path.filename().string());
+        Dialogs::reset();
+        instrument->soundChanges = 0;
+        EXPECT_FALSE(instrument->openSoundFile(path));
+        Dialogs::answers = {path.string()};
+        instrument->openSoundFileDialog();
+        EXPECT_EQ(Dialogs::messages, std::vector<std::string>{"Couldn't open File."});
+        EXPECT_NE(instrument->loadSupportedFile(path, true), 0u);
+        ProgramListEntry entry{"Entry", path, nullptr};
+        EXPECT_NE(instrument->fillProgramListEntry(entry), 0u);
+        EXPECT_EQ(entry.payload, nullptr);
+        EXPECT_EQ(instrument->soundChanges, 0);
+    }
+    Dialogs::reset();
+    Dialogs::answers = {olderFifo.path().string()};
+    instrument->importSoundFileDialog();
+    EXPECT_EQ(Dialogs::messages, std::vector<std::string>{"Couldn't open File."});
+    EXPECT_FALSE(fifo.finish()) << "a reader waited on the FIFO";
+    EXPECT_FALSE(olderFifo.finish()) << "the import waited on the FIFO";
     EXPECT_EQ(recent(0), fs::path("none"));
 }
 

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +18,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -141,6 +144,113 @@ TEST(ReplaceFile, AWriterKilledAtAnyPointLeavesTheOldOrTheNewContents) {
             if (entry.path() != target) fs::remove(entry.path());
     }
     EXPECT_GT(replaced, 0) << "no writer got as far as one replace";
+}
+
+// The longest names the file system takes (255 bytes) are replaced like short ones: the temporary
+// beside them carries a cut name, cut where a UTF-8 character starts.
+TEST(ReplaceFile, NamesUpToTheLongestLegalOneAreReplaced) {
+    OV::TESTING::TempFolder folder("replace");
+    const std::string threeBytes = "\xE2\x82\xAC"; // a euro sign
+    const struct {
+        const char* what;
+        std::string name;
+    } cases[] = {
+        {"237 bytes, the temporary at the limit", std::string(237, 'a')},
+        {"238 bytes", std::string(238, 'b')},
+        {"250 bytes", std::string(246, 'c') + ".pls"},
+        {"255 bytes", std::string(251, 'd') + ".mca"},
+        {"a cut inside a character", std::string(236, 'e') + threeBytes + std::string(10, 'e')},
+        {"255 bytes of three-byte characters",
+         [&] {
+             std::string s;
+             while (s.size() + 3 <= 255)
+                 s += threeBytes;
+             return s;
+         }()},
+    };
+    for (const auto& c : cases) {
+        const fs::path target = folder.path() / c.name;
+        const auto first = replaceFile(target, std::string_view("one"));
+        ASSERT_TRUE(first.ok) << c.what << ": " << first.failure;
+        ASSERT_TRUE(replaceFile(target, std::string_view("two"))) << c.what;
+        EXPECT_EQ(contents(target), "two") << c.what;
+        EXPECT_EQ(leftovers(folder.path(), target), 0) << c.what;
+        fs::remove(target);
+    }
+    // Over the limit the target itself cannot exist, and the failure says so.
+    const auto tooLong = replaceFile(folder.path() / std::string(256, 'f'), std::string_view("x"));
+    EXPECT_FALSE(tooLong.ok);
+    EXPECT_NE(tooLong.failure.find("File name too long"), std::string::npos) << tooLong.failure;
+    EXPECT_EQ(leftovers(folder.path(), fs::path()), 0);
+}
+
+// What killed writers left beside a target goes at its next replace: temporaries of this target that
+// no writer holds. One a running writer holds (its lock), those of other targets and other shapes,
+// and what is not a plain file stay.
+TEST(ReplaceFile, StaleTemporariesOfTheTargetGoAtItsNextReplace) {
+    OV::TESTING::TempFolder folder("replace");
+    const std::string longName = std::string(246, 'n') + ".pls";
+    const std::string longStem = "." + longName.substr(0, 237) + ".";
+    const struct {
+        std::string name;
+        bool held;
+        bool removed;
+    } cases[] = {
+        {".List.pls.0a1b2c3d4e5f.tmp", false, true},   {".List.pls.zzzzzzzzzzzz.tmp", false, true},
+        {".List.pls.abcdefghijkl.tmp", true, false}, // a writer still at work
+        {".List.pls.0a1b2c3d4e5.tmp", false, false}, // 11 characters
+        {".List.pls.0A1B2C3D4E5F.tmp", false, false},  {".Other.pls.0a1b2c3d4e5f.tmp", false, false},
+        {".List.pls.0a1b2c3d4e5f.tmpx", false, false}, {"List.pls.0a1b2c3d4e5f.tmp", false, false},
+        {longStem + "0a1b2c3d4e5f.tmp", false, true}, // the long target's, by its cut name
+    };
+    std::vector<int> holders;
+    for (const auto& c : cases) {
+        write(folder.path() / c.name, "partial");
+        if (!c.held) continue;
+        const int fd = ::open((folder.path() / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        holders.push_back(fd);
+    }
+    fs::create_directory(folder.path() / ".List.pls.folder0folde.tmp");
+    fs::create_symlink(folder.path() / "elsewhere", folder.path() / ".List.pls.link0link0li.tmp");
+    write(folder.path() / "elsewhere", "kept");
+    ASSERT_TRUE(replaceFile(folder.path() / "List.pls", std::string_view("list")));
+    ASSERT_TRUE(replaceFile(folder.path() / longName, std::string_view("long list")));
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(folder.path() / c.name), !c.removed) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder.path() / ".List.pls.folder0folde.tmp"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / ".List.pls.link0link0li.tmp"));
+    EXPECT_EQ(contents(folder.path() / "elsewhere"), "kept");
+    for (const int fd : holders)
+        ::close(fd);
+    // Released, the last one is stale too.
+    ASSERT_TRUE(replaceFile(folder.path() / "List.pls", std::string_view("again")));
+    EXPECT_FALSE(fs::exists(folder.path() / ".List.pls.abcdefghijkl.tmp"));
+}
+
+// Writers killed again and again, the way a crashing program is: whatever they left, the next replace
+// of the target leaves nothing beside it.
+TEST(ReplaceFile, NothingIsLeftBesideTheTargetAfterKilledWriters) {
+    OV::TESTING::TempFolder folder("replace");
+    const fs::path target = folder.path() / ".Live.mca";
+    std::mt19937 pick(20261230);
+    for (int round = 0; round < 60; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n)
+                if (!replaceFile(target, std::string(size_t(20000 + n % 7), 'x'))) ::_exit(3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 2000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own, status " << status;
+    }
+    ASSERT_TRUE(replaceFile(target, std::string_view("last")));
+    EXPECT_EQ(contents(target), "last");
+    EXPECT_EQ(leftovers(folder.path(), target), 0);
 }
 
 } // namespace

@@ -8,9 +8,18 @@
 #include "gp/Registry_GP.h"
 #include "soundlib/tests/SoundFileFixture.h"
 
+#include <algorithm>
+#include <chrono>
 #include <fstream>
+#include <iterator>
+#include <random>
+#include <thread>
+
 #include <map>
+#include <signal.h>
 #include <sstream>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace OV::HALVION::TESTS {
 namespace {
@@ -429,6 +438,93 @@ TEST_F(MidiMap, TheChannelOptionIsReadAtInit) {
         ASSERT_TRUE(instrument->init());
         EXPECT_EQ(instrument->midiReceiveChannel(), c.channel);
     }
+}
+
+// A dot in a map's name is part of the name: each name has its own file, "<name>.mca", which the list
+// shows by that name and which reads back its own table.
+TEST_F(MidiMap, MapNamesKeepTheirDots) {
+    const struct {
+        std::string name;
+        Table bindings;
+    } cases[] = {
+        {"Live 2.0", {{1, 11}}},
+        {"Live 2", {{2, 12}}},
+        {"Set 1.1", {{3, 13}}},
+        {"Set 1.2", {{4, 14}}},
+        {"v1.mca", {{5, 15}}},
+        {"Keys.bak", {{6, 16}}},
+        {std::string(251, 'L'), {{7, 17}}}, // with ".mca" the longest name a file can have
+    };
+    for (const auto& c : cases) {
+        setTable(c.bindings);
+        ASSERT_TRUE(map->writeMidiControllerFile(c.name)) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(map->userFolder / (c.name + ".mca"))) << c.name;
+    }
+    std::vector<std::string> names;
+    map->listMidiControllerFiles(names, true);
+    for (const auto& c : cases) {
+        EXPECT_EQ(std::count(names.begin(), names.end(), c.name), 1) << c.name;
+        setTable({});
+        ASSERT_TRUE(map->readMidiControllerFile(c.name, true)) << c.name;
+        EXPECT_EQ(table(), c.bindings) << c.name;
+        EXPECT_EQ(map->currentName(), c.name);
+    }
+    EXPECT_TRUE(map->deleteMidiControllerFile("Set 1.1"));
+    EXPECT_TRUE(fs::exists(map->userFolder / "Set 1.2.mca"));
+}
+
+// Every damaged default map keeps a backup of its own: a second one never takes the first one's place.
+TEST_F(MidiMap, EachDamagedDefaultMapKeepsItsOwnBackup) {
+    const std::vector<std::string> damaged = {"<MidiCC><MCA CId=\"300\" AId=\"1\"/>", "first damage",
+                                              "second damage", "<third"};
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        writeText(userFile("MyDefaultCC"), damaged[i]);
+        Dialogs::reset();
+        map->loadDefaultMidiControllerMap();
+        const std::string name =
+            i == 0 ? "MyDefaultCC.mca.bak" : "MyDefaultCC.mca." + std::to_string(i + 1) + ".bak";
+        ASSERT_EQ(Dialogs::messages.size(), 1u);
+        EXPECT_NE(Dialogs::messages[0].find("\"" + name + "\""), std::string::npos) << Dialogs::messages[0];
+        EXPECT_EQ(xpath(userFile("MyDefaultCC"), "count(/MidiCC/*)"), "0");
+    }
+    for (size_t i = 0; i < damaged.size(); ++i) {
+        const fs::path backup =
+            map->userFolder /
+            (i == 0 ? "MyDefaultCC.mca.bak" : "MyDefaultCC.mca." + std::to_string(i + 1) + ".bak");
+        std::ifstream in(backup, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), damaged[i]) << backup;
+    }
+    std::vector<std::string> names;
+    map->listMidiControllerFiles(names, true);
+    EXPECT_EQ(names, std::vector<std::string>{"MyDefaultCC"}) << "backups are no maps";
+}
+
+// Map saves killed at random moments, as a crashing program's are: the map file always reads back
+// whole, and the next save leaves nothing beside it.
+TEST_F(MidiMap, KilledSavesLeaveAWholeMapAndTheNextSaveCleansUp) {
+    setTable({{1, 1}, {2, 2}});
+    ASSERT_TRUE(map->writeMidiControllerFile("Live"));
+    std::mt19937 pick(142);
+    for (int round = 0; round < 40; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            for (int n = 0;; ++n) {
+                map->assignController(3 + n % 100, 3);
+                if (!map->writeMidiControllerFile("Live")) ::_exit(3);
+            }
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the save failed on its own, status " << status;
+        ASSERT_TRUE(map->readMidiControllerFile("Live", true)) << "round " << round;
+        EXPECT_EQ(table().at(1), 1);
+    }
+    ASSERT_TRUE(map->writeMidiControllerFile("Live"));
+    for (const auto& item : fs::directory_iterator(map->userFolder))
+        EXPECT_EQ(item.path().filename().string().find(".tmp"), std::string::npos) << item.path();
 }
 
 } // namespace

@@ -20,11 +20,12 @@ bool contains(const std::vector<std::string>* list, const std::string& value) {
     return list && std::find(list->begin(), list->end(), value) != list->end();
 }
 
-// Whether the file opens for reading and an item header starts it. A directory does not open.
+// Whether the file opens for reading and an item header starts it. Only a regular file opens: a FIFO
+// is never waited on, a device never read.
 bool startsWithItemHeader(const std::filesystem::path& path) {
     try {
         GP::FileStream file;
-        if (!file.fileStorage.open(path, GP::IStorage::ModeRead) || file.hasFailed()) return false;
+        if (!file.fileStorage.openRegularFile(path) || file.hasFailed()) return false;
         return OV::SOUND::peekItemUuid(file);
     } catch (const std::filesystem::filesystem_error&) {
         // The file went away between its opening and the size query.
@@ -124,7 +125,7 @@ ConvertResult readSoundInfoDataFromFile(const std::filesystem::path& path,
     // Held open until the records are read, so the file the classification saw is the one read.
     GP::FileStream file;
     try {
-        if (!file.fileStorage.open(path, GP::IStorage::ModeRead) || file.hasFailed())
+        if (!file.fileStorage.openRegularFile(path) || file.hasFailed())
             return {ConvertResult::FileNotOpened};
     } catch (const std::filesystem::filesystem_error&) {
         return {ConvertResult::FileNotOpened};

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include <sys/stat.h>
+
 using OV::GP::FileStorage;
 using OV::GP::IStorage;
 using OvGpStorageTests::TempFolder;
@@ -94,6 +96,37 @@ TEST(FileStorage, FlushTakesTheSizeAgain) {
     EXPECT_EQ(storage.getSizeAtOpen(), 0u);
     storage.flush();
     EXPECT_EQ(storage.getSizeAtOpen(), 6u);
+}
+
+TEST(FileStorage, OnlyARegularFileOpensAsOne) {
+    TempFolder folder;
+    writeFile(folder / "file", "0123");
+    ASSERT_EQ(::mkfifo((folder / "fifo").c_str(), 0600), 0);
+    std::filesystem::create_directory(folder / "folder");
+    std::filesystem::create_symlink(folder / "file", folder / "link to file");
+    std::filesystem::create_symlink(folder / "fifo", folder / "link to fifo");
+    const struct {
+        std::filesystem::path path;
+        bool opens;
+    } cases[] = {
+        {folder / "file", true},          {folder / "link to file", true}, {folder / "fifo", false},
+        {folder / "link to fifo", false}, {folder / "folder", false},      {"/dev/null", false},
+        {folder / "missing", false},
+    };
+    for (const auto& c : cases) {
+        FileStorage storage;
+        // A FIFO opened to wait for a writer would hang here.
+        EXPECT_EQ(storage.openRegularFile(c.path), c.opens) << c.path;
+        if (!c.opens) {
+            EXPECT_EQ(storage.state, IStorage::StateError) << c.path;
+            continue;
+        }
+        EXPECT_EQ(storage.getSizeAtOpen(), 4u);
+        char bytes[4] = {};
+        EXPECT_EQ(storage.read(bytes, 4), 4u);
+        EXPECT_EQ(std::string(bytes, 4), "0123");
+        EXPECT_EQ(storage.write("x", 1), 0u) << "opened for reading only";
+    }
 }
 
 TEST(FileStorage, SizeQueryFailureRaisesTheFileSystemError) {

@@ -169,6 +169,14 @@ std::vector<Bytes> seeds() {
     field.dragScaling = 2;
     field.valueType = ZGL::ValueEditControl::IntValue;
     out.push_back(seed(ValueEdit, field, fieldScript));
+    // Fuzzing's finds: number formats that made Boost.Format write past its buffer and take a width of
+    // 2^64 - 3.5e9, each in a float and an integer field.
+    for (const char* format : {"%_TTTT%%T%T%%", "%18446744070000000g"})
+        for (const uint32_t type : {ZGL::ValueEditControl::FloatValue, ZGL::ValueEditControl::IntValue}) {
+            field.numberFormat = format;
+            field.valueType = type;
+            out.push_back(seed(ValueEdit, field, fieldScript));
+        }
     return out;
 }
 

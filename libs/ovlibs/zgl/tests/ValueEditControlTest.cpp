@@ -144,6 +144,59 @@ TEST(ValueEditControlTest, ShownTextsFollowTheValueType) {
     }
 }
 
+// Only the printf forms the controls use reach Boost.Format: the forms' own formats and their kin pass,
+// Boost.Format's own forms, several or no conversions and widths no number needs do not, and a field with
+// such a format shows its number as without one ("%G", the decimal digits). The last two formats are
+// fuzzing's finds: the first wrote past Boost.Format's buffer, the second took a width of 2^64 - 3.5e9.
+TEST(ValueEditControlTest, OnlyTheControlsFormsOfFormatReachBoostFormat) {
+    const struct {
+        const char* format;
+        bool accepted;
+    } cases[] = {
+        {"%d", true},
+        {"%2i", true},
+        {"%.02f", true},
+        {"%2.2f", true},
+        {"%1.0f", true},
+        {"%.1f dB", true},
+        {"%d ms", true},
+        {"%g", true},
+        {"%+05d", true},
+        {"%-8.3e", true},
+        {"%ld", true},
+        {"100%% %d", true},
+        {"%d%%", true},
+        {"%99.99f", true},
+        {"%#x", true},
+        {"", false},
+        {"%", false},
+        {"abc", false},
+        {"%%", false},
+        {"%d %d", false},
+        {"%s", false},
+        {"%1%", false},
+        {"%|5|", false},
+        {"%1$d", false},
+        {"%100d", false},
+        {"%.100f", false},
+        {"%lll", false},
+        {"%n", false},
+        {"%*d", false},
+        {"%d %", false},
+        {"%_TTTT%%T%T%%", false},
+        {"%18446744070000000g", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(ValueEditControl::isNumberFormat(c.format), c.accepted) << "'" << c.format << "'";
+        if (c.accepted) continue;
+        ValueEditControl edit;
+        edit.numberFormat = c.format;
+        EXPECT_EQ(edit.valueText(Value::fromFloat(2.5f)), "2.5") << "'" << c.format << "'";
+        edit.valueType = ValueEditControl::IntValue;
+        EXPECT_EQ(edit.valueText(intValue(-12)), "-12") << "'" << c.format << "'";
+    }
+}
+
 // What coreutils printf makes of the format and the number.
 std::string coreutilsPrintf(const std::string& format, const std::string& number) {
     const std::string command = "/usr/bin/printf '" + format + "' '" + number + "'";

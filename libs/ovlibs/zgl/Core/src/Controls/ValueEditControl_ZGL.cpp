@@ -97,6 +97,9 @@ std::string printed(const char* format, double v) {
 // The number through the format; none when the format does not take one number (the caller then shows it
 // as without a format).
 template <typename T> std::optional<std::string> formatted(const std::string& format, T v) {
+    // Boost.Format's parser writes past its buffers and takes any width on some formats a record may
+    // hold ("%_TTTT%%T%T%%", "%18446744070000000g"): only the forms the controls use reach it.
+    if (!ValueEditControl::isNumberFormat(format)) return std::nullopt;
     try {
         return (boost::format(format) % v).str();
     } catch (const std::exception&) {
@@ -868,6 +871,35 @@ void ValueEditControl::draw(UIA::Picture& picture) {
         drawPart(hi, length, false);
     }
     if (caretVisible) f->drawCaret(picture, x0 + widthOf(scrollOffset, caret), y0);
+}
+
+bool ValueEditControl::isNumberFormat(std::string_view format) {
+    constexpr std::string_view flags = "-+ #0";
+    constexpr std::string_view types = "diouxXeEfFgG";
+    const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+    int conversions = 0;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') continue;
+        if (++i >= format.size()) return false;
+        if (format[i] == '%') continue;
+        while (i < format.size() && flags.find(format[i]) != std::string_view::npos)
+            ++i;
+        // At most two digits each: no number is shown wider or more precise than that.
+        for (int digits = 0; i < format.size() && isDigit(format[i]); ++i)
+            if (++digits > 2) return false;
+        if (i < format.size() && format[i] == '.') {
+            ++i;
+            for (int digits = 0; i < format.size() && isDigit(format[i]); ++i)
+                if (++digits > 2) return false;
+        }
+        for (const char length : {'h', 'l'}) {
+            for (int count = 0; i < format.size() && format[i] == length; ++i)
+                if (++count > 2) return false;
+        }
+        if (i >= format.size() || types.find(format[i]) == std::string_view::npos) return false;
+        ++conversions;
+    }
+    return conversions == 1;
 }
 
 // ---- record -----------------------------------------------------------------------------------------------

@@ -47,6 +47,12 @@ public:
 
     // The shown text of a value.
     virtual std::string valueText(const Value& v);
+    // Whether `format` is a number format of the form the controls use, the only ones handed to
+    // Boost.Format: text with exactly one printf conversion "%[flags][width][.precision][length]type" (flags
+    // of "-+ #0", width and precision of at most two digits, length "h", "hh", "l" or "ll", type one of
+    // "diouxXeEfFgG"), and "%%" for a percent sign. Boost.Format's own forms ("%1%", "%|1$5|", "%1$d"), and
+    // widths no number needs, are not; a value edit shows its number without a format then.
+    static bool isNumberFormat(std::string_view format);
     virtual bool onMouse(uint32_t eventId, UIA::MouseEventData* mouse);
     virtual bool onKey(uint32_t eventId, UIA::EventData* data);
     // Typed text into the value; false (the shown text restored, the value kept) when it is refused.
