@@ -67,11 +67,9 @@ bool makePrivateFile(const std::filesystem::path& path) {
 
 void writeJsonFile(const std::filesystem::path& path, const web::json::value& value) {
     if (!path.is_absolute()) throw std::invalid_argument(path.string() + " is not a valid filename.");
-    // The replacement takes the target's permission bits, so the target is made private first; a new
-    // file would otherwise get 0666 less the umask.
-    makePrivateFile(path);
-    // A failed write leaves the old file; the caller's next write tries again.
-    OV::PLATFORM::replaceFile(path, value.serialize());
+    // Private whatever the umask and the old file's bits; a failed write leaves the old file (no empty one
+    // made beforehand), and the caller's next write tries again.
+    OV::PLATFORM::replaceFile(path, value.serialize(), 0600);
 }
 
 } // namespace ov::uret

@@ -8,8 +8,11 @@
 #include "ClientSessionSupport.h"
 
 #include <clocale>
+#include <csignal>
 #include <fstream>
 #include <spawn.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 namespace {
@@ -194,6 +197,27 @@ TEST(JsonFile, Errors) {
     EXPECT_THROW(readJsonFile(broken), std::runtime_error);
     // A folder that does not exist: nothing written, nothing thrown.
     EXPECT_NO_THROW(writeJsonFile(folder / "missing" / "x.json", web::json::value::array()));
+    // A first write that fails (here: the file size limit refuses the bytes) leaves no file, never an
+    // empty one that a later read would take for damage.
+    struct rlimit limit {};
+    ::getrlimit(RLIMIT_FSIZE, &limit);
+    const struct rlimit tiny = {1, limit.rlim_max};
+    const auto oldHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ::setrlimit(RLIMIT_FSIZE, &tiny);
+    EXPECT_NO_THROW(writeJsonFile(folder / "first.json", web::json::value::array()));
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    ::signal(SIGXFSZ, oldHandler);
+    EXPECT_FALSE(std::filesystem::exists(folder / "first.json"));
+}
+
+TEST(JsonFile, AWrittenFileIsTheUsersAloneWhateverTheUmask) {
+    OV::TESTING::TempFolder folder("uret-json");
+    const auto file = folder / "UserData.json";
+    const mode_t mask = ::umask(0);
+    writeJsonFile(file, web::json::value::array());
+    ::umask(mask);
+    EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms(0600));
+    EXPECT_EQ(readJsonFile(file).serialize(), "[]");
 }
 
 TEST(JsonFile, ReadsNumbersInTheClassicLocale) {

@@ -132,7 +132,8 @@ bool syncFolder(const std::filesystem::path& folder, int& error) {
 
 } // namespace
 
-ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                              std::optional<uint32_t> mode) {
     ReplaceFileResult result;
     result.failedAt = ReplaceFileResult::Step::create;
     if (target.filename().empty()) {
@@ -161,7 +162,10 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
     const int lockHolder = ::dup(fd);
     bool ok = lockHolder >= 0;
     if (!ok) result.failure = systemFailure("could not keep " + temporary.string() + " locked", errno);
-    if (ok && S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    if (ok && mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0) {
+        ok = false;
+        result.failure = systemFailure("could not set the permissions of " + temporary.string(), errno);
+    } else if (ok && !mode && S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
         ok = false;
         result.failure = systemFailure("could not keep the permissions of " + target.string(), errno);
     }
@@ -194,8 +198,9 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
     return result;
 }
 
-ReplaceFileResult replaceFile(const std::filesystem::path& target, std::string_view bytes) {
-    return replaceFile(target, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                              std::optional<uint32_t> mode) {
+    return replaceFile(target, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), mode);
 }
 
 } // namespace OV::PLATFORM

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -28,9 +29,13 @@ struct ReplaceFileResult {
     explicit operator bool() const { return ok; }
 };
 
-// A target that exists keeps its permission bits; a new one gets 0666 less the process's umask. The
-// target's folder must exist. A symbolic link as the target is replaced by the file, not followed.
-ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes);
-ReplaceFileResult replaceFile(const std::filesystem::path& target, std::string_view bytes);
+// A target that exists keeps its permission bits; a new one gets 0666 less the process's umask. Given a
+// mode, the file takes exactly those bits instead (a private file stays private, whatever the umask and
+// whatever the target had). The target's folder must exist. A symbolic link as the target is replaced by
+// the file, not followed.
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                              std::optional<uint32_t> mode = std::nullopt);
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
+                              std::optional<uint32_t> mode = std::nullopt);
 
 } // namespace OV::PLATFORM

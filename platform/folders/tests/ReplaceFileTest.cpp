@@ -62,6 +62,21 @@ TEST(ReplaceFile, TheTargetHoldsTheNewBytesAndKeepsItsPermissions) {
     EXPECT_EQ(leftovers(folder.path(), target), 0);
 }
 
+TEST(ReplaceFile, AGivenModeIsTheFilesWhateverTheUmaskAndTheOldBits) {
+    OV::TESTING::TempFolder folder("replace");
+    const fs::path target = folder.path() / "UserData.json";
+    const mode_t mask = ::umask(0);
+    // New, under an umask that would leave it open to everyone; then over a file others could read.
+    ASSERT_TRUE(replaceFile(target, std::string_view("[]"), 0600));
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    fs::permissions(target, fs::perms(0644));
+    ASSERT_TRUE(replaceFile(target, std::string_view("[1]"), 0600));
+    ::umask(mask);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0600));
+    EXPECT_EQ(contents(target), "[1]");
+    EXPECT_EQ(leftovers(folder.path(), target), 0);
+}
+
 TEST(ReplaceFile, AFailedReplaceLeavesTheOldFileAndNothingBesideIt) {
     OV::TESTING::TempFolder folder("replace");
     struct Case {
