@@ -20,6 +20,7 @@
 #include "gp/Registry_GP.h"
 #include "soundlib/Init_SND.h"
 #include "synth/modules/Random_DSP.h"
+#include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/MasterSubform_HALVION.h"
@@ -76,6 +77,7 @@ struct Rig {
         timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),
                                                               [] { return int64_t{0}; });
         ready = HalvionInstrument::staticInitAudio().get();
+        buildWavetableOrder();
         instrument = std::make_unique<HalvionInstrument>(&host);
         ready = ready && instrument->init();
         ready = ready && OV::ZGL::registerAllResourceSets() &&

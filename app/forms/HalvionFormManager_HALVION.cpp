@@ -220,9 +220,9 @@ void HalvionFormManager::selectPage() {
 
 void HalvionFormManager::ensureCompactPage() {
     if (!isCompactView() || instrument == nullptr) return;
-    auto count = [this](int32_t page) {
-        return instrument->compactPageContentCounts[page - firstCompactPage];
-    };
+    // Pages 6-13 show envelopes 1-4 and motion slots 5-8, modulation sources 0-7: a page is in use while
+    // a Saturn sub-slot names its source.
+    auto count = [this](int32_t page) { return instrument->sourceUseCount(page - firstCompactPage); };
     const int32_t page = instrument->selectedModulationPage;
     if (page >= firstCompactPage && page <= lastCompactPage && count(page) >= 1) return;
     int32_t chosen = firstCompactPage;
@@ -304,7 +304,13 @@ bool HalvionFormManager::handleEvent(uint32_t id, UIA::EventData* data) {
     return answer;
 }
 
+void HalvionFormManager::valueReadout(float value) {
+    hoverValue = value >= 0.0f ? value : -1.0f;
+    updateHoverLabel(lastPointer);
+}
+
 void HalvionFormManager::updateHoverLabel(ZGL::Point p) {
+    lastPointer = p;
     if (instrument == nullptr || hoverLabel == nullptr) return;
     ZGL::LabelControl& label = *hoverLabel;
     const int32_t source = instrument->pickedModulationSource;
@@ -328,7 +334,8 @@ void HalvionFormManager::updateHoverLabel(ZGL::Point p) {
     if (!sourceMode) {
         const float v = hoverValue;
         show = v >= 0.0f;
-        if (std::fabs(lastShownHoverValue - v) > 0.01f) {
+        // Every new value is shown: two values a hundredth apart can still read differently.
+        if (v != lastShownHoverValue) {
             lastShownHoverValue = v;
             if (v >= 0.0f) {
                 label.setFontId(10);

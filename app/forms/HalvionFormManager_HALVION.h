@@ -93,7 +93,8 @@ public:
     WaveTableMenu* waveTableMenu() override { return waveTableMenu_.get(); }
     // The standalone program stays in the normal view.
     int32_t editorViewMode() const override { return viewMode; }
-    void showValueReadout(float value) override { hoverValue = value; }
+    // While 0 or more, the value with two decimals in the overlay beside the pointer, at once; -1 hides it.
+    void valueReadout(float value) override;
     void ensureCompactPage();
     // 1 when handled, 0 otherwise.
     int32_t onCommand(uint32_t commandId);
@@ -131,6 +132,8 @@ public:
     // Written by the panels: a value shown with two decimals; negative for none.
     float hoverValue = -1.0f;
     float lastShownHoverValue = -1.0f;
+    // Where the pointer was last seen, in manager coordinates: the read-out shows there between moves.
+    ZGL::Point lastPointer{};
     bool attributesRefreshPending = false;
     int64_t firstHiddenWindowTime = 0;
     int32_t viewMode = normalView;

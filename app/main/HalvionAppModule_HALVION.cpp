@@ -5,6 +5,7 @@
 // The synthesizer's headers come before any Qt header, whose keyword macros ("slots") they would meet.
 #include "app/main/HalvionApp_HALVION.h"
 #include "synth/instrument/ParameterNames_HALVION.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 #include "app/dialogs/HalvionDialogBase_HALVION.h"
@@ -135,6 +136,9 @@ bool HalvionAppModule::init() {
     reached_ = Stage::registry;
     tellSettingsStoreState();
     registerParameterNameTable();
+    // The engine's wavetable order (88 places and the reverse map), once the names that label it exist;
+    // without it no wavetable parameter selects anything.
+    buildWavetableOrder();
     UserFolderCopy::runOnce(HalvionInstrument::factoryProductFolder(),
                             HalvionInstrument::userProductFolder());
     // Its flag is set even when opening failed, so that the exit destroys what was made.

@@ -335,14 +335,8 @@ bool insertAuxSend(MixerChannelStructure& channel, std::size_t index, bool addOu
     const std::size_t requested =
         channel.leadingChildrenOfKind1() + channel.countChildrenOfKind2() + position + 1;
     channel.insertSlot(requested, sendSlot, eSlotTrailing, owner->factory()->create(AuxStage::factoryTypeId));
-    if (module) {
-        connectViews(channel.outside(), module->inside());
-        connectViews(module->inside(), channel.outside());
-        if (slot) {
-            connectViews(module->outside(), slot->inside());
-            connectViews(slot->inside(), module->outside());
-        }
-    }
+    // The strip and the module, the module and its slot: wired to each other view to view both ways.
+    if (module) module->synchronisePins();
     channel.endChange();
     return true;
 }

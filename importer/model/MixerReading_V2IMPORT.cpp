@@ -236,6 +236,10 @@ bool MixerChannelModule::readFromDocument(SoundFile& context) {
     if (stream.hasFailed() || !read(stream, TOOLS::eStreamStructure)) return false;
     MixerChannelStructure* strip = channelStructure();
     if (!strip) return false;
+    // The layout just read gives the module and the strip their stored pin counts, the slot has its
+    // own: they take each other's further pins and are wired across before the stages and the
+    // connections, which name those pins, are read.
+    synchronisePins();
     const std::size_t first = strip->leadingChildrenOfKind1();
     for (std::size_t i = 0; i < strip->countChildrenOfKind2(); ++i) {
         SlotBase* slot = strip->slotAt(first + i);

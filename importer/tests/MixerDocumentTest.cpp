@@ -4,6 +4,7 @@
 // versions and damaged mixer structure counts.
 #include "DocumentBuilder.h"
 #include "ImporterTestSupport.h"
+#include "SignalGraphTestSupport.h"
 #include "gp/FourCC_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "importer/framework/ObjectFactory_V2IMPORT.h"
@@ -12,6 +13,7 @@
 #include "importer/model/Engine_V2IMPORT.h"
 #include "importer/model/InternalEffectModules_V2IMPORT.h"
 #include "importer/model/MainModule_V2IMPORT.h"
+#include "importer/model/MixerChannel_V2IMPORT.h"
 #include "importer/model/PathStableEdits_V2IMPORT.h"
 #include "importer/model/PerformancePresetSlot_V2IMPORT.h"
 #include "importer/model/SoundReader_V2IMPORT.h"
@@ -291,6 +293,57 @@ TEST_F(MixerDocumentFixture, APerformanceReadsIntoAnotherEngineInEitherByteOrder
                 TESTING::mixerDocument(mixerOf(target), 317, order, compressed, target.presetsManager()),
                 bytes);
         }
+    }
+}
+
+TEST_F(MixerDocumentFixture, AChannelWithFurtherPinsReadsThemIntoItsSlotModuleAndStripWiredOnce) {
+    struct Case {
+        const char* what;
+        std::size_t audioInputs, audioOutputs;
+    };
+    const Case cases[] = {{"three outputs", 1, 3}, {"two inputs", 2, 1}, {"as built", 1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine from, into;
+        for (Engine* e : {&from, &into}) {
+            e->setUp();
+            ASSERT_NE(e->createDefaultSlot(true, true).second, nullptr);
+        }
+        MixerChannelModule& stored = *channelsOf(from).channelModule(0);
+        stored.audioInputs().resize(c.audioInputs, &stored);
+        stored.audioOutputs().resize(c.audioOutputs, &stored);
+        stored.synchronisePins();
+        const Bytes bytes =
+            TESTING::mixerDocument(mixerOf(from), 317, GP::Stream::AsStored, false, from.presetsManager());
+        GP::MemoryStream stream;
+        stream.memoryStorage.openBuffer(GP::IStorage::ModeRead, bytes.data(), bytes.size());
+        ASSERT_EQ(mixerOf(into).loadFromStream(stream), eLoadRead);
+
+        MixerStructure& channels = channelsOf(into);
+        ASSERT_EQ(channels.channelCount(), 1u);
+        ThroughputLayer& slot = *channels.channelSlot(0);
+        MixerChannelModule& module = *channels.channelModule(0);
+        MixerChannelStructure& strip = *channels.channelStructure(0);
+        for (ThroughputLayer* layer :
+             {&slot, static_cast<ThroughputLayer*>(&module), static_cast<ThroughputLayer*>(&strip)}) {
+            EXPECT_EQ(layer->audioInputs().count(), c.audioInputs);
+            EXPECT_EQ(layer->audioOutputs().count(), c.audioOutputs);
+        }
+        // Each pin fed once across each boundary: inputs from outside, outputs from inside.
+        for (std::size_t i = 0; i < c.audioInputs; ++i) {
+            EXPECT_EQ(TESTING::feeder(module.outside().audioInput(i)), slot.inside().audioOutput(i)) << i;
+            EXPECT_EQ(TESTING::feeder(strip.outside().audioInput(i)), module.inside().audioOutput(i)) << i;
+        }
+        for (std::size_t i = 0; i < c.audioOutputs; ++i) {
+            EXPECT_EQ(TESTING::feeder(slot.inside().audioInput(i)), module.outside().audioOutput(i)) << i;
+            EXPECT_EQ(TESTING::feeder(module.inside().audioInput(i)), strip.outside().audioOutput(i)) << i;
+        }
+        EXPECT_EQ(wiring(channels), wiring(channelsOf(from)));
+        EXPECT_EQ(
+            TESTING::mixerDocument(mixerOf(into), 317, GP::Stream::AsStored, false, into.presetsManager()),
+            bytes);
+        into.deinit();
+        from.deinit();
     }
 }
 

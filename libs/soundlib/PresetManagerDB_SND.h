@@ -173,8 +173,9 @@ public:
     // -1 idle or starting, 0 to 1000 per mille during a full scan, -2 after one.
     int32_t getScanProgress() const { return progress.load(); }
     bool isUpdateScanRunning() const { return updateScanRunning.load(); }
-    // The browser raises it to make a running scan pause.
-    void setBusy() { busy.store(true); }
+    // The browser raises it to make a running scan pause, and lowers it when it leaves folder browsing.
+    void setBusy(bool raised = true) { busy.exchange(raised); }
+    bool isBusy() const { return busy.load(); }
     // Process-wide load figure of the host in milliseconds; the scans slow down by it.
     static void setPacingValue(float value);
     static float getPacingValue();

@@ -6,10 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <random>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 namespace OV::PLATFORM {
 
@@ -118,7 +122,7 @@ bool writeAll(int fd, const uint8_t* bytes, size_t size, int& error) {
 }
 
 // The rename is durable once the folder's entry is: without this a crash can bring back the old name.
-bool syncFolder(const std::filesystem::path& folder, int& error) {
+bool syncFolderEntry(const std::filesystem::path& folder, int& error) {
     const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) {
         error = errno;
@@ -130,23 +134,48 @@ bool syncFolder(const std::filesystem::path& folder, int& error) {
     return ok;
 }
 
+void fail(PreparedFile& file, std::string failure) {
+    file.result.ok = false;
+    file.result.failedAt = ReplaceFileResult::Step::write;
+    file.result.failure = std::move(failure);
+    if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+    file.temporary.clear();
+    file.lock.reset();
+}
+
+// The new file's data made durable; it was closed after writing, so it is opened again (never through a
+// link: the name is ours, made exclusively).
+void syncData(PreparedFile& file) {
+    if (!file.result.ok || file.temporary.empty()) return;
+    const int fd = ::open(file.temporary.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0) ::close(fd);
+        fail(file, systemFailure("could not sync " + file.temporary.string(), error));
+        return;
+    }
+    ::close(fd);
+}
+
 } // namespace
 
-ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                              std::optional<uint32_t> mode) {
-    ReplaceFileResult result;
+PreparedFile prepareFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         std::optional<uint32_t> mode) {
+    PreparedFile file;
+    file.target = target;
+    ReplaceFileResult& result = file.result;
     result.failedAt = ReplaceFileResult::Step::create;
     if (target.filename().empty()) {
         result.failure = "not a file name: " + target.string();
-        return result;
+        return file;
     }
     removeStaleTemporaries(target);
-    std::filesystem::path temporary;
     int error = 0;
-    const int fd = createBeside(target, temporary, error);
+    const int fd = createBeside(target, file.temporary, error);
     if (fd < 0) {
+        file.temporary.clear();
         result.failure = systemFailure("could not create a file beside " + target.string(), error);
-        return result;
+        return file;
     }
     // A target that is not there (or a link) leaves the new file's own permissions.
     struct stat existing {};
@@ -154,46 +183,94 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
     result.failedAt = ReplaceFileResult::Step::write;
     if (S_ISDIR(existing.st_mode)) {
         ::close(fd);
-        ::unlink(temporary.c_str());
-        result.failure = "a folder is in the way: " + target.string();
-        return result;
+        fail(file, "a folder is in the way: " + target.string());
+        return file;
     }
-    // A second descriptor of the same open file keeps the lock past the close below, until the rename.
-    const int lockHolder = ::dup(fd);
-    bool ok = lockHolder >= 0;
-    if (!ok) result.failure = systemFailure("could not keep " + temporary.string() + " locked", errno);
-    if (ok && mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0) {
-        ok = false;
-        result.failure = systemFailure("could not set the permissions of " + temporary.string(), errno);
-    } else if (ok && !mode && S_ISREG(existing.st_mode) && ::fchmod(fd, existing.st_mode & 07777) != 0) {
-        ok = false;
-        result.failure = systemFailure("could not keep the permissions of " + target.string(), errno);
+    std::string failure;
+    // A second descriptor of the same open file keeps the lock past the close below, until the file is
+    // placed or dropped.
+    if (const int lockHolder = ::dup(fd); lockHolder >= 0)
+        file.lock = std::shared_ptr<void>(nullptr, [lockHolder](void*) { ::close(lockHolder); });
+    else
+        failure = systemFailure("could not keep " + file.temporary.string() + " locked", errno);
+    if (failure.empty() && mode && ::fchmod(fd, static_cast<mode_t>(*mode & 07777)) != 0)
+        failure = systemFailure("could not set the permissions of " + file.temporary.string(), errno);
+    else if (failure.empty() && !mode && S_ISREG(existing.st_mode) &&
+             ::fchmod(fd, existing.st_mode & 07777) != 0)
+        failure = systemFailure("could not keep the permissions of " + target.string(), errno);
+    if (failure.empty() && !writeAll(fd, bytes.data(), bytes.size(), error))
+        failure = systemFailure("could not write " + file.temporary.string(), error);
+    if (::close(fd) != 0 && failure.empty())
+        failure = systemFailure("could not close " + file.temporary.string(), errno);
+    if (!failure.empty()) {
+        fail(file, std::move(failure));
+        return file;
     }
-    if (ok && !writeAll(fd, bytes.data(), bytes.size(), error)) {
-        ok = false;
-        result.failure = systemFailure("could not write " + temporary.string(), error);
-    }
-    if (ok && ::fsync(fd) != 0) {
-        ok = false;
-        result.failure = systemFailure("could not sync " + temporary.string(), errno);
-    }
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        result.failure = systemFailure("could not close " + temporary.string(), errno);
-    }
-    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0) {
-        ok = false;
-        result.failure =
-            systemFailure("could not rename " + temporary.string() + " to " + target.string(), errno);
-    }
-    if (!ok) ::unlink(temporary.c_str());
-    if (lockHolder >= 0) ::close(lockHolder);
-    if (!ok) return result;
-    // The new contents are in place either way; a folder that cannot be synced (some file systems
-    // refuse) only leaves the rename less durable, which the text says.
     result.ok = true;
     result.failedAt = ReplaceFileResult::Step::none;
-    if (!syncFolder(target.parent_path(), error))
+    return file;
+}
+
+PreparedFile prepareFile(const std::filesystem::path& target, std::string_view bytes,
+                         std::optional<uint32_t> mode) {
+    return prepareFile(target, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), mode);
+}
+
+void syncPreparedFiles(std::span<PreparedFile> files) {
+    // Syncs waiting side by side share the file system's journal commits, where one after the other each
+    // waits for its own.
+    const size_t workers = std::min<size_t>(64, (files.size() + 7) / 8);
+    if (workers <= 1) {
+        for (PreparedFile& file : files)
+            syncData(file);
+        return;
+    }
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (size_t w = 0; w < workers; ++w)
+        threads.emplace_back([&] {
+            for (size_t i = next++; i < files.size(); i = next++)
+                syncData(files[i]);
+        });
+    for (std::thread& t : threads)
+        t.join();
+}
+
+const ReplaceFileResult& placePreparedFile(PreparedFile& file) {
+    if (!file.result.ok || file.temporary.empty()) return file.result;
+    if (::rename(file.temporary.c_str(), file.target.c_str()) != 0) {
+        fail(file, systemFailure(
+                       "could not rename " + file.temporary.string() + " to " + file.target.string(), errno));
+        return file.result;
+    }
+    file.temporary.clear();
+    file.lock.reset();
+    return file.result;
+}
+
+void discardPreparedFile(PreparedFile& file) {
+    if (!file.temporary.empty()) ::unlink(file.temporary.c_str());
+    file.temporary.clear();
+    file.lock.reset();
+}
+
+bool syncFolder(const std::filesystem::path& folder, std::string& failure) {
+    int error = 0;
+    if (syncFolderEntry(folder, error)) return true;
+    failure = systemFailure("could not sync the folder " + folder.string(), error);
+    return false;
+}
+
+ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                              std::optional<uint32_t> mode) {
+    PreparedFile file = prepareFile(target, bytes, mode);
+    syncPreparedFiles(std::span(&file, 1));
+    ReplaceFileResult result = placePreparedFile(file);
+    if (!result.ok) return result;
+    // The new contents are in place either way; a folder that cannot be synced (some file systems
+    // refuse) only leaves the rename less durable, which the text says.
+    int error = 0;
+    if (!syncFolderEntry(target.parent_path(), error))
         result.failure = systemFailure("could not sync the folder of " + target.string(), error);
     return result;
 }

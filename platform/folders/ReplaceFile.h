@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -37,5 +38,27 @@ ReplaceFileResult replaceFile(const std::filesystem::path& target, std::span<con
                               std::optional<uint32_t> mode = std::nullopt);
 ReplaceFileResult replaceFile(const std::filesystem::path& target, std::string_view bytes,
                               std::optional<uint32_t> mode = std::nullopt);
+
+// The same steps for many files at once, so that they share their waits for the disk: prepare each (its
+// bytes written beside its target, nothing durable yet, the target untouched), sync them all (their data
+// made durable side by side), place each (renamed over its target, as replaceFile does it), then sync each
+// folder once. A file that failed a step is removed and keeps its failure; discard drops one not placed.
+struct PreparedFile {
+    std::filesystem::path target;
+    std::filesystem::path temporary; // empty once placed, failed or discarded
+    ReplaceFileResult result;        // ok while every step so far succeeded
+    // The new file's lock, held until it is placed or dropped: what tells it from a killed writer's.
+    std::shared_ptr<void> lock;
+};
+PreparedFile prepareFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
+                         std::optional<uint32_t> mode = std::nullopt);
+PreparedFile prepareFile(const std::filesystem::path& target, std::string_view bytes,
+                         std::optional<uint32_t> mode = std::nullopt);
+void syncPreparedFiles(std::span<PreparedFile> files);
+// Answers the file's result: ok when its new contents are in place.
+const ReplaceFileResult& placePreparedFile(PreparedFile& file);
+void discardPreparedFile(PreparedFile& file);
+// Makes the renames in the folder durable; false (with the system's words) when the folder refuses.
+bool syncFolder(const std::filesystem::path& folder, std::string& failure);
 
 } // namespace OV::PLATFORM

@@ -161,6 +161,11 @@ struct RegistryStore::Connection {
     bool schemaPresent = false;
     // Set by any step that met a lock of another process; the transaction is then rolled back and retried.
     bool busy = false;
+    // Open write groups: while above 0 a transaction is open and each operation runs in a savepoint of it.
+    int groupDepth = 0;
+    // The group's transaction ended under it (SQLite rolls a whole transaction back on some I/O errors):
+    // its writes so far are gone, the commit says so, and the writes after run one by one.
+    bool groupLost = false;
     std::map<const char*, sqlite3_stmt*> statements;
 
     ~Connection() {
@@ -281,6 +286,19 @@ void backOff(int attempt) {
 template <typename Connection, typename Body>
 RegistryStatus runTransaction(Connection& c, bool write, Body&& body) {
     if (c.db == nullptr) return write ? RegistryStatus::AccessDenied : RegistryStatus::NotFound;
+    if (c.groupDepth > 0 && !c.groupLost && sqlite3_get_autocommit(c.db) != 0) c.groupLost = true;
+    if (c.groupDepth > 0 && !c.groupLost) {
+        // Inside a write group's transaction, which holds the write lock: a savepoint keeps the operation
+        // whole on its own, and the group's commit makes it durable.
+        c.busy = false;
+        if (int rc = c.exec("SAVEPOINT one"); rc != SQLITE_OK) return c.statusOf(rc);
+        RegistryStatus status =
+            c.checkSchema() ? body() : (write ? RegistryStatus::Failed : RegistryStatus::NotFound);
+        if (c.busy) status = RegistryStatus::Busy;
+        if (c.busy || (write && status != RegistryStatus::Ok)) c.exec("ROLLBACK TO one");
+        c.exec("RELEASE one");
+        return status;
+    }
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         c.busy = false;
         int rc = c.exec(write ? "BEGIN IMMEDIATE" : "BEGIN");
@@ -544,6 +562,66 @@ std::shared_ptr<RegistryStore> RegistryStore::forHive(RegistryHive hive) {
             ::chmod(file.c_str(), info.st_mode & 0700);
     }
     return entry.store;
+}
+
+bool RegistryStore::beginGroup() {
+    Connection& c = *connection_;
+    if (!writable_ || c.db == nullptr) return false;
+    if (c.groupDepth > 0) {
+        ++c.groupDepth;
+        return true;
+    }
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        c.busy = false;
+        const int rc = c.exec("BEGIN IMMEDIATE");
+        if (rc == SQLITE_OK) {
+            c.groupDepth = 1;
+            return true;
+        }
+        c.statusOf(rc);
+        if (!c.busy) return false;
+        backOff(attempt);
+    }
+    return false;
+}
+
+RegistryStatus RegistryStore::endGroup() {
+    Connection& c = *connection_;
+    if (c.groupDepth <= 0) return RegistryStatus::Ok;
+    if (--c.groupDepth > 0) return RegistryStatus::Ok;
+    if (c.groupLost) {
+        c.groupLost = false;
+        return RegistryStatus::Failed;
+    }
+    int rc = c.exec("COMMIT");
+    // Readers of other processes may hold the file a moment longer than the busy handler waits.
+    for (int wait = 0; (rc & 0xFF) == SQLITE_BUSY && wait < kAttempts; ++wait) {
+        backOff(wait);
+        rc = c.exec("COMMIT");
+    }
+    if (rc == SQLITE_OK) return RegistryStatus::Ok;
+    const RegistryStatus failed = (rc & 0xFF) == SQLITE_BUSY ? RegistryStatus::Busy : c.statusOf(rc);
+    c.exec("ROLLBACK");
+    return failed;
+}
+
+RegistryWriteGroup::RegistryWriteGroup(std::shared_ptr<RegistryStore> store) : store_(std::move(store)) {
+    if (store_ == nullptr) return;
+    lock_ = std::unique_lock(store_->mutex_);
+    gathering_ = store_->beginGroup();
+    if (!gathering_) lock_.unlock();
+}
+
+RegistryWriteGroup::~RegistryWriteGroup() {
+    commit();
+}
+
+RegistryStatus RegistryWriteGroup::commit() {
+    if (!gathering_) return RegistryStatus::Ok;
+    gathering_ = false;
+    const RegistryStatus status = store_->endGroup();
+    lock_.unlock();
+    return status;
 }
 
 RegistryStatus RegistryStore::createKey(std::string_view path, bool* created) {

@@ -1,8 +1,9 @@
 // The registry store: the process's hierarchical settings store in place of the Windows registry, one SQLite
 // database file per hive. Key and value names are compared without regard to case and kept with the case
 // they were created with; values keep their type number and their exact bytes. Every write is one
-// transaction, so two processes writing one hive lose nothing. Safe on any thread (one connection per
-// store, serialised); never on the audio thread.
+// transaction, so two processes writing one hive lose nothing; a RegistryWriteGroup gathers many writes into
+// one transaction with one durable commit. Safe on any thread (one connection per store, serialised); never
+// on the audio thread.
 #pragma once
 
 #include <cstdint>
@@ -102,16 +103,50 @@ public:
     RegistryStatus valueNames(std::string_view path, std::vector<std::string>& out);
 
 private:
+    friend class RegistryWriteGroup;
     struct Connection;
     RegistryStore(std::filesystem::path file, std::unique_ptr<Connection> connection, bool writable);
+    // The outermost group's transaction: begun (the write lock taken, with the usual retries) and ended.
+    bool beginGroup();
+    RegistryStatus endGroup();
     // The names the query lists for the key at the path, in one read transaction.
     RegistryStatus keyNames(std::string_view path, const char* sql, std::vector<std::string>& out);
 
     std::filesystem::path file_;
     std::filesystem::path damagedFile_;
     bool writable_;
-    std::mutex mutex_;
+    // Recursive: a write group holds it from its start to its end, and the writes of its thread run inside.
+    std::recursive_mutex mutex_;
     std::unique_ptr<Connection> connection_;
+};
+
+// Gathers the writes this thread makes to one store, while the group lives, into one transaction and one
+// durable commit: each write stays whole on its own (one that fails leaves nothing and the others stand)
+// and reads see the group's writes, but the disk is synced once, at the end. Other threads' calls on the
+// store wait for the end of the group, other processes may read the hive meanwhile but not write it: keep
+// groups short, and wait for no other thread inside one. A store that cannot be written, or whose write
+// lock stays taken through every retry, forms no group: the writes then run one by one, as without it.
+// Groups nest; the outermost one commits.
+class RegistryWriteGroup {
+public:
+    explicit RegistryWriteGroup(std::shared_ptr<RegistryStore> store);
+    explicit RegistryWriteGroup(RegistryHive hive) : RegistryWriteGroup(RegistryStore::forHive(hive)) {}
+    // Commits when commit() was not called.
+    ~RegistryWriteGroup();
+    RegistryWriteGroup(const RegistryWriteGroup&) = delete;
+    RegistryWriteGroup& operator=(const RegistryWriteGroup&) = delete;
+
+    // Whether the writes are being gathered (false for a store that formed no group).
+    bool isGathering() const { return gathering_; }
+    // Ends the group: Ok once every write of it is on disk; otherwise none of them is (a failed commit
+    // loses the group's writes, which were each answered Ok) and the failure is answered. Ok for a group
+    // that gathered nothing or formed none; once ended, later calls answer Ok.
+    RegistryStatus commit();
+
+private:
+    std::shared_ptr<RegistryStore> store_;
+    std::unique_lock<std::recursive_mutex> lock_;
+    bool gathering_ = false;
 };
 
 // The path that a view names: in the 32-bit view of the machine hive "Software\X" becomes

@@ -255,8 +255,6 @@ public:
     // Not owned; set by the editor's side while it exists.
     EditorHost* editorHost = nullptr;
     int32_t editorPage = 0;
-    // What each page of the compact view (6-13) holds; the compact view keeps to a page with content.
-    int32_t compactPageContentCounts[8] = {};
     // The editor's form manager: not owned, set by the form manager.
     HalvionFormManager* formManager = nullptr;
     // The sound browser of the editor's form manager: not owned, set by the form manager.

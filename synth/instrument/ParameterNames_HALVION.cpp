@@ -268,9 +268,6 @@ void registerParameterNameTable() {
     OV::GP::Registry::readUInt("HitCountMode", 0, mode, 0);
     OV::SND::setDisplayQueryNumKind(mode > 2 ? 0 : mode);
     std::call_once(nameTableOnce, [] {
-        // The wavetable names label the slots of the engine's wavetable order; without the order no
-        // wavetable parameter selects anything.
-        buildWavetableOrder();
         // Lives to the end of the process: hosts may ask for names until the last moment.
         static const NameTable table = [] {
             NameTable t;

@@ -21,8 +21,8 @@ public:
     // Null until the forms are made.
     virtual WaveTableMenu* waveTableMenu() = 0;
     virtual int32_t editorViewMode() const = 0;
-    // A value the editor shows beside the pointer with two decimals while a drag sets it; negative hides it.
-    virtual void showValueReadout(float value) { (void)value; }
+    // A value the editor shows beside the pointer with two decimals while a drag sets it; -1 hides it.
+    virtual void valueReadout(float value) { (void)value; }
 
 protected:
     ~EditorMenus() = default;

@@ -123,7 +123,7 @@ MotionBase* PerformerStepperFrameBaseSubform::motionBase() const {
 
 void PerformerStepperFrameBaseSubform::showReadout(float value) {
     readoutValue = value;
-    if (EditorMenus* menus = editorMenus()) menus->showValueReadout(value);
+    if (EditorMenus* menus = editorMenus()) menus->valueReadout(value);
 }
 
 void PerformerStepperFrameBaseSubform::endDrag() {

@@ -55,6 +55,8 @@ bool CommandForwardingApplication::onEvent(uint32_t id, UIA::EventData* data) {
 
 void EditorFixture::SetUpTestSuite() {
     ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion"));
+    // As the program's start builds it: the wavetable parameters select through this order.
+    buildWavetableOrder();
 }
 
 void EditorFixture::SetUp() {

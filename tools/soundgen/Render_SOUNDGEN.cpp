@@ -12,6 +12,7 @@
 #include "ovxml/v1/Init_OVXML.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
+#include "synth/modules/StaticTables_DSP.h"
 
 #include <unistd.h>
 
@@ -77,6 +78,8 @@ bool RenderRig::start() {
     timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),
                                                           [] { return int64_t{0}; });
     if (!OV::HALVION::HalvionInstrument::staticInitAudio().get()) return false;
+    // As the program's start: the wavetable parameters of the sounds select through this order.
+    OV::HALVION::buildWavetableOrder();
     synth = std::make_unique<OV::HALVION::HalvionInstrument>(&host);
     if (!synth->init()) return false;
     auto block = std::make_unique<OV::AB::AudioBlock>();

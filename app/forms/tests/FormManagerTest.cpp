@@ -77,25 +77,54 @@ TEST_F(FormManager, EachPageAndTheCompactViewShowTheirForms) {
     EXPECT_TRUE(manager->browserForm.shown);
 }
 
-TEST_F(FormManager, TheCompactViewKeepsToAPageWithContent) {
+TEST_F(FormManager, TheCompactViewKeepsToAPageWhoseModulatorIsInUse) {
+    // Pages 6-13 show modulation sources 0-7; a source is in use while a Saturn sub-slot names it. The
+    // three oscillators' amplitude slots give each case up to three assignments of its own.
+    // The sound's own assignments first go, so only the cases' count.
+    for (Saturn* slot : instrument->engine->saturnSlots())
+        slot->clearSlots();
+    Saturn* amps[] = {&instrument->engine->oscillatorAmpSlot(0), &instrument->engine->oscillatorAmpSlot(1),
+                      &instrument->engine->oscillatorAmpSlot(2)};
+    auto assign = [&](const std::vector<int32_t>& sources) {
+        for (size_t i = 0; i < std::size(amps); ++i)
+            amps[i]->setSlotSource(0, i < sources.size() ? sources[i] : -1);
+    };
     struct Case {
         int32_t page;
-        std::vector<int32_t> filled; // pages with content
+        std::vector<int32_t> sources; // assigned to sub-slots
         int32_t kept;
     };
-    const Case cases[] = {{9, {9}, 9}, {9, {11, 12}, 11}, {9, {}, 6}, {13, {6, 13}, 13}, {4, {7}, 7}};
+    const Case cases[] = {
+        {9, {3}, 9},          // envelope 4 is in use
+        {9, {5, 6}, 11},      // the first used page
+        {9, {}, 6},           // nothing in use
+        {13, {0, 7}, 13},     // motion slot 8
+        {4, {1}, 7},          // a tab page is no modulator page
+        {10, {13, 21, 2}, 8}, // macros and key tracking have no page
+        {12, {6, 6, 6}, 12},  // three uses count as one page
+    };
     manager->viewMode = HalvionFormManager::compactView;
     for (const Case& c : cases) {
-        std::fill(std::begin(instrument->compactPageContentCounts),
-                  std::end(instrument->compactPageContentCounts), 0);
-        for (int32_t p : c.filled)
-            instrument->compactPageContentCounts[p - 6] = 2;
+        SCOPED_TRACE(c.page);
+        assign(c.sources);
         instrument->selectedModulationPage = c.page;
         manager->selectPage();
-        EXPECT_EQ(instrument->selectedModulationPage, c.kept) << c.page;
+        EXPECT_EQ(instrument->selectedModulationPage, c.kept);
         EXPECT_TRUE(manager->compactHeader.shown);
     }
+
+    // A change of the slots reaches the page at the next tick: the shown envelope's last use goes.
+    assign({2});
+    instrument->selectedModulationPage = 8;
+    manager->selectPage();
+    ASSERT_EQ(instrument->selectedModulationPage, 8);
+    assign({4});
+    UIA::EventData tick;
+    manager->onTimerTick(&tick);
+    EXPECT_EQ(instrument->selectedModulationPage, 10);
+
     // In the normal view the page is left alone.
+    assign({});
     manager->viewMode = HalvionFormManager::normalView;
     instrument->selectedModulationPage = 9;
     manager->ensureCompactPage();
@@ -259,6 +288,45 @@ TEST_F(FormManager, TheHoverLabelFollowsTheDraggedSourceAndShowsTheHoverValue) {
     manager->hoverValue = -1.0f;
     move(40, 30);
     EXPECT_FALSE(manager->hoverLabelShown);
+}
+
+TEST_F(FormManager, TheValueReadoutShowsEachValueAtOnceBesideThePointer) {
+    UIA::MouseEventData mouse;
+    mouse.x = 60;
+    mouse.y = 40;
+    manager->handleEvent(UIA::EventId::mouseMove, &mouse);
+    ZGL::LabelControl& label = *manager->hoverLabel;
+    ASSERT_FALSE(manager->hoverLabelShown);
+    struct Case {
+        float value;
+        const char* shown; // null: hidden
+    };
+    // 12 x a stepper value of 0.3 snapped to twelfths, 12 x 0.3 unsnapped, values a hundredth apart
+    // that read apart, the ends of the range, and -1.
+    const Case cases[] = {{12.0f * (4.0f / 12.0f), "4.00"},
+                          {3.6f, "3.60"},
+                          {3.604f, "3.60"},
+                          {3.606f, "3.61"},
+                          {-1.0f, nullptr},
+                          {0.0f, "0.00"},
+                          {12.0f, "12.00"},
+                          {-1.0f, nullptr}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        manager->valueReadout(c.value);
+        EXPECT_EQ(manager->hoverLabelShown, c.shown != nullptr);
+        EXPECT_EQ(manager->overlay.shown, c.shown != nullptr);
+        if (c.shown == nullptr) {
+            EXPECT_EQ(manager->shownOverlayControl, nullptr);
+            continue;
+        }
+        EXPECT_EQ(manager->shownOverlayControl, &label);
+        EXPECT_EQ(label.item.text, c.shown);
+        EXPECT_NE(label.textFont(), nullptr);
+        // Beside the pointer last seen, without waiting for it to move.
+        EXPECT_EQ(label.rect.left, 70);
+        EXPECT_EQ(label.rect.top, 48);
+    }
 }
 
 TEST_F(FormManager, TheCompactToolBarFollowsAndSetsTheMasterVolume) {

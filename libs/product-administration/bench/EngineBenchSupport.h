@@ -35,6 +35,8 @@ public:
         std::filesystem::create_directories(infos);
         std::filesystem::create_directories(folder / "Public" / "OV Resources");
         const auto machine = OV::PLATFORM::RegistryStore::forHive(OV::PLATFORM::RegistryHive::Machine);
+        // One commit for the 3,000 values: the set-up is no part of what is measured.
+        OV::PLATFORM::RegistryWriteGroup writes(machine);
         for (int i = 0; i < products; ++i) {
             const std::string key = fmt::format("BenchLib{:04}", i);
             std::ofstream(infos / (key + ".xml")) << fmt::format(
@@ -49,6 +51,7 @@ public:
             machine->setValue(path, "ContentDir", kRegSz, utf16z((folder / "content" / key).string()));
             machine->setValue(path, "ContentVersion", kRegSz, utf16z("1.0.0"));
         }
+        if (writes.commit() != OV::PLATFORM::RegistryStatus::Ok) std::abort();
     }
     ~Machine() {
         for (const auto& [name, sub] : kFolders)

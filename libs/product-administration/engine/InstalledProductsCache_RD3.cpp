@@ -17,7 +17,10 @@
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace OV::RD3 {
 
@@ -54,6 +57,13 @@ public:
 private:
     GP::FileStorage storage;
 };
+
+// The records this thread's write group gathered, by product key, in the order they were first written.
+struct GatheredRecords {
+    std::vector<std::string> keys;
+    std::map<std::string, PLATFORM::PreparedFile> files;
+};
+thread_local GatheredRecords* gathered = nullptr;
 
 bool entryExists(const fs::path& file) {
     std::error_code error;
@@ -100,6 +110,52 @@ InstalledProductsCache::InstalledProductsCache(KeyExists exists, ReadValue read,
     if (!fs::exists(fs::symlink_status(folder))) fs::create_directories(folder);
 }
 
+InstalledProductsCache::WriteGroup::WriteGroup() {
+    if (gathered != nullptr) return;
+    gathered = new GatheredRecords;
+    owner = true;
+}
+
+InstalledProductsCache::WriteGroup::~WriteGroup() {
+    finish();
+}
+
+size_t InstalledProductsCache::WriteGroup::finish() {
+    if (!owner) return 0;
+    owner = false;
+    std::unique_ptr<GatheredRecords> records(gathered);
+    gathered = nullptr;
+    std::vector<PLATFORM::PreparedFile> files;
+    files.reserve(records->keys.size());
+    for (const std::string& key : records->keys)
+        files.push_back(std::move(records->files[key]));
+    PLATFORM::syncPreparedFiles(files);
+    size_t failed = 0;
+    for (size_t i = 0; i < files.size(); ++i) {
+        try {
+            ProductLock lock(records->keys[i]);
+            if (PLATFORM::placePreparedFile(files[i]).ok) continue;
+        } catch (const std::exception& error) {
+            PLATFORM::discardPreparedFile(files[i]);
+            files[i].result.failure = error.what();
+        }
+        std::cerr << files[i].result.failure << '\n';
+        ++failed;
+    }
+    std::string failure;
+    if (!files.empty() && !PLATFORM::syncFolder(cacheFolder(), failure)) std::cerr << failure << '\n';
+    return failed;
+}
+
+fs::path InstalledProductsCache::currentFile(const std::string& productKey) {
+    if (gathered != nullptr) {
+        const auto found = gathered->files.find(productKey);
+        if (found != gathered->files.end() && !found->second.temporary.empty())
+            return found->second.temporary;
+    }
+    return cacheFile(productKey);
+}
+
 InstalledProductsCache InstalledProductsCache::standard() {
     return InstalledProductsCache(registryKeyExists, readRegistryString, patchUninstallString);
 }
@@ -133,8 +189,8 @@ bool InstalledProductsCache::readRegistryValues(const std::string& productKey, I
 
 InstallInfo InstalledProductsCache::readInstallInfo(const std::string& productKey) {
     try {
-        const fs::path file = cacheFile(productKey);
-        if (file.empty()) return InstallInfo::withStatus(3);
+        if (cacheFile(productKey).empty()) return InstallInfo::withStatus(3);
+        const fs::path file = currentFile(productKey);
         if (entryExists(file)) {
             InstallInfo info;
             ProductLock lock(productKey);
@@ -168,9 +224,9 @@ int32_t InstalledProductsCache::writeInstallInfo(const std::string& productKey, 
 int32_t InstalledProductsCache::updateInstallInfo(const std::string& productKey,
                                                   const std::function<void(InstallInfo&)>& change) {
     try {
-        const fs::path file = cacheFile(productKey);
-        if (file.empty()) throw std::runtime_error("not a plain file name: " + productKey);
+        if (cacheFile(productKey).empty()) throw std::runtime_error("not a plain file name: " + productKey);
         ProductLock lock(productKey);
+        const fs::path file = currentFile(productKey);
         InstallInfo info;
         if (entryExists(file)) {
             try {
@@ -206,6 +262,17 @@ void InstalledProductsCache::writeLocked(const std::string& productKey, const In
     folder(kInstallVST64Dir, info.installVST64Dir);
     const std::string text = document.dump() + "\n";
 
+    if (gathered != nullptr) {
+        PLATFORM::PreparedFile prepared = PLATFORM::prepareFile(file, text);
+        if (!prepared.result.ok) throw std::runtime_error(prepared.result.failure);
+        const auto [at, added] = gathered->files.try_emplace(productKey);
+        if (added)
+            gathered->keys.push_back(productKey);
+        else
+            PLATFORM::discardPreparedFile(at->second);
+        at->second = std::move(prepared);
+        return;
+    }
     // A reader never sees half a record, and a failed write leaves the old record.
     const auto replaced = PLATFORM::replaceFile(file, text);
     if (!replaced.ok) throw std::runtime_error(replaced.failure);

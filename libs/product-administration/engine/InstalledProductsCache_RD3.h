@@ -71,10 +71,34 @@ public:
     // The first 8 hexadecimal digits of the key's SHA-1, then ".lock": the name of its lock file.
     static std::string lockName(const std::string& productKey);
 
+    // While a group lives on a thread, the cache files that thread writes are gathered, so that a scan of
+    // many products waits for the disk a few times instead of twice per product: each record is written
+    // beside its file at once (under its product's lock; this thread's reads find it there), and at the end
+    // all are made durable side by side, put in place each under its product's lock again, and the folder
+    // synced once. A crash before the end leaves the files as they were; a record that cannot be put in
+    // place is told on stderr and read from the registry again next time. Groups do not nest: an inner
+    // one gathers nothing of its own.
+    class WriteGroup {
+    public:
+        WriteGroup();
+        ~WriteGroup();
+        WriteGroup(const WriteGroup&) = delete;
+        WriteGroup& operator=(const WriteGroup&) = delete;
+        // Puts the gathered records in place; the group gathers nothing afterwards. The number that
+        // could not be.
+        size_t finish();
+
+    private:
+        friend class InstalledProductsCache;
+        bool owner = false;
+    };
+
 private:
     // The registry's five values of the key; false when the key does not exist.
     bool readRegistryValues(const std::string& productKey, InstallInfo& info);
     void writeLocked(const std::string& productKey, const InstallInfo& info);
+    // The file holding the product's record for this thread: its gathered record, else its cache file.
+    static std::filesystem::path currentFile(const std::string& productKey);
 
     KeyExists keyExists;
     ReadValue readValue;

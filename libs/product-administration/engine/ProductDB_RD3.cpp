@@ -4,6 +4,7 @@
 
 #include "product-administration/client/ProgressData_PA.h"
 #include "product-administration/engine/EngineDB_RD3.h"
+#include "product-administration/engine/InstalledProductsCache_RD3.h"
 #include "product-administration/engine/UnitTestMode_RD3.h"
 #include "product-administration/productinfo/ProductInfoDB_RD3.h"
 
@@ -368,6 +369,8 @@ void ProductDB::scanInstalledProducts(const VST3BundleMap& context, const Progre
     log("ProductDB::scanInstalledProducts", LogStep);
     const std::vector<ProductInfo*> infos =
         productInfoDB ? productInfoDB->productInfosByInternalName() : std::vector<ProductInfo*>();
+    // The cache records of every product met anew are gathered and put in place together after the loop.
+    InstalledProductsCache::WriteGroup cacheWrites;
     for (size_t i = 0; i < infos.size(); ++i) {
         if (stopRequested && stopRequested()) return;
         detectProduct(infos[i], context);
@@ -378,6 +381,7 @@ void ProductDB::scanInstalledProducts(const VST3BundleMap& context, const Progre
             progress(infos[i]->getName(), data);
         }
     }
+    cacheWrites.finish();
     assignBundleMembers();
     auto& index = products.get<ByUPID>();
     for (const ProductPtr& product : index)

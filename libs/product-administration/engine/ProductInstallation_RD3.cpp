@@ -9,6 +9,7 @@
 
 #include "abFramework/MakerRegistryKey_AB.h"
 #include "gp/FilePath_GP.h"
+#include "platform/registry/RegistryStore.h"
 
 #include <fmt/format.h>
 
@@ -325,16 +326,24 @@ int Product::registerContent(const fs::path& containerPath, const GP::Version& v
         }))
         return 22;
     if (!openProductKey(machineKey, kMachineCreate)) return 22;
-    if (!machineKey.writeString("ContentDir", GP::fromPathString(folder)) ||
-        !machineKey.writeString("ContentVersion", version.toText(3)))
-        return 22;
-    machineKeyWritable = true;
-    if (m_pHint != nullptr) {
-        for (const auto& [name, value] : m_pHint->productSpecificValues.values) {
-            if (const auto* text = std::get_if<std::string>(&value))
-                machineKey.writeString(name, *text);
-            else if (const auto* number = std::get_if<int32_t>(&value))
-                machineKey.writeInt(name, static_cast<uint32_t>(*number));
+    {
+        // The product's values reach the disk together, in one commit of the machine hive.
+        PLATFORM::RegistryWriteGroup writes(PLATFORM::RegistryHive::Machine);
+        if (!machineKey.writeString("ContentDir", GP::fromPathString(folder)) ||
+            !machineKey.writeString("ContentVersion", version.toText(3)))
+            return 22;
+        machineKeyWritable = true;
+        if (m_pHint != nullptr) {
+            for (const auto& [name, value] : m_pHint->productSpecificValues.values) {
+                if (const auto* text = std::get_if<std::string>(&value))
+                    machineKey.writeString(name, *text);
+                else if (const auto* number = std::get_if<int32_t>(&value))
+                    machineKey.writeInt(name, static_cast<uint32_t>(*number));
+            }
+        }
+        if (writes.commit() != PLATFORM::RegistryStatus::Ok) {
+            log("Could not write value to system registry " + registryKey, LogError);
+            return 22;
         }
     }
     scanInstallationInfo(machineKey, VST3BundleMap());

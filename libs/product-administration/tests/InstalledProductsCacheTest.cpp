@@ -6,6 +6,7 @@
 #include "gp/FileStorage_GP.h"
 
 #include <gtest/gtest.h>
+#include <thread>
 
 #include <chrono>
 #include <csignal>
@@ -108,6 +109,47 @@ TEST_F(InstalledProductsCacheTest, RegistryValuesBecomeACompactSortedFile) {
     info = cache.readInstallInfo("PaApp");
     ASSERT_TRUE(info.installDir);
     EXPECT_EQ(*info.installDir, fs::path("/opt/app"));
+}
+
+TEST_F(InstalledProductsCacheTest, AWriteGroupPutsItsRecordsInPlaceTogetherAtItsEnd) {
+    InstalledProductsCache cache = InstalledProductsCache::standard();
+    const char* const keys[] = {"PaOne", "PaTwo", "PaThree"};
+    for (const char* key : keys)
+        putText(RegistryHive::Machine, makerKey(key), "ContentDir", std::string("/content/") + key);
+    writeFile(cacheFile("PaThree"), "{\"ContentDir\":\"/old\"}\n");
+    std::thread other;
+    std::string seenByOther;
+    {
+        InstalledProductsCache::WriteGroup group;
+        for (const char* key : {"PaOne", "PaTwo"}) {
+            const InstallInfo info = cache.readInstallInfo(key);
+            EXPECT_EQ(info.status, 0) << key;
+            EXPECT_FALSE(fs::exists(cacheFile(key))) << "gathered, not yet in place: " << key;
+            // This thread reads what it gathered, and its change is gathered over it.
+            EXPECT_EQ(cache.readInstallInfo(key).contentDir, fs::path(std::string("/content/") + key));
+        }
+        EXPECT_EQ(cache.updateInstallInfo("PaThree", [](InstallInfo& info) { info.installDir = "/app"; }), 0);
+        EXPECT_EQ(cache.updateInstallInfo("PaTwo", [](InstallInfo& info) { info.installDir = "/two"; }), 0);
+        EXPECT_EQ(fileText(cacheFile("PaThree")), "{\"ContentDir\":\"/old\"}\n");
+        // Another thread gathers nothing: it finds the old record.
+        other = std::thread([&] { seenByOther = cache.readInstallInfo("PaThree").contentDir->string(); });
+        other.join();
+        InstalledProductsCache::WriteGroup inner;
+        EXPECT_EQ(inner.finish(), 0u) << "an inner group has nothing of its own";
+        EXPECT_FALSE(fs::exists(cacheFile("PaOne")));
+        EXPECT_EQ(group.finish(), 0u);
+    }
+    EXPECT_EQ(seenByOther, "/old");
+    EXPECT_EQ(fileText(cacheFile("PaOne")), "{\"ContentDir\":\"/content/PaOne\"}\n");
+    EXPECT_EQ(fileText(cacheFile("PaTwo")), "{\"ContentDir\":\"/content/PaTwo\",\"InstallDir\":\"/two\"}\n");
+    EXPECT_EQ(fileText(cacheFile("PaThree")), "{\"ContentDir\":\"/old\",\"InstallDir\":\"/app\"}\n");
+    for (const char* key : keys)
+        EXPECT_EQ(pythonJsonCheck(cacheFile(key)).substr(0, 5), "True ") << key;
+    // No new file is left beside the records.
+    size_t temporaries = 0;
+    for (const auto& entry : fs::directory_iterator(InstalledProductsCache::cacheFolder()))
+        if (entry.path().extension() == ".tmp") ++temporaries;
+    EXPECT_EQ(temporaries, 0u);
 }
 
 TEST_F(InstalledProductsCacheTest, NoValuesGiveTwoAndNoFile) {

@@ -238,6 +238,14 @@ bool BrowserForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) 
         }
         if (modeApplyPending && shown) {
             modeApplyPending = false;
+            // A stored view other than a search starts from the content root: the folder the tree
+            // listed, and its rows, are left behind.
+            if (layout.view != 1 && layout.view != 2 && treeForm != nullptr &&
+                !treeForm->listedFolder.empty()) {
+                resultList().clearRows();
+                lastFoundRow = -1;
+                treeForm->listFolder({}, false);
+            }
             setBrowseMode(layout.view);
         }
     }
@@ -544,7 +552,8 @@ void BrowserForm::setBrowseMode(int32_t mode) {
     list->clearRows();
     lastFoundRow = -1;
     PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
-    if (mode == 0 && database != nullptr) database->setBusy();
+    // Folder browsing reads file metadata itself: the background scan pauses until a search mode.
+    if (database != nullptr) database->setBusy(mode == 0);
     if (searchPage != nullptr && searchPage->ready)
         searchPage->showPage(mode == 0 ? TreeForm::formId : SearchEasyForm::formId);
     setBrowserMode(*this);

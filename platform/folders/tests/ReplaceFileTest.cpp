@@ -269,3 +269,55 @@ TEST(ReplaceFile, NothingIsLeftBesideTheTargetAfterKilledWriters) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(ReplaceFile, PreparedFilesReachTheirTargetsOnlyWhenPlacedAndShareTheirSyncs) {
+    OV::TESTING::TempFolder folder("replace-many");
+    using OV::PLATFORM::PreparedFile;
+    struct Case {
+        std::string name;
+        const char* before; // null: no file; "/": a folder in the way
+        bool placed;
+    };
+    // More than one worker's share, so the syncs run side by side.
+    std::vector<Case> cases = {{"kept.json", "old", true}, {"folder.json", "/", false}};
+    for (int i = 0; i < 40; ++i)
+        cases.push_back({"new" + std::to_string(i) + ".json", nullptr, true});
+    const fs::path root = folder.path();
+    std::vector<PreparedFile> files;
+    for (const Case& c : cases) {
+        if (c.before != nullptr && std::string(c.before) == "/")
+            fs::create_directory(root / c.name);
+        else if (c.before != nullptr)
+            write(root / c.name, c.before);
+        files.push_back(OV::PLATFORM::prepareFile(root / c.name, "new " + c.name));
+    }
+    fs::permissions(root / "kept.json", fs::perms(0640));
+    // Prepared, nothing is in place yet.
+    EXPECT_EQ(contents(root / "kept.json"), "old");
+    EXPECT_FALSE(fs::exists(root / "new0.json"));
+    OV::PLATFORM::syncPreparedFiles(files);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        EXPECT_EQ(OV::PLATFORM::placePreparedFile(files[i]).ok, cases[i].placed);
+        EXPECT_TRUE(files[i].temporary.empty());
+        if (cases[i].placed) {
+            EXPECT_EQ(contents(root / cases[i].name), "new " + cases[i].name);
+        }
+    }
+    EXPECT_FALSE(files[1].result.failure.empty());
+    EXPECT_TRUE(fs::is_directory(root / "folder.json"));
+    std::string failure;
+    EXPECT_TRUE(OV::PLATFORM::syncFolder(root, failure)) << failure;
+    // A file not placed is discarded; nothing is left beside the targets.
+    PreparedFile dropped = OV::PLATFORM::prepareFile(root / "dropped.json", "x");
+    OV::PLATFORM::discardPreparedFile(dropped);
+    EXPECT_FALSE(fs::exists(root / "dropped.json"));
+    size_t entries = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(root))
+        ++entries;
+    EXPECT_EQ(entries, cases.size());
+}
+
+} // namespace

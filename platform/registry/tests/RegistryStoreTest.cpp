@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -570,3 +572,82 @@ TEST_F(RegistryStoreTest, ADamagedStoreThatMayNotBeReplacedIsLeftAloneAndNotWrit
 }
 
 } // namespace
+
+namespace {
+
+// The value names of a key as another process sees the file: only what was committed.
+std::string committedNames(const fs::path& file) {
+    return sqliteTool(file, "SELECT group_concat(name, ',') FROM (SELECT name FROM vals ORDER BY id);");
+}
+
+} // namespace
+
+TEST_F(RegistryStoreTest, AWriteGroupCommitsItsWritesOnceAndEachStaysWholeOnItsOwn) {
+    auto store = RegistryStore::open(machineFile);
+    ASSERT_EQ(store->createKey("Software\\Orvalis\\Bench"), RegistryStatus::Ok);
+    const fs::path file = machineFile;
+    {
+        RegistryWriteGroup group(store);
+        ASSERT_TRUE(group.isGathering());
+        struct Write {
+            const char* key;
+            const char* name;
+            RegistryStatus status;
+        };
+        // A write to a key that is not there fails alone; the writes around it stand.
+        const Write writes[] = {{"Software\\Orvalis\\Bench", "ContentDir", RegistryStatus::Ok},
+                                {"Software\\Orvalis\\Missing", "ContentDir", RegistryStatus::NotFound},
+                                {"Software\\Orvalis\\Bench", "ContentVersion", RegistryStatus::Ok},
+                                {"Software\\Orvalis\\Bench", "", RegistryStatus::Ok}};
+        for (const Write& w : writes)
+            EXPECT_EQ(store->setValue(w.key, w.name, REG_SZ, bytes({'a', 0})), w.status) << w.name;
+        // The group's thread reads what it wrote; other processes see none of it until the commit.
+        RegistryValue value;
+        EXPECT_EQ(store->queryValue("software\\orvalis\\bench", "contentversion", value), RegistryStatus::Ok);
+        EXPECT_EQ(store->createKey("Software\\Orvalis\\Bench\\Sub"), RegistryStatus::Ok);
+        EXPECT_EQ(store->keyExists("Software\\Orvalis\\Bench\\Sub"), RegistryStatus::Ok);
+        EXPECT_EQ(committedNames(file), "\n");
+        {
+            // A nested group leaves the commit to the outer one.
+            RegistryWriteGroup inner(store);
+            EXPECT_TRUE(inner.isGathering());
+            EXPECT_EQ(store->deleteValue("Software\\Orvalis\\Bench", ""), RegistryStatus::Ok);
+            EXPECT_EQ(inner.commit(), RegistryStatus::Ok);
+        }
+        EXPECT_EQ(committedNames(file), "\n");
+        EXPECT_EQ(group.commit(), RegistryStatus::Ok);
+        EXPECT_EQ(committedNames(file), "ContentDir,ContentVersion\n");
+        EXPECT_EQ(group.commit(), RegistryStatus::Ok) << "once ended, a group stays ended";
+    }
+    EXPECT_EQ(sqliteTool(file, "SELECT count(*) FROM keys WHERE name = 'Sub';"), "1\n");
+}
+
+TEST_F(RegistryStoreTest, OtherThreadsWriteAfterTheGroupAndAStoreThatCannotBeWrittenFormsNone) {
+    auto store = RegistryStore::open(machineFile);
+    ASSERT_EQ(store->createKey("Software\\Orvalis"), RegistryStatus::Ok);
+    std::atomic<bool> written{false};
+    std::thread other;
+    {
+        RegistryWriteGroup group(store);
+        ASSERT_EQ(store->setValue("Software\\Orvalis", "First", REG_SZ, bytes({'1', 0})), RegistryStatus::Ok);
+        other = std::thread([&] {
+            written =
+                store->setValue("Software\\Orvalis", "Second", REG_SZ, bytes({'2', 0})) == RegistryStatus::Ok;
+        });
+        // The other thread waits for the group; it could only write into the group's transaction.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        EXPECT_FALSE(written.load());
+    }
+    other.join();
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(committedNames(machineFile), "First,Second\n");
+
+    auto readOnly = RegistryStore::open(machineFile, false);
+    RegistryWriteGroup none(readOnly);
+    EXPECT_FALSE(none.isGathering());
+    EXPECT_EQ(readOnly->setValue("Software\\Orvalis", "Third", REG_SZ, bytes({'3', 0})),
+              RegistryStatus::AccessDenied);
+    EXPECT_EQ(none.commit(), RegistryStatus::Ok);
+    RegistryWriteGroup empty(nullptr);
+    EXPECT_FALSE(empty.isGathering());
+}

@@ -61,6 +61,7 @@ struct Rig {
         timers = std::make_unique<OV::UIA::EventTimerManager>(std::make_unique<QuietBridge>(),
                                                               [] { return int64_t{0}; });
         ready = HalvionInstrument::staticInitAudio().get();
+        buildWavetableOrder();
         instrument = std::make_unique<HalvionInstrument>(&host);
         ready = ready && instrument->init();
         auto block = std::make_unique<OV::AB::AudioBlock>();

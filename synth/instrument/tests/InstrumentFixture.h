@@ -52,6 +52,8 @@ class HalvionInstrumentFixture : public OV::SND::TESTS::InstrumentFixture {
 protected:
     static void SetUpTestSuite() {
         ASSERT_TRUE(loadStaticTables(buildShareFolder() / "Orvalis" / "Halvion"));
+        // As the program's start builds it: the wavetable parameters select through this order.
+        buildWavetableOrder();
     }
 
     void SetUp() override {

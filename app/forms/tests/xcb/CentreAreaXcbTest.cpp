@@ -1,11 +1,13 @@
 // The centre area in the main window, as a musician uses it: a new sound opens on envelope 1's page, a
 // click on a tab of the centre's tab bar shows that page below it (the key-tracking page in its pitch or
 // filter view, the pitch page), each page on the screen looks as its record says, and a knob of the pitch
-// page dragged with the mouse changes what the engine plays.
+// page dragged with the mouse changes what the engine plays, and a stepper value dragged with "Snap to
+// Grid" reads in twelfths beside the pointer.
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/StepperMotion_DSP.h"
 #include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
@@ -14,14 +16,21 @@
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/ShapeControls_HALVION.h"
 #include "synth/panels/StackSelectorSubform_HALVION.h"
 #include "synth/panels/StackSubform_HALVION.h"
+#include "synth/panels/StepEditors_HALVION.h"
+#include "synth/panels/StepperSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "testing/editor/EditorScreen.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
 #include <gtest/gtest.h>
 
+#include <fmt/printf.h>
+
+#include <cmath>
 #include <string>
 
 namespace OV::HALVION::TESTS {
@@ -120,6 +129,56 @@ TEST_F(CentreAreaXcb, AMotionPageShowsItsSlotsTypeAndARightClickDropsAPickedSour
     EXPECT_TRUE(waitUntil([&] { return instrument->pickedModulationSource == -1; }, 2000));
     settle(100);
     EXPECT_EQ(stack.currentPage->formId, StackSubform::pageFormIds[StackSubform::stepper]);
+}
+
+TEST_F(CentreAreaXcb, ASteppersValueDraggedWithSnapReadsBesideThePointerInTwelfths) {
+    ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
+    ASSERT_NE(openWindow(), nullptr);
+    HalvionMainForm& main = forms().mainForm;
+    auto* area = dynamic_cast<CenterSubform*>(main.children[HalvionMainForm::centre]);
+    ASSERT_TRUE(area != nullptr && area->stack != nullptr);
+    StackSubform& stack = *area->stack;
+    instrument->engine->setMotionSlotType(0, MotionType::stepper, 1);
+    render(1);
+    instrument->setSelectedModulationPage(10);
+    area->refresh(CenterSubform::refreshPage);
+    settle(200);
+    auto& page = static_cast<StepperSubform&>(stack.page(StackSubform::stepper));
+    ASSERT_EQ(stack.currentPage, &page);
+    ASSERT_NE(page.editor, nullptr);
+    StepperShapeSubform& frame = *page.editor;
+    frame.snapToGrid = true;
+    auto& element = *static_cast<StepperElementSubform*>(frame.elements[5]);
+    ASSERT_NE(element.amount, nullptr);
+    ZGL::LabelControl& label = *forms().hoverLabel;
+
+    // The stepper's edge case, through the element in the editor: 0.3 snaps to 4/12 and reads "4.00".
+    UIA::MouseEventData record;
+    record.buttonOrDelta = 1;
+    record.actionOrVertical = 1;
+    element.amount->changeValue(0.3f, static_cast<int32_t>(UIA::EventId::mouseButton), &record);
+    EXPECT_FLOAT_EQ(instrument->engine->stepperMotion(0).stepValue[5].load(), 4.0f / 12.0f);
+    EXPECT_TRUE(forms().hoverLabelShown);
+    EXPECT_EQ(label.item.text, "4.00");
+    frame.endDrag();
+    EXPECT_FALSE(forms().hoverLabelShown);
+
+    // A drag with the mouse: the read-out follows the snapped value beside the pointer and goes with the
+    // release.
+    const GP::Rect r = inFrame(element, element.amount->rect);
+    const int32_t x = (r.left + r.right) / 2, height = r.bottom - r.top;
+    press(toScreen({x, r.top + height / 2}));
+    moveTo(toScreen({x, r.top + height * 7 / 10}));
+    settle(100);
+    ASSERT_TRUE(forms().hoverLabelShown);
+    const float stored = instrument->engine->stepperMotion(0).stepValue[5].load();
+    EXPECT_FLOAT_EQ(stored * 12.0f, std::round(stored * 12.0f)) << "snapped to twelfths";
+    EXPECT_EQ(label.item.text, fmt::sprintf("%.2f", 12.0f * stored));
+    EXPECT_EQ(label.rect.left, x + 10 - forms().overlayOrigin.x);
+    const QImage dragged = grab();
+    TESTING::keep(dragged, "centre-area/stepper-readout-100");
+    release(toScreen({x, r.top + height * 7 / 10}));
+    EXPECT_TRUE(waitUntil([&] { return !forms().hoverLabelShown; }, 2000));
 }
 
 } // namespace

@@ -431,6 +431,52 @@ TEST_F(BrowserFormLayoutXcb, TheModeSwitchGoesBetweenFoldersAndSearch) {
     EXPECT_EQ(form->getBrowseMode(), 1);
 }
 
+TEST_F(BrowserFormLayoutXcb, FolderBrowsingHoldsTheScanAndTheSearchModesLetItGo) {
+    openBrowser(1);
+    PresetManagerDB* database = instrument->getDatabase();
+    ASSERT_NE(database, nullptr);
+    struct Case {
+        int32_t mode;
+        bool busy;
+    };
+    // Modes 3 to 5 are no browse modes: the flag stays as the last real mode left it.
+    const Case cases[] = {{0, true}, {1, false}, {0, true}, {4, true}, {2, false}, {5, false}, {0, true}};
+    for (const Case& c : cases) {
+        form->setBrowseMode(c.mode);
+        EXPECT_EQ(database->isBusy(), c.busy) << "mode " << c.mode;
+    }
+}
+
+TEST_F(BrowserFormLayoutXcb, TheStoredViewAppliedAtATickStartsFromTheContentRoot) {
+    const std::filesystem::path bass = saveSound("Bass", 0.3f);
+    struct Case {
+        int32_t storedView;
+        // What the list holds after the tick: the folder listed anew, or nothing (no browse mode).
+        size_t rows;
+        bool folderForgotten;
+    };
+    const Case cases[] = {{0, 1, false}, {4, 0, true}, {3, 0, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.storedView);
+        openBrowser(0, "My Halvion/");
+        showBrowser();
+        ASSERT_NE(form->treeForm, nullptr);
+        ASSERT_FALSE(form->treeForm->listedFolder.empty());
+        ASSERT_EQ(form->resultList().rowCount(), 1);
+        form->layout.view = c.storedView;
+        form->modeApplyPending = true;
+        shown->tick();
+        EXPECT_FALSE(form->modeApplyPending);
+        EXPECT_EQ(static_cast<size_t>(form->resultList().rowCount()), c.rows);
+        EXPECT_EQ(form->treeForm->listedFolder.empty(), c.folderForgotten);
+        if (c.rows == 1) {
+            std::filesystem::path path;
+            ASSERT_TRUE(form->resultList().getItemPath(0, path));
+            EXPECT_EQ(path, bass);
+        }
+    }
+}
+
 TEST_F(BrowserFormLayoutXcb, TheFormWithTheProgramListLooksAsItsRecordSays) {
     HALVION::HalvionAppModule::applyBrowserSettings();
     saveSound("Bass", 0.3f);
