@@ -71,7 +71,7 @@ void GlobalControlVector::slowStep() {
         for (int32_t lane = 0; lane < 4; ++lane) {
             const float target = e.target[lane].load();
             const float inc = (target - e.value[lane]) * fraction.lane(lane);
-            if (inc * inc < 1e-15f) {
+            if (RampVector::arrived(target, e.value[lane], inc)) {
                 e.value[lane] = target;
                 e.increment[lane] = 0.0f;
             } else {
@@ -127,7 +127,7 @@ void GainSmoother::slowStep() {
             for (int32_t lane = 0; lane < 4; ++lane) {
                 target[lane] = e.target[lane].load();
                 inc[lane] = (target[lane] - value[lane]) * fraction.lane(lane);
-                if (inc[lane] * inc[lane] < 1e-15f) {
+                if (RampVector::arrived(target[lane], value[lane], inc[lane])) {
                     value[lane] = target[lane];
                     inc[lane] = 0.0f;
                 } else {
