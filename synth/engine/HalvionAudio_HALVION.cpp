@@ -211,8 +211,10 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), cl
     }
     noiseOsc.attachLanes(
         LaneView<NoiseOsc::LaneGroup>(&chain.groups[0].noise, sizeof(VoiceGroup), VoiceChain::groupCount));
-    feedbackSaturator.attachLanes(LaneView<OV::DSP::Float4>(&chain.groups[0].saturatorMemory,
-                                                            sizeof(VoiceGroup), VoiceChain::groupCount));
+    feedbackSaturator.attachLanes(
+        LaneView<OV::DSP::Float4>(&chain.groups[0].saturatorMemory, sizeof(VoiceGroup),
+                                  VoiceChain::groupCount),
+        LaneView<OV::DSP::Float4>(&chain.groups[0].feedbackDc, sizeof(VoiceGroup), VoiceChain::groupCount));
     // The master effects write the kernels' parameters and clear the kernels' memories there too.
     for (int32_t n = 0; n < 2; ++n)
         masterEffects[n].attachKernel(&chain.masterEffects[n], &chain.masterEffectStates[n]);
