@@ -731,6 +731,10 @@ void HalvionAudio::reset() {
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    // The routing gains and the master volume are on their targets again: a value a runaway made
+    // non-finite would otherwise silence every later note (their ramps only restart on an edit).
+    for (int32_t lane = 0; lane < gainLaneCount; ++lane)
+        gainSmoother.snap(lane, gainSmoother.target(lane));
     wavetableOsc.reset();
     noiseOsc.reset();
     voiceFilters.reset();
