@@ -23,16 +23,19 @@ using P = ParameterId;
 // modulation oscillator, filters and their routing mix, inserts, master effects, the output stage and
 // the equalizer. (Type menus, switches and the modulation sources' own controls are not here.)
 constexpr P sectionControls[] = {
-    P::osc1Pitch,        P::osc1Position,     P::osc1Param2,       P::osc1Amp,          P::osc2Pitch,
-    P::osc2Position,     P::osc2Param2,       P::osc2Amp,          P::osc3Pitch,        P::osc3Position,
-    P::osc3Param2,       P::osc3Amp,          P::noiseColor,       P::noiseAmp,         P::feedbackAmp,
-    P::modOscPitch,      P::modOscRingMod,    P::modOscPhase,      P::modOscPosition,   P::modOscFilterFm,
-    P::filter1Cutoff,    P::filter1Bandwidth, P::filter1Resonance, P::filter2Cutoff,    P::filter2Bandwidth,
-    P::filter2Resonance, P::serialParallel,   P::insert1DryWet,    P::insert1Param2,    P::insert2DryWet,
-    P::insert2Param2,    P::masterFx1DryWet,  P::masterFx1Param2,  P::masterFx1Param3,  P::masterFx1Param4,
-    P::masterFx2DryWet,  P::masterFx2Param2,  P::masterFx2Param3,  P::masterFx2Param4,  P::filter1OutGain,
-    P::filter2OutGain,   P::filterCrossfade,  P::bypassGain,       P::pan,              P::masterVolume,
-    P::eqLowShelfBoost,  P::eqPeakBoost,      P::eqPeakFrequency,  P::eqHighShelfBoost,
+    P::osc1Pitch,        P::osc1Position,     P::osc1Param2,       P::osc1Amp,
+    P::osc2Pitch,        P::osc2Position,     P::osc2Param2,       P::osc2Amp,
+    P::osc3Pitch,        P::osc3Position,     P::osc3Param2,       P::osc3Amp,
+    P::noiseColor,       P::noiseAmp,         P::feedbackAmp,      P::modOscPitch,
+    P::modOscRingMod,    P::modOscPhase,      P::modOscPosition,   P::modOscFilterFm,
+    P::filter1Cutoff,    P::filter1Bandwidth, P::filter1Resonance, P::filter2Cutoff,
+    P::filter2Bandwidth, P::filter2Resonance, P::serialParallel,   P::insert1DryWet,
+    P::insert1Param2,    P::insert2DryWet,    P::insert2Param2,    P::masterFx1DryWet,
+    P::masterFx1Param2,  P::masterFx1Param3,  P::masterFx1Param4,  P::masterFx2DryWet,
+    P::masterFx2Param2,  P::masterFx2Param3,  P::masterFx2Param4,  P::filter1OutGain,
+    P::filter2OutGain,   P::filterCrossfade,  P::bypassGain,       P::pan,
+    P::masterVolume,     P::eqLowShelfBoost,  P::eqPeakBoost,      P::eqPeakFrequency,
+    P::eqHighShelfBoost,
 };
 // Minimum, maximum and three values between, in the order a drag passes them.
 constexpr float sweepValues[] = {0.0f, 0.25f, 0.5f, 0.75f, 1.0f};
@@ -104,6 +107,19 @@ std::vector<std::filesystem::path> factorySounds() {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, ec))
         if (entry.path().extension() == ".ohsv") sounds.push_back(entry.path());
     std::sort(sounds.begin(), sounds.end());
+    return sounds;
+}
+
+// The sounds swept: all of them, or in a sanitizer build (a minute a sound) every sixth, which still
+// takes every control through the engine's paths under the sanitizers.
+std::vector<std::filesystem::path> sweptSounds() {
+    std::vector<std::filesystem::path> sounds = factorySounds();
+#if defined(__SANITIZE_ADDRESS__)
+    std::vector<std::filesystem::path> some;
+    for (size_t i = 0; i < sounds.size(); i += 6)
+        some.push_back(sounds[i]);
+    sounds.swap(some);
+#endif
     return sounds;
 }
 
@@ -246,8 +262,10 @@ protected:
         where << sound << ", control " << id;
         const Levels after = levels(sound, where.str(), id);
         // (Louder is allowed: what a loud setting sent into a reverb still rings under the note.)
-        EXPECT_GT(after.afterChord, before.afterChord - levelTolerance) << where.str() << ": a note after it is set back";
-        EXPECT_NEAR(after.afterReset, before.afterReset, levelTolerance) << where.str() << ": a note after a reset";
+        EXPECT_GT(after.afterChord, before.afterChord - levelTolerance)
+            << where.str() << ": a note after it is set back";
+        EXPECT_NEAR(after.afterReset, before.afterReset, levelTolerance)
+            << where.str() << ": a note after a reset";
     }
 };
 
@@ -277,7 +295,7 @@ std::string soundName(const ::testing::TestParamInfo<std::filesystem::path>& inf
     return name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Factory, FactorySweepSound, ::testing::ValuesIn(factorySounds()), soundName);
+INSTANTIATE_TEST_SUITE_P(Factory, FactorySweepSound, ::testing::ValuesIn(sweptSounds()), soundName);
 
 } // namespace
 } // namespace OV::HALVION::TESTS
