@@ -247,8 +247,13 @@ void HalvionAudio::onEnvelopeEnded(int32_t envelope, int32_t voice) {
     if (voice < 0 || voice >= voiceCount.load()) return;
     const bool ampOn = ampOff.load() == 0;
     const bool bypassOn = bypassOff.load() == 0;
-    if (envelope == ampGain.slotSource[0].load() || (!ampOn && bypassOn)) voiceState[voice] &= ~1;
-    if (envelope == bypassGain.slotSource[0].load() || (!bypassOn && ampOn)) voiceState[voice] &= ~2;
+    // A path whose slot names no envelope has nothing of its own that ends: it ends with the first
+    // envelope of the voice that does (as a path that is off does), as a legato kill ends it at once.
+    // Otherwise a voice without an amplitude envelope never ends and holds its lane for ever.
+    const int32_t amp = pathEnvelope(ampGain, sources);
+    const int32_t bypass = pathEnvelope(bypassGain, sources);
+    if (envelope == amp || amp < 0 || (!ampOn && bypassOn)) voiceState[voice] &= ~1;
+    if (envelope == bypass || bypass < 0 || (!bypassOn && ampOn)) voiceState[voice] &= ~2;
     if ((voiceState[voice] & 3) == 0) removeVoice(voice);
 }
 

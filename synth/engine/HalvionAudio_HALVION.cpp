@@ -71,7 +71,7 @@ void GlobalControlVector::slowStep() {
         for (int32_t lane = 0; lane < 4; ++lane) {
             const float target = e.target[lane].load();
             const float inc = (target - e.value[lane]) * fraction.lane(lane);
-            if (inc * inc < 1e-15f) {
+            if (RampVector::arrived(target, e.value[lane], inc)) {
                 e.value[lane] = target;
                 e.increment[lane] = 0.0f;
             } else {
@@ -127,7 +127,7 @@ void GainSmoother::slowStep() {
             for (int32_t lane = 0; lane < 4; ++lane) {
                 target[lane] = e.target[lane].load();
                 inc[lane] = (target[lane] - value[lane]) * fraction.lane(lane);
-                if (inc[lane] * inc[lane] < 1e-15f) {
+                if (RampVector::arrived(target[lane], value[lane], inc[lane])) {
                     value[lane] = target[lane];
                     inc[lane] = 0.0f;
                 } else {
@@ -211,8 +211,10 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), cl
     }
     noiseOsc.attachLanes(
         LaneView<NoiseOsc::LaneGroup>(&chain.groups[0].noise, sizeof(VoiceGroup), VoiceChain::groupCount));
-    feedbackSaturator.attachLanes(LaneView<OV::DSP::Float4>(&chain.groups[0].saturatorMemory,
-                                                            sizeof(VoiceGroup), VoiceChain::groupCount));
+    feedbackSaturator.attachLanes(
+        LaneView<OV::DSP::Float4>(&chain.groups[0].saturatorMemory, sizeof(VoiceGroup),
+                                  VoiceChain::groupCount),
+        LaneView<OV::DSP::Float4>(&chain.groups[0].feedbackDc, sizeof(VoiceGroup), VoiceChain::groupCount));
     // The master effects write the kernels' parameters and clear the kernels' memories there too.
     for (int32_t n = 0; n < 2; ++n)
         masterEffects[n].attachKernel(&chain.masterEffects[n], &chain.masterEffectStates[n]);
@@ -729,6 +731,10 @@ void HalvionAudio::reset() {
     setVoiceCount(0, true);
     voiceManager->allVoicesOff();
     globalControls.snap();
+    // The routing gains and the master volume are on their targets again: a value a runaway made
+    // non-finite would otherwise silence every later note (their ramps only restart on an edit).
+    for (int32_t lane = 0; lane < gainLaneCount; ++lane)
+        gainSmoother.snap(lane, gainSmoother.target(lane));
     wavetableOsc.reset();
     noiseOsc.reset();
     voiceFilters.reset();

@@ -39,8 +39,9 @@ struct VoiceGroup {
     NoiseOsc::LaneGroup noise;
     OV::DSP::Float4 noisePitch;
     OV::DSP::Float4 noiseIncrement;
-    // The feedback saturator's one-pole memory.
+    // The feedback saturator's one-pole memory and its DC blocker's.
     OV::DSP::Float4 saturatorMemory;
+    OV::DSP::Float4 feedbackDc;
 
     // Oscillators 1-3 and noise.
     OV::DSP::Float4 amplitude[4];

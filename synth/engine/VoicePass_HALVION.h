@@ -338,12 +338,14 @@ struct VoiceBlock {
     const NoiseOsc::TableDescriptor& noiseTable;
     const bool noiseOn;
     const FBSaturatorKernel saturator;
+    const Float4 feedbackDc;
     const bool modulationOn;
 
     explicit VoiceBlock(HalvionAudio& e)
         : engine(e), c(e.voiceChain()), rate(*e.activeRate), noiseTable(e.noise().tableDescriptor),
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
-          saturator(e.saturator().coefficients), modulationOn(!e.modOscillatorOff()) {}
+          saturator(e.saturator().coefficients), feedbackDc(e.saturator().dcCoefficient),
+          modulationOn(!e.modOscillatorOff()) {}
 
     // Bit n of the answer: filter n's coefficients were computed (they changed or may have); bit 2: the
     // inserts' were. The inputs from the section smoothers are taken (and what follows from them
@@ -585,7 +587,9 @@ public:
     }
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
-    // filter paths; the bypass path's sum.
+    // filter paths; the bypass path's sum. The feedback's share of each path is held within the
+    // saturator's own range of +-2: the routing's gain of up to 4 would otherwise drive the filters
+    // with +-8 and a chord's voices, ringing together at the loop's pitch, far past full scale.
     // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
     template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
@@ -602,12 +606,13 @@ public:
                 b += gains.toFilter2[n] * s;
             }
             if constexpr (feedback) {
-                const Float4 v = Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount;
+                const Float4 v = blockDc(Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount,
+                                         group.feedbackDc, block.feedbackDc);
                 Float4 fb = block.saturator.process(group.saturatorMemory, v);
                 if (run.feedbackSetup)
                     fb = InsertKernel::process(group.inserts[run.feedbackInsert], *run.feedbackSetup, fb);
-                a += feedbackTo1 * fb;
-                b += feedbackTo2 * fb;
+                a += OV::DSP::clamp(feedbackTo1 * fb, -2.0f, 2.0f);
+                b += OV::DSP::clamp(feedbackTo2 * fb, -2.0f, 2.0f);
             }
             x1[k] = a;
             x2[k] = b;
@@ -725,6 +730,7 @@ private:
         }
         for (int32_t r = 0; r < records; ++r) {
             saturatorMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.saturatorMemory; });
+            feedbackDcMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackDc; });
             for (int32_t n = 0; n < 2; ++n) {
                 if (!onState[n]) continue;
                 InsertStateOf<V>& state = insertState[n][r];
@@ -737,6 +743,7 @@ private:
         saturatorDrive = V(block.saturator.drive.first());
         saturatorFeedback = V(block.saturator.feedback.first());
         saturatorGain = V(block.saturator.gain.first());
+        feedbackDcCoefficient = V(block.feedbackDc.first());
         loadRecordInputs();
         loadRecordMixGains();
     }
@@ -777,6 +784,7 @@ private:
     void finishRecords() {
         for (int32_t r = 0; r < records; ++r) {
             splitGroups(r, saturatorMemory[r], [](VoiceGroup& g, Float4 x) { g.saturatorMemory = x; });
+            splitGroups(r, feedbackDcMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackDc = x; });
             for (int32_t n = 0; n < 2; ++n) {
                 if (!onState[n]) continue;
                 const InsertStateOf<V>& state = insertState[n][r];
@@ -794,8 +802,9 @@ private:
         V fb[records];
         if constexpr (feedback) {
             for (int32_t r = 0; r < records; ++r) {
-                const V v =
-                    V::load(run.feedbackTap + 4 * (g0 + r * perRecord)) * recordGains[r].feedbackAmount;
+                const V v = blockDc(V::load(run.feedbackTap + 4 * (g0 + r * perRecord)) *
+                                        recordGains[r].feedbackAmount,
+                                    feedbackDcMemory[r], feedbackDcCoefficient);
                 fb[r] = block.saturator.process(saturatorMemory[r], v, saturatorDrive, saturatorFeedback,
                                                 saturatorGain);
             }
@@ -816,8 +825,8 @@ private:
                 b += mixGains.toFilter2[n] * s;
             }
             if constexpr (feedback) {
-                a += mixGains.feedbackTo1 * fb[r];
-                b += mixGains.feedbackTo2 * fb[r];
+                a += OV::DSP::clamp(mixGains.feedbackTo1 * fb[r], -2.0f, 2.0f);
+                b += OV::DSP::clamp(mixGains.feedbackTo2 * fb[r], -2.0f, 2.0f);
             }
             x1Records[r] = a;
             x2Records[r] = b;
@@ -1013,13 +1022,13 @@ private:
     UnsetArray<std::array<Float4, 4>, maxGroups> source;
     UnsetArray<Float4, maxGroups> x1, x2;
     // The wide paths' records.
-    UnsetArray<V, records> x1Records, x2Records, saturatorMemory;
+    UnsetArray<V, records> x1Records, x2Records, saturatorMemory, feedbackDcMemory;
     UnsetArray<RecordGains, records> recordGains;
     RecordMixGains mixGains;
     UnsetArray<InsertStateOf<V>, records> insertState[2];
     V insertFixed[2];
     // The saturator's coefficients on the records' lanes.
-    V saturatorDrive, saturatorFeedback, saturatorGain;
+    V saturatorDrive, saturatorFeedback, saturatorGain, feedbackDcCoefficient;
     bool onState[2] = {false, false};
 };
 

@@ -22,25 +22,34 @@ void FBSaturator::attach(EngineContext* owner) {
 
 void FBSaturator::reset() {
     memory.forEach([](Float4& m) { m = Float4::zero(); });
+    dcMemory.forEach([](Float4& m) { m = Float4::zero(); });
 }
 
 void FBSaturator::setSampleRate() {
     coefficients = coefficientsAt(sampleRate);
+    dcCoefficient = Float4(dcOmega / usableRate(sampleRate));
 }
 
 void FBSaturator::refreshRate() {
-    coefficients = coefficientsAt(engine && engine->filterRate > 0.0f ? engine->filterRate : sampleRate);
+    const float rate = engine && engine->filterRate > 0.0f ? engine->filterRate : sampleRate;
+    coefficients = coefficientsAt(rate);
+    dcCoefficient = Float4(dcOmega / usableRate(rate));
 }
 
 void FBSaturator::resetLane(int32_t lane) {
-    if (lane < 0 || lane >= voiceLanes || laneGroupOf(lane) >= memory.groups()) return;
-    setLane(memory[laneGroupOf(lane)], laneIndexOf(lane), 0.0f);
+    if (lane < 0 || lane >= voiceLanes) return;
+    const int32_t group = laneGroupOf(lane);
+    if (group < memory.groups()) setLane(memory[group], laneIndexOf(lane), 0.0f);
+    if (group < dcMemory.groups()) setLane(dcMemory[group], laneIndexOf(lane), 0.0f);
 }
 
 void FBSaturator::copyVoice(int32_t to, int32_t from) {
     if (to < 0 || to >= voiceLanes || from < 0 || from >= voiceLanes) return;
-    if (laneGroupOf(to) >= memory.groups() || laneGroupOf(from) >= memory.groups()) return;
-    copyLane(memory[laneGroupOf(to)], laneIndexOf(to), memory[laneGroupOf(from)], laneIndexOf(from));
+    const int32_t a = laneGroupOf(to), b = laneGroupOf(from);
+    if (a < memory.groups() && b < memory.groups())
+        copyLane(memory[a], laneIndexOf(to), memory[b], laneIndexOf(from));
+    if (a < dcMemory.groups() && b < dcMemory.groups())
+        copyLane(dcMemory[a], laneIndexOf(to), dcMemory[b], laneIndexOf(from));
 }
 
 void FBSaturator::setLaneCount(int32_t n) {

@@ -1,6 +1,13 @@
 // The feedback path's saturator: the one-pole filter coefficients, the per-lane filter memory and
 // the kernel the voice pass runs on a lane group's feedback signal (the one-pole, then the
-// saturation curve). Audio thread, except construction, attach and setSampleRate.
+// saturation curve), and the DC blocker the feedback signal passes before it. Audio thread, except
+// construction, attach and setSampleRate.
+//
+// The loop from a tap through the saturator back into the filters has a gain of one and more at DC
+// when no filter (and so no filter DC blocker) is in it, or a low-pass with gain: turned up, the
+// feedback latches at the saturator's limit as a DC offset, or relaxes between its limits at a few
+// hertz, and every voice of a chord does so together. A DC blocker at the loop's input keeps the loop
+// below unity under 20 Hz, so the feedback only rings at audible frequencies.
 #pragma once
 
 #include "platform/vector/Float4.h"
@@ -56,6 +63,8 @@ public:
     static constexpr int32_t voiceLanes = EngineContext::voiceLanes;
     // 2 pi x 2637 Hz.
     static constexpr float cornerOmega = 16568.746f;
+    // 2 pi x 20 Hz: the feedback path's DC blocker.
+    static constexpr float dcOmega = 125.66371f;
 
     // (t, t, t - 1, 1 / (t + 1)) with t the series tangent of 16568.746 / rate.
     static OV::DSP::Float4 coefficientsAt(float rate);
@@ -67,8 +76,12 @@ public:
     void setSampleRate() override;
     // Coefficients at the engine's filter rate.
     void refreshRate();
-    // The lane groups' memories the module works on (the engine's voice chain).
-    void attachLanes(LaneView<OV::DSP::Float4> memories) { memory = memories; }
+    // The lane groups' memories the module works on (the engine's voice chain): the one-pole's and the
+    // DC blocker's.
+    void attachLanes(LaneView<OV::DSP::Float4> memories, LaneView<OV::DSP::Float4> dcMemories) {
+        memory = memories;
+        dcMemory = dcMemories;
+    }
     void resetLane(int32_t lane);
     void copyVoice(int32_t to, int32_t from);
     // Lanes = n rounded up to a multiple of 4 (4-64); there is nothing to rebuild.
@@ -76,8 +89,11 @@ public:
 
     EngineContext* engine = nullptr;
     OV::DSP::Float4 coefficients;
+    // The DC blocker's coefficient in every lane, at the rate of the coefficients.
+    OV::DSP::Float4 dcCoefficient;
     // One memory per voice lane, in the lane groups' records; empty until the engine attaches them.
     LaneView<OV::DSP::Float4> memory;
+    LaneView<OV::DSP::Float4> dcMemory;
     int32_t lanes = voiceLanes;
 };
 

@@ -489,7 +489,12 @@ Float4 process(MasterEQState& eq, Float4 x) {
         const Float4 high = bilinear(held, highT, eq.highShelf, unused);
         y = held + Float4(highGain * highGain - 1.0f) * high;
     }
-    return blockDc(y, eq.dc, Float4(eq.coefficients[0]));
+    y = blockDc(y, eq.dc, Float4(eq.coefficients[0]));
+    // Below 1.2e-38 / k the state's step k y flushes to zero in the audio floating-point mode, so on
+    // a silent input the state would stop near 1e-35 and the output hold -state for ever; a state
+    // that small is put on zero.
+    eq.dc = OV::DSP::onlyWhere(OV::DSP::abs(eq.dc) >= Float4(1.0e-30f), eq.dc);
+    return y;
 }
 
 } // namespace MasterEQKernel

@@ -1,9 +1,15 @@
 // Linear ramps of four-lane control values: the current value, the step the per-sample ramp adds and
 // the target, and the rule every smoothed control of the synth uses at its tick. The step is the
-// remaining distance times a factor; a lane whose squared step falls below 1e-15 is put exactly on
-// its target, so finished ramps add zero instead of crawling through denormal distances; while any
-// lane still moves a countdown is re-armed, and when it runs out every value is snapped onto its
-// target. Audio thread only.
+// remaining distance times a factor; a lane that has arrived is put exactly on its target, so
+// finished ramps add zero instead of crawling through denormal distances; while any lane still moves
+// a countdown is re-armed, and when it runs out every value is snapped onto its target. Audio thread
+// only.
+//
+// A lane has arrived when its squared step falls below 1e-15, when it is within a relative
+// tolerance of its target, or when its step is too small to change it. The absolute test alone never
+// ends a ramp onto a large target: near 10 a few ulps of distance give a step of 2.4e-7, well above
+// the threshold when squared but below half an ulp, so the value never moves and the countdown is
+// re-armed for ever.
 #pragma once
 
 #include "platform/vector/Float4.h"
@@ -19,6 +25,22 @@ struct RampVector {
 
     // Lanes whose squared step is below this are snapped.
     static constexpr float snapThreshold = 1e-15f;
+    // Lanes this close to their target, relative to it, are snapped (2^-20, a few ulps).
+    static constexpr float relativeTolerance = 9.53674316e-7f;
+
+    // The lanes of `current` that have arrived at `target` for the step `step`.
+    static OV::DSP::Mask4 arrived(OV::DSP::Float4 target, OV::DSP::Float4 current, OV::DSP::Float4 step) {
+        using OV::DSP::Float4;
+        const Float4 distance = OV::DSP::abs(target - current);
+        return (step * step < Float4(snapThreshold)) |
+               (distance <= OV::DSP::abs(target) * Float4(relativeTolerance)) | (current + step == current);
+    }
+    static bool arrived(float target, float current, float step) {
+        const float distance = target > current ? target - current : current - target;
+        const float magnitude = target < 0.0f ? -target : target;
+        return step * step < snapThreshold || distance <= magnitude * relativeTolerance ||
+               current + step == current;
+    }
 
     OV::DSP::Float4 currentValue() const { return OV::DSP::Float4::load(current); }
     OV::DSP::Float4 stepValue() const { return OV::DSP::Float4::load(step); }
@@ -33,7 +55,7 @@ struct RampVector {
         Float4 c = currentValue();
         Float4 s = (t - c) * factor;
         const Float4 squared = s * s;
-        const OV::DSP::Mask4 quiet = squared < Float4(snapThreshold);
+        const OV::DSP::Mask4 quiet = arrived(t, c, s);
         c = select(quiet, t, c);
         s = select(quiet, Float4::zero(), s);
         c.store(current);

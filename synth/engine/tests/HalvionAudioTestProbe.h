@@ -81,6 +81,7 @@ public:
     static auto& globalControls(HalvionAudio& engine) { return engine.globalControls; }
     static const auto& globalControls(const HalvionAudio& engine) { return engine.globalControls; }
     static auto& gainSmoother(HalvionAudio& engine) { return engine.gainSmoother; }
+    static auto& coefficientGroupsDue(HalvionAudio& engine) { return engine.coefficientGroupsDue; }
     static const auto& gainSmoother(const HalvionAudio& engine) { return engine.gainSmoother; }
     // The section smoothers (a test sets their outputs or stops their ticks), the voice chain, the
     // insert at each chain position and the feedback taps, as the render reads them.

@@ -38,6 +38,8 @@ TEST_F(Saturator, CoefficientsAtTheModuleAndTheFilterRate) {
     EXPECT_NEAR(16568.746 / 44100, 0.3757, 1e-4);
     EXPECT_NEAR(saturator.coefficients.lane(0), 0.3944, 1e-4);
 
+    EXPECT_FLOAT_EQ(saturator.dcCoefficient.lane(3), 2.0f * 3.14159265f * 20.0f / 44100.0f) << "20 Hz";
+
     SampleRateConstants filterRate;
     filterRate.setRate(88200);
     engine.activeRate = &filterRate;
@@ -45,6 +47,7 @@ TEST_F(Saturator, CoefficientsAtTheModuleAndTheFilterRate) {
     saturator.refreshRate();
     expectCoefficients(saturator.coefficients, 88200);
     EXPECT_NEAR(saturator.coefficients.lane(0), 0.1901, 1e-4);
+    EXPECT_FLOAT_EQ(saturator.dcCoefficient.lane(0), 2.0f * 3.14159265f * 20.0f / 88200.0f);
 
     saturator.sampleRate = 96000.0f;
     saturator.setSampleRate();
@@ -53,20 +56,27 @@ TEST_F(Saturator, CoefficientsAtTheModuleAndTheFilterRate) {
 
 TEST_F(Saturator, LaneMemories) {
     OV::DSP::Float4 memories[FBSaturator::laneGroups];
+    OV::DSP::Float4 dcMemories[FBSaturator::laneGroups];
     FBSaturator saturator;
     saturator.attachLanes(
-        LaneView<OV::DSP::Float4>(memories, sizeof(OV::DSP::Float4), FBSaturator::laneGroups));
+        LaneView<OV::DSP::Float4>(memories, sizeof(OV::DSP::Float4), FBSaturator::laneGroups),
+        LaneView<OV::DSP::Float4>(dcMemories, sizeof(OV::DSP::Float4), FBSaturator::laneGroups));
     saturator.attach(&engine);
     for (int32_t lane = 0; lane < 64; ++lane)
         setLane(saturator.memory[lane / 4], lane % 4, 1.0f + lane);
+    for (int32_t lane = 0; lane < 64; ++lane)
+        setLane(saturator.dcMemory[lane / 4], lane % 4, -1.0f - lane);
     saturator.copyVoice(2, 61);
     EXPECT_EQ(saturator.memory[0].lane(2), 62.0f);
+    EXPECT_EQ(saturator.dcMemory[0].lane(2), -62.0f) << "the DC blocker's memory moves with the voice";
     EXPECT_EQ(saturator.memory[15].lane(1), 62.0f);
     saturator.resetLane(61);
     EXPECT_EQ(saturator.memory[15].lane(1), 0.0f);
+    EXPECT_EQ(saturator.dcMemory[15].lane(1), 0.0f);
     EXPECT_EQ(saturator.memory[15].lane(0), 61.0f);
     saturator.reset();
     EXPECT_EQ(saturator.memory[0].lane(2), 0.0f);
+    EXPECT_EQ(saturator.dcMemory[3].lane(0), 0.0f);
     saturator.setLaneCount(9);
     EXPECT_EQ(saturator.lanes, 12);
 }

@@ -104,6 +104,60 @@ TEST_F(Smoothers, RampReachesItsTargetWithinATickAndThenSnaps) {
 }
 
 // The change words the coefficient stage relies on: a group counts as changed whenever one of its
+
+// A ramp a few ulps short of its target, where its step no longer moves it: it is put on the target
+// and stops, and the countdown comes to rest, whatever the target's magnitude (an absolute threshold
+// on the squared step keeps a value near 10 two ulps short for ever).
+TEST_F(Smoothers, ARampAFewUlpsShortSettlesAtAnyMagnitude) {
+    struct Case {
+        float target;
+        int32_t ulpsShort;
+    };
+    for (const Case& c : {Case{10.0f, 2}, Case{10.0f, 8}, Case{-10.0f, 3}, Case{1000.0f, 4},
+                          Case{142.0f / 12.0f, 1}, Case{0.5f, 2}, Case{1.0e-3f, 5}, Case{4.0f, 16}}) {
+        FilterSaturnSmoother filter;
+        prepare(filter, 4, 64);
+        float current = c.target;
+        for (int32_t u = 0; u < c.ulpsShort; ++u)
+            current = std::nextafter(current, 0.0f);
+        RampVector& cutoff = filter.output(0, 0);
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            cutoff.current[lane] = current;
+            cutoff.target[lane] = c.target;
+        }
+        for (int32_t tick = 0; tick < 3; ++tick) {
+            filter.computeSteps();
+            for (int32_t i = 0; i < 32; ++i)
+                filter.stepRamp();
+        }
+        for (int32_t lane = 0; lane < 4; ++lane) {
+            EXPECT_EQ(cutoff.current[lane], c.target) << c.target << " " << c.ulpsShort;
+            EXPECT_EQ(cutoff.step[lane], 0.0f) << c.target << " " << c.ulpsShort;
+        }
+        EXPECT_EQ(filter.movingGroups, 0u) << c.target << " " << c.ulpsShort;
+        EXPECT_EQ(filter.countdown, -1) << c.target << " " << c.ulpsShort;
+        filter.takeChanged(~0u);
+        filter.computeSteps();
+        filter.stepRamps(~0u);
+        EXPECT_EQ(filter.takeChanged(~0u), 0u) << "a settled section marks nothing changed";
+    }
+}
+
+// The same rule in the plain ramp sets of the master section.
+TEST_F(Smoothers, ARampSetSettlesOnALargeTarget) {
+    RampSet<1> ramps;
+    ramps.stepFactor = Float4(1.0f / 64.0f);
+    ramps.holdTicks = 1;
+    for (int32_t lane = 0; lane < 4; ++lane) {
+        ramps.vectors[0].current[lane] = 9.99999809f;
+        ramps.vectors[0].target[lane] = 10.0f;
+    }
+    ramps.update(false);
+    EXPECT_EQ(ramps.vectors[0].current[0], 10.0f);
+    EXPECT_EQ(ramps.vectors[0].step[0], 0.0f);
+    ramps.update(false);
+    EXPECT_EQ(ramps.countdown, -1);
+}
 // current values may differ from the last take, and only then; a settled group is not stepped.
 TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
     InsertSaturnSmoother insert;
