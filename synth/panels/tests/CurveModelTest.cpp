@@ -9,6 +9,7 @@
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
+#include "testing/ShellWord.h"
 
 #include <QImage>
 #include <gtest/gtest.h>
@@ -158,7 +159,8 @@ protected:
         }
 #ifdef OV_PYTHON3
         const auto [status, output] =
-            run(std::string(OV_PYTHON3) + " -B " + OV_CURVE_MODEL + " compare '" + casePath.string() + "'");
+            run(TESTING::shellWord(OV_PYTHON3) + " -B " + TESTING::shellWord(OV_CURVE_MODEL) + " compare " +
+                TESTING::shellWord(casePath.string()));
         EXPECT_EQ(status, 0) << output;
 #endif
     }

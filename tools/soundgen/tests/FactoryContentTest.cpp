@@ -17,6 +17,7 @@
 #include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
+#include "testing/ShellWord.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -76,9 +77,10 @@ struct GeneratorRun {
 };
 
 GeneratorRun runGenerator(const fs::path& recipes, const fs::path& out) {
-    const std::string command = std::string(OV_SOUNDGEN) + " '" + recipes.string() + "' '" +
-                                OV_PARAMETER_HEADER + "' '" + OV_SHAPE_MANIFEST + "' '" + out.string() +
-                                "' 2>&1";
+    using OV::TESTING::shellWord;
+    const std::string command = shellWord(OV_SOUNDGEN) + " " + shellWord(recipes.string()) + " " +
+                                shellWord(OV_PARAMETER_HEADER) + " " + shellWord(OV_SHAPE_MANIFEST) + " " +
+                                shellWord(out.string()) + " 2>&1";
     GeneratorRun run;
     FILE* pipe = ::popen(command.c_str(), "r");
     if (pipe == nullptr) return run;
