@@ -87,8 +87,9 @@ ProgramRun::ProgramRun(const fs::path& program) : program_(program), home_(folde
     const fs::path suppressions = home_ / "lsan.supp";
     std::ofstream(suppressions) << "leak:libdbus-1.so\n";
     const QString lsan = environment_.value("LSAN_OPTIONS");
-    environment_.insert("LSAN_OPTIONS", (lsan.isEmpty() ? QString() : lsan + ":") +
-                                            "suppressions=" + QString::fromStdString(suppressions.string()));
+    // Quoted: the sanitizers' option parser ends a value at a blank, and the home may lie below one.
+    environment_.insert("LSAN_OPTIONS", (lsan.isEmpty() ? QString() : lsan + ":") + "suppressions='" +
+                                            QString::fromStdString(suppressions.string()) + "'");
     // A run on a machine with a sound card must not play through it.
     useAlsaFile();
 }
