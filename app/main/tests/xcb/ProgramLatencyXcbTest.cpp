@@ -25,6 +25,7 @@
 #include <atomic>
 #include <cmath>
 #include <fstream>
+#include <mutex>
 #include <sstream>
 #include <thread>
 
@@ -71,11 +72,17 @@ std::optional<WindowInfo> passTheFirstStart(ProgramRun& run, const std::function
     return window;
 }
 
-// A JACK client of the test: one input port, whose first sounding frame after arm() it notes on JACK's
-// frame clock. The client library is opened at run time, as the program opens it.
-class JackProbe {
+// What the test's JACK clients share: the client library, opened at run time as the program opens it, and
+// a client with one port whose cycles run `process`.
+class JackTestClient {
 public:
-    JackProbe() {
+    JackTestClient(const JackTestClient&) = delete;
+    JackTestClient& operator=(const JackTestClient&) = delete;
+    bool ready() const { return active; }
+
+protected:
+    JackTestClient(const char* name, const char* portName, const char* portType, unsigned long flags,
+                   JackProcessCallback process, void* arg) {
         library = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
         if (!library) return;
         bind(clientOpen, "jack_client_open");
@@ -84,26 +91,56 @@ public:
         bind(portBuffer, "jack_port_get_buffer");
         bind(setProcess, "jack_set_process_callback");
         bind(activate, "jack_activate");
-        bind(connect, "jack_connect");
-        bind(frameTime, "jack_frame_time");
         bind(lastFrameTime, "jack_last_frame_time");
-        if (!clientOpen || !lastFrameTime) return;
-        client = clientOpen("halvion-probe", JackNoStartServer, nullptr);
+        if (!clientOpen || !clientClose || !portRegister || !portBuffer || !setProcess || !activate ||
+            !lastFrameTime)
+            return;
+        client = clientOpen(name, JackNoStartServer, nullptr);
         if (!client) return;
-        input = portRegister(client, "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-        if (!input || setProcess(client, &JackProbe::process, this) != 0 || activate(client) != 0) {
+        port = portRegister(client, portName, portType, flags, 0);
+        if (!port || setProcess(client, process, arg) != 0) {
             clientClose(client);
             client = nullptr;
         }
     }
-    ~JackProbe() {
+    ~JackTestClient() {
         if (client) clientClose(client);
     }
-    JackProbe(const JackProbe&) = delete;
-    JackProbe& operator=(const JackProbe&) = delete;
+    // Called last by each derived constructor, once its own state is set: from then on cycles run.
+    void start() { active = client && activate(client) == 0; }
+    template <class F> void bind(F& slot, const char* name) {
+        slot = reinterpret_cast<F>(dlsym(library, name));
+    }
 
-    bool ready() const { return client != nullptr; }
-    bool listenTo(const std::string& port) { return connect(client, port.c_str(), "halvion-probe:in") == 0; }
+    void* library = nullptr;
+    decltype(&::jack_client_open) clientOpen = nullptr;
+    decltype(&::jack_client_close) clientClose = nullptr;
+    decltype(&::jack_port_register) portRegister = nullptr;
+    decltype(&::jack_port_get_buffer) portBuffer = nullptr;
+    decltype(&::jack_set_process_callback) setProcess = nullptr;
+    decltype(&::jack_activate) activate = nullptr;
+    decltype(&::jack_last_frame_time) lastFrameTime = nullptr;
+    jack_client_t* client = nullptr;
+    jack_port_t* port = nullptr;
+    bool active = false;
+};
+
+// A JACK client of the test: one input port, whose first sounding frame after arm() it notes on JACK's
+// frame clock.
+class JackProbe : public JackTestClient {
+public:
+    JackProbe()
+        : JackTestClient("halvion-probe", "in", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, &JackProbe::process,
+                         this) {
+        bind(connect, "jack_connect");
+        bind(frameTime, "jack_frame_time");
+        if (!connect || !frameTime) return;
+        start();
+    }
+
+    bool listenTo(const std::string& output) {
+        return connect(client, output.c_str(), "halvion-probe:in") == 0;
+    }
     // Writes the bytes into `fifo` from the probe's next cycle and arms it, noting that cycle's first
     // frame in `sent`: both moments of a measurement are then frames of cycles the server ran, however
     // late a loaded machine runs them.
@@ -131,12 +168,9 @@ public:
     std::atomic<int64_t> longestGap{0};
 
 private:
-    template <class F> void bind(F& slot, const char* name) {
-        slot = reinterpret_cast<F>(dlsym(library, name));
-    }
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackProbe*>(arg);
-        const auto* samples = static_cast<const float*>(self->portBuffer(self->input, frames));
+        const auto* samples = static_cast<const float*>(self->portBuffer(self->port, frames));
         if (!samples) return 0;
         jack_nframes_t loud = frames;
         int64_t run = self->silentRun.load(), longest = self->longestGap.load();
@@ -167,18 +201,8 @@ private:
         armed.store(true);
     }
 
-    void* library = nullptr;
-    decltype(&::jack_client_open) clientOpen = nullptr;
-    decltype(&::jack_client_close) clientClose = nullptr;
-    decltype(&::jack_port_register) portRegister = nullptr;
-    decltype(&::jack_port_get_buffer) portBuffer = nullptr;
-    decltype(&::jack_set_process_callback) setProcess = nullptr;
-    decltype(&::jack_activate) activate = nullptr;
     decltype(&::jack_connect) connect = nullptr;
     decltype(&::jack_frame_time) frameTime = nullptr;
-    decltype(&::jack_last_frame_time) lastFrameTime = nullptr;
-    jack_client_t* client = nullptr;
-    jack_port_t* input = nullptr;
     std::atomic<bool> armed{false};
     std::atomic<int64_t> silentRun{0};
     std::atomic<bool> pending{false};
@@ -186,83 +210,61 @@ private:
     std::vector<uint8_t> pendingBytes;
 };
 
-// A JACK MIDI client of the test: one MIDI output port, which writes the bytes at the first frame of its
-// next cycle, notes that frame in `sent` and arms the probe listening to the program. It runs before the
-// program in the server's graph (the program reads its port), so the note and its sound are frames of
-// the same clock. The client library is opened at run time, as the program opens it.
-class JackMidiSender {
+// A JACK MIDI client of the test: one MIDI output port. It runs before the program in the server's graph
+// (the program reads its port), so a message and its sound are frames of the same clock.
+//
+// A message written in a cycle that the program misses (a loaded machine, the sanitizer tree's slowed
+// program) is gone: JACK hands each cycle's MIDI to that cycle's readers only. So the client writes the
+// message at the first frame of every cycle until stop(), and notes the first such frame in `sent`; a
+// note on arms the probe listening to the program at that first write. A note on repeated until its sound
+// is heard, and a note off repeated until silence, play as one note and its end.
+class JackMidiSender : public JackTestClient {
 public:
-    explicit JackMidiSender(JackProbe& listener) : probe(listener) {
-        library = dlopen("libjack.so.0", RTLD_NOW | RTLD_LOCAL);
-        if (!library) return;
-        bind(clientOpen, "jack_client_open");
-        bind(clientClose, "jack_client_close");
-        bind(portRegister, "jack_port_register");
-        bind(portBuffer, "jack_port_get_buffer");
-        bind(setProcess, "jack_set_process_callback");
-        bind(activate, "jack_activate");
-        bind(lastFrameTime, "jack_last_frame_time");
+    explicit JackMidiSender(JackProbe& listener)
+        : JackTestClient("halvion-midi-sender", "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput,
+                         &JackMidiSender::process, this),
+          probe(listener) {
         bind(clearBuffer, "jack_midi_clear_buffer");
         bind(writeEvent, "jack_midi_event_write");
-        if (!clientOpen || !clientClose || !portRegister || !portBuffer || !setProcess || !activate ||
-            !lastFrameTime || !clearBuffer || !writeEvent)
-            return;
-        client = clientOpen("halvion-midi-sender", JackNoStartServer, nullptr);
-        if (!client) return;
-        output = portRegister(client, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-        if (!output || setProcess(client, &JackMidiSender::process, this) != 0 || activate(client) != 0) {
-            clientClose(client);
-            client = nullptr;
-        }
+        if (!clearBuffer || !writeEvent) return;
+        start();
     }
-    ~JackMidiSender() {
-        if (client) clientClose(client);
-    }
-    JackMidiSender(const JackMidiSender&) = delete;
-    JackMidiSender& operator=(const JackMidiSender&) = delete;
 
-    bool ready() const { return client != nullptr; }
     static constexpr const char* portName = "halvion-midi-sender:out";
-    // A note on arms the probe; a note off does not.
-    void sendFromNextCycle(std::vector<uint8_t> bytes, bool arm) {
+    void sendEveryCycle(std::vector<uint8_t> bytes, bool arm) {
+        std::lock_guard<std::mutex> hold(message);
         sent.store(-1);
         pendingBytes = std::move(bytes);
         pendingArm = arm;
-        pending.store(true);
+        sending = true;
+    }
+    void stop() {
+        std::lock_guard<std::mutex> hold(message);
+        sending = false;
     }
     std::atomic<int64_t> sent{-1};
 
 private:
-    template <class F> void bind(F& slot, const char* name) {
-        slot = reinterpret_cast<F>(dlsym(library, name));
-    }
     static int process(jack_nframes_t frames, void* arg) {
         auto* self = static_cast<JackMidiSender*>(arg);
-        void* buffer = self->portBuffer(self->output, frames);
+        void* buffer = self->portBuffer(self->port, frames);
         if (!buffer) return 0;
         self->clearBuffer(buffer);
-        if (!self->pending.load()) return 0;
-        self->pending.store(false);
+        // The test thread holds the lock only to change the message: a cycle that meets it sends nothing.
+        std::unique_lock<std::mutex> hold(self->message, std::try_to_lock);
+        if (!hold.owns_lock() || !self->sending) return 0;
         if (self->writeEvent(buffer, 0, self->pendingBytes.data(), self->pendingBytes.size()) != 0) return 0;
+        if (self->sent.load() >= 0) return 0;
         if (self->pendingArm) self->probe.arm();
         self->sent.store(int64_t(self->lastFrameTime(self->client)));
         return 0;
     }
 
     JackProbe& probe;
-    void* library = nullptr;
-    decltype(&::jack_client_open) clientOpen = nullptr;
-    decltype(&::jack_client_close) clientClose = nullptr;
-    decltype(&::jack_port_register) portRegister = nullptr;
-    decltype(&::jack_port_get_buffer) portBuffer = nullptr;
-    decltype(&::jack_set_process_callback) setProcess = nullptr;
-    decltype(&::jack_activate) activate = nullptr;
-    decltype(&::jack_last_frame_time) lastFrameTime = nullptr;
     decltype(&::jack_midi_clear_buffer) clearBuffer = nullptr;
     decltype(&::jack_midi_event_write) writeEvent = nullptr;
-    jack_client_t* client = nullptr;
-    jack_port_t* output = nullptr;
-    std::atomic<bool> pending{false};
+    std::mutex message;
+    bool sending = false;
     std::vector<uint8_t> pendingBytes;
     bool pendingArm = false;
 };
@@ -399,15 +401,18 @@ TEST(ProgramJackMidi, ANoteFromAJackMidiClientSoundsWithinThreePeriods) {
 
     std::vector<int64_t> latencies;
     for (int note = 0; note < notesPerRun; ++note) {
-        ASSERT_TRUE(waitFor([&] { return probe.silentCycles.load() > 48000 / int(period) / 10; }, 10s));
+        ASSERT_TRUE(waitFor([&] { return probe.silentCycles.load() > 48000 / int(period) / 10; }, 10s))
+            << "no silence before note " << note << ": " << run.errorOutput();
+        sender.stop();
         std::this_thread::sleep_for(std::chrono::microseconds(20000 + 3700 * note));
-        sender.sendFromNextCycle({0x90, 48, 100}, true);
+        sender.sendEveryCycle({0x90, 48, 100}, true);
         ASSERT_TRUE(waitFor([&] { return probe.onset.load() >= 0 && sender.sent.load() >= 0; }, 5s))
             << "no sound from note " << note << ": " << run.errorOutput();
+        sender.stop();
         latencies.push_back(
             int64_t(int32_t(jack_nframes_t(probe.onset.load()) - jack_nframes_t(sender.sent.load()))));
         std::this_thread::sleep_for(100ms);
-        sender.sendFromNextCycle({0x80, 48, 0}, false);
+        sender.sendEveryCycle({0x80, 48, 0}, false);
     }
     const int64_t typical = median(latencies);
     std::printf("period %u: JACK MIDI note-to-sound latencies in frames %s\n", period,
