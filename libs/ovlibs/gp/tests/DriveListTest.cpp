@@ -77,6 +77,15 @@ TEST_F(DriveList, AScanListsEveryDriveWithItsKind) {
     EXPECT_EQ(driveCount(), 0u);
 }
 
+// The kernel writes a blank in a mount point as \040; the list names the drive by its real folder.
+TEST_F(DriveList, AMountPointWithABlankIsListedByItsRealName) {
+    const std::string point = machine.mountPoint("my disk");
+    machine.setTable(FakeMachine::line(1, "8:1", point, "ext4"));
+    std::lock_guard lock(driveListMutex());
+    EXPECT_TRUE(scanDrives());
+    EXPECT_THAT(listedDrives(), ElementsAre(VolumeEvent{false, point, DriveInfo::kindFixed}));
+}
+
 TEST_F(DriveList, ArrivalsRescanAndRemovalsDropTheDrive) {
     const std::string stick = machine.mountPoint("stick"), other = machine.mountPoint("other");
     const std::string rootLine = FakeMachine::line(1, "8:1", "/", "ext4");

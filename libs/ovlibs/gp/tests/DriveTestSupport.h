@@ -4,6 +4,7 @@
 #pragma once
 
 #include "gp/DeviceNotification_GP.h"
+#include "platform/devices/tests/DeviceTestSupport.h"
 #include "testing/TempFolder.h"
 
 #include <chrono>
@@ -51,10 +52,12 @@ public:
         std::filesystem::rename(temporary, path() / "mountinfo");
     }
 
+    // A line as the kernel writes it: a blank in the mount point (the private folder may lie below a
+    // folder with one) is written \040.
     static std::string line(int id, const std::string& device, const std::string& mountPoint,
                             const std::string& type) {
-        return std::to_string(id) + " 1 " + device + " / " + mountPoint + " rw,relatime - " + type +
-               " src rw\n";
+        return std::to_string(id) + " 1 " + device + " / " + DeviceTestSupport::escapeField(mountPoint) +
+               " rw,relatime - " + type + " src rw\n";
     }
 
     const std::filesystem::path& path() const { return folder_.path(); }
