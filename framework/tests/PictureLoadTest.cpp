@@ -4,6 +4,7 @@
 #include "framework/PictureLoad_UIA.h"
 #include "framework/Picture_UIA.h"
 #include "gp/MemoryStream_GP.h"
+#include "testing/ShellWord.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,7 @@ namespace {
 
 using namespace OV::UIA;
 using Bytes = std::vector<uint8_t>;
+using OV::TESTING::shellWord;
 namespace fs = std::filesystem;
 
 // A fresh folder per test program run, under the build tree's test folder when CTest gives one.
@@ -98,7 +100,7 @@ std::string sourcePicture() {
         run(std::string(convert) +
             " -size 40x24 gradient:'#ff2050'-'#1040c0' \\( -size 40x24 gradient:'#00ff00'-'#000000' -rotate "
             "90 -resize 40x24! \\) -compose blend -define compose:args=50 -composite PNG24:" +
-            p);
+            shellWord(p));
         return p;
     }();
     return path;
@@ -137,18 +139,19 @@ TEST(PictureLoad, PngFixturesMatchConvert) {
     for (const PngCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = at(std::string(c.name) + ".png");
-        run(std::string(convert) + " " + c.makeArguments + path);
+        run(std::string(convert) + " " + c.makeArguments + shellWord(path));
         Picture p;
         ASSERT_TRUE(load(p, readFile(path)));
         EXPECT_EQ(p.hasAlpha, c.hasAlpha);
         Bytes expected;
         if (c.sixteenBits) {
             // 16-bit samples lose their low byte: the high byte of convert's 16-bit output.
-            const Bytes wide = run(std::string(convert) + " " + path + " -depth 16 -endian MSB rgba:-");
+            const Bytes wide =
+                run(std::string(convert) + " " + shellWord(path) + " -depth 16 -endian MSB rgba:-");
             for (size_t i = 0; i < wide.size(); i += 2)
                 expected.push_back(wide[i]);
         } else {
-            expected = run(std::string(convert) + " " + path + " -depth 8 rgba:-");
+            expected = run(std::string(convert) + " " + shellWord(path) + " -depth 8 rgba:-");
         }
         EXPECT_EQ(rgba(p), expected);
         // Without detectAlpha the flag is cleared whatever the pixels.
@@ -226,7 +229,7 @@ Bytes wideRgbProfile() {
 
 // Source pixels as interleaved samples of n channels (RGB from the source picture; CMYK derived).
 Bytes sourceSamples(int channels) {
-    const Bytes rgbBytes = run(std::string(convert) + " " + sourcePicture() + " -depth 8 rgb:-");
+    const Bytes rgbBytes = run(std::string(convert) + " " + shellWord(sourcePicture()) + " -depth 8 rgb:-");
     if (channels == 3) return rgbBytes;
     Bytes out;
     for (size_t i = 0; i < rgbBytes.size(); i += 3)
@@ -236,7 +239,7 @@ Bytes sourceSamples(int channels) {
 }
 
 Bytes decodedByConvert(const std::string& path) {
-    return run(std::string(convert) + " " + path + " -depth 8 rgba:-");
+    return run(std::string(convert) + " " + shellWord(path) + " -depth 8 rgba:-");
 }
 
 TEST(PictureLoad, JpegColourSpacesAndProfiles) {
@@ -295,7 +298,7 @@ TEST(PictureLoad, JpegCmykWithoutProfileConvertsFormatsOnly) {
     const Bytes cmyk = sourceSamples(4);
     const std::string path = at("cmyk.jpg");
     writeFile(path, writeJpeg(cmyk, 40, 24, {JCS_CMYK, JCS_CMYK, {}}));
-    const Bytes stored = run(std::string(convert) + " " + path + " -depth 8 cmyk:-");
+    const Bytes stored = run(std::string(convert) + " " + shellWord(path) + " -depth 8 cmyk:-");
     Picture p;
     ASSERT_TRUE(load(p, readFile(path)));
     const Bytes got = rgba(p);
@@ -383,14 +386,16 @@ TEST(PictureLoad, TgaFixturesMatchConvert) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string path = at(std::string(c.name) + ".tga");
-        run(std::string(convert) + " " + sourcePicture() + " " + c.arguments + " " + path);
+        run(std::string(convert) + " " + shellWord(sourcePicture()) + " " + c.arguments + " " +
+            shellWord(path));
         const Bytes file = readFile(path);
         ASSERT_GE(file.size(), 18u);
         Picture p;
         ASSERT_TRUE(load(p, file));
         EXPECT_EQ(p.hasAlpha, c.hasAlpha);
         // convert keeps a bottom-up file's rows as stored and only records the orientation.
-        EXPECT_EQ(rgba(p), run(std::string(convert) + " " + path + " -auto-orient -depth 8 rgba:-"));
+        EXPECT_EQ(rgba(p),
+                  run(std::string(convert) + " " + shellWord(path) + " -auto-orient -depth 8 rgba:-"));
     }
 }
 
@@ -452,8 +457,8 @@ TEST(PictureLoad, DamagedAndOversizedDataFails) {
     bits8.push_back(0);
 
     // convert refuses such sizes itself: small files whose header is made to claim 40000 columns.
-    run(std::string(convert) + " -size 3x2 xc:gray PNG24:" + at("wide.png"));
-    run(std::string(convert) + " -size 3x2 xc:gray " + at("wide.jpg"));
+    run(std::string(convert) + " -size 3x2 xc:gray PNG24:" + shellWord(at("wide.png")));
+    run(std::string(convert) + " -size 3x2 xc:gray " + shellWord(at("wide.jpg")));
     Bytes widePng = readFile(at("wide.png"));
     ASSERT_GT(widePng.size(), 33u);
     widePng[16] = 0, widePng[17] = 0, widePng[18] = 0x9c, widePng[19] = 0x40;
@@ -517,9 +522,9 @@ TEST(PictureLoad, ATgaHeaderLargerThanItsFileMakesNoPicture) {
 TEST(PictureLoad, TruncatedFilesNeverCrash) {
     // Every fixture cut short at many points: PNG and TGA must fail, JPEG ends at an inserted
     // end-of-image marker (a picture with a grey tail) or fails; nothing may read past the data.
-    run(std::string(convert) + " " + sourcePicture() + " " + at("cut.jpg"));
-    run(std::string(convert) + " " + sourcePicture() + " -type TrueColorAlpha -compress RLE " +
-        at("cut.tga"));
+    run(std::string(convert) + " " + shellWord(sourcePicture()) + " " + shellWord(at("cut.jpg")));
+    run(std::string(convert) + " " + shellWord(sourcePicture()) + " -type TrueColorAlpha -compress RLE " +
+        shellWord(at("cut.tga")));
     for (const char* name : {"source.png", "cut.jpg", "cut.tga"}) {
         SCOPED_TRACE(name);
         const Bytes whole = readFile(at(name));
@@ -537,7 +542,7 @@ TEST(PictureLoad, TruncatedFilesNeverCrash) {
 }
 
 TEST(PictureLoad, ClosedStorageFailsJpeg) {
-    run(std::string(convert) + " " + sourcePicture() + " " + at("closed.jpg"));
+    run(std::string(convert) + " " + shellWord(sourcePicture()) + " " + shellWord(at("closed.jpg")));
     const Bytes file = readFile(at("closed.jpg"));
     OV::GP::MemoryStream stream;
     Picture p;

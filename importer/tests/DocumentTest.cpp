@@ -22,6 +22,7 @@
 #include "importer/model/SingleSoundReader_V2IMPORT.h"
 #include "importer/model/Structure_V2IMPORT.h"
 #include "importer/model/ThroughputPin_V2IMPORT.h"
+#include "testing/ShellWord.h"
 
 #include <gtest/gtest.h>
 
@@ -132,8 +133,9 @@ TEST_P(DocumentOrder, AnIndependentReaderSeesTheBuildersChunks) {
         std::filesystem::temp_directory_path() / ("ov-importer-document-" + std::to_string(::getpid()) + "-" +
                                                   std::to_string(order) + (compressed ? "z" : "r") + ".bin");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::string command = "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() +
-                                " > " + file.string() + ".txt";
+    const std::string command =
+        "python3 " + ::OV::TESTING::shellWord(OV_IMPORTER_TESTS_DIR "/document_chunks.py") + " " +
+        ::OV::TESTING::shellWord(file.string()) + " > " + ::OV::TESTING::shellWord(file.string() + ".txt");
     ASSERT_EQ(std::system(command.c_str()), 0);
     std::ifstream listing(file.string() + ".txt");
     std::stringstream text;

@@ -18,6 +18,7 @@
 #include "importer/model/PerformancePresetSlot_V2IMPORT.h"
 #include "importer/model/SoundReader_V2IMPORT.h"
 #include "importer/vesk1/ImportMixer_V2IMPORT.h"
+#include "testing/ShellWord.h"
 
 #include <gtest/gtest.h>
 
@@ -53,8 +54,9 @@ std::vector<std::string> tagsByPython(const Bytes& bytes) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("ov-importer-mixer-" + std::to_string(::getpid()) + ".bin");
     std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    const std::string command = "python3 " OV_IMPORTER_TESTS_DIR "/document_chunks.py " + file.string() +
-                                " > " + file.string() + ".txt";
+    const std::string command =
+        "python3 " + ::OV::TESTING::shellWord(OV_IMPORTER_TESTS_DIR "/document_chunks.py") + " " +
+        ::OV::TESTING::shellWord(file.string()) + " > " + ::OV::TESTING::shellWord(file.string() + ".txt");
     std::vector<std::string> tags;
     if (std::system(command.c_str()) == 0) {
         std::ifstream listing(file.string() + ".txt");

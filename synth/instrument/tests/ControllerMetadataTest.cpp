@@ -4,6 +4,7 @@
 
 #include "synth/instrument/ControllerMetadata_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
+#include "testing/ShellWord.h"
 
 #include <nlohmann/json.hpp>
 
@@ -34,7 +35,7 @@ json decodeWithPython(const std::vector<uint8_t>& bytes) {
         "/usr/bin/python3 -c \"import msgpack, json, sys; "
         "d = msgpack.unpackb(open(sys.argv[1], 'rb').read(), raw=False, strict_map_key=False); "
         "json.dump(d, open(sys.argv[2], 'w'))\" " +
-        base + ".bin " + base + ".json";
+        ::OV::TESTING::shellWord(base + ".bin") + " " + ::OV::TESTING::shellWord(base + ".json");
     const int status = std::system(command.c_str());
     EXPECT_EQ(status, 0);
     std::ifstream in(base + ".json");

@@ -7,6 +7,7 @@
 #include "synth/instrument/ControllerMetadata_HALVION.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
+#include "testing/ShellWord.h"
 
 #include <fmt/format.h>
 
@@ -184,7 +185,7 @@ void expectPythonFormatsAlike(
                   "        print('%r %r %d %r: want %r, got %r' % (lo, hi, d, shown, want, got)); bad = 1\n"
                   "sys.exit(bad)\n";
     }
-    const int status = std::system(("/usr/bin/python3 " + path).c_str());
+    const int status = std::system(("/usr/bin/python3 " + ::OV::TESTING::shellWord(path)).c_str());
     std::remove(path.c_str());
     EXPECT_EQ(status, 0);
 }

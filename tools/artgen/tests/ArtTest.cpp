@@ -5,6 +5,7 @@
 // strips have a frame per value; a broken panel recipe stops the generator.
 #include "framework/Picture_UIA.h"
 #include "gp/MemoryStream_GP.h"
+#include "testing/ShellWord.h"
 #include "tools/artgen/Manifest_ARTGEN.h"
 
 #include <gtest/gtest.h>
@@ -28,6 +29,7 @@
 namespace {
 
 using OV::ARTGEN::PictureEntry;
+using OV::TESTING::shellWord;
 using Bytes = std::vector<uint8_t>;
 namespace fs = std::filesystem;
 
@@ -145,7 +147,7 @@ TEST(Art, KnobStripsSweepInOrder) {
 TEST(Art, PngcheckAcceptsEveryFile) {
     std::string command = "pngcheck -q";
     for (const PictureEntry& e : manifest())
-        command += " '" + (fs::path(OV_GUI_ART_DIR) / e.fileName()).string() + "'";
+        command += " " + shellWord((fs::path(OV_GUI_ART_DIR) / e.fileName()).string());
     EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0);
 }
 
@@ -155,7 +157,7 @@ TEST(Art, TwoRunsGiveTheSameBytes) {
                           ("art-" + std::to_string(getpid()));
     for (const char* run : {"a", "b"}) {
         const std::string command =
-            std::string(OV_ARTGEN) + " '" + OV_ART_SOURCES + "' '" + (root / run).string() + "'";
+            shellWord(OV_ARTGEN) + " " + shellWord(OV_ART_SOURCES) + " " + shellWord((root / run).string());
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
     for (const PictureEntry& e : manifest()) {
@@ -249,8 +251,8 @@ TEST(Art, EveryWordIsReadableAndNothingIsDrawnOutsideItsFrame) {
                           ("art-check-" + std::to_string(getpid()));
     auto check = [&](const fs::path& art, std::string& output) {
         const fs::path report = root / "report.txt";
-        const std::string command =
-            std::string(OV_ARTGEN) + " '" + art.string() + "' --check >'" + report.string() + "' 2>&1";
+        const std::string command = shellWord(OV_ARTGEN) + " " + shellWord(art.string()) + " --check >" +
+                                    shellWord(report.string()) + " 2>&1";
         const int status = std::system(command.c_str());
         std::ifstream in(report);
         output.assign(std::istreambuf_iterator<char>(in), {});
@@ -294,8 +296,8 @@ TEST(Art, AMalformedRecipeLineStopsTheGenerator) {
         SCOPED_TRACE(bad);
         std::ofstream(art / "compact-header.panel") << "panel\n" << bad << "\n";
         const fs::path report = root / "report.txt";
-        const std::string command = std::string(OV_ARTGEN) + " '" + art.string() + "' '" +
-                                    (root / "out").string() + "' 2>'" + report.string() + "'";
+        const std::string command = shellWord(OV_ARTGEN) + " " + shellWord(art.string()) + " " +
+                                    shellWord((root / "out").string()) + " 2>" + shellWord(report.string());
         EXPECT_NE(std::system(command.c_str()), 0);
         std::ifstream in(report);
         const std::string output{std::istreambuf_iterator<char>(in), {}};

@@ -1,6 +1,7 @@
 // The controller metadata encoding: exact bytes for known records, the value forms at their size limits,
 // the enumeration errors, and a cross-check of every record against Python's msgpack.
 #include "abFramework/QbxMetadataWriter_AB.h"
+#include "testing/ShellWord.h"
 
 #include <msgpack.hpp>
 
@@ -103,7 +104,7 @@ void expectPythonAgrees(const Metadata& m, const std::vector<uint8_t>& bytes) {
                << "if msgpack.packb(expected, use_bin_type=True) != data: sys.exit('packb differs: ' + "
                   "msgpack.packb(expected).hex())\n";
     }
-    const int status = std::system(("/usr/bin/python3 " + path).c_str());
+    const int status = std::system(("/usr/bin/python3 " + OV::TESTING::shellWord(path)).c_str());
     std::remove(path.c_str());
     EXPECT_EQ(status, 0);
 }

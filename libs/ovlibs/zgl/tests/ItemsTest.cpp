@@ -5,6 +5,7 @@
 
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "testing/ShellWord.h"
 #include "testing/TempFolder.h"
 #include "zgl/Core/src/Detail/SelectableTextPanelItem_ZGL.h"
 #include "zgl/Core/src/Detail/TextShortening_ZGL.h"
@@ -244,7 +245,7 @@ TEST_F(ItemsTest, WindowsCodePageTextsMatchIconv) {
             bytes.push_back(static_cast<char>(b));
     TESTING::TempFolder folder("zgl-cp1252");
     const auto in = folder.write("in.txt", bytes);
-    const std::string command = "iconv -f CP1252 -t UTF-8 " + in.string();
+    const std::string command = "iconv -f CP1252 -t UTF-8 " + TESTING::shellWord(in.string());
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string expected;
@@ -532,7 +533,10 @@ TEST(ItemRecords, TextsAreTranslatedBeforeTheirNewlinesAreMade) {
                              "msgid \"Cutoff\"\nmsgstr \"Grenzfrequenz\"\n\n"
                              "msgid \"Env\\\\nAmount\"\nmsgstr \"H\xC3\xBCllkurve\\\\nMenge\"\n");
     const auto mo = folder / "t.mo";
-    ASSERT_EQ(std::system(("msgfmt -o " + mo.string() + " " + po.string()).c_str()), 0);
+    ASSERT_EQ(
+        std::system(
+            ("msgfmt -o " + TESTING::shellWord(mo.string()) + " " + TESTING::shellWord(po.string())).c_str()),
+        0);
     const std::string catalogue = TESTS::fileBytes(mo);
     EXPECT_EXIT(translateInOwnProcess(catalogue), ::testing::ExitedWithCode(0), "");
 }

@@ -4,6 +4,7 @@
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "testing/ShellWord.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
@@ -41,6 +42,8 @@
 
 namespace OV::ZGL {
 namespace {
+
+using TESTING::shellWord;
 
 struct Named {
     int32_t id;
@@ -601,8 +604,8 @@ TEST_F(ResourceSetsTest, TheEnglishStringTablesLoadQuietlyAndTranslateNothing) {
         // Python's gettext reader: the header's fields, and the header as the catalogue's one entry.
         const std::string command =
             "python3 -c \"import gettext,sys; t=gettext.GNUTranslations(open(sys.argv[1],'rb')); "
-            "print(t.info().get('language'), t.charset(), len(t._catalog))\" '" +
-            file.string() + "' 2>&1";
+            "print(t.info().get('language'), t.charset(), len(t._catalog))\" " +
+            shellWord(file.string()) + " 2>&1";
         std::string out;
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
@@ -700,7 +703,7 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
         }
     }
     EXPECT_EQ(strips, 39) << "every strip of the four sets was looked at";
-    const std::string command = "pngcheck -q " OV_GUI_GEN "/fonts/*.png 2>&1";
+    const std::string command = "pngcheck -q " + shellWord(OV_GUI_GEN "/fonts") + "/*.png 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;
@@ -760,8 +763,9 @@ TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
 }
 
 TEST_F(ResourceSetsTest, AnIndependentReaderAgreesWithTheManifests) {
-    const std::string command = "python3 " OV_SETS_READER " " OV_GUI_SETS " " OV_ART_MANIFEST " " OV_GUI_FONTS
-                                "/fonts.txt " OV_GUI_GEN " 2>&1";
+    const std::string command = "python3 " + shellWord(OV_SETS_READER) + " " + shellWord(OV_GUI_SETS) + " " +
+                                shellWord(OV_ART_MANIFEST) + " " + shellWord(OV_GUI_FONTS "/fonts.txt") +
+                                " " + shellWord(OV_GUI_GEN) + " 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
     std::string said;
@@ -966,12 +970,16 @@ TEST(ResourceToolsTest, FaultsInTheSourcesNameTheirFileAndLine) {
         write("forms/IDF_X.txt", c.formText);
         std::string command;
         if (c.tool == OV_RESCOMP)
-            command = c.tool + " " + manifest + " " + art + " " + recipes + " " + (dir / "art").string() +
-                      " " + dir.string() + " " + (dir / "forms").string() + " " + (dir / "out").string();
+            command = shellWord(c.tool) + " " + shellWord(manifest) + " " + shellWord(art) + " " +
+                      shellWord(recipes) + " " + shellWord((dir / "art").string()) + " " +
+                      shellWord(dir.string()) + " " + shellWord((dir / "forms").string()) + " " +
+                      shellWord((dir / "out").string());
         else if (c.tool == OV_FORMC)
-            command = c.tool + " " + manifest + " " + (dir / "forms").string() + " " + (dir / "out").string();
+            command = shellWord(c.tool) + " " + shellWord(manifest) + " " +
+                      shellWord((dir / "forms").string()) + " " + shellWord((dir / "out").string());
         else
-            command = c.tool + " " + write("fonts.txt", c.recipeText) + " " + (dir / "out").string();
+            command = shellWord(c.tool) + " " + shellWord(write("fonts.txt", c.recipeText)) + " " +
+                      shellWord((dir / "out").string());
         FILE* pipe = popen((command + " 2>&1").c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         std::string said;
@@ -996,8 +1004,8 @@ std::string compileTestForm(const std::string& folder, const std::string& manife
                                dir / "forms" / "records.txt");
     std::ofstream(dir / "manifest.txt") << "set main 1 registerMainResourceSet PMT FMT\n" << manifest;
     std::ofstream(dir / "forms" / (name + ".txt")) << text;
-    const std::string command = std::string(OV_FORMC) + " " + (dir / "manifest.txt").string() + " " +
-                                (dir / "forms").string() + " " + (dir / "out").string();
+    const std::string command = shellWord(OV_FORMC) + " " + shellWord((dir / "manifest.txt").string()) + " " +
+                                shellWord((dir / "forms").string()) + " " + shellWord((dir / "out").string());
     if (std::system(command.c_str()) != 0) return {};
     std::string output;
     for (const auto& file : std::filesystem::directory_iterator(dir / "out")) {
@@ -1122,11 +1130,12 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
     const char* tmp = std::getenv("OV_TEST_TMP");
     const std::filesystem::path dir = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-again";
     std::filesystem::remove_all(dir);
-    const std::string fonts =
-        std::string(OV_FONTGEN) + " " OV_GUI_FONTS "/fonts.txt " + (dir / "fonts").string();
-    const std::string forms = std::string(OV_FORMC) + " " OV_GUI_SETS " " +
-                              std::filesystem::path(OV_GUI_FONTS).parent_path().append("forms").string() +
-                              " " + (dir / "forms").string();
+    const std::string fonts = shellWord(OV_FONTGEN) + " " + shellWord(OV_GUI_FONTS "/fonts.txt") + " " +
+                              shellWord((dir / "fonts").string());
+    const std::string forms =
+        shellWord(OV_FORMC) + " " + shellWord(OV_GUI_SETS) + " " +
+        shellWord(std::filesystem::path(OV_GUI_FONTS).parent_path().append("forms").string()) + " " +
+        shellWord((dir / "forms").string());
     ASSERT_EQ(std::system(fonts.c_str()), 0);
     ASSERT_EQ(std::system(forms.c_str()), 0);
     auto bytes = [](const std::filesystem::path& path) {
