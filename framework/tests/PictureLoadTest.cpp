@@ -279,7 +279,8 @@ TEST(PictureLoad, JpegColourSpacesAndProfiles) {
     // quality 100 without subsampling, so its own loss is a few levels on this smooth picture).
     const std::string managed = at("rgb-profile.jpg");
     writeFile(managed, writeJpeg(rgbSamples, w, h, {JCS_RGB, JCS_RGB, allChunks}));
-    run("jpgicc -q 100 " + managed + " " + at("rgb-profile-srgb.jpg") + " >/dev/null 2>&1");
+    run("jpgicc -q 100 " + shellWord(managed) + " " + shellWord(at("rgb-profile-srgb.jpg")) +
+        " >/dev/null 2>&1");
     Picture p;
     ASSERT_TRUE(load(p, readFile(managed)));
     EXPECT_LE(largestDifference(rgba(p), decodedByConvert(at("rgb-profile-srgb.jpg"))), 4);
