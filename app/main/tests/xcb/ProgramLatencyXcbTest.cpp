@@ -103,8 +103,13 @@ protected:
             client = nullptr;
         }
     }
-    ~JackTestClient() {
+    ~JackTestClient() { close(); }
+    // Each derived destructor calls this first: the client's cycles use the derived object's members,
+    // which are gone before the base destructor runs.
+    void close() {
         if (client) clientClose(client);
+        client = nullptr;
+        active = false;
     }
     // Called last by each derived constructor, once its own state is set: from then on cycles run.
     void start() { active = client && activate(client) == 0; }
@@ -137,6 +142,7 @@ public:
         if (!connect || !frameTime) return;
         start();
     }
+    ~JackProbe() { close(); }
 
     bool listenTo(const std::string& output) {
         return connect(client, output.c_str(), "halvion-probe:in") == 0;
@@ -229,6 +235,7 @@ public:
         if (!clearBuffer || !writeEvent) return;
         start();
     }
+    ~JackMidiSender() { close(); }
 
     static constexpr const char* portName = "halvion-midi-sender:out";
     void sendEveryCycle(std::vector<uint8_t> bytes, bool arm) {
