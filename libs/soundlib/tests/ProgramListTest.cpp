@@ -3,6 +3,7 @@
 #include "InstrumentFixture.h"
 #include "gp/CompressedStream_GP.h"
 #include "testing/FifoWatchdog.h"
+#include "testing/KilledWriter.h"
 
 #include <zlib.h>
 
@@ -11,8 +12,6 @@
 #include <random>
 #include <thread>
 
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace OV::SND::TESTS {
@@ -266,19 +265,12 @@ TEST_F(ProgramLists, KilledSavesLeaveAWholeListAndTheNextSaveCleansUp) {
     ASSERT_TRUE(instrument.writeProgramList(listFile));
     std::mt19937 pick(142);
     for (int round = 0; round < 40; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 0;; ++n) {
+        ASSERT_TRUE(OV::TESTING::killedWhileWriting(
+            [&](int n) {
                 instrument.programList[1].name = "Round " + std::to_string(round) + "." + std::to_string(n);
-                if (!instrument.writeProgramList(listFile)) ::_exit(3);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the save failed on its own, status " << status;
+                return instrument.writeProgramList(listFile);
+            },
+            std::chrono::microseconds(pick() % 3000)));
         TestInstrument reader(&host, 0);
         reader.programList.resize(Instrument::kProgramCount);
         ASSERT_TRUE(reader.loadProgramList(listFile)) << "round " << round;

@@ -1,15 +1,14 @@
 // Replacing a file: what the target holds after a replace, after one that fails, and after the writing
 // process is killed at any point of it.
 #include "platform/folders/ReplaceFile.h"
+#include "testing/KilledWriter.h"
 #include "testing/TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -139,18 +138,10 @@ TEST(ReplaceFile, AWriterKilledAtAnyPointLeavesTheOldOrTheNewContents) {
     std::mt19937 pick(20261228);
     int replaced = 0;
     for (int round = 0; round < 300; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            // Replaces as fast as it can until killed.
-            for (int n = round * 1000 + 1;; ++n)
-                if (!replaceFile(target, generation(n))) ::_exit(3);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own, status " << status;
+        // Replaces as fast as it can until killed.
+        ASSERT_TRUE(
+            OV::TESTING::killedWhileWriting([&](int n) { return bool(replaceFile(target, generation(n))); },
+                                            std::chrono::microseconds(pick() % 3000), round * 1000 + 1));
         const std::string now = contents(target);
         ASSERT_TRUE(isWhole(now)) << "round " << round << ": a torn file of " << now.size() << " bytes";
         replaced += now != generation(0) ? 1 : 0;
@@ -251,17 +242,9 @@ TEST(ReplaceFile, NothingIsLeftBesideTheTargetAfterKilledWriters) {
     const fs::path target = folder.path() / ".Live.mca";
     std::mt19937 pick(20261230);
     for (int round = 0; round < 60; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 0;; ++n)
-                if (!replaceFile(target, std::string(size_t(20000 + n % 7), 'x'))) ::_exit(3);
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 2000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer failed on its own, status " << status;
+        ASSERT_TRUE(OV::TESTING::killedWhileWriting(
+            [&](int n) { return bool(replaceFile(target, std::string(size_t(20000 + n % 7), 'x'))); },
+            std::chrono::microseconds(pick() % 2000)));
     }
     ASSERT_TRUE(replaceFile(target, std::string_view("last")));
     EXPECT_EQ(contents(target), "last");

@@ -7,6 +7,7 @@
 #include "gp/MemoryStream_GP.h"
 #include "gp/Registry_GP.h"
 #include "soundlib/tests/SoundFileFixture.h"
+#include "testing/KilledWriter.h"
 
 #include <algorithm>
 #include <chrono>
@@ -16,9 +17,7 @@
 #include <thread>
 
 #include <map>
-#include <signal.h>
 #include <sstream>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace OV::HALVION::TESTS {
@@ -506,19 +505,12 @@ TEST_F(MidiMap, KilledSavesLeaveAWholeMapAndTheNextSaveCleansUp) {
     ASSERT_TRUE(map->writeMidiControllerFile("Live"));
     std::mt19937 pick(142);
     for (int round = 0; round < 40; ++round) {
-        const pid_t child = ::fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            for (int n = 0;; ++n) {
+        ASSERT_TRUE(OV::TESTING::killedWhileWriting(
+            [&](int n) {
                 map->assignController(3 + n % 100, 3);
-                if (!map->writeMidiControllerFile("Live")) ::_exit(3);
-            }
-        }
-        std::this_thread::sleep_for(std::chrono::microseconds(pick() % 3000));
-        ::kill(child, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the save failed on its own, status " << status;
+                return map->writeMidiControllerFile("Live");
+            },
+            std::chrono::microseconds(pick() % 3000)));
         ASSERT_TRUE(map->readMidiControllerFile("Live", true)) << "round " << round;
         EXPECT_EQ(table().at(1), 1);
     }
