@@ -61,9 +61,12 @@ bool FormBase::parameterHint(int32_t parameterId, std::string& text) const {
     instrument->getParameterName(id, maxParameterNameLength, name);
     if (name.empty()) return false;
     std::string value;
-    if (instrument->getParameterValueText(id, instrument->parameterValue(parameterId), value) &&
-        !value.empty())
-        text = name + ": " + value;
+    // Host value texts may be padded for a fixed-width display.
+    const bool hasValue =
+        instrument->getParameterValueText(id, instrument->parameterValue(parameterId), value);
+    const size_t first = value.find_first_not_of(' ');
+    if (hasValue && first != std::string::npos)
+        text = name + ": " + value.substr(first);
     else
         text = std::move(name);
     return true;

@@ -520,7 +520,7 @@ TEST_F(SaturnPanels, TheMainKnobsHintNamesItsParameterAndValue) {
         query.x = centreOf(*panel.mainSelector).x;
         query.y = centreOf(*panel.mainSelector).y;
         ASSERT_TRUE(panel.onEvent(ZGL::ControlEvent::hintQuery, &query));
-        EXPECT_EQ(query.text, name + ": " + text);
+        EXPECT_EQ(query.text, name + ": " + text.substr(text.find_first_not_of(' ')));
         EXPECT_TRUE(query.answered);
         EXPECT_FALSE(query.formName);
     }
