@@ -1,6 +1,8 @@
 // The main window: placement from the registry, the editor's size, the icon, the position kept on close.
 #include "app/shell/HalvionWindow_HALVION.h"
 
+#include "app/shell/QtLook_HALVION.h"
+
 #include "framework/Screen_UIA.h"
 #include "gp/Registry_GP.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
@@ -73,6 +75,8 @@ bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
     setWindowOption(UIA::WindowOption::bringToTopOnRightClick);
     HalvionEditor* editor = halvionEditor();
     if (editor != nullptr) editor->sizeFromForms();
+    // Before the frame and its menu bar are made, so that the bar has its height at once.
+    if (editor != nullptr) QtLook::apply(editor->viewSize());
     const UIA::Size size = editor != nullptr ? editor->size() : UIA::Size{};
     const UIA::Point at = placement(size);
 
@@ -139,6 +143,12 @@ void HalvionWindow::keepOnWorkArea() {
         }
     }
     fitting_ = false;
+    // The menu bar, menus and dialogs follow the view size the editor settled on; the frame then takes
+    // the bar's new height (its geometry change brings us back to place it).
+    if (editor != nullptr && QtLook::apply(editor->viewSize())) {
+        editor->sizeFromForms();
+        return;
+    }
     // The whole frame on the work area, its top-left corner first when it is larger still.
     int32_t x = std::max(work.left, std::min(outer.left, work.right - (outer.right - outer.left)));
     int32_t y = std::max(work.top, std::min(outer.top, work.bottom - (outer.bottom - outer.top)));
