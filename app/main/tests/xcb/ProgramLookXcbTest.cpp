@@ -67,7 +67,8 @@ protected:
             manager.start();
             ASSERT_TRUE(manager.waitForStarted(10000));
             // Openbox publishes its work area once it manages the screen.
-            ASSERT_TRUE(waitFor([] { return runTool("xprop -root _NET_WORKAREA | grep -q ' = '") == 0; }, 10s));
+            ASSERT_TRUE(
+                waitFor([] { return runTool("xprop -root _NET_WORKAREA | grep -q ' = '") == 0; }, 10s));
         }
     }
     void TearDown() override {
@@ -96,8 +97,8 @@ protected:
             },
             10s);
         if (shown && shown->width != percentOf(pageWidth, percent)) {
-            ADD_FAILURE() << "the window is " << shown->width << " x " << shown->height << ", not at " << percent
-                          << " %";
+            ADD_FAILURE() << "the window is " << shown->width << " x " << shown->height << ", not at "
+                          << percent << " %";
             return std::nullopt;
         }
         return shown;
@@ -131,8 +132,8 @@ TEST_F(ProgramLook, AViewSizeTooLargeForTheScreenTakesTheLargestThatFitsOnTheScr
 
     // File > "View Size..." > "200%", each step once the menu before it shows.
     const auto pointTo = [&](QPoint at) {
-        runTool("xdotool mousemove --window " + std::to_string(window->id) + " " + std::to_string(at.x()) + " " +
-                std::to_string(at.y()));
+        runTool("xdotool mousemove --window " + std::to_string(window->id) + " " + std::to_string(at.x()) +
+                " " + std::to_string(at.y()));
     };
     const QPoint file = editorPoint(*window, headerFileButton, 125);
     ProgramRun::click(*window, file.x(), file.y());
