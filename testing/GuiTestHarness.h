@@ -26,6 +26,10 @@ public:
     void stop();
     const std::string& display() const { return display_; }
 
+    // The screen's size and depth, as Xvfb's -screen takes it; set before start. The size of the test
+    // services' screens by default, which hold the editor at 200 %.
+    std::string screen = "2048x1536x24";
+
 private:
     pid_t pid_ = -1;
     std::string display_;

@@ -1,12 +1,15 @@
 // The main window: placement from the registry, the editor's size, the icon, the position kept on close.
 #include "app/shell/HalvionWindow_HALVION.h"
 
+#include "app/shell/QtLook_HALVION.h"
+
 #include "framework/Screen_UIA.h"
 #include "gp/Registry_GP.h"
 #include "synth/panels/HalvionEditor_HALVION.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <algorithm>
 #include <cmath>
@@ -24,6 +27,13 @@ constexpr uint32_t mainWindowRecordFlag = 0x8;
 
 int32_t toInt(double v) {
     return int32_t(std::lround(v));
+}
+
+// What a frame may add to its content: a menu bar and a window manager's decorations. A frame that adds
+// less, or far more, has not yet taken the content's new size.
+bool frameFitsContent(int32_t extraWidth, int32_t extraHeight) {
+    constexpr int32_t most = 400;
+    return extraWidth >= 0 && extraHeight >= 0 && extraWidth < most && extraHeight < most;
 }
 
 } // namespace
@@ -65,6 +75,8 @@ bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
     setWindowOption(UIA::WindowOption::bringToTopOnRightClick);
     HalvionEditor* editor = halvionEditor();
     if (editor != nullptr) editor->sizeFromForms();
+    // Before the frame and its menu bar are made, so that the bar has its height at once.
+    if (editor != nullptr) QtLook::apply(editor->viewSize());
     const UIA::Size size = editor != nullptr ? editor->size() : UIA::Size{};
     const UIA::Point at = placement(size);
 
@@ -81,6 +93,16 @@ bool HalvionWindow::create(const UIA::WindowCreationInfo& info) {
     // Top-level positions of the framework's windows are physical.
     setPosition(UIA::Point{physical.x(), physical.y()}, false);
     keepOnWorkArea();
+    // A view size chosen later resizes the frame from the editor, and the frame's window takes the size
+    // when the window system has made the change, without a size-state event: then it must still fit.
+    // Queued, out of the window system's geometry handling; the editor goes with the window, and a call
+    // still queued goes with it.
+    if (QWindow* frame = implementation() != nullptr ? implementation()->nativeHandle() : nullptr;
+        frame != nullptr && editor != nullptr) {
+        const auto refit = [this] { keepOnWorkArea(); };
+        QObject::connect(frame, &QWindow::widthChanged, editor, refit, Qt::QueuedConnection);
+        QObject::connect(frame, &QWindow::heightChanged, editor, refit, Qt::QueuedConnection);
+    }
     return true;
 }
 
@@ -95,28 +117,54 @@ void HalvionWindow::keepOnWorkArea() {
     const GP::Rect& work = screen.work;
     HalvionEditor* editor = halvionEditor();
     const int32_t width = outer.right - outer.left, height = outer.bottom - outer.top;
-    if (editor != nullptr && (width > work.right - work.left || height > work.bottom - work.top)) {
+    const int32_t workWidth = work.right - work.left, workHeight = work.bottom - work.top;
+    if (editor != nullptr && (width > workWidth || height > workHeight)) {
         // Too large for the work area at this view size: the largest view size that fits (the smallest
-        // when none does). The frame around the editor keeps its own size.
-        const UIA::Size client = getSizePhysical(true);
+        // when none does). The frame around the editor keeps its own size: what the frame adds to the
+        // editor's size, once the frame has taken the editor's size (the window system makes a change
+        // later than it is asked; its geometry change brings us back then).
+        const QWindow* frame = implementation()->nativeHandle();
+        const double ratio = frame != nullptr ? frame->devicePixelRatio() : 1.0;
+        const UIA::Size content{toInt(editor->size().width * ratio), toInt(editor->size().height * ratio)};
         const int32_t now = editor->viewSize();
-        int32_t best = HalvionEditor::viewSizes.front();
-        for (const int32_t percent : HalvionEditor::viewSizes) {
-            const int32_t w = width - client.width + client.width * percent / now;
-            const int32_t h = height - client.height + client.height * percent / now;
-            if (w <= work.right - work.left && h <= work.bottom - work.top) best = percent;
+        const int32_t extraWidth = width - content.width, extraHeight = height - content.height;
+        if (!frameFitsContent(extraWidth, extraHeight) || now <= 0) {
+            fitting_ = false;
+            return;
         }
+        const int32_t best =
+            largestFittingViewSize(content, now, {extraWidth, extraHeight}, {workWidth, workHeight});
         if (best != now) {
             editor->setViewSize(best);
             editor->sizeFromForms();
+            // The new size is placed when the frame has it.
+            fitting_ = false;
+            return;
         }
-        implementation()->getRect(outer, false, true);
     }
     fitting_ = false;
+    // The menu bar, menus and dialogs follow the view size the editor settled on; the frame then takes
+    // the bar's new height (its geometry change brings us back to place it).
+    if (editor != nullptr && QtLook::apply(editor->viewSize())) {
+        editor->sizeFromForms();
+        return;
+    }
     // The whole frame on the work area, its top-left corner first when it is larger still.
     int32_t x = std::max(work.left, std::min(outer.left, work.right - (outer.right - outer.left)));
     int32_t y = std::max(work.top, std::min(outer.top, work.bottom - (outer.bottom - outer.top)));
     if (x != outer.left || y != outer.top) setPosition(UIA::Point{x, y}, false);
+}
+
+int32_t HalvionWindow::largestFittingViewSize(UIA::Size content, int32_t now, UIA::Size frame,
+                                              UIA::Size work) {
+    int32_t best = HalvionEditor::viewSizes.front();
+    if (now <= 0) return best;
+    for (const int32_t percent : HalvionEditor::viewSizes) {
+        const int32_t w = frame.width + toInt(double(content.width) * percent / now);
+        const int32_t h = frame.height + toInt(double(content.height) * percent / now);
+        if (w <= work.width && h <= work.height) best = percent;
+    }
+    return best;
 }
 
 bool HalvionWindow::onEvent(uint32_t id, UIA::EventData* data) {

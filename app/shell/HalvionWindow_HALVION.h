@@ -45,6 +45,9 @@ public:
     // A window that does not fit its screen's work area takes the largest view size that fits, and a
     // window partly off the work area moves onto it.
     void keepOnWorkArea();
+    // The largest of the editor's view sizes at which the content (its size at view size `now`) with
+    // what the frame adds fits the work area; the smallest when none does.
+    static int32_t largestFittingViewSize(UIA::Size content, int32_t now, UIA::Size frame, UIA::Size work);
 
 private:
     bool fitting_ = false;

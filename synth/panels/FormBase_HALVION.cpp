@@ -39,6 +39,39 @@ void FormBase::open() {
     if (!wasOpen) setUp();
 }
 
+bool FormBase::onEvent(uint32_t id, UIA::EventData* data) {
+    if (id != ZGL::ControlEvent::hintQuery) return ZGL::Form::onEvent(id, data);
+    auto* query = static_cast<ZGL::HintQueryEventData*>(data);
+    const bool answered = ZGL::Form::onEvent(id, data);
+    if (query == nullptr || (answered && !query->formName)) return answered;
+    // Hint queries reach disabled controls too: a greyed knob still says what it is.
+    const ZGL::Control* control = findControlAt({query->x, query->y}, false);
+    std::string text;
+    if (control == nullptr || !parameterHint(control->tabIndex(0), text)) return answered;
+    query->text = std::move(text);
+    query->answered = true;
+    query->formName = false;
+    return true;
+}
+
+bool FormBase::parameterHint(int32_t parameterId, std::string& text) const {
+    if (instrument == nullptr || parameterId < 0) return false;
+    const auto id = static_cast<uint32_t>(parameterId);
+    std::string name;
+    instrument->getParameterName(id, maxParameterNameLength, name);
+    if (name.empty()) return false;
+    std::string value;
+    // Host value texts may be padded for a fixed-width display.
+    const bool hasValue =
+        instrument->getParameterValueText(id, instrument->parameterValue(parameterId), value);
+    const size_t first = value.find_first_not_of(' ');
+    if (hasValue && first != std::string::npos)
+        text = name + ": " + value.substr(first);
+    else
+        text = std::move(name);
+    return true;
+}
+
 ZGL::FormContainer* FormBase::rootFormManager() const {
     ZGL::FormContainer* container = host;
     while (container != nullptr && container->parent != nullptr)

@@ -56,12 +56,22 @@ public:
     static constexpr int32_t releaseAction = 2;
     static constexpr int32_t doubleClickAction = 3;
 
+    // The length a parameter's name may take in a hint: room for its long name.
+    static constexpr int32_t maxParameterNameLength = 64;
+
     FormBase() { servedForm = this; }
 
     // The form's own opening, then setUp once for each change from closed to open.
     void open() override;
     // Brings the controls up to date with what the set refresh bits name, and passes them to child panels.
     virtual void refresh(uint32_t flags) = 0;
+
+    // A hint query that no control's own hint answers, over a control with a parameter, is answered with
+    // the parameter's name and value text; everything else is the form's.
+    bool onEvent(uint32_t id, UIA::EventData* data) override;
+    // "<name>: <value text>" (the name alone when the parameter has no value text) for a parameter id;
+    // false for none, an id without a name, or no instrument.
+    bool parameterHint(int32_t parameterId, std::string& text) const;
 
     // The container at the top of the form's hosting chain (the form manager); null while not hosted.
     ZGL::FormContainer* rootFormManager() const;

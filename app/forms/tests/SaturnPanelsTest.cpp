@@ -502,6 +502,36 @@ TEST_F(SaturnPanels, TheMainControlSetsTheSlotsParameterAndFollowsIt) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(id), panel.defaultValue());
 }
 
+// The tooltip over a knob names its parameter and value, and follows the value; over the panel's parts
+// without a parameter the only answer is the form's name, which the form manager never shows.
+TEST_F(SaturnPanels, TheMainKnobsHintNamesItsParameterAndValue) {
+    Saturn& slot = osc1Position();
+    Saturn3Subform& panel = open<Saturn3Subform>(slot);
+    const int32_t id = slot.parameterId.load();
+    ASSERT_GE(id, 0);
+    std::string name;
+    instrument->getParameterName(uint32_t(id), FormBase::maxParameterNameLength, name);
+    ASSERT_FALSE(name.empty());
+    for (const float value : {0.25f, 0.75f}) {
+        instrument->setParameterFromEditor(id, value);
+        std::string text;
+        ASSERT_TRUE(instrument->getParameterValueText(uint32_t(id), instrument->parameterValue(id), text));
+        ZGL::HintQueryEventData query;
+        query.x = centreOf(*panel.mainSelector).x;
+        query.y = centreOf(*panel.mainSelector).y;
+        ASSERT_TRUE(panel.onEvent(ZGL::ControlEvent::hintQuery, &query));
+        EXPECT_EQ(query.text, name + ": " + text.substr(text.find_first_not_of(' ')));
+        EXPECT_TRUE(query.answered);
+        EXPECT_FALSE(query.formName);
+    }
+    ZGL::HintQueryEventData corner;
+    corner.x = 1;
+    corner.y = 1;
+    if (panel.onEvent(ZGL::ControlEvent::hintQuery, &corner)) {
+        EXPECT_TRUE(corner.formName) << corner.text;
+    }
+}
+
 // The bar: from the base position, the amount's length, halves rounded to even, mirrored when bipolar.
 TEST(FaderSaturnIndicatorDraw, TheBarRunsFromTheBaseOverTheAmountsLength) {
     struct Case {

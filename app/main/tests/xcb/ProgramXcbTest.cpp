@@ -340,7 +340,7 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
 
 // The menu bar's entries and the last entry of an open menu, as a user finds them.
 constexpr QPoint fileMenuTitle{18, 9};
-constexpr QPoint helpMenuTitle{56, 9};
+constexpr QPoint helpMenuTitle{80, 10};
 // The size of a form as its record gives it ("size W H" in resources/gui/forms).
 QSize recordedFormSize(const char* file) {
     std::ifstream in(fs::path(OV_FORMS_DIR) / file);
@@ -381,9 +381,10 @@ constexpr QPoint cutoffMenuLearnRow{40, 50};
 std::optional<WindowInfo> waitForMenu(const ProgramRun& run, const WindowInfo& main) {
     return run.waitForWindow(
         [&](const WindowInfo& w) {
-            // Below the bar, starting under its titles (a message box has a title bar of its own).
+            // Below the bar, starting under its titles (a message box has a title bar of its own); a
+            // menu of one entry is about 30 pixels high.
             return w.id != main.id && w.y > main.y && w.y < main.y + 60 && w.x < main.x + 120 &&
-                   w.height > 40 && w.height < 400 && w.title != dialogTitle;
+                   w.height > 20 && w.height < 400 && w.title != dialogTitle;
         },
         5s);
 }
@@ -559,10 +560,11 @@ TEST_F(Program, FileExitFromTheMenuBarEndsTheProgramAsTheCloseButtonDoes) {
     const std::string size = std::to_string(window->width) + " by " + std::to_string(window->height);
     EXPECT_NE(hints.find("minimum size: " + size), std::string::npos) << hints;
     EXPECT_NE(hints.find("maximum size: " + size), std::string::npos) << hints;
-    // The bar is light above the dark editor, which fills the rest to the bottom edge.
+    // The bar in the panels' deep panel colour (#1d2025) above the dark editor, which fills the rest to
+    // the bottom edge.
     const QImage shot = run.screenshot(*window, "main-window-menu-bar");
     ASSERT_FALSE(shot.isNull());
-    EXPECT_GT(qGray(shot.pixel(window->width - 20, 4)), 180) << "no menu bar on top";
+    EXPECT_EQ(QColor(shot.pixel(window->width - 20, 4)).name(), "#1d2025") << "no menu bar on top";
     EXPECT_LT(qGray(shot.pixel(window->width / 2, window->height - 3)), 100) << "a band below the editor";
 
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
@@ -658,15 +660,19 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
     std::this_thread::sleep_for(300ms);
     run.screenshot(*window, "view-size-menu");
     ProgramRun::click(*window, hundred.x(), hundred.y());
-    const QSize wanted(forms.width(), forms.height() + bar);
+    // The menu bar follows the view size too: the forms' own size with a bar below 60 pixels.
     std::optional<WindowInfo> small;
-    EXPECT_TRUE(waitFor(
-        [&] {
-            small = run.waitForWindow(isMainWindow, 0ms);
-            return small && QSize(small->width, small->height) == wanted;
-        },
-        5s))
+    const auto atHundred = [&] {
+        small = run.waitForWindow(isMainWindow, 0ms);
+        return small && small->width == forms.width() && small->height > forms.height() &&
+               small->height < forms.height() + 60;
+    };
+    EXPECT_TRUE(waitFor(atHundred, 5s))
         << (small ? std::to_string(small->width) + " x " + std::to_string(small->height) : "no window");
+    // Once its bar has the new size.
+    std::this_thread::sleep_for(1s);
+    atHundred();
+    const QSize wanted = small ? QSize(small->width, small->height) : QSize();
     if (small) run.screenshot(*small, "view-size-100");
     auto exitCode = closeAndWait(run, small ? *small : *window);
     ASSERT_TRUE(exitCode.has_value());
@@ -1265,7 +1271,7 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
     auto menu = waitForMenu(run, *window);
     ASSERT_TRUE(menu.has_value()) << "no File menu";
-    ProgramRun::click(*menu, 40, 100); // Save As...
+    ProgramRun::click(*menu, 40, 128); // Save As... (entries follow the view size)
     const auto dialog = waitForTitle(run, "Save SingleSound File As...", 10s);
     ASSERT_TRUE(dialog.has_value()) << "no save dialog";
     // The name field has the keyboard and holds the sound's name: typed over.
@@ -1318,7 +1324,8 @@ TEST_F(Program, ASoundSavedAsComesBackFromRecentFilesAfterARestart) {
     ProgramRun::click(*window, fileMenuTitle.x(), fileMenuTitle.y());
     menu = waitForMenu(run, *window);
     ASSERT_TRUE(menu.has_value());
-    ProgramRun::click(*menu, 40, 54);
+    // The third entry, in a menu whose entries follow the view size (125 %: about 27 pixels each).
+    ProgramRun::click(*menu, 40, 70);
     const auto recent = run.waitForWindow(
         [&](const WindowInfo& w) {
             return w.id != menu->id && w.id != window->id && w.x > menu->x + 100 && w.height < 200;
@@ -1917,7 +1924,7 @@ TEST_F(Program, AnAuthorTypedOnTheAttributesPageReachesTheDatabaseWhenTheSoundIs
     const auto menu = waitForMenu(run, window);
     ASSERT_TRUE(menu.has_value()) << "no File menu";
     run.screenshot(*menu, "author-file-menu");
-    ProgramRun::click(*menu, 40, 78); // Save
+    ProgramRun::click(*menu, 40, 102); // Save (entries follow the view size)
     std::string author;
     EXPECT_TRUE(waitFor(
         [&] {

@@ -397,6 +397,36 @@ TEST(FormManagerTest, TooltipsShowTwelveTicksAfterTheMoveAndAreAskedAgainEveryTw
     EXPECT_EQ(queries.size(), asked);
 }
 
+// A form's name is a resource name: over controls without a hint no tooltip comes, however long the
+// pointer rests, and a control's hint beside them still shows.
+TEST(FormManagerTest, AFormsNameIsNeverShownAsATooltip) {
+    TooltipManager m;
+    TestFrame f(&m);
+    Form form;
+    form.name = "IDF_SATURN_SUB";
+    m.addForm(&sized(form, 100, 100), {0, 0, 100, 100}, true);
+    form.addControl(new TestControl(1, {0, 0, 50, 50}));
+    auto* hinted = new TestControl(2, {50, 50, 100, 100});
+    hinted->hintText = "Cutoff";
+    form.addControl(hinted);
+    m.setTooltipsEnabled(true);
+    UIA::TimerEventData tick;
+    for (const Point at : {Point{10, 10}, Point{70, 10}}) {
+        UIA::MouseEventData move = mouseAt(at.x, at.y, 0, 0);
+        m.handleEvent(UIA::EventId::mouseMove, &move);
+        EXPECT_EQ(m.tooltipShowCountdown, -1) << at.x;
+        for (int i = 0; i < 30; ++i)
+            m.handleEvent(UIA::EventId::timer, &tick);
+        EXPECT_TRUE(m.shown.empty()) << at.x << ": " << (m.shown.empty() ? "" : m.shown[0].text);
+    }
+    UIA::MouseEventData move = mouseAt(70, 70, 0, 0);
+    m.handleEvent(UIA::EventId::mouseMove, &move);
+    for (int i = 0; i < 12; ++i)
+        m.handleEvent(UIA::EventId::timer, &tick);
+    ASSERT_EQ(m.shown.size(), 1u);
+    EXPECT_EQ(m.shown[0].text, "[Cutoff]");
+}
+
 TEST(FormManagerTest, ConversionsGoThroughTheFrameFromTheFormsPlace) {
     FormManager m;
     TestFrame f(&m);

@@ -134,6 +134,19 @@ TEST(SubFormControlTest, EventsAndServicesCrossTheControlWithShiftedPoints) {
     query.y = 45;
     EXPECT_TRUE(sub->handleEvent(ControlEvent::hintQuery, &query));
     EXPECT_EQ(query.text, "panel");
+    // The embedded form's name, its fallback, gives way to the control's hint; without one it stays
+    // marked as only a form's name.
+    sub->embeddedForm()->name = "IDF_SATURN_SUB";
+    for (const char* own : {"panel", ""}) {
+        sub->hintText = own;
+        HintQueryEventData named;
+        named.x = 35;
+        named.y = 45;
+        EXPECT_TRUE(sub->handleEvent(ControlEvent::hintQuery, &named));
+        EXPECT_EQ(named.text, *own != '\0' ? own : "IDF_SATURN_SUB");
+        EXPECT_EQ(named.formName, *own == '\0') << own;
+    }
+    sub->hintText = "panel";
     inner->hintText = "inner";
     HintQueryEventData again;
     again.x = 35;

@@ -739,6 +739,51 @@ TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
     }
 }
 
+// A resource's name: one of the sets' entries, or a text of the resource files' ID<kind>_ spelling.
+bool isResourceName(const std::string& text) {
+    for (const SetCase& s : sets)
+        for (const std::span<const Named> names : {s.pictures, s.fonts, s.forms})
+            for (const Named& n : names)
+                if (text == n.name) return true;
+    if (text.size() < 4 || text.compare(0, 2, "ID") != 0) return false;
+    const size_t bar = text.find('_');
+    if (bar == std::string::npos || bar < 2) return false;
+    for (size_t i = 2; i < bar; ++i)
+        if (text[i] < 'A' || text[i] > 'Z') return false;
+    return true;
+}
+
+// Over every point of every form the hint a user could see (a control's, or a sub-form control's own
+// over a panel whose controls have none) is never a resource name; a form's own name comes back marked
+// as such, which the form manager never shows.
+TEST_F(ResourceSetsTest, NoFormShowsAResourceNameAsAHint) {
+    if (!controlTypesRegistered()) {
+        ASSERT_TRUE(registerControlTypes());
+    }
+    EXPECT_TRUE(isResourceName("IDF_SATURN_SUB"));
+    EXPECT_TRUE(isResourceName("IDB_ANY"));
+    EXPECT_FALSE(isResourceName("Output level"));
+    for (const SetCase& s : sets) {
+        ResourceManager manager;
+        ASSERT_TRUE(manager.open(s.managerId, s.managerId));
+        for (const Named& n : s.forms) {
+            Form form;
+            form.setResourceManager(&manager);
+            ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
+            form.open();
+            for (int32_t y = 0; y < form.size.height; y += 2)
+                for (int32_t x = 0; x < form.size.width; x += 2) {
+                    HintQueryEventData query;
+                    query.x = x;
+                    query.y = y;
+                    if (!form.onEvent(ControlEvent::hintQuery, &query) || query.formName) continue;
+                    EXPECT_FALSE(isResourceName(query.text)) << n.name << " at " << x << "," << y;
+                    EXPECT_FALSE(query.text.empty()) << n.name << " at " << x << "," << y;
+                }
+        }
+    }
+}
+
 TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
     // The forms with controls read them through the factory.
     if (!controlTypesRegistered()) {

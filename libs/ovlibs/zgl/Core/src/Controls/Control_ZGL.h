@@ -63,6 +63,9 @@ struct HintQueryEventData : UIA::EventData {
     int32_t y = 0;
     std::string text;
     bool answered = false; // also marks the text for the form manager's hint conversion
+    // The text is only a form's name (no control over the point had a hint): a resource name, which a
+    // sub-form control's own hint replaces and the form manager never shows.
+    bool formName = false;
 };
 
 // Event 100004: the control that now has the keyboard focus, or null.

@@ -59,6 +59,7 @@ bool OriginForm::onEvent(uint32_t id, UIA::EventData* data) {
         if (name.empty()) return false;
         query->text = name;
         query->answered = true;
+        query->formName = true;
         return true;
     }
     case ControlEvent::changed:

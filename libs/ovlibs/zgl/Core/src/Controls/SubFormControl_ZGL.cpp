@@ -122,7 +122,9 @@ bool SubFormControl::handleEvent(uint32_t eventId, UIA::EventData* data) {
         auto* query = static_cast<HintQueryEventData*>(data);
         if (query != nullptr) {
             inEmbedded(query->x, query->y);
-            if (query->answered) return true;
+            // The embedded form's name is no hint: the control's own names what the panel edits.
+            if (query->answered && !(query->formName && !hintText.empty())) return true;
+            query->formName = false;
         }
         return Control::handleEvent(eventId, data);
     }

@@ -433,6 +433,8 @@ bool FormManager::askHint(Point at, std::string& text, bool& translate) {
     query.x = at.x;
     query.y = at.y;
     if (!handleEvent(ControlEvent::hintQuery, &query)) return false;
+    // A form's name is a resource name, which tells the user nothing: no hint there.
+    if (query.formName) return false;
     text = query.text;
     translate = query.answered;
     return true;

@@ -115,7 +115,8 @@ public:
     bool popupCapturedKeyboard = false;
 
 private:
-    // The hint at a point of frame coordinates through handleEvent; false when nothing answered.
+    // The hint at a point of frame coordinates through handleEvent; false when nothing answered or only a
+    // form's name did.
     bool askHint(Point at, std::string& text, bool& translate);
     // Delivers to the overlay with the point in overlay coordinates, restored afterwards.
     bool deliverToOverlay(uint32_t id, UIA::EventData* data, int32_t* x, int32_t* y);

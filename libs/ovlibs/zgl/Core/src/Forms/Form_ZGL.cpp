@@ -431,6 +431,7 @@ bool Form::onEvent(uint32_t id, UIA::EventData* data) {
         if (name.empty()) return false;
         query->text = name;
         query->answered = true;
+        query->formName = true;
         return true;
     }
     case UIA::EventId::dragOver: {
