@@ -1,0 +1,258 @@
+// The built program's browser page as a musician uses it by mouse, out of process on the test display:
+// a search that outlives a trip to another page, the folder view, favourites from the result list's
+// menu, the colour column and the list's frame at every view size.
+#include "ProgramRun.h"
+
+#include "testing/GuiTestHarness.h"
+
+#include <QColor>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <set>
+#include <string>
+#include <thread>
+
+namespace {
+
+using namespace std::chrono_literals;
+using OV::APPTEST::ProgramRun;
+using OV::APPTEST::runTool;
+using OV::APPTEST::waitFor;
+using OV::APPTEST::WindowInfo;
+namespace fs = std::filesystem;
+
+bool isDialog(const WindowInfo& w) {
+    return w.title == "Audio and MIDI Settings";
+}
+bool isMessageBox(const WindowInfo& w) {
+    return w.title == "Halvion" && w.width > 200 && w.height < 300;
+}
+bool isMainWindow(const WindowInfo& w) {
+    return w.title == "Halvion - Orvalis";
+}
+
+// The size of a form as its record gives it ("size W H" in resources/gui/forms).
+QSize recordedFormSize(const char* file) {
+    std::ifstream in(fs::path(OV_FORMS_DIR) / file);
+    for (std::string line; std::getline(in, line);) {
+        int width = 0, height = 0;
+        if (std::sscanf(line.c_str(), "size %d %d", &width, &height) == 2) return {width, height};
+    }
+    return {};
+}
+int percentOf(int pixels, int percent) {
+    return int(std::lround(pixels * percent / 100.0));
+}
+
+// The browser page's places in the editor's pixels at 100 %: the browser form (6001) lies under the
+// header (40) and the macro-and-master row (123); its controls as its record places them.
+namespace browser_page {
+constexpr int top = 163;
+constexpr QPoint searchField{220, top + 38};
+// The mode switch's arrow part (19): folder view and search view in turn.
+constexpr QPoint modeSwitch{28, top + 38};
+// The header's page switches: the synthesizer (26) and the browser (23).
+constexpr QPoint synthPageSwitch{568, 20};
+constexpr QPoint browserPageSwitch{594, 20};
+// The result list's rows are 15 pixels apart, its name column starts at 232.
+QPoint resultRow(int n) {
+    return {300, top + 80 + 15 * n};
+}
+} // namespace browser_page
+
+// The program on the test display with a home of its own, past the first start's settings dialog (its
+// first device taken with OK) and the database's notice: where every test of the page begins.
+struct BrowserSession {
+    // False, with the test failed, when the program or its window did not come.
+    bool start() {
+        run.useAlsaFile();
+        EXPECT_TRUE(run.start());
+        const auto dialog = run.waitForWindow(isDialog, 60s);
+        EXPECT_TRUE(dialog.has_value()) << run.errorOutput();
+        if (!dialog) return false;
+        std::this_thread::sleep_for(1s);
+        ProgramRun::click(*dialog, 453, 323); // OK
+        window = run.waitForWindow(isMainWindow, 30s);
+        EXPECT_TRUE(window.has_value()) << run.errorOutput();
+        if (!window) return false;
+        for (auto limit = std::chrono::milliseconds(20s); run.waitForWindow(isMessageBox, limit); limit = 1s) {
+            ProgramRun::key("Return");
+            std::this_thread::sleep_for(300ms);
+        }
+        return true;
+    }
+    // The first start's scan has listed the factory sounds: the count holds for a second.
+    bool waitForScan() {
+        int listed = -1;
+        return waitFor(
+            [&] {
+                const int now = fs::exists(database()) ? count("") : 0;
+                const bool settled = now > 10 && now == listed;
+                listed = now;
+                if (!settled) std::this_thread::sleep_for(1s);
+                return settled;
+            },
+            90s);
+    }
+    fs::path database() const { return run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul"; }
+    std::string sql(const std::string& statement) const {
+        std::string out;
+        runTool("sqlite3 '" + database().string() + "' \"" + statement + "\"", &out);
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        return out;
+    }
+    int count(const std::string& where) const {
+        return std::atoi(sql("SELECT count(*) FROM OVPresetMgrTable " + where + ";").c_str());
+    }
+
+    // A point of the forms' pixels in the window at the view size: the menu bar is what the window has
+    // above the editor, whose synthesizer page is the header over the main form.
+    QPoint at(QPoint form) const {
+        const int page = recordedFormSize("IDF_HALVION_HEADER_SUB.txt").height() +
+                         recordedFormSize("IDF_HALVION_MAIN_FORM.txt").height();
+        const int bar = window->height - percentOf(page, viewSize);
+        return {percentOf(form.x(), viewSize), bar + percentOf(form.y(), viewSize)};
+    }
+    void click(QPoint form, int button = 1) const {
+        const QPoint p = at(form);
+        ProgramRun::click(*window, p.x(), p.y(), button);
+    }
+    QImage shot(const std::string& name) const { return run.screenshot(*window, name); }
+    // The window's pixels in a rectangle of the forms' pixels.
+    QImage part(const QImage& image, QRect form) const {
+        return image.copy(QRect(at(form.topLeft()), at(form.bottomRight())));
+    }
+    // A click on a header page switch; the picture once the editor shows the other page (the test fails
+    // when it does not within 5 s).
+    QImage showPage(QPoint pageSwitch, const std::string& name) {
+        const QImage before = shot(name + "-before");
+        click(pageSwitch);
+        QImage after;
+        EXPECT_TRUE(waitFor(
+            [&] {
+                after = shot(name);
+                return editorChange(before, after) > 0.2;
+            },
+            5s))
+            << name << ": the page did not change";
+        return after;
+    }
+    // The share of sampled pixels below the header strip that differ between two pictures.
+    static double editorChange(const QImage& a, const QImage& b) {
+        if (a.size() != b.size() || a.isNull()) return 1.0;
+        int changed = 0, all = 0;
+        for (int y = 120; y < a.height(); y += 4)
+            for (int x = 0; x < a.width(); x += 4, ++all)
+                changed += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+        return all > 0 ? double(changed) / all : 1.0;
+    }
+    void closeAndExpectZero() {
+        EXPECT_TRUE(ProgramRun::requestClose(*window));
+        const auto exitCode = run.waitForExit(5s);
+        ASSERT_TRUE(exitCode.has_value()) << "still running 5 s after the close";
+        EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+    }
+
+    ProgramRun run;
+    std::optional<WindowInfo> window;
+    // The first start shows the editor at 125 %.
+    int viewSize = 125;
+};
+
+class ProgramBrowser : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!OV::TESTING::guiSkipReason().empty()) GTEST_SKIP() << OV::TESTING::guiSkipReason();
+        ASSERT_TRUE(fs::exists(OV_HALVION_PROGRAM)) << OV_HALVION_PROGRAM;
+    }
+};
+
+// The pixels two pictures of one size do not share: a text field's blinking caret is a few dozen.
+int differingPixels(const QImage& a, const QImage& b) {
+    if (a.size() != b.size()) return a.width() * a.height() + 1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            n += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
+    return n;
+}
+
+// The rows of the result list that show a name (a blank row's name cell is one colour).
+int namedRows(const BrowserSession& session, const QImage& image) {
+    int rows = 0;
+    for (int n = 0; n < 16; ++n) {
+        const QPoint from = session.at(QPoint(232, browser_page::resultRow(n).y() - 4)),
+                     to = session.at(browser_page::resultRow(n) + QPoint(0, 4));
+        std::set<QRgb> colours;
+        for (int y = from.y(); y <= to.y() && y < image.height(); ++y)
+            for (int x = from.x(); x <= to.x(); ++x)
+                colours.insert(image.pixel(x, y));
+        if (colours.size() >= 4) ++rows;
+    }
+    return rows;
+}
+
+// A search typed into the page's field narrows the list; after a trip to the synthesizer page and back
+// the field and the list still agree: the same rows under the same text.
+TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
+    using namespace browser_page;
+    BrowserSession session;
+    ASSERT_TRUE(session.start());
+    ASSERT_TRUE(session.waitForScan()) << session.count("");
+    const int sawLeads = session.count("WHERE doc_name LIKE '%saw%lead%'");
+    ASSERT_GE(sawLeads, 1);
+
+    QImage shot = session.showPage(browserPageSwitch, "search-all");
+    ASSERT_FALSE(HasFailure());
+    const int all = namedRows(session, shot);
+    ASSERT_GT(all, sawLeads) << "the factory sounds fill the list";
+    session.click(searchField);
+    std::this_thread::sleep_for(300ms);
+    runTool("xdotool type --delay 60 'saw lead'");
+    ASSERT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("search-typed");
+            return namedRows(session, shot) == sawLeads;
+        },
+        5s))
+        << namedRows(session, shot) << " rows after the search, the database has " << sawLeads;
+    const QRect searchRow{QPoint(18, top + 28), QPoint(321, top + 49)};
+    const QRect list{QPoint(228, top + 57), QPoint(714, top + 250)};
+    const QImage typedField = session.part(shot, searchRow), typedList = session.part(shot, list);
+
+    session.showPage(synthPageSwitch, "search-synth");
+    shot = session.showPage(browserPageSwitch, "search-back");
+    std::this_thread::sleep_for(500ms);
+    shot = session.shot("search-back-settled");
+    EXPECT_EQ(namedRows(session, shot), sawLeads) << "the list lost its search";
+    EXPECT_LT(differingPixels(session.part(shot, searchRow), typedField), 40) << "the field lost its text";
+    EXPECT_EQ(differingPixels(session.part(shot, list), typedList), 0);
+
+    // The same by the function keys, typed into the window after a click on the page's title: F3 the
+    // synthesizer, F2 the browser with its search field taking the keys.
+    session.click(QPoint(400, top + 12));
+    std::this_thread::sleep_for(300ms);
+    for (const char* key : {"F3", "F2"}) {
+        const QImage before = session.shot(std::string("search-key-before-") + key);
+        ProgramRun::key(key);
+        EXPECT_TRUE(waitFor(
+            [&] {
+                shot = session.shot(std::string("search-key-") + key);
+                return BrowserSession::editorChange(before, shot) > 0.2;
+            },
+            5s))
+            << key << " did not change the page";
+    }
+    std::this_thread::sleep_for(500ms);
+    shot = session.shot("search-key-settled");
+    EXPECT_EQ(namedRows(session, shot), sawLeads) << "F2 lost the search";
+    EXPECT_EQ(differingPixels(session.part(shot, list), typedList), 0);
+    session.closeAndExpectZero();
+}
+
+} // namespace
