@@ -80,7 +80,8 @@ struct BrowserSession {
         window = run.waitForWindow(isMainWindow, 30s);
         EXPECT_TRUE(window.has_value()) << run.errorOutput();
         if (!window) return false;
-        for (auto limit = std::chrono::milliseconds(20s); run.waitForWindow(isMessageBox, limit); limit = 1s) {
+        for (auto limit = std::chrono::milliseconds(20s); run.waitForWindow(isMessageBox, limit);
+             limit = 1s) {
             ProgramRun::key("Return");
             std::this_thread::sleep_for(300ms);
         }
@@ -99,7 +100,9 @@ struct BrowserSession {
             },
             90s);
     }
-    fs::path database() const { return run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul"; }
+    fs::path database() const {
+        return run.home() / "data" / "Orvalis" / "Halvion" / "OVHalvionDatabase2_ul";
+    }
     std::string sql(const std::string& statement) const {
         std::string out;
         runTool("sqlite3 '" + database().string() + "' \"" + statement + "\"", &out);
@@ -252,6 +255,142 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
     shot = session.shot("search-key-settled");
     EXPECT_EQ(namedRows(session, shot), sawLeads) << "F2 lost the search";
     EXPECT_EQ(differingPixels(session.part(shot, list), typedList), 0);
+    session.closeAndExpectZero();
+}
+
+} // namespace
+
+namespace {
+
+// The folder tree's rows (20 pixels apart, "Explorer" first) and, from a point a menu opened at, its
+// first entry.
+QPoint treeRow(int n) {
+    return {72, browser_page::top + 86 + 20 * n};
+}
+constexpr QPoint menuEntry{32, 10};
+
+// The first row of the result list selected, its menu opened with the right button (again when the
+// press came too soon after the selecting click to open it), and the menu's first entry chosen.
+void chooseFirstMenuEntry(const BrowserSession& session, const std::string& name) {
+    const QPoint row = browser_page::resultRow(0);
+    session.click(row);
+    std::this_thread::sleep_for(700ms);
+    const QRect menu{row + QPoint(8, 2), row + QPoint(100, 24)};
+    const QImage closed = session.part(session.shot(name + "-closed"), menu);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        session.click(row, 3);
+        if (waitFor([&] { return differingPixels(session.part(session.shot(name), menu), closed) > 100; },
+                    2s))
+            break;
+    }
+    session.click(row + menuEntry);
+}
+
+// The first folder of the name below a folder; empty when there is none.
+fs::path findFolder(const fs::path& below, const std::string& name) {
+    std::error_code error;
+    for (auto it = fs::recursive_directory_iterator(below, error);
+         !error && it != fs::recursive_directory_iterator(); it.increment(error))
+        if (it->is_directory() && it->path().filename() == name) return it->path();
+    return {};
+}
+
+// The links in a folder, by name.
+std::set<std::string> linksIn(const fs::path& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        if (entry.is_symlink()) names.insert(entry.path().filename().string());
+    return names;
+}
+
+// The folder view: the tree covers the left pane (no attribute list under it). In the user's folder a
+// sound's menu adds it to the favourites: a link named after it in the "Favorites" folder, which the
+// tree's "My Favorites" lists; there the menu offers only the removal, which takes the link away.
+TEST_F(ProgramBrowser, AFavouriteAddedFromTheListShowsUnderTheFavouritesAndGoesAgain) {
+    using namespace browser_page;
+    BrowserSession session;
+    const fs::path factory = fs::path(OV_SHARE_DIR) / "Orvalis" / "Halvion" / "Sounds";
+    fs::create_directories(session.run.userSounds());
+    for (const char* sound : {"Lead/Saw Lead.ohsv", "Pad/Choir Pad.ohsv"})
+        fs::copy_file(factory / sound, session.run.userSounds() / fs::path(sound).filename());
+    ASSERT_TRUE(session.start());
+    ASSERT_TRUE(session.waitForScan());
+    const QImage search = session.showPage(browserPageSwitch, "favourites-search");
+    ASSERT_FALSE(HasFailure());
+    session.click(modeSwitch);
+    QImage shot;
+    const QRect paneFoot{QPoint(30, top + 320), QPoint(190, top + 350)};
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("favourites-folders");
+            return differingPixels(session.part(shot, paneFoot), session.part(search, paneFoot)) > 0;
+        },
+        5s));
+    // The tree's rows are 20 pixels apart from "Explorer"; the user's folder is the second.
+    session.click(treeRow(1));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("favourites-user-folder");
+            return namedRows(session, shot) == 2;
+        },
+        5s))
+        << namedRows(session, shot) << " rows in the user's folder";
+
+    // The first row selected, its menu opened with the right button; the menu's first entry.
+    chooseFirstMenuEntry(session, "favourites-add-menu");
+    fs::path favourites;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            favourites = findFolder(session.run.home() / "documents", "Favorites");
+            return !favourites.empty() && linksIn(favourites) == std::set<std::string>{"Saw Lead.ohsv.lnk"};
+        },
+        5s))
+        << "no link in " << favourites;
+    if (!favourites.empty()) {
+        std::error_code error;
+        EXPECT_EQ(fs::read_symlink(favourites / "Saw Lead.ohsv.lnk", error),
+                  session.run.userSounds() / "Saw Lead.ohsv");
+    }
+
+    // "My Favorites", the tree's last row, lists the favourite; its menu only removes it.
+    session.click(treeRow(13));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("favourites-listed");
+            return namedRows(session, shot) == 1;
+        },
+        5s))
+        << namedRows(session, shot) << " rows under the favourites";
+    chooseFirstMenuEntry(session, "favourites-remove-menu");
+    EXPECT_TRUE(waitFor([&] { return !favourites.empty() && linksIn(favourites).empty(); }, 5s))
+        << "the link stays";
+    EXPECT_TRUE(fs::exists(session.run.userSounds() / "Saw Lead.ohsv")) << "the sound went with its link";
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("favourites-removed");
+            return namedRows(session, shot) == 0;
+        },
+        5s))
+        << namedRows(session, shot) << " rows under the favourites after the removal";
+
+    // In the search view a found sound becomes a favourite the same way.
+    session.click(modeSwitch);
+    std::this_thread::sleep_for(500ms);
+    session.click(searchField);
+    std::this_thread::sleep_for(300ms);
+    runTool("xdotool type --delay 60 'choir pad'");
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("favourites-found");
+            return namedRows(session, shot) == 2;
+        },
+        5s))
+        << namedRows(session, shot) << " rows found";
+    chooseFirstMenuEntry(session, "favourites-found-menu");
+    EXPECT_TRUE(
+        waitFor([&] { return linksIn(favourites) == std::set<std::string>{"Choir Pad.ohsv.lnk"}; }, 5s))
+        << "no link from the search";
     session.closeAndExpectZero();
 }
 
