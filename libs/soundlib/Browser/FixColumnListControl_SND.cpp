@@ -739,11 +739,31 @@ void FixColumnListControl::drawCellBackground(UIA::Picture& picture, int32_t row
     cellItem.draw(picture, r, r, std::string_view(), isRowSelected(row) && enabledRow, !enabledRow);
 }
 
+bool FixColumnListControl::swatchColour(const std::map<std::string, uint32_t>& table, const std::string& text,
+                                        uint32_t& colour) {
+    constexpr std::string_view separator = ", ";
+    bool named = false;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        const std::string name = text.substr(start, end - start);
+        start = end + separator.size();
+        if (name.empty() || name == "White") continue;
+        if (const auto found = table.find(name); found != table.end()) {
+            colour = found->second;
+            return true;
+        }
+        named = true;
+    }
+    colour = 0xFFFFFFFF;
+    return named;
+}
+
 void FixColumnListControl::drawColourCell(UIA::Picture& picture, const std::string& name, const GP::Rect& r) {
     uint32_t colour = 0xFFFFFFFF;
-    if (layoutOwner != nullptr && layoutOwner->instrument != nullptr) {
-        const auto& table = static_cast<const DBPresetMaster*>(layoutOwner->instrument)->getColourTable();
-        if (const auto found = table.find(name); found != table.end()) colour = found->second;
+    if (layoutOwner != nullptr && layoutOwner->presetMaster != nullptr) {
+        if (!swatchColour(layoutOwner->presetMaster->getColourTable(), name, colour)) return;
+    } else if (name.empty() || name == "White") {
+        return;
     }
     const int32_t w = std::min(widestSwatch, r.right - r.left - 4), h = r.bottom - r.top - 4;
     if (w <= 0 || h <= 0) return;

@@ -394,4 +394,57 @@ TEST_F(ProgramBrowser, AFavouriteAddedFromTheListShowsUnderTheFavouritesAndGoesA
     session.closeAndExpectZero();
 }
 
+// Every sound the first start lists has no colour of its own (the database's "White"): the colour
+// column shows no swatch for any, in the art's palette: calm "panel" and "panel-dark" stripes, the
+// selection in "accent".
+TEST_F(ProgramBrowser, SoundsWithoutAColourShowNoSwatchInTheArtsStripes) {
+    using namespace browser_page;
+    BrowserSession session;
+    const fs::path factory = fs::path(OV_SHARE_DIR) / "Orvalis" / "Halvion" / "Sounds";
+    fs::create_directories(session.run.userSounds());
+    for (const char* sound : {"Lead/Saw Lead.ohsv", "Pad/Choir Pad.ohsv", "Bass/Round Sub.ohsv"})
+        fs::copy_file(factory / sound, session.run.userSounds() / fs::path(sound).filename());
+    ASSERT_TRUE(session.start());
+    ASSERT_TRUE(session.waitForScan());
+    session.showPage(browserPageSwitch, "colours-search");
+    ASSERT_FALSE(HasFailure());
+    session.click(modeSwitch);
+    std::this_thread::sleep_for(500ms);
+    session.click(treeRow(1));
+    QImage shot;
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("colours-user-folder");
+            return namedRows(session, shot) == 3;
+        },
+        5s))
+        << namedRows(session, shot) << " rows in the user's folder";
+    const auto near = [](QRgb c, int r, int g, int b) {
+        return std::abs(qRed(c) - r) < 12 && std::abs(qGreen(c) - g) < 12 && std::abs(qBlue(c) - b) < 12;
+    };
+    // The folder view's columns: Name 152, Modified 135, Rating 56, then Color, from the list's left edge
+    // at 228: the swatch's middle, and a point right of the last column.
+    const auto swatch = [&](int row) {
+        return shot.pixel(session.at(QPoint(228 + 152 + 135 + 56 + 12, resultRow(row).y())));
+    };
+    const auto beyond = [&](int row) { return shot.pixel(session.at(QPoint(690, resultRow(row).y()))); };
+    for (int row = 0; row < 3; ++row) {
+        SCOPED_TRACE(row);
+        // Even rows in "panel", odd rows in "panel-dark".
+        const int level = row % 2 == 0 ? 0x2b : 0x1d;
+        EXPECT_TRUE(near(beyond(row), level, level + 4, level + 11)) << std::hex << beyond(row);
+        EXPECT_EQ(swatch(row), beyond(row)) << "a swatch for a sound without a colour";
+    }
+    // A click selects the row in the accent.
+    session.click(resultRow(1));
+    EXPECT_TRUE(waitFor(
+        [&] {
+            shot = session.shot("colours-selected");
+            return near(beyond(1), 0xf0, 0xa0, 0x30);
+        },
+        5s))
+        << std::hex << beyond(1);
+    session.closeAndExpectZero();
+}
+
 } // namespace
