@@ -812,8 +812,8 @@ void FixColumnListControl::drawHeaderCell(UIA::Picture& picture, int32_t column,
 
 bool FixColumnListControl::paint(UIA::Picture& picture, const GP::Region& region) {
     const bool painted = ListControlCustomColumns::paint(picture, region);
+    const GP::Rect& cr = Control::rect;
     if (rowCount() == 0) {
-        const GP::Rect& cr = Control::rect;
         ZGL::forEachRect(region, [&](const GP::Rect& r) {
             const GP::Rect rows = UIA::intersection(r, view);
             if (rows.isEmpty()) return;
@@ -822,6 +822,19 @@ bool FixColumnListControl::paint(UIA::Picture& picture, const GP::Region& region
             drawBlankRows(picture, 0, lastBlankRow);
         });
     }
+    // A sunk frame closes the list on every side: the stripes run on below the last whole row, and
+    // without an edge of its own the list's end read as rows cut off.
+    const int32_t w = cr.right - cr.left, h = cr.bottom - cr.top;
+    if (w < 2 || h < 2) return painted;
+    ZGL::forEachRect(region, [&](const GP::Rect& r) {
+        const GP::Rect framed = UIA::intersection(r, cr);
+        if (framed.isEmpty()) return;
+        UIA::ScopedPictureClip clip(picture, framed);
+        picture.drawHorizontalLine(cr.left, cr.top, w, frameShadeColour);
+        picture.drawVerticalLine(cr.left, cr.top, h, frameShadeColour);
+        picture.drawHorizontalLine(cr.left, cr.bottom - 1, w, frameLightColour);
+        picture.drawVerticalLine(cr.right - 1, cr.top, h, frameLightColour);
+    });
     return painted;
 }
 

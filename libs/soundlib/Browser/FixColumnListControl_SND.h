@@ -172,6 +172,10 @@ public:
     const UIA::Picture* ratingPicture() const { return ratingStrip; }
 
     uint32_t headerSeparatorColour = 0xFFB0B0B0;
+    // The list's sunk frame in the art's edge colours: "bevel-dark" at the top and left, "bevel-light"
+    // at the bottom and right (resources/gui/art/style.txt).
+    static constexpr uint32_t frameShadeColour = 0xFF121418;
+    static constexpr uint32_t frameLightColour = 0xFF565D69;
     uint32_t oddRowColour = 0;
     uint32_t evenRowColour = 0;
 

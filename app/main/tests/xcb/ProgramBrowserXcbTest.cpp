@@ -447,4 +447,50 @@ TEST_F(ProgramBrowser, SoundsWithoutAColourShowNoSwatchInTheArtsStripes) {
     session.closeAndExpectZero();
 }
 
+// Whether the result list's bottom edge shows in the picture: its frame's lit line ("bevel-light") inside
+// the window at a few points along the list, within the rounding of the view size.
+bool listFrameShows(const BrowserSession& session, const QImage& shot) {
+    for (const int x : {260, 450, 690}) {
+        const QPoint edge = session.at(QPoint(x, browser_page::top + 354));
+        bool found = false;
+        for (int y = edge.y() - 2; y <= edge.y() + 2 && !found; ++y) {
+            if (y < 0 || y >= shot.height()) continue;
+            const QRgb c = shot.pixel(edge.x(), y);
+            found = std::abs(qRed(c) - 0x56) < 16 && std::abs(qGreen(c) - 0x5d) < 16 &&
+                    std::abs(qBlue(c) - 0x69) < 16;
+        }
+        if (!found) return false;
+    }
+    return true;
+}
+
+// At 125 % (the first start), 100 % and 200 % the result list ends in its frame inside the window: its
+// last row is not cut off by the window's edge.
+TEST_F(ProgramBrowser, TheResultListEndsInItsFrameAtEveryViewSize) {
+    using namespace browser_page;
+    BrowserSession session;
+    ASSERT_TRUE(session.start());
+    QImage shot = session.showPage(browserPageSwitch, "frame-125");
+    ASSERT_FALSE(HasFailure());
+    EXPECT_TRUE(listFrameShows(session, shot)) << "at 125 %";
+    session.closeAndExpectZero();
+    for (const int percent : {100, 200}) {
+        SCOPED_TRACE(percent);
+        // The next start opens at the stored view size.
+        char data[16];
+        std::snprintf(data, sizeof data, "%02X000000", percent);
+        ASSERT_EQ(runTool("sqlite3 '" + session.run.registryFile().string() +
+                          "' \"UPDATE vals SET data = X'" + data + "' WHERE name = 'ViewSize'\""),
+                  0);
+        ASSERT_TRUE(session.run.start());
+        session.window = session.run.waitForWindow(isMainWindow, 30s);
+        ASSERT_TRUE(session.window.has_value()) << session.run.errorOutput();
+        std::this_thread::sleep_for(1s);
+        session.viewSize = percent;
+        shot = session.showPage(browserPageSwitch, "frame-" + std::to_string(percent));
+        EXPECT_TRUE(listFrameShows(session, shot)) << "at " << percent << " %";
+        session.closeAndExpectZero();
+    }
+}
+
 } // namespace
