@@ -358,9 +358,8 @@ void BrowserForm::onModeSwitch() {
         setBrowseMode(searchForm == nullptr || searchForm->isInstrumentMode() ? 1 : 2);
         return;
     }
+    // Folder mode empties the field; the text searched last is kept.
     setBrowseMode(0);
-    // The field empties; the text searched last is kept, so that the same text typed again searches not.
-    if (auto* field = dynamic_cast<ZGL::TextEditControl*>(findControl(searchFieldId))) field->setText("");
 }
 
 void BrowserForm::setProgramListShown(bool shown) {
@@ -560,8 +559,16 @@ void BrowserForm::setBrowseMode(int32_t mode) {
     if (mode != 0) {
         if (searchForm != nullptr) searchForm->setInstrumentMode(mode == 1);
         refreshSearchLists(false);
-        runAttributeSearch();
+        // A text in the field is the search in force: a return to the page (F2) or a new sound loaded
+        // meanwhile shows its rows again, not every sound under a text that no longer applies.
+        if (const std::string text = searchFieldText(); !text.empty())
+            attachTextSearch(text);
+        else
+            runAttributeSearch();
     } else {
+        // The folder's files are no answer to a search: the field empties with the list.
+        textSearchInForce = false;
+        setSearchFieldText({});
         if (ZGL::Control* splitter = findControl(splitterId);
             splitter != nullptr && splitter->rect.left != layout.splitterPosition) {
             const int32_t width = splitter->rect.right - splitter->rect.left;
@@ -595,36 +602,57 @@ void BrowserForm::runAttributeSearch() {
     lastFoundRow = -1;
     list.setQueryRequest(std::move(request));
     list.sortAgain();
+    // The attribute search stands alone as a text search does: the field no longer names what is listed.
+    textSearchInForce = false;
+    setSearchFieldText({});
 }
 
 void BrowserForm::searchText(const std::string& text) {
-    if (text == lastSearchText) return;
+    if (text == lastSearchText && textSearchInForce) return;
     lastSearchText = text;
-    // Into the search mode of the search form's device type; in it already, the device type's request
-    // would only run to be replaced.
+    textSearchInForce = false;
+    // Into the search mode of the search form's device type, which searches the field's text already.
     const int32_t mode = searchForm == nullptr || searchForm->isInstrumentMode() ? 1 : 2;
     if (browseMode != mode || layout.view != mode) setBrowseMode(mode);
+    if (!textSearchInForce || lastSearchText != text) attachTextSearch(text);
+}
+
+void BrowserForm::attachTextSearch(const std::string& text) {
+    lastSearchText = text;
+    textSearchInForce = true;
     FixColumnListControl& list = resultList();
     list.clearRows();
     lastFoundRow = -1;
-    if (presetMaster == nullptr) return;
-    if (std::unique_ptr<DBPresetQueryRequest> request = presetMaster->createSearchRequest(text)) {
-        list.setQueryRequest(std::move(request));
-        list.sortAgain();
+    if (presetMaster != nullptr) {
+        if (std::unique_ptr<DBPresetQueryRequest> request = presetMaster->createSearchRequest(text)) {
+            list.setQueryRequest(std::move(request));
+            list.sortAgain();
+        }
     }
     // A text search stands alone, without attribute choices.
     refreshSearchLists(false);
     if (searchForm != nullptr && searchForm->shown) searchForm->clearChoices();
 }
 
-void BrowserForm::clearSearchText() {
+std::string BrowserForm::searchFieldText() const {
+    const auto* field = dynamic_cast<const ZGL::TextEditControl*>(findControl(searchFieldId));
+    return field != nullptr ? field->text() : std::string();
+}
+
+void BrowserForm::setSearchFieldText(const std::string& text) {
     if (auto* field = dynamic_cast<DelayedTextControl*>(findControl(searchFieldId))) {
-        field->setText("");
-        field->rememberedText.clear();
+        if (field->text() == text) return;
+        field->setText(text);
+        // A field being edited would otherwise tell the new text as typed at its next pause.
+        field->rememberedText = text;
         field->countdown = 0;
     } else if (auto* plain = dynamic_cast<ZGL::TextEditControl*>(findControl(searchFieldId))) {
-        plain->setText("");
+        if (plain->text() != text) plain->setText(text);
     }
+}
+
+void BrowserForm::clearSearchText() {
+    setSearchFieldText({});
     searchText("");
 }
 

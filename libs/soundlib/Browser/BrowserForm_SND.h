@@ -105,7 +105,7 @@ public:
     void setBrowseMode(int32_t mode);
     // A database request for the device type of the browse mode (modes 1 and 2) replaces the list's.
     void runAttributeSearch();
-    // The search field's text: a text other than the last one searched becomes the list's request.
+    // The search field's text: a text other than the one the list shows becomes the list's request.
     void searchText(const std::string& text);
     // The clear button: the field and the remembered text go empty, then the empty text is searched.
     void clearSearchText();
@@ -238,6 +238,9 @@ public:
     bool searchEditing = false;
     // The text of the last text search.
     std::string lastSearchText;
+    // Whether the list shows that search: an attribute search or the folder view replaces it, and the
+    // same text typed again then searches again.
+    bool textSearchInForce = false;
     // Set by the database's thread, consumed by the timer tick.
     std::atomic<bool> rowsChanged{false};
     std::atomic<bool> currentSoundChanged{false};
@@ -247,6 +250,11 @@ private:
     bool listeningToDatabase = false;
     bool listensToControls = false;
     int32_t loadRow(int32_t step, bool wrap);
+    // The text search's request replaces the list's; the attribute choices go, the search standing alone.
+    void attachTextSearch(const std::string& text);
+    std::string searchFieldText() const;
+    // The field shows the text without telling it: what it holds is what the list shows.
+    void setSearchFieldText(const std::string& text);
     int32_t lastFoundRow = -1;
 };
 

@@ -739,11 +739,31 @@ void FixColumnListControl::drawCellBackground(UIA::Picture& picture, int32_t row
     cellItem.draw(picture, r, r, std::string_view(), isRowSelected(row) && enabledRow, !enabledRow);
 }
 
+bool FixColumnListControl::swatchColour(const std::map<std::string, uint32_t>& table, const std::string& text,
+                                        uint32_t& colour) {
+    constexpr std::string_view separator = ", ";
+    bool named = false;
+    for (size_t start = 0; start <= text.size();) {
+        const size_t end = std::min(text.find(separator, start), text.size());
+        const std::string name = text.substr(start, end - start);
+        start = end + separator.size();
+        if (name.empty() || name == "White") continue;
+        if (const auto found = table.find(name); found != table.end()) {
+            colour = found->second;
+            return true;
+        }
+        named = true;
+    }
+    colour = 0xFFFFFFFF;
+    return named;
+}
+
 void FixColumnListControl::drawColourCell(UIA::Picture& picture, const std::string& name, const GP::Rect& r) {
     uint32_t colour = 0xFFFFFFFF;
-    if (layoutOwner != nullptr && layoutOwner->instrument != nullptr) {
-        const auto& table = static_cast<const DBPresetMaster*>(layoutOwner->instrument)->getColourTable();
-        if (const auto found = table.find(name); found != table.end()) colour = found->second;
+    if (layoutOwner != nullptr && layoutOwner->presetMaster != nullptr) {
+        if (!swatchColour(layoutOwner->presetMaster->getColourTable(), name, colour)) return;
+    } else if (name.empty() || name == "White") {
+        return;
     }
     const int32_t w = std::min(widestSwatch, r.right - r.left - 4), h = r.bottom - r.top - 4;
     if (w <= 0 || h <= 0) return;
@@ -792,8 +812,8 @@ void FixColumnListControl::drawHeaderCell(UIA::Picture& picture, int32_t column,
 
 bool FixColumnListControl::paint(UIA::Picture& picture, const GP::Region& region) {
     const bool painted = ListControlCustomColumns::paint(picture, region);
+    const GP::Rect& cr = Control::rect;
     if (rowCount() == 0) {
-        const GP::Rect& cr = Control::rect;
         ZGL::forEachRect(region, [&](const GP::Rect& r) {
             const GP::Rect rows = UIA::intersection(r, view);
             if (rows.isEmpty()) return;
@@ -802,6 +822,19 @@ bool FixColumnListControl::paint(UIA::Picture& picture, const GP::Region& region
             drawBlankRows(picture, 0, lastBlankRow);
         });
     }
+    // A sunk frame closes the list on every side: the stripes run on below the last whole row, and
+    // without an edge of its own the list's end read as rows cut off.
+    const int32_t w = cr.right - cr.left, h = cr.bottom - cr.top;
+    if (w < 2 || h < 2) return painted;
+    ZGL::forEachRect(region, [&](const GP::Rect& r) {
+        const GP::Rect framed = UIA::intersection(r, cr);
+        if (framed.isEmpty()) return;
+        UIA::ScopedPictureClip clip(picture, framed);
+        picture.drawHorizontalLine(cr.left, cr.top, w, frameShadeColour);
+        picture.drawVerticalLine(cr.left, cr.top, h, frameShadeColour);
+        picture.drawHorizontalLine(cr.left, cr.bottom - 1, w, frameLightColour);
+        picture.drawVerticalLine(cr.right - 1, cr.top, h, frameLightColour);
+    });
     return painted;
 }
 

@@ -164,9 +164,18 @@ public:
     static constexpr uint32_t documentTypeStripId = 6043;
     // The widest colour swatch of a "Color" cell.
     static constexpr int32_t widestSwatch = 32;
+    // The swatch of a "Color" cell's text (its colour names, ", " between them) by the preset master's
+    // colour table: the first chosen colour; false for none, that is no name or only "White", which the
+    // database stores for a sound without a colour of its own; a name the table lacks is white.
+    static bool swatchColour(const std::map<std::string, uint32_t>& table, const std::string& text,
+                             uint32_t& colour);
     const UIA::Picture* ratingPicture() const { return ratingStrip; }
 
     uint32_t headerSeparatorColour = 0xFFB0B0B0;
+    // The list's sunk frame in the art's edge colours: "bevel-dark" at the top and left, "bevel-light"
+    // at the bottom and right (resources/gui/art/style.txt).
+    static constexpr uint32_t frameShadeColour = 0xFF121418;
+    static constexpr uint32_t frameLightColour = 0xFF565D69;
     uint32_t oddRowColour = 0;
     uint32_t evenRowColour = 0;
 

@@ -405,6 +405,35 @@ TEST_F(ResultList, PlainRowsAndClearRows) {
 }
 
 // What the message boxes of a test showed, and the answer the next ones give.
+// A "Color" cell's swatch: the sound's first chosen colour from the table; none for a sound without one
+// (no name, or the "White" the database stores for it); a name the table lacks stays a white swatch.
+TEST(ColourSwatch, TheCellsColourNamesGiveTheSwatch) {
+    const DBPresetMaster master;
+    struct Case {
+        const char* text;
+        bool drawn;
+        uint32_t colour;
+    };
+    const Case cases[] = {
+        {"Red", true, 0xFFFF0000},
+        {"Turquois", true, 0xFF4DC2C6},
+        {"White, Blue", true, 0xFF0000FF},
+        {"Green, Red", true, 0xFF00FF00},
+        {"", false, 0},
+        {"White", false, 0},
+        {"Mauve", true, 0xFFFFFFFF},
+        {"Mauve, Grey", true, 0xFF969696},
+    };
+    for (const Case& c : cases) {
+        uint32_t colour = 0;
+        EXPECT_EQ(FixColumnListControl::swatchColour(master.getColourTable(), c.text, colour), c.drawn)
+            << c.text;
+        if (c.drawn) {
+            EXPECT_EQ(colour, c.colour) << c.text;
+        }
+    }
+}
+
 struct ShownMessages {
     static inline std::vector<std::string> texts;
     static inline std::vector<std::pair<int32_t, int32_t>> buttons; // button count and the default's answer

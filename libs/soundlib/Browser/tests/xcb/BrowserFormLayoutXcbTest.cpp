@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
 #include <string>
@@ -429,6 +430,113 @@ TEST_F(BrowserFormLayoutXcb, TheModeSwitchGoesBetweenFoldersAndSearch) {
     form->searchForm->setInstrumentMode(true);
     form->searchText("pad");
     EXPECT_EQ(form->getBrowseMode(), 1);
+}
+
+// The field and the list tell the same search: a search mode applied again (the browser page shown
+// again by F2, a sound loaded meanwhile) keeps the typed text's rows; the folder view and an attribute
+// choice each replace the text search and empty the field, and the same text typed afterwards searches
+// again.
+TEST_F(BrowserFormLayoutXcb, TheFieldAndTheListTellTheSameSearch) {
+    for (const char* name : {"Saw Lead", "Soft Pad", "Sub Bass"}) {
+        instrument->newSound();
+        instrument->setCurrentList("DeviceType", {"Instrument"});
+        instrument->setCurrentText("Bankname", name == std::string("Saw Lead") ? "Leads" : "Others");
+        saveSound(name, 0.4f);
+    }
+    instrument->newSound();
+    ASSERT_TRUE(scanContentNow());
+    openBrowser(1);
+    showBrowser();
+    FixColumnListControl& list = form->resultList();
+    auto* field = dynamic_cast<ZGL::TextEditControl*>(form->findControl(BrowserForm::searchFieldId));
+    ASSERT_NE(field, nullptr);
+    const auto names = [&] {
+        std::vector<std::string> out;
+        for (int32_t row = 0; row < list.rowCount(); ++row)
+            out.push_back(list.getCell(row, 0));
+        return out;
+    };
+    std::vector<std::string> all = names();
+    std::sort(all.begin(), all.end());
+    ASSERT_GE(all.size(), 3u);
+    const std::vector<std::string> sawLead{"Saw Lead"};
+    const auto typed = [&](const std::string& text) {
+        field->setText(text);
+        form->searchText(text);
+    };
+    typed("saw lead");
+    ASSERT_EQ(names(), sawLead);
+
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string field;
+        std::vector<std::string> rows;
+    };
+    const Step steps[] = {
+        {"the search mode applied again", [&] { form->setBrowseMode(1); }, "saw lead", sawLead},
+        {"the browser from its content root", [&] { form->showContentRoot(); }, "saw lead", sawLead},
+        {"the stored mode at a tick",
+         [&] {
+             form->modeApplyPending = true;
+             shown->tick();
+         },
+         "saw lead", sawLead},
+        {"the folder view", [&] { form->setBrowseMode(0); }, "", {}},
+        {"back to the search", [&] { form->setBrowseMode(1); }, "", all},
+        {"the same text typed again", [&] { typed("saw lead"); }, "saw lead", sawLead},
+        {"a bank chosen",
+         [&] {
+             SelectAttributesListControl* banks = form->searchForm->lists[0];
+             banks->refresh(true);
+             const std::vector<std::string>& values = banks->getRowValues();
+             for (size_t row = 0; row < values.size(); ++row)
+                 if (values[row] == "Others")
+                     banks->onRowSwitchClicked(AttributesListControl::rowSwitchBaseId + int32_t(row));
+         },
+         "",
+         {"Soft Pad", "Sub Bass"}},
+        {"that search applied again", [&] { form->setBrowseMode(1); }, "", {"Soft Pad", "Sub Bass"}},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        std::vector<std::string> rows = names();
+        std::sort(rows.begin(), rows.end());
+        EXPECT_EQ(field->text(), step.field) << step.what;
+        // The folder view lists the tree's folder, whatever it holds.
+        if (!step.rows.empty()) {
+            EXPECT_EQ(rows, step.rows) << step.what;
+        }
+    }
+}
+
+// The folder view's tree covers the whole left pane at every height of the form, and the search form
+// under it is hidden, so no attribute list shows through below the tree; the search view the same way.
+TEST_F(BrowserFormLayoutXcb, EachViewsPageCoversTheLeftPane) {
+    openBrowser(1);
+    showBrowser();
+    ASSERT_NE(form->searchPage, nullptr);
+    // First at the size the form opened at, as the editor's page shows it.
+    for (const int32_t height : {0, 480, 373}) {
+        if (height != 0) form->setSize(958, height);
+        for (const int32_t mode : {0, 1, 0}) {
+            SCOPED_TRACE(testing::Message() << "height " << height << ", mode " << mode);
+            form->setBrowseMode(mode);
+            settle(50);
+            const GP::Rect& pane = form->searchPage->rect;
+            ZGL::Form* page = mode == 0 ? static_cast<ZGL::Form*>(form->treeForm) : form->searchForm;
+            ZGL::Form* other = mode == 0 ? static_cast<ZGL::Form*>(form->searchForm) : form->treeForm;
+            EXPECT_TRUE(page->shown);
+            EXPECT_FALSE(other->shown);
+            EXPECT_EQ(page->getSize().height, pane.bottom - pane.top);
+            if (mode == 0) {
+                EXPECT_EQ(page->getSize().width, pane.right - pane.left);
+                // The tree itself reaches down to the form's frame.
+                ASSERT_NE(form->treeForm->tree(), nullptr);
+                EXPECT_EQ(form->treeForm->tree()->rect.bottom, page->getSize().height - 3);
+            }
+        }
+    }
 }
 
 TEST_F(BrowserFormLayoutXcb, FolderBrowsingHoldsTheScanAndTheSearchModesLetItGo) {
