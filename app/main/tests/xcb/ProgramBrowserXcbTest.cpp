@@ -1,9 +1,11 @@
 // The built program's browser page as a musician uses it by mouse, out of process on the test display:
 // a search that outlives a trip to another page, the folder view, favourites from the result list's
 // menu, the colour column and the list's frame at every view size.
+#include "ProgramPlaces.h"
 #include "ProgramRun.h"
 
 #include "testing/GuiTestHarness.h"
+#include "testing/ShellWord.h"
 
 #include <QColor>
 
@@ -20,34 +22,15 @@
 namespace {
 
 using namespace std::chrono_literals;
+using OV::APPTEST::editorPoint;
+using OV::APPTEST::isDialog;
+using OV::APPTEST::isMainWindow;
+using OV::APPTEST::isMessageBox;
 using OV::APPTEST::ProgramRun;
 using OV::APPTEST::runTool;
 using OV::APPTEST::waitFor;
 using OV::APPTEST::WindowInfo;
 namespace fs = std::filesystem;
-
-bool isDialog(const WindowInfo& w) {
-    return w.title == "Audio and MIDI Settings";
-}
-bool isMessageBox(const WindowInfo& w) {
-    return w.title == "Halvion" && w.width > 200 && w.height < 300;
-}
-bool isMainWindow(const WindowInfo& w) {
-    return w.title == "Halvion - Orvalis";
-}
-
-// The size of a form as its record gives it ("size W H" in resources/gui/forms).
-QSize recordedFormSize(const char* file) {
-    std::ifstream in(fs::path(OV_FORMS_DIR) / file);
-    for (std::string line; std::getline(in, line);) {
-        int width = 0, height = 0;
-        if (std::sscanf(line.c_str(), "size %d %d", &width, &height) == 2) return {width, height};
-    }
-    return {};
-}
-int percentOf(int pixels, int percent) {
-    return int(std::lround(pixels * percent / 100.0));
-}
 
 // The browser page's places in the editor's pixels at 100 %: the browser form (6001) lies under the
 // header (40) and the macro-and-master row (123); its controls as its record places them.
@@ -105,7 +88,9 @@ struct BrowserSession {
     }
     std::string sql(const std::string& statement) const {
         std::string out;
-        runTool("sqlite3 '" + database().string() + "' \"" + statement + "\"", &out);
+        runTool("sqlite3 " + OV::TESTING::shellWord(database().string()) + " " +
+                    OV::TESTING::shellWord(statement),
+                &out);
         if (!out.empty() && out.back() == '\n') out.pop_back();
         return out;
     }
@@ -113,14 +98,8 @@ struct BrowserSession {
         return std::atoi(sql("SELECT count(*) FROM OVPresetMgrTable " + where + ";").c_str());
     }
 
-    // A point of the forms' pixels in the window at the view size: the menu bar is what the window has
-    // above the editor, whose synthesizer page is the header over the main form.
-    QPoint at(QPoint form) const {
-        const int page = recordedFormSize("IDF_HALVION_HEADER_SUB.txt").height() +
-                         recordedFormSize("IDF_HALVION_MAIN_FORM.txt").height();
-        const int bar = window->height - percentOf(page, viewSize);
-        return {percentOf(form.x(), viewSize), bar + percentOf(form.y(), viewSize)};
-    }
+    // A point of the forms' pixels in the window at the view size.
+    QPoint at(QPoint form) const { return editorPoint(*window, form, viewSize); }
     void click(QPoint form, int button = 1) const {
         const QPoint p = at(form);
         ProgramRun::click(*window, p.x(), p.y(), button);

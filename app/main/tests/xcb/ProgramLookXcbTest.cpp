@@ -1,6 +1,7 @@
 // The built program on a screen smaller than its window at 200 %: a display of the test's own of
 // 1920 x 1080 under a window manager, where the window takes the largest view size that fits and stays
 // on the work area, at a start and when the view size is chosen from the header's menu.
+#include "ProgramPlaces.h"
 #include "ProgramRun.h"
 
 #include "testing/GuiTestHarness.h"
@@ -19,36 +20,24 @@
 namespace {
 
 using namespace std::chrono_literals;
+using OV::APPTEST::dialogTitle;
+using OV::APPTEST::editorPoint;
+using OV::APPTEST::isMainWindow;
+using OV::APPTEST::isMessageBox;
+using OV::APPTEST::percentOf;
 using OV::APPTEST::ProgramRun;
 using OV::APPTEST::runTool;
+using OV::APPTEST::synthPageSize;
 using OV::APPTEST::waitFor;
 using OV::APPTEST::WindowInfo;
 
 constexpr int screenWidth = 1920, screenHeight = 1080;
-// The synthesizer page's forms (the header over the main form) at 100 %.
-constexpr int pageWidth = 958, pageHeight = 40 + 619;
 // The header's File button and, in the forms' pixels, "View Size..." and that one's "200%".
 constexpr QPoint headerFileButton{156, 20};
 constexpr QPoint headerViewSizeEntry{148, 147};
 constexpr QPoint viewSize200Entry{283, 207};
-// The first start's settings dialog and its OK button.
-constexpr const char* dialogTitle = "Audio and MIDI Settings";
+// The first start's settings dialog's OK button.
 constexpr QPoint okButton{453, 323};
-
-bool isMainWindow(const WindowInfo& w) {
-    return w.title == "Halvion - Orvalis";
-}
-bool isMessageBox(const WindowInfo& w) {
-    return w.title == "Halvion" && w.width > 200 && w.height < 300;
-}
-int percentOf(int pixels, int percent) {
-    return int(std::lround(pixels * percent / 100.0));
-}
-// A point of the forms' pixels in the main window at a view size, below the menu bar.
-QPoint editorPoint(const WindowInfo& window, QPoint form, int percent) {
-    const int bar = window.height - percentOf(pageHeight, percent);
-    return {percentOf(form.x(), percent), bar + percentOf(form.y(), percent)};
-}
 
 // The display of the test's own, with openbox on it where Debian's package is installed; the program
 // and the X tools the test runs go to it.
@@ -93,10 +82,10 @@ protected:
         waitFor(
             [&] {
                 shown = run.waitForWindow(isMainWindow, 0ms);
-                return shown && shown->width == percentOf(pageWidth, percent);
+                return shown && shown->width == percentOf(synthPageSize().width(), percent);
             },
             10s);
-        if (shown && shown->width != percentOf(pageWidth, percent)) {
+        if (shown && shown->width != percentOf(synthPageSize().width(), percent)) {
             ADD_FAILURE() << "the window is " << shown->width << " x " << shown->height << ", not at "
                           << percent << " %";
             return std::nullopt;

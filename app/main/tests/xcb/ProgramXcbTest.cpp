@@ -4,6 +4,7 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/tests/InstrumentFixture.h"
 
+#include "ProgramPlaces.h"
 #include "ProgramRun.h"
 
 #include "testing/GuiTestHarness.h"
@@ -26,25 +27,19 @@
 namespace {
 
 using namespace std::chrono_literals;
+using OV::APPTEST::dialogTitle;
+using OV::APPTEST::editorPoint;
+using OV::APPTEST::isDialog;
+using OV::APPTEST::isMainWindow;
+using OV::APPTEST::isMessageBox;
+using OV::APPTEST::percentOf;
 using OV::APPTEST::ProgramRun;
+using OV::APPTEST::recordedFormSize;
 using OV::APPTEST::runTool;
+using OV::APPTEST::synthPageSize;
 using OV::APPTEST::waitFor;
 using OV::APPTEST::WindowInfo;
 namespace fs = std::filesystem;
-
-constexpr const char* mainTitle = "Halvion - Orvalis";
-constexpr const char* dialogTitle = "Audio and MIDI Settings";
-
-bool isDialog(const WindowInfo& w) {
-    return w.title == dialogTitle;
-}
-// The program's message boxes carry its name.
-bool isMessageBox(const WindowInfo& w) {
-    return w.title == "Halvion" && w.width > 200 && w.height < 300;
-}
-bool isMainWindow(const WindowInfo& w) {
-    return w.title == mainTitle;
-}
 
 // The names of the registry's values, as sqlite3 reads the file.
 std::set<std::string> registryValueNames(const fs::path& file) {
@@ -341,30 +336,6 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
 // The menu bar's entries and the last entry of an open menu, as a user finds them.
 constexpr QPoint fileMenuTitle{18, 9};
 constexpr QPoint helpMenuTitle{80, 10};
-// The size of a form as its record gives it ("size W H" in resources/gui/forms).
-QSize recordedFormSize(const char* file) {
-    std::ifstream in(fs::path(OV_FORMS_DIR) / file);
-    for (std::string line; std::getline(in, line);) {
-        int width = 0, height = 0;
-        if (std::sscanf(line.c_str(), "size %d %d", &width, &height) == 2) return {width, height};
-    }
-    return {};
-}
-// The editor below the menu bar on the first start: the header over the main form.
-QSize synthPageSize() {
-    const QSize header = recordedFormSize("IDF_HALVION_HEADER_SUB.txt");
-    const QSize main = recordedFormSize("IDF_HALVION_MAIN_FORM.txt");
-    return {std::max(header.width(), main.width()), header.height() + main.height()};
-}
-int percentOf(int pixels, int percent) {
-    return int(std::lround(pixels * percent / 100.0));
-}
-// A point of the forms' own pixels in the main window that shows the synthesizer's page at a view size:
-// the menu bar's height is what the window has above the editor.
-QPoint editorPoint(const WindowInfo& window, QPoint form, int percent) {
-    const int bar = window.height - percentOf(synthPageSize().height(), percent);
-    return {percentOf(form.x(), percent), bar + percentOf(form.y(), percent)};
-}
 // The header's File button and, in the forms' pixels, the entries of the menu it opens: the last one
 // (Exit), "View Size..." and that one's "100%".
 constexpr QPoint headerFileButton{156, 20};
