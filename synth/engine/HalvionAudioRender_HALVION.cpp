@@ -35,15 +35,22 @@ private:
     std::fenv_t saved;
 };
 
+// 2 pi x 10 Hz: the voice sum's DC blocker, as the inserts' and the comb's.
+constexpr float voiceDcOmega = 62.831898f;
+
 // The voice frames `first` .. `first + count - 1` of the run into the ring: the left and right
 // sums, through effect 1 when it runs oversampled (with the bypass path's share at its direct
-// target), and the bypass sum beside them.
+// target), and the bypass sum beside them, all three DC-blocked at the voices' rate.
 void writeRunFrames(VoiceChain& c, const RunSums& sums, int32_t first, int32_t count, bool effect1Oversampled,
-                    const Float4& bypassGate) {
+                    const Float4& bypassGate, const SampleRateConstants& voiceRate) {
     const MasterEffectParameters& effect1 = c.masterEffects[0];
+    const Float4 k = voiceRate.inverseRate * voiceDcOmega;
     for (int32_t f = first; f < first + count; ++f) {
-        const float bypass = OV::DSP::horizontalSum(sums.bypass[f]);
-        Float4 frame(OV::DSP::horizontalSum(sums.left[f]), OV::DSP::horizontalSum(sums.right[f]), 0.0f, 0.0f);
+        const Float4 sum(OV::DSP::horizontalSum(sums.left[f]), OV::DSP::horizontalSum(sums.right[f]),
+                         OV::DSP::horizontalSum(sums.bypass[f]), 0.0f);
+        const Float4 blocked = blockDc(sum, c.voiceDc, k);
+        const float bypass = blocked.lane(2);
+        Float4 frame(blocked.lane(0), blocked.lane(1), 0.0f, 0.0f);
         if (effect1Oversampled) {
             frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
                                                            frame + bypassGate * bypass);
@@ -51,6 +58,9 @@ void writeRunFrames(VoiceChain& c, const RunSums& sums, int32_t first, int32_t c
         alignas(16) float slot[4] = {frame.lane(0), frame.lane(1), bypass, 0.0f};
         c.ring.write(slot);
     }
+    // On a silent input the state's step k y flushes to zero below 1.2e-38 / k, so the state would
+    // stop near 1e-34 and the output hold its negative for ever; a state that small is put on zero.
+    c.voiceDc = OV::DSP::onlyWhere(OV::DSP::abs(c.voiceDc) >= Float4(1.0e-30f), c.voiceDc);
 }
 
 } // namespace
@@ -158,7 +168,7 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         }
         const bool effect1Oversampled = c.effect1Oversampled;
         const MasterEffectParameters& effect1 = c.masterEffects[0];
-        writeRunFrames(c, sums, runFrame, framesDue, effect1Oversampled, bypassGate);
+        writeRunFrames(c, sums, runFrame, framesDue, effect1Oversampled, bypassGate, voices.rate);
         runFrame += framesDue;
         --runOutputs;
         alignas(16) float decimated[4];
