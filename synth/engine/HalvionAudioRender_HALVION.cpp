@@ -35,18 +35,32 @@ private:
     std::fenv_t saved;
 };
 
+// 2 pi x 10 Hz: the voice sum's DC blocker, as the inserts' and the comb's.
+constexpr float voiceDcOmega = 62.831898f;
+
+// The voice sum's DC blocker on (left, right, bypass) at the rate whose period is `inverseRate`.
+inline Float4 blockVoiceDc(VoiceChain& c, Float4 x, const Float4& inverseRate) {
+    return blockDc(x, c.voiceDc, inverseRate * voiceDcOmega);
+}
+
 // The voice frames `first` .. `first + count - 1` of the run into the ring: the left and right
 // sums, through effect 1 when it runs oversampled (with the bypass path's share at its direct
-// target), and the bypass sum beside them.
+// target), and the bypass sum beside them. When effect 1 runs oversampled, the voice sum's DC
+// blocker runs here at the voices' rate, so that the effect gets no DC; otherwise the render runs it
+// after the decimator, at the output rate.
 void writeRunFrames(VoiceChain& c, const RunSums& sums, int32_t first, int32_t count, bool effect1Oversampled,
-                    const Float4& bypassGate) {
+                    const Float4& bypassGate, const SampleRateConstants& voiceRate) {
     const MasterEffectParameters& effect1 = c.masterEffects[0];
     for (int32_t f = first; f < first + count; ++f) {
-        const float bypass = OV::DSP::horizontalSum(sums.bypass[f]);
+        float bypass = OV::DSP::horizontalSum(sums.bypass[f]);
         Float4 frame(OV::DSP::horizontalSum(sums.left[f]), OV::DSP::horizontalSum(sums.right[f]), 0.0f, 0.0f);
         if (effect1Oversampled) {
-            frame = MasterEffectKernel::processOversampled(effect1, c.masterEffectStates[0],
-                                                           frame + bypassGate * bypass);
+            const Float4 blocked =
+                blockVoiceDc(c, Float4(frame.lane(0), frame.lane(1), bypass, 0.0f), voiceRate.inverseRate);
+            bypass = blocked.lane(2);
+            frame = MasterEffectKernel::processOversampled(
+                effect1, c.masterEffectStates[0],
+                Float4(blocked.lane(0), blocked.lane(1), 0.0f, 0.0f) + bypassGate * bypass);
         }
         alignas(16) float slot[4] = {frame.lane(0), frame.lane(1), bypass, 0.0f};
         c.ring.write(slot);
@@ -158,11 +172,13 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         }
         const bool effect1Oversampled = c.effect1Oversampled;
         const MasterEffectParameters& effect1 = c.masterEffects[0];
-        writeRunFrames(c, sums, runFrame, framesDue, effect1Oversampled, bypassGate);
+        writeRunFrames(c, sums, runFrame, framesDue, effect1Oversampled, bypassGate, voices.rate);
         runFrame += framesDue;
         --runOutputs;
         alignas(16) float decimated[4];
         decimate(decimated, c.ring);
+        if (!effect1Oversampled)
+            blockVoiceDc(c, Float4::load(decimated), outputRate.inverseRate).store(decimated);
         if (selectedBypassTarget) *selectedBypassTarget = Float4(decimated[2]);
 
         // The master section at the output rate.
@@ -176,6 +192,11 @@ void HalvionAudio::render(float* left, float* right, uint32_t frames) {
         if (left) left[i] = out.lane(0);
         if (right) right[i] = out.lane(1);
     }
+
+    // On a silent input the voice sum blocker's step k y flushes to zero below 1.2e-38 / k, so its
+    // state would stop near 1e-34 and the output hold its negative for ever; a state that small is
+    // put on zero (once a block: it only has to get there).
+    c.voiceDc = OV::DSP::onlyWhere(OV::DSP::abs(c.voiceDc) >= Float4(1.0e-30f), c.voiceDc);
 
     if (frames >= cursor) processEvents(lastTick, cursor, frames - lastTick);
 }

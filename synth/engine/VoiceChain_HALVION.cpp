@@ -111,6 +111,7 @@ void VoiceChain::clear() {
     for (MasterEffectState& state : masterEffectStates)
         state.clear();
     equalizer.clear();
+    voiceDc = Float4::zero();
 }
 
 } // namespace OV::HALVION

@@ -96,6 +96,11 @@ struct VoiceChain {
     MasterEffectParameters masterEffects[2];
     MasterEffectState masterEffectStates[2];
     MasterEQState equalizer;
+    // The DC blocker of the summed voices (left, right, bypass) before the master effects. Nothing
+    // else takes out the DC of what reaches the mix without a filter (the bypass path, a filter
+    // path whose filter is off, the phase-bent and formant waves): the output's blocker after them
+    // leaves a reverb or delay fed with it ringing out an offset for a second or more.
+    OV::DSP::Float4 voiceDc;
     // Whether effect 1 runs inside the oversampled frames: the master section sets it after each
     // output from the kind it played, so that a switch of effect 1 takes the oversampled loop from
     // the next output on.

@@ -69,22 +69,6 @@ struct OpenCase {
     Limit limit;
 };
 constexpr OpenCase openCases[] = {
-    // DC through the bypass path or the serial/parallel mix: these sounds' oscillators carry DC that
-    // only the filters' DC blockers take out; the master's alone leaves up to 0.05 over a sweep.
-    {"Feedback Howl", P::bypassGain, Limit::dc},
-    {"Filter Sequence", P::bypassGain, Limit::dc},
-    {"Huge Unison", P::bypassGain, Limit::dc},
-    {"Huge Unison", P::serialParallel, Limit::dc},
-    {"Metal Scrape", P::bypassGain, Limit::dc},
-    {"Reese", P::bypassGain, Limit::dc},
-    {"Reese", P::serialParallel, Limit::dc},
-    {"Sync Bass", P::bypassGain, Limit::dc},
-    {"Synth Strings", P::bypassGain, Limit::dc},
-    {"Synth Strings", P::serialParallel, Limit::dc},
-    {"Warm Pad", P::bypassGain, Limit::dc},
-    // The first oscillator's position swept through tables with a DC part, on bell sounds.
-    {"Electric Tines", P::osc1Position, Limit::dc},
-    {"FM Bell", P::osc1Position, Limit::dc},
     // A comb filter inside the feedback loop, and the Scream bandwidth: their own limits (the comb's
     // +-16, the shaper's) are far above full scale.
     {"Metal Scrape", P::feedbackAmp, Limit::dc},
