@@ -69,12 +69,13 @@ void applyBrowserAppearance() {
     SND::setBrowserColour(1, 5, 0);
     // The result list in the art's palette (resources/gui/art/style.txt): stripes of "panel" and
     // "panel-dark" under the light row text, the selection in "accent" under its dark text, the current
-    // sound's row in "accent-face" (the lit face under light text), in "accent" while selected.
+    // sound's row in "text-dim" (it takes the selected rows' dark type, so its highlight is light), in
+    // "accent" while selected.
     SND::setBrowserColour(1, 1, 0xFF1D2025);
     SND::setBrowserColour(1, 2, 0xFF2B2F36);
     SND::setBrowserColour(1, 0, 0xFFF0A030);
     SND::setBrowserColour(1, 4, 0xFFF0A030);
-    SND::setBrowserColour(1, 3, 0xFF633A0A);
+    SND::setBrowserColour(1, 3, 0xFFC4C9D2);
     SND::setBrowserColour(3, 1, 0xFF232936);
     SND::setBrowserColour(3, 2, 0xFF232936);
     SND::setBrowserColour(3, 0, 0xFFD4D7DA);

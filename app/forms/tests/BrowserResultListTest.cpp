@@ -220,16 +220,17 @@ TEST_F(BrowserResultList, RatingCellsShowTheirFrameOfTheStripAndColourCellsASwat
                 differing += cell.pixelAt(x, y)[0] != wanted.pixelAt(x, y)[0];
         EXPECT_EQ(differing, 0);
     }
-    // No colour name: a white swatch 32 pixels wide inside a black outline, 2 pixels in.
-    UIA::Picture swatch;
+    // No colour name: no swatch, the row's background alone.
+    UIA::Picture swatch, background;
     drawCell(list(), 0, 2, swatch);
-    const int32_t mid = swatch.height / 2;
-    EXPECT_EQ(swatch.pixelAt(2, mid)[0], 0xFF000000u);
-    EXPECT_EQ(swatch.pixelAt(3, mid)[0], 0xFFFFFFFFu);
-    EXPECT_EQ(swatch.pixelAt(32, mid)[0], 0xFFFFFFFFu);
-    EXPECT_EQ(swatch.pixelAt(33, mid)[0], 0xFF000000u);
-    EXPECT_NE(swatch.pixelAt(34, mid)[0], 0xFF000000u);
-    EXPECT_NE(swatch.pixelAt(34, mid)[0], 0xFFFFFFFFu);
+    EXPECT_TRUE(background.resize(swatch.width, swatch.height, false));
+    background.fill(0xFF123456);
+    list().drawCellBackground(background, 0, {0, 0, swatch.width, swatch.height});
+    int32_t differing = 0;
+    for (int32_t y = 0; y < swatch.height; ++y)
+        for (int32_t x = 0; x < swatch.width; ++x)
+            differing += swatch.pixelAt(x, y)[0] != background.pixelAt(x, y)[0];
+    EXPECT_EQ(differing, 0);
 }
 
 } // namespace

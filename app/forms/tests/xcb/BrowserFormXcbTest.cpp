@@ -329,8 +329,8 @@ double contrast(QRgb a, QRgb b) {
 // The page in the program's look with the list filled from the database: the form passes the look check;
 // the rows are striped in the browser's colours, the selected row in the selection colour and the current
 // sound's row in its own; every row's name is readable on its row (4.5 : 1); a rating shows its frame of
-// the rating strip (a rating past the strip its last frame) and a colour its swatch with a black outline.
-// The grab at 200 % is the same pixels doubled.
+// the rating strip (a rating past the strip its last frame), a colour its swatch with a black outline and
+// a sound without one no swatch. The grab at 200 % is the same pixels doubled.
 TEST_F(BrowserFormXcb, TheFilledListLooksAsTheProgramShowsIt) {
     HalvionAppModule::applyBrowserSettings();
     OV::SND::PresetManagerDB* db = instrument->getDatabase();
@@ -428,8 +428,8 @@ TEST_F(BrowserFormXcb, TheFilledListLooksAsTheProgramShowsIt) {
     };
     EXPECT_EQ(swatch(1).first, 0xFF000000u) << "the outline";
     EXPECT_EQ(swatch(1).second, 0xFFFF0000u) << "Red";
-    EXPECT_EQ(swatch(0).first, 0xFF000000u) << "the outline";
-    EXPECT_EQ(swatch(0).second, 0xFFFFFFFFu) << "no colour of its own: white";
+    EXPECT_EQ(swatch(0).first, rowColour(0)) << "no colour of its own: no outline";
+    EXPECT_EQ(swatch(0).second, rowColour(0)) << "no colour of its own: no swatch";
 }
 
 // The page at 200 %: the field, the list and its rows at twice the size.
