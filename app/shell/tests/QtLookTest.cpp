@@ -21,8 +21,9 @@ QApplication& application() {
     static char name[] = "app_shell_tests";
     static char* argv[] = {name, nullptr};
     ::setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static QApplication app(argc, argv);
-    return app;
+    // Kept for the whole run, as the program keeps its own: Qt's font caches outlive a destroyed one.
+    static QApplication* app = new QApplication(argc, argv);
+    return *app;
 }
 
 std::string warnings;
