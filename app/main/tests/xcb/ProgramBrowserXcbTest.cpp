@@ -193,6 +193,8 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
     ASSERT_FALSE(HasFailure());
     const int all = namedRows(session, shot);
     ASSERT_GT(all, sawLeads) << "the factory sounds fill the list";
+    const QRect searchRow{QPoint(18, top + 28), QPoint(321, top + 49)};
+    const QImage emptyField = session.part(shot, searchRow);
     session.click(searchField);
     std::this_thread::sleep_for(300ms);
     runTool("xdotool type --delay 60 'saw lead'");
@@ -203,7 +205,6 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
         },
         5s))
         << namedRows(session, shot) << " rows after the search, the database has " << sawLeads;
-    const QRect searchRow{QPoint(18, top + 28), QPoint(321, top + 49)};
     const QRect list{QPoint(228, top + 57), QPoint(714, top + 250)};
     const QImage typedField = session.part(shot, searchRow), typedList = session.part(shot, list);
 
@@ -212,7 +213,11 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
     std::this_thread::sleep_for(500ms);
     shot = session.shot("search-back-settled");
     EXPECT_EQ(namedRows(session, shot), sawLeads) << "the list lost its search";
-    EXPECT_LT(differingPixels(session.part(shot, searchRow), typedField), 40) << "the field lost its text";
+    // The field as it was typed, but for its caret, which blinks: far nearer the typed field than the
+    // empty one.
+    const QImage backField = session.part(shot, searchRow);
+    EXPECT_LT(2 * differingPixels(backField, typedField), differingPixels(backField, emptyField))
+        << "the field lost its text";
     EXPECT_EQ(differingPixels(session.part(shot, list), typedList), 0);
 
     // The same by the function keys, typed into the window after a click on the page's title: F3 the
