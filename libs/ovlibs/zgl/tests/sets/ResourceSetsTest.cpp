@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -713,8 +715,8 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
     EXPECT_EQ(pclose(pipe), 0) << said;
 }
 
-TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
-    // The forms with controls read them through the factory.
+// Every form of every set, loaded from its resource through the control factory, handed to `visit`.
+void forEveryForm(const std::function<void(const Named&, Form&)>& visit) {
     if (!controlTypesRegistered()) {
         ASSERT_TRUE(registerControlTypes());
     }
@@ -725,18 +727,24 @@ TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
             Form form;
             form.setResourceManager(&manager);
             ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
-            EXPECT_EQ(form.name, n.name);
-            EXPECT_GT(form.size.width, 0) << n.name;
-            GP::MemoryStream out;
-            out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
-            ASSERT_TRUE(form.writeToResource(out)) << n.name;
-            const GP::EmbeddedResource r = byId("FRM", n.id);
-            const std::string_view stored(reinterpret_cast<const char*>(r.data), r.size);
-            const std::string_view written(reinterpret_cast<const char*>(out.memoryStorage.data()),
-                                           static_cast<size_t>(out.memoryStorage.getPosition()));
-            EXPECT_EQ(written, stored) << n.name;
+            visit(n, form);
         }
     }
+}
+
+TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
+    forEveryForm([&](const Named& n, Form& form) {
+        EXPECT_EQ(form.name, n.name);
+        EXPECT_GT(form.size.width, 0) << n.name;
+        GP::MemoryStream out;
+        out.memoryStorage.open(GP::IStorage::ModeReadWrite, 0, 256);
+        ASSERT_TRUE(form.writeToResource(out)) << n.name;
+        const GP::EmbeddedResource r = byId("FRM", n.id);
+        const std::string_view stored(reinterpret_cast<const char*>(r.data), r.size);
+        const std::string_view written(reinterpret_cast<const char*>(out.memoryStorage.data()),
+                                       static_cast<size_t>(out.memoryStorage.getPosition()));
+        EXPECT_EQ(written, stored) << n.name;
+    });
 }
 
 // A resource's name: one of the sets' entries, or a text of the resource files' ID<kind>_ spelling.
@@ -757,31 +765,21 @@ bool isResourceName(const std::string& text) {
 // over a panel whose controls have none) is never a resource name; a form's own name comes back marked
 // as such, which the form manager never shows.
 TEST_F(ResourceSetsTest, NoFormShowsAResourceNameAsAHint) {
-    if (!controlTypesRegistered()) {
-        ASSERT_TRUE(registerControlTypes());
-    }
     EXPECT_TRUE(isResourceName("IDF_SATURN_SUB"));
     EXPECT_TRUE(isResourceName("IDB_ANY"));
     EXPECT_FALSE(isResourceName("Output level"));
-    for (const SetCase& s : sets) {
-        ResourceManager manager;
-        ASSERT_TRUE(manager.open(s.managerId, s.managerId));
-        for (const Named& n : s.forms) {
-            Form form;
-            form.setResourceManager(&manager);
-            ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
-            form.open();
-            for (int32_t y = 0; y < form.size.height; y += 2)
-                for (int32_t x = 0; x < form.size.width; x += 2) {
-                    HintQueryEventData query;
-                    query.x = x;
-                    query.y = y;
-                    if (!form.onEvent(ControlEvent::hintQuery, &query) || query.formName) continue;
-                    EXPECT_FALSE(isResourceName(query.text)) << n.name << " at " << x << "," << y;
-                    EXPECT_FALSE(query.text.empty()) << n.name << " at " << x << "," << y;
-                }
-        }
-    }
+    forEveryForm([&](const Named& n, Form& form) {
+        form.open();
+        for (int32_t y = 0; y < form.size.height; y += 2)
+            for (int32_t x = 0; x < form.size.width; x += 2) {
+                HintQueryEventData query;
+                query.x = x;
+                query.y = y;
+                if (!form.onEvent(ControlEvent::hintQuery, &query) || query.formName) continue;
+                EXPECT_FALSE(isResourceName(query.text)) << n.name << " at " << x << "," << y;
+                EXPECT_FALSE(query.text.empty()) << n.name << " at " << x << "," << y;
+            }
+    });
 }
 
 TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
