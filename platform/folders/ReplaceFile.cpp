@@ -77,22 +77,27 @@ int createBeside(const std::filesystem::path& target, std::filesystem::path& tem
     return -1;
 }
 
+// A temporary's name: the stem (".<name>."), the random part and ".tmp"; an empty stem stands for any.
 bool isTemporaryOf(const std::string& name, const std::string& stem) {
-    if (name.size() != stem.size() + kRandomLength + kTemporaryEnd.size()) return false;
-    if (name.compare(0, stem.size(), stem) != 0) return false;
+    if (stem.empty()) {
+        if (name.size() < kTemporaryExtra + 1 || name[0] != '.') return false;
+        if (name[name.size() - kTemporaryEnd.size() - kRandomLength - 1] != '.') return false;
+    } else if (name.size() != stem.size() + kRandomLength + kTemporaryEnd.size() ||
+               name.compare(0, stem.size(), stem) != 0) {
+        return false;
+    }
     if (name.compare(name.size() - kTemporaryEnd.size(), kTemporaryEnd.size(), kTemporaryEnd) != 0)
         return false;
-    return name.substr(stem.size(), kRandomLength).find_first_not_of(kRandomLetters) == std::string::npos;
+    return name.substr(name.size() - kTemporaryEnd.size() - kRandomLength, kRandomLength)
+               .find_first_not_of(kRandomLetters) == std::string::npos;
 }
 
-// The temporaries of this target that no writer holds any more: files of this user whose lock can be
-// taken. The lock is held while the name is checked and removed, so a writer that has just made the
-// name gives it up rather than write into a removed file.
-void removeStaleTemporaries(const std::filesystem::path& target) {
-    const std::string stem = "." + temporaryStem(target) + ".";
-    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+// The temporaries in the folder (of the target the stem names, or of any) that no writer holds any
+// more: files of this user whose lock can be taken. The lock is held while the name is checked and
+// removed, so a writer that has just made the name gives it up rather than write into a removed file.
+void removeStale(const std::filesystem::path& folder, const std::string& stem) {
     std::error_code ec;
-    std::filesystem::directory_iterator it(folder, ec);
+    std::filesystem::directory_iterator it(folder.empty() ? "." : folder, ec);
     for (const std::filesystem::directory_iterator end; !ec && it != end; it.increment(ec)) {
         const std::filesystem::path& path = it->path();
         if (!isTemporaryOf(path.filename().string(), stem)) continue;
@@ -159,8 +164,12 @@ void syncData(PreparedFile& file) {
 
 } // namespace
 
+void removeStaleTemporaries(const std::filesystem::path& folder) {
+    removeStale(folder, std::string());
+}
+
 PreparedFile prepareFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                         std::optional<uint32_t> mode) {
+                         std::optional<uint32_t> mode, StaleTemporaries stale) {
     PreparedFile file;
     file.target = target;
     ReplaceFileResult& result = file.result;
@@ -169,7 +178,8 @@ PreparedFile prepareFile(const std::filesystem::path& target, std::span<const ui
         result.failure = "not a file name: " + target.string();
         return file;
     }
-    removeStaleTemporaries(target);
+    if (stale == StaleTemporaries::remove)
+        removeStale(target.parent_path(), "." + temporaryStem(target) + ".");
     int error = 0;
     const int fd = createBeside(target, file.temporary, error);
     if (fd < 0) {
@@ -212,8 +222,9 @@ PreparedFile prepareFile(const std::filesystem::path& target, std::span<const ui
 }
 
 PreparedFile prepareFile(const std::filesystem::path& target, std::string_view bytes,
-                         std::optional<uint32_t> mode) {
-    return prepareFile(target, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), mode);
+                         std::optional<uint32_t> mode, StaleTemporaries stale) {
+    return prepareFile(target, std::span(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()), mode,
+                       stale);
 }
 
 void syncPreparedFiles(std::span<PreparedFile> files) {

@@ -50,10 +50,19 @@ struct PreparedFile {
     // The new file's lock, held until it is placed or dropped: what tells it from a killed writer's.
     std::shared_ptr<void> lock;
 };
+// Each prepare first removes the killed writers' temporaries of its own target, which lists the folder: a
+// writer of many files into one folder of its own removes them all at once with removeStaleTemporaries
+// and prepares each file with `keep`, one listing in place of one per file.
+enum class StaleTemporaries { remove, keep };
 PreparedFile prepareFile(const std::filesystem::path& target, std::span<const uint8_t> bytes,
-                         std::optional<uint32_t> mode = std::nullopt);
+                         std::optional<uint32_t> mode = std::nullopt,
+                         StaleTemporaries stale = StaleTemporaries::remove);
 PreparedFile prepareFile(const std::filesystem::path& target, std::string_view bytes,
-                         std::optional<uint32_t> mode = std::nullopt);
+                         std::optional<uint32_t> mode = std::nullopt,
+                         StaleTemporaries stale = StaleTemporaries::remove);
+// The temporaries that writers killed before their rename left in the folder, whatever file they were
+// to replace: only for a folder that holds the program's own files.
+void removeStaleTemporaries(const std::filesystem::path& folder);
 void syncPreparedFiles(std::span<PreparedFile> files);
 // Answers the file's result: ok when its new contents are in place.
 const ReplaceFileResult& placePreparedFile(PreparedFile& file);

@@ -114,6 +114,7 @@ InstalledProductsCache::WriteGroup::WriteGroup() {
     if (gathered != nullptr) return;
     gathered = new GatheredRecords;
     owner = true;
+    PLATFORM::removeStaleTemporaries(cacheFolder());
 }
 
 InstalledProductsCache::WriteGroup::~WriteGroup() {
@@ -263,7 +264,8 @@ void InstalledProductsCache::writeLocked(const std::string& productKey, const In
     const std::string text = document.dump() + "\n";
 
     if (gathered != nullptr) {
-        PLATFORM::PreparedFile prepared = PLATFORM::prepareFile(file, text);
+        PLATFORM::PreparedFile prepared =
+            PLATFORM::prepareFile(file, text, std::nullopt, PLATFORM::StaleTemporaries::keep);
         if (!prepared.result.ok) throw std::runtime_error(prepared.result.failure);
         const auto [at, added] = gathered->files.try_emplace(productKey);
         if (added)

@@ -190,25 +190,36 @@ TEST(ReplaceFile, NamesUpToTheLongestLegalOneAreReplaced) {
     EXPECT_EQ(leftovers(folder.path(), fs::path()), 0);
 }
 
+// Temporaries left beside targets in one folder: whether a replace of List.pls or of the long name
+// removes each, and whether the clean of the whole folder does.
+struct LeftTemporary {
+    std::string name;
+    bool held;
+    bool removed;
+    bool removedWithFolder;
+};
+std::vector<LeftTemporary> leftTemporaries(const std::string& longStem) {
+    return {
+        {".List.pls.0a1b2c3d4e5f.tmp", false, true, true},
+        {".List.pls.zzzzzzzzzzzz.tmp", false, true, true},
+        {".List.pls.abcdefghijkl.tmp", true, false, false}, // a writer still at work
+        {".List.pls.0a1b2c3d4e5.tmp", false, false, false}, // 11 characters
+        {".List.pls.0A1B2C3D4E5F.tmp", false, false, false},
+        {".Other.pls.0a1b2c3d4e5f.tmp", false, false, true},
+        {".List.pls.0a1b2c3d4e5f.tmpx", false, false, false},
+        {"List.pls.0a1b2c3d4e5f.tmp", false, false, false},
+        {".0a1b2c3d4e5f.tmp", false, false, false},
+        {longStem + "0a1b2c3d4e5f.tmp", false, true, true}, // the long target's, by its cut name
+    };
+}
+
 // What killed writers left beside a target goes at its next replace: temporaries of this target that
 // no writer holds. One a running writer holds (its lock), those of other targets and other shapes,
 // and what is not a plain file stay.
 TEST(ReplaceFile, StaleTemporariesOfTheTargetGoAtItsNextReplace) {
     OV::TESTING::TempFolder folder("replace");
     const std::string longName = std::string(246, 'n') + ".pls";
-    const std::string longStem = "." + longName.substr(0, 237) + ".";
-    const struct {
-        std::string name;
-        bool held;
-        bool removed;
-    } cases[] = {
-        {".List.pls.0a1b2c3d4e5f.tmp", false, true},   {".List.pls.zzzzzzzzzzzz.tmp", false, true},
-        {".List.pls.abcdefghijkl.tmp", true, false}, // a writer still at work
-        {".List.pls.0a1b2c3d4e5.tmp", false, false}, // 11 characters
-        {".List.pls.0A1B2C3D4E5F.tmp", false, false},  {".Other.pls.0a1b2c3d4e5f.tmp", false, false},
-        {".List.pls.0a1b2c3d4e5f.tmpx", false, false}, {"List.pls.0a1b2c3d4e5f.tmp", false, false},
-        {longStem + "0a1b2c3d4e5f.tmp", false, true}, // the long target's, by its cut name
-    };
+    const std::vector<LeftTemporary> cases = leftTemporaries("." + longName.substr(0, 237) + ".");
     std::vector<int> holders;
     for (const auto& c : cases) {
         write(folder.path() / c.name, "partial");
@@ -233,6 +244,41 @@ TEST(ReplaceFile, StaleTemporariesOfTheTargetGoAtItsNextReplace) {
     // Released, the last one is stale too.
     ASSERT_TRUE(replaceFile(folder.path() / "List.pls", std::string_view("again")));
     EXPECT_FALSE(fs::exists(folder.path() / ".List.pls.abcdefghijkl.tmp"));
+}
+
+// A writer of many files into a folder of its own cleans the folder once, for every target, and then
+// prepares its files without a listing each.
+TEST(ReplaceFile, StaleTemporariesOfAFolderGoInOneClean) {
+    OV::TESTING::TempFolder folder("replace");
+    const std::vector<LeftTemporary> cases = leftTemporaries("." + std::string(237, 'n') + ".");
+    std::vector<int> holders;
+    for (const auto& c : cases) {
+        write(folder.path() / c.name, "partial");
+        if (!c.held) continue;
+        const int fd = ::open((folder.path() / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        holders.push_back(fd);
+    }
+    fs::create_directory(folder.path() / ".List.pls.folder0folde.tmp");
+    fs::create_symlink(folder.path() / "elsewhere", folder.path() / ".List.pls.link0link0li.tmp");
+    write(folder.path() / "elsewhere", "kept");
+
+    OV::PLATFORM::PreparedFile kept = OV::PLATFORM::prepareFile(
+        folder.path() / "List.pls", "list", std::nullopt, OV::PLATFORM::StaleTemporaries::keep);
+    ASSERT_TRUE(kept.result.ok);
+    for (const auto& c : cases)
+        EXPECT_TRUE(fs::exists(folder.path() / c.name)) << c.name;
+    OV::PLATFORM::discardPreparedFile(kept);
+
+    OV::PLATFORM::removeStaleTemporaries(folder.path());
+    for (const auto& c : cases)
+        EXPECT_EQ(fs::exists(folder.path() / c.name), !c.removedWithFolder) << c.name;
+    EXPECT_TRUE(fs::is_directory(folder.path() / ".List.pls.folder0folde.tmp"));
+    EXPECT_TRUE(fs::is_symlink(folder.path() / ".List.pls.link0link0li.tmp"));
+    EXPECT_EQ(contents(folder.path() / "elsewhere"), "kept");
+    for (const int fd : holders)
+        ::close(fd);
 }
 
 // Writers killed again and again, the way a crashing program is: whatever they left, the next replace
