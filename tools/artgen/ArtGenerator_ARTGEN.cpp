@@ -210,19 +210,14 @@ void drawModeSwitch(const Painter& p, const PictureEntry& e, int frame) {
     }
 }
 
-// A source label's cell: a shallow well, dark at its top and left and lit at its bottom and right,
-// with only faint corner ticks inside, so a free sub-slot is a quiet recess; an assigned one shows its
-// source's name in the source's colour on it (the form's text). Frames 1 to 4 ring the cell in the colour of
-// the source kind being picked (envelope, motion, macro, key group) over the label under the pointer.
+// A source label's cell: the subforms' own panel-dark ground with faint corner ticks only, so a free
+// sub-slot is a quiet mark and not an empty box; an assigned one shows its source's name in the
+// source's colour on it (the form's text). Frames 1 to 4 ring the cell in the colour of the source
+// kind being picked (envelope, motion, macro, key group) over the label under the pointer.
 void drawSourceCell(const Painter& p, const PictureEntry& e, int frame) {
     const double w = e.width, h = e.height;
-    fillRect(p, 0, 0, w, h, "panel");
-    fillRect(p, 1, 1, w - 2, h - 2, "slot");
-    fillRect(p, 1, 1, w - 2, 1, "bevel-dark");
-    fillRect(p, 1, 1, 1, h - 2, "bevel-dark");
-    fillRect(p, 1, h - 2, w - 2, 1, "panel-dark");
-    fillRect(p, w - 2, 1, 1, h - 2, "panel-dark");
-    // Quiet corner ticks mark the place of a source, clear of the centred name.
+    fillRect(p, 0, 0, w, h, "panel-dark");
+    // The ticks sit in the corners, clear of the centred name.
     for (const double x : {2.0, w - 4})
         for (const double y : {2.0, h - 3}) {
             fillRect(p, x, y, 2, 1, "panel");
