@@ -195,10 +195,12 @@ void FXSubform::refresh(uint32_t flags) {
             onOffSwitches[2]->setValue(engine.masterEqualizer().on.load() == 0 ? 1 : 0);
         for (int32_t c = 0; c < 4; ++c) {
             if (captions[c] == nullptr) continue;
-            captions[c]->setText(tab == equalizerTab
-                                     ? EditorLabels::eqParameterLabels[static_cast<size_t>(c)]
-                                     : EditorLabels::effectParameterLabels[static_cast<size_t>(family)]
-                                                                          [static_cast<size_t>(c)]);
+            showKnobCaption(*captions[c],
+                            tab == equalizerTab
+                                ? EditorLabels::eqParameterLabels[static_cast<size_t>(c)]
+                                : EditorLabels::effectParameterLabels[static_cast<size_t>(family)]
+                                                                     [static_cast<size_t>(c)],
+                            knobCaptionFont);
         }
     }
     if (knobs[0] != nullptr) knobs[0]->refresh(flags);

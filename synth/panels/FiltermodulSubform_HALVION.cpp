@@ -115,7 +115,8 @@ void FiltermodulSubform::refresh(uint32_t flags) {
                     const auto& set = EditorLabels::filterParameterLabels[static_cast<size_t>(
                         filterMenuRows[p].captionSet)];
                     for (int32_t k = 0; k < 3; ++k)
-                        if (captions[k] != nullptr) captions[k]->setText(set[static_cast<size_t>(k)]);
+                        if (captions[k] != nullptr)
+                            showKnobCaption(*captions[k], set[static_cast<size_t>(k)], knobCaptionFont);
                 }
             }
         }

@@ -109,4 +109,9 @@ void FormBase::traceMissing(int32_t controlId, const char* what) const {
                                   " (" + what + ") is missing or of another class; the panel skips it");
 }
 
+void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t captionFont) {
+    label.setFontId(text == unusedKnobCaption ? disabledTextFont : captionFont);
+    label.setText(text);
+}
+
 } // namespace OV::HALVION

@@ -5,11 +5,13 @@
 
 #include "framework/EventTarget_UIA.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace OV::ZGL {
 class FormContainer;
@@ -113,6 +115,15 @@ protected:
     // One trace line: this form's control `controlId`, meant to be a `what`, is missing or of another class.
     void traceMissing(int32_t controlId, const char* what) const;
 };
+
+// A knob's caption as its type names it. The unused knob's "n.a." is drawn in the disabled face
+// (picture fonts carry their colour, so the face is another font): captionFont is the form's own
+// caption font, which every other text keeps.
+void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t captionFont);
+inline constexpr std::string_view unusedKnobCaption = "n.a.";
+// The caption face of the knob panels' forms and the disabled face of the same type.
+inline constexpr uint32_t knobCaptionFont = 5;
+inline constexpr uint32_t disabledTextFont = 13;
 
 // True when a mouse-button event is a press or a double-click of that button.
 inline bool isPressOf(uint32_t id, const UIA::MouseEventData* data, int32_t button) {

@@ -111,7 +111,8 @@ void InsertSubform::refresh(uint32_t flags) {
             if (typeMenu != nullptr) typeMenu->setSelectedValue(type);
             for (int32_t k = 0; k < 2; ++k)
                 if (captions[k] != nullptr)
-                    captions[k]->setText(EditorLabels::insertParameterLabels[type][k]);
+                    showKnobCaption(*captions[k], EditorLabels::insertParameterLabels[type][k],
+                                    knobCaptionFont);
         }
     }
     for (Saturn2Subform* knob : knobs)

@@ -238,6 +238,8 @@ void MacroControlWideSubform::refresh(uint32_t flags) {
         if (menus[m] == nullptr) continue;
         const int32_t cc = instrument->controllerMap->controllerForParameter(m);
         menus[m]->setSelectedValue(cc >= 0 ? cc + firstControllerEntry : 0);
+        // A macro without a controller shows "N.A." in the disabled face.
+        menus[m]->setFontId(cc >= 0 ? controllerMenuFont : disabledTextFont);
     }
 }
 

@@ -139,6 +139,8 @@ public:
     void refresh(uint32_t flags) override;
 
     ZGL::ButtonMenuControl* menus[macroCount] = {};
+    // The controller menus' face in their forms.
+    static constexpr uint32_t controllerMenuFont = 4;
 
 protected:
     void setUp() override;

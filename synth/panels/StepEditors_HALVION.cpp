@@ -448,6 +448,8 @@ uint32_t PerformerStepperElementBaseSubform::stepState() const {
     const StepperBaseMotion* m = frame->motion();
     // The playing step counts only while the slot plays this editor's kind of motion.
     if (m == nullptr || base.listener != m) return inRange;
+    // A step counter keeps the value the last voice left in it: with no voice sounding no step plays.
+    if (instrument->engine->published().read().voiceCount <= 0) return inRange;
     const int32_t voice = base.mono.load() != 0 ? 0 : std::clamp(m->engine->leadVoice, 0, 63);
     return m->step[voice] == step ? playing : inRange;
 }

@@ -189,35 +189,46 @@ void drawRing(const Painter& p, const PictureEntry& e, int frame, bool mask) {
 void fillRect(const Painter& p, double x, double y, double w, double h, const std::string& key,
               double alpha = 1.0);
 
-// A sub-slot's mode switch: two segments, as many lit as the mode (0 to 2); frames 3 to 5 repeat
-// the modes with an accent edge, shown while the last sub-slot's mode is on.
+// A sub-slot's mode switch: two short marks, as many lit as the mode (0 to 2); frames 3 to 5 repeat
+// them in an accent edge while the last sub-slot's mode is on. Unlit marks stay a quiet groove so that
+// a row of sub-slots without modes reads as nothing set, not as empty boxes.
 void drawModeSwitch(const Painter& p, const PictureEntry& e, int frame) {
     const double w = e.width, h = e.height;
     const int mode = frame % 3;
-    p.roundedRect(0, 0, w, h, p.style.number("radius-small"));
-    p.set(frame >= 3 ? "accent" : "bevel-dark");
-    cairo_fill(p.cr);
-    fillRect(p, 1, 1, w - 2, h - 2, "panel-dark");
+    if (frame >= 3) {
+        p.roundedRect(0.5, 0.5, w - 1, h - 1, p.style.number("radius-small"));
+        cairo_set_line_width(p.cr, 1);
+        p.set("accent");
+        cairo_stroke(p.cr);
+    }
     const double gap = 2, segment = std::floor((w - 4 - gap) / 2);
-    for (int i = 0; i < 2; ++i)
-        fillRect(p, 2 + i * (segment + gap) + (w - 4 - gap - 2 * segment) / 2, 2, segment, h - 4,
-                 i < mode ? "accent" : "knob");
+    const double x0 = 2 + (w - 4 - gap - 2 * segment) / 2, y = std::floor(h / 2) - 1;
+    for (int i = 0; i < 2; ++i) {
+        const bool lit = i < mode;
+        fillRect(p, x0 + i * (segment + gap), lit ? y - 1 : y, segment, lit ? 3 : 2, lit ? "accent" : "slot");
+        if (!lit) fillRect(p, x0 + i * (segment + gap), y + 2, segment, 1, "panel-light");
+    }
 }
 
-// A source label's cell: the slot face inside a fine edge; frames 1 to 4 light the edge in the colour
-// of the source kind being picked (envelope, motion, macro, key group) over the label under the pointer.
+// A source label's cell: the subforms' own panel-dark ground with faint corner ticks only, so a free
+// sub-slot is a quiet mark and not an empty box; an assigned one shows its source's name in the
+// source's colour on it (the form's text). Frames 1 to 4 ring the cell in the colour of the source
+// kind being picked (envelope, motion, macro, key group) over the label under the pointer.
 void drawSourceCell(const Painter& p, const PictureEntry& e, int frame) {
     const double w = e.width, h = e.height;
-    fillRect(p, 0, 0, w, h, "slot");
-    cairo_set_line_width(p.cr, 1);
+    fillRect(p, 0, 0, w, h, "panel-dark");
+    // The ticks sit in the corners, clear of the centred name.
+    for (const double x : {2.0, w - 4})
+        for (const double y : {2.0, h - 3}) {
+            fillRect(p, x, y, 2, 1, "panel");
+            fillRect(p, x == 2.0 ? x : x + 1, y == 2.0 ? y + 1 : y - 1, 1, 1, "panel");
+        }
     if (frame > 0) {
+        cairo_set_line_width(p.cr, 1);
         p.roundedRect(0.5, 0.5, w - 1, h - 1, p.style.number("radius-small"));
         p.set("source-" + std::to_string(frame));
         cairo_stroke(p.cr);
     }
-    p.roundedRect(2.5, 2.5, w - 5, h - 5, 1);
-    p.set(frame > 0 ? "source-" + std::to_string(frame) : "panel-light");
-    cairo_stroke(p.cr);
 }
 
 void drawText(const Painter& p, const std::string& text, double size, double x, double y, bool centred,

@@ -129,6 +129,10 @@ TEST_F(FilterPanels, ATypeChosenInAFilterMenuWritesItsValueAndCaptionsTheKnobs) 
             for (int32_t k = 0; k < 3; ++k) {
                 ASSERT_NE(filter.captions[k], nullptr);
                 EXPECT_EQ(filter.captions[k]->item.text, c.captions[k]) << k;
+                // An unused knob's caption in the disabled face; a used one back in the form's own.
+                EXPECT_EQ(filter.captions[k]->item.font.id,
+                          std::string_view(c.captions[k]) == "n.a." ? disabledTextFont : knobCaptionFont)
+                    << k;
                 EXPECT_LE(textWidth(*filter.captions[k]),
                           filter.captions[k]->rect.right - filter.captions[k]->rect.left)
                     << c.captions[k];

@@ -402,6 +402,49 @@ TEST(Art, BrowserStripsHaveAFramePerValue) {
     }
 }
 
+// A sub-slot's source cell without a pick under way (frame 0) shows a free sub-slot as a quiet mark on
+// the subforms' ground, never a box that reads like a control: no pixel of it stands out from that
+// ground by more than a faint 1.4 : 1. The pick frames ring it in their kind's colour.
+TEST(Art, AFreeSubSlotsCellIsAQuietMarkAndThePickFramesShowTheirKind) {
+    const auto entries = manifest();
+    const auto e = std::find_if(entries.begin(), entries.end(),
+                                [](const PictureEntry& p) { return p.name == "IDP_T4_BTN_SATURN_SOURCE"; });
+    ASSERT_NE(e, entries.end());
+    OV::ARTGEN::Style style;
+    std::string error;
+    ASSERT_TRUE(style.read(std::string(OV_ART_SOURCES) + "/style.txt", error)) << error;
+    OV::UIA::Picture p;
+    ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e->fileName())));
+    const auto rgb = [](uint32_t v, double c[3]) {
+        for (int i = 0; i < 3; ++i)
+            c[i] = ((v >> (16 - 8 * i)) & 0xff) / 255.0;
+    };
+    double ground[3];
+    style.colour("panel-dark", ground);
+    const double lg = luminance(ground);
+    double worst = 1;
+    for (int y = 0; y < e->height; ++y)
+        for (int x = 0; x < e->width; ++x) {
+            double c[3];
+            rgb(*p.pixelAt(x, y), c);
+            const double l = luminance(c);
+            worst = std::max(worst, (std::max(l, lg) + 0.05) / (std::min(l, lg) + 0.05));
+        }
+    EXPECT_LE(worst, 1.4);
+    for (int frame = 1; frame < std::min(e->frames, 5); ++frame) {
+        double kind[3];
+        style.colour("source-" + std::to_string(frame), kind);
+        int lit = 0;
+        for (int y = 0; y < e->height; ++y)
+            for (int x = 0; x < e->width; ++x) {
+                double c[3];
+                rgb(*p.pixelAt(x, frame * e->height + y), c);
+                lit += std::abs(c[0] - kind[0]) + std::abs(c[1] - kind[1]) + std::abs(c[2] - kind[2]) < 0.05;
+            }
+        EXPECT_GE(lit, e->width) << "frame " << frame;
+    }
+}
+
 TEST(Art, TextContrastOnEveryBackground) {
     OV::ARTGEN::Style style;
     std::string error;

@@ -75,6 +75,13 @@ protected:
             out.push_back(c != nullptr ? c->item.text : "(none)");
         return out;
     }
+    // The face of each caption: the form's caption font, or the disabled face for an unused knob.
+    std::vector<uint32_t> captionFaces(const FXSubform& fx) {
+        std::vector<uint32_t> out;
+        for (ZGL::LabelControl* c : fx.captions)
+            out.push_back(c != nullptr ? c->item.font.id : 0u);
+        return out;
+    }
 };
 
 TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
@@ -93,6 +100,8 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1Type)), 15.0f / 17.0f);
     EXPECT_EQ(instrument->engine->masterEffect(0).menuType.load(), 13);
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"Dry/Wet", "Drive", "n.a.", "n.a."}));
+    EXPECT_EQ(captionFaces(*fx),
+              (std::vector<uint32_t>{knobCaptionFont, knobCaptionFont, disabledTextFont, disabledTextFont}));
     EXPECT_EQ(fx->typeMenus[0]->text(), EditorLabels::effectTypeNames[15].shortName);
 
     // "Delay Synced" (row 13): the fourth knob gives way to the note-value fields.
@@ -101,6 +110,8 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1Type)), 13.0f / 17.0f);
     EXPECT_TRUE(fx->stack->showsDelayPage());
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"Dry/Wet", "Damp", "Feedback", "Left"}));
+    EXPECT_EQ(captionFaces(*fx), std::vector<uint32_t>(4, knobCaptionFont))
+        << "a used knob gets its face back";
     // A left denominator index of 4 reads as 12; the numerators as they are.
     instrument->setParameter(idNumber(ParameterId::masterFx1SyncLeftDenominator), 4.0f / 7.0f, 2);
     instrument->setParameter(idNumber(ParameterId::masterFx1SyncRightNumerator), 2.0f / 31.0f, 2);
@@ -134,6 +145,7 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_FALSE(fx->typeMenus[0]->enabled);
     EXPECT_TRUE(fx->typeMenus[1]->enabled);
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"n.a.", "n.a.", "n.a.", "n.a."}));
+    EXPECT_EQ(captionFaces(*fx), std::vector<uint32_t>(4, disabledTextFont));
 
     // The equalizer's tab: both menus disabled, the equalizer's captions.
     click(centreOfControl(*fx, *fx->tabSwitches[2]));

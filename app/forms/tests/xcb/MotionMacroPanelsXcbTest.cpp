@@ -818,6 +818,9 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     EXPECT_EQ(map.controllerForParameter(1), -1);
     EXPECT_EQ(page.menus[1]->value, 0u);
     EXPECT_EQ(page.menus[4]->value, 3u);
+    // "N.A." reads in the disabled face, a controller's name in the menu's own.
+    EXPECT_EQ(page.menus[1]->item.font.id, disabledTextFont);
+    EXPECT_EQ(page.menus[4]->item.font.id, 4u);
     // Controller 74 for macro 8, then "N.A." for macro 5.
     choose(7, 76);
     EXPECT_EQ(map.controllerForParameter(7), 74);

@@ -590,26 +590,39 @@ TEST_F(StepperPageXcb, DraggingOverTheValuesPaintsThemAtThePointersHeight) {
     EXPECT_LT(frame().readout(), 0.0f) << "the readout goes with the drag";
 }
 
-TEST_F(StepperPageXcb, AHeldNoteLightsThePlayingStepsHeader) {
+// The lit header follows the sounding voice: none before a note, the playing step while it is held,
+// none again once its release has ended (the step counter keeps the last voice's step meanwhile).
+TEST_F(StepperPageXcb, AHeldNoteLightsThePlayingStepsHeaderAndSilenceLightsNone) {
     instrument->setParameterFromEditor(58, 0.75f);
+    const auto litSteps = [&] {
+        std::vector<int32_t> steps;
+        for (int32_t s = 0; s < 16; ++s)
+            if (element(s).header->value == PerformerStepperElementBaseSubform::playing) steps.push_back(s);
+        return steps;
+    };
+    // Step 12 in every lane, as a voice that has gone may leave it.
+    std::fill(std::begin(motion().step), std::end(motion().step), 11);
+    render(8);
+    page->refresh(0x1);
+    EXPECT_EQ(litSteps(), std::vector<int32_t>{}) << "nothing plays yet";
     noteOn(60);
     std::vector<int32_t> lit;
     for (int32_t n = 0; n < 60 && lit.size() < 3; ++n) {
         render(8);
         page->refresh(0x1);
-        int32_t playing = -1, count = 0;
-        for (int32_t s = 0; s < 16; ++s)
-            if (element(s).header->value == PerformerStepperElementBaseSubform::playing) {
-                playing = s;
-                ++count;
-            }
-        ASSERT_LE(count, 1);
-        ASSERT_EQ(playing, motion().step[engine().leadVoice]);
-        if (lit.empty() || lit.back() != playing) lit.push_back(playing);
+        const std::vector<int32_t> now = litSteps();
+        ASSERT_EQ(now.size(), 1u);
+        ASSERT_EQ(now[0], motion().step[engine().leadVoice]);
+        if (lit.empty() || lit.back() != now[0]) lit.push_back(now[0]);
     }
     noteOff(60);
     ASSERT_GE(lit.size(), 3u) << "the playing step moves on as blocks render";
     EXPECT_EQ(lit[1], (lit[0] + 1) % 16);
+    for (int32_t n = 0; n < 400 && engine().published().read().voiceCount > 0; ++n)
+        render(8);
+    ASSERT_EQ(engine().published().read().voiceCount, 0) << "the release ends";
+    page->refresh(0x1);
+    EXPECT_EQ(litSteps(), std::vector<int32_t>{}) << "the note has ended";
 }
 
 TEST_F(StepperPageXcb, TheSlotsKnobAndFadersEditTheirParametersAndFollowThePage) {
