@@ -567,6 +567,40 @@ const SetCase sets[] = {
      browserFrm},
 };
 
+// The audio and MIDI settings dialog's set, which its library registers apart from the four; its fonts are
+// TrueType fonts over the program's embedded files 2 and 3 (DejaVu Sans Condensed).
+const Named audioSettingsFrm[] = {
+    {5001, "IDF_AB_SETUP_SOUNDCARD"}, {5008, "IDF_AB_SETUP_GENERIC"}, {5000, "IDF_AB_SETUP_MAIN"}};
+const SetCase apartSets[] = {
+    {"audio settings", 5000, "THE_AB_PICTURE_MANAGER", "THE_AB_FONT_MANAGER", {}, {}, audioSettingsFrm}};
+
+} // namespace
+} // namespace OV::ZGL
+
+extern "C" {
+extern const uint8_t ov_truetype_1[], ov_truetype_1_end[];
+extern const uint8_t ov_truetype_2[], ov_truetype_2_end[];
+}
+
+namespace OV::ZGL {
+namespace {
+
+// The apart sets and the TrueType files their fonts draw with, as the program registers them, once.
+void registerApartSets() {
+    static const bool registered = [] {
+        registerAudioSettingsResourceSet();
+        auto file = [](int32_t id, const char* name, const uint8_t* begin, const uint8_t* end) {
+            GP::registerResource(GP::internName("TTFd"), GP::internName(name), id,
+                                 GP::EmbeddedResource{begin, static_cast<uint32_t>(end - begin)});
+        };
+        file(1, "standardj.ttf", ov_truetype_1, ov_truetype_1_end);
+        file(2, "r039014j.ttf", ov_truetype_2, ov_truetype_2_end);
+        file(3, "r039014c.ttf", ov_truetype_2, ov_truetype_2_end);
+        return true;
+    }();
+    (void)registered;
+}
+
 GP::EmbeddedResource byId(const char* type, int32_t id) {
     return GP::findResourceById(GP::internName(type), id);
 }
@@ -727,21 +761,25 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
     EXPECT_EQ(pclose(pipe), 0) << said;
 }
 
-// Every form of every set, loaded from its resource through the control factory, handed to `visit`.
+// Every form of every set (the four and the settings dialog's), loaded from its resource through the control
+// factory, handed to `visit`.
 void forEveryForm(const std::function<void(const Named&, Form&)>& visit) {
     if (!controlTypesRegistered()) {
         ASSERT_TRUE(registerControlTypes());
     }
-    for (const SetCase& s : sets) {
-        ResourceManager manager;
-        ASSERT_TRUE(manager.open(s.managerId, s.managerId));
-        for (const Named& n : s.forms) {
-            Form form;
-            form.setResourceManager(&manager);
-            ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
-            visit(n, form);
+    registerApartSets();
+    for (const std::span<const SetCase> group :
+         {std::span<const SetCase>(sets), std::span<const SetCase>(apartSets)})
+        for (const SetCase& s : group) {
+            ResourceManager manager;
+            ASSERT_TRUE(manager.open(s.managerId, s.managerId));
+            for (const Named& n : s.forms) {
+                Form form;
+                form.setResourceManager(&manager);
+                ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
+                visit(n, form);
+            }
         }
-    }
 }
 
 TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
