@@ -137,13 +137,15 @@ inline constexpr std::array<std::string_view, 2> keyTrackerFilterCurveLabels = {
 // ---- MIDI controllers ----------------------------------------------------------------------------
 
 // Row n for controller n; every text begins with the number and a full stop.
+// Rows given with one text too wide for the macro row's controller menus (5, 33, 34, 37, 122, 124, 125) have
+// a short form in the table's own abbreviations, so the menu shows the name whole.
 inline constexpr std::array<LabelPair, 128> midiControllerNames = {{
     {"0.Bank Select", "0.Bank Select"},
     {"1.Modulation Wheel", "1.Modn Wheel"},
     {"2.Breath controller", "2.Breath ctrl"},
     {"3.Undefined", "3.Undefined"},
     {"4.Foot Pedal", "4.Foot Pedal"},
-    {"5.Portamento Time", "5.Portamento Time"},
+    {"5.Portamento Time", "5.Porta Time"},
     {"6.Data Entry", "6.Data Entry"},
     {"7.Volume", "7.Volume"},
     {"8.Balance", "8.Balance"},
@@ -171,11 +173,11 @@ inline constexpr std::array<LabelPair, 128> midiControllerNames = {{
     {"30.Undefined", "30.Undefined"},
     {"31.Undefined", "31.Undefined"},
     {"32.Bank Select", "32.Bank Select"},
-    {"33.Modulation Wheel", "33.Modulation Wheel"},
-    {"34.Breath controller", "34.Breath controller"},
+    {"33.Modulation Wheel", "33.Modn Wheel"},
+    {"34.Breath controller", "34.Breath ctrl"},
     {"35.Undefined", "35.Undefined"},
     {"36.Foot Pedal", "36.Foot Pedal"},
-    {"37.Portamento Time", "37.Portamento Time"},
+    {"37.Portamento Time", "37.Porta Time"},
     {"38.Data Entry", "38.Data Entry"},
     {"39.Volume", "39.Volume"},
     {"40.Balance", "40.Balance"},
@@ -260,10 +262,10 @@ inline constexpr std::array<LabelPair, 128> midiControllerNames = {{
     {"119.Undefined", "119.Undefined"},
     {"120.All Sound Off", "120.All Snd Off"},
     {"121.All Controllers Off", "121.All Ctrler Off"},
-    {"122.Local Keyboard", "122.Local Keyboard"},
+    {"122.Local Keyboard", "122.Local Kbd"},
     {"123.All Notes Off", "123.All Notes Off"},
-    {"124.Omni Mode Off", "124.Omni Mode Off"},
-    {"125.Omni Mode On", "125.Omni Mode On"},
+    {"124.Omni Mode Off", "124.Omni Off"},
+    {"125.Omni Mode On", "125.Omni On"},
     {"126.Mono Operation", "126.Mono Op"},
     {"127.Poly Operation", "127.Poly Op"},
 }};

@@ -112,6 +112,21 @@ Records readRecords(const std::filesystem::path& path) {
     return records;
 }
 
+// A text's line break is written "\n" in a form file and stored as its byte, the form the library's text
+// writer gives back.
+std::string withLineBreaks(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size() && text[i + 1] == 'n') {
+            out.push_back('\n');
+            ++i;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
 uint32_t parseColour(const std::string& text, const std::string& where) {
     if (text.size() != 7 || text[0] != '#' ||
         text.find_first_not_of("0123456789abcdefABCDEF", 1) != std::string::npos)
@@ -198,7 +213,7 @@ void writeControl(OV::GP::Stream& stream, const Control& c, const Records& recor
             } else if (f.type == "colour") {
                 stream.writeUInt32(parseColour(value, where));
             } else if (f.type == "str") {
-                stream.writeString(value == "\"\"" ? std::string() : value);
+                stream.writeString(value == "\"\"" ? std::string() : withLineBreaks(value));
             } else if (f.type == "pictureid") {
                 auto found = names.pictures.find(value);
                 if (value != "none" && found == names.pictures.end())

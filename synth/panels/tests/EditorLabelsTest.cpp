@@ -100,7 +100,7 @@ TEST(EditorLabels, ControllerNames) {
         {0, "0.Bank Select", "0.Bank Select"},
         {1, "1.Modulation Wheel", "1.Modn Wheel"},
         {19, "19.General Purpose Slider 4", "19.Gen Purp 4"},
-        {33, "33.Modulation Wheel", "33.Modulation Wheel"},
+        {33, "33.Modulation Wheel", "33.Modn Wheel"},
         {64, "64.Hold Pedal", "64.Hold"},
         {65, "65.Portamento", "65.Portamento"},
         {66, "66.Sustenuto Pedal", "66.Sustenuto"},

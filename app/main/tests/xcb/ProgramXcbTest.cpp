@@ -342,6 +342,7 @@ constexpr QPoint headerFileButton{156, 20};
 constexpr QPoint headerExitEntry{146, 183};
 constexpr QPoint headerViewSizeEntry{148, 147};
 constexpr QPoint viewSize100Entry{283, 162};
+constexpr QPoint viewSize200Entry{283, 207};
 // A first start shows the editor at this view size.
 constexpr int firstViewSize = 125;
 // The "Midi Learn" row of a knob's menu from the point the menu opened at, in the window's pixels at the
@@ -656,6 +657,75 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
     dismissBoxes(run, 1s);
     EXPECT_EQ(QSize(window->width, window->height), wanted);
     exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+// The synth page at 100 % and at 200 %, chosen from the header's File > "View Size...", photographed for a
+// person to read (synth-100.png, synth-200.png below the test's folder): at 200 % every form pixel is a
+// block of two by two device pixels of its colour at 100 %, so each text the forms hold whole at 100 % is
+// whole, and crisp, at 200 % (the load read-out and a blinking caret may differ between the shots).
+TEST_F(Program, TheSynthPageAt200PercentIsItsPageAt100PercentDoubled) {
+    const QSize forms = synthPageSize();
+    ASSERT_FALSE(forms.isEmpty());
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    int percent = firstViewSize;
+    // File > "View Size..." > the entry, each once the menu before it shows; then the window at its size.
+    const auto chooseViewSize = [&](QPoint entry, int wanted) -> std::optional<QImage> {
+        const auto pointTo = [&](QPoint at) {
+            runTool("xdotool mousemove --window " + std::to_string(window->id) + " " +
+                    std::to_string(at.x()) + " " + std::to_string(at.y()));
+        };
+        const QPoint file = editorPoint(*window, headerFileButton, percent);
+        ProgramRun::click(*window, file.x(), file.y());
+        std::this_thread::sleep_for(1s);
+        const QPoint viewSize = editorPoint(*window, headerViewSizeEntry, percent);
+        pointTo(viewSize);
+        std::this_thread::sleep_for(800ms);
+        pointTo({editorPoint(*window, entry, percent).x(), viewSize.y()});
+        std::this_thread::sleep_for(500ms);
+        const QPoint chosen = editorPoint(*window, entry, percent);
+        pointTo(chosen);
+        std::this_thread::sleep_for(500ms);
+        ProgramRun::click(*window, chosen.x(), chosen.y());
+        const auto sized = [&] {
+            window = run.waitForWindow(isMainWindow, 0ms);
+            return window && window->width == percentOf(forms.width(), wanted);
+        };
+        if (!waitFor(sized, 10s)) return std::nullopt;
+        percent = wanted;
+        // The pointer off the editor, so that no control shows its hover look, and the window settled.
+        pointTo({0, 0});
+        std::this_thread::sleep_for(1500ms);
+        sized();
+        return run.screenshot(*window, "synth-" + std::to_string(wanted));
+    };
+    const auto hundred = chooseViewSize(viewSize100Entry, 100);
+    ASSERT_TRUE(hundred.has_value()) << "the window did not take 100 %";
+    const auto twoHundred = chooseViewSize(viewSize200Entry, 200);
+    ASSERT_TRUE(twoHundred.has_value()) << "the window did not take 200 %";
+    // The editor lies below the menu bar.
+    const int top100 = hundred->height() - forms.height(), top200 = twoHundred->height() - 2 * forms.height();
+    ASSERT_GT(top100, 0);
+    ASSERT_GT(top200, 0);
+    int64_t differing = 0;
+    for (int y = 0; y < forms.height(); ++y)
+        for (int x = 0; x < forms.width(); ++x) {
+            const QRgb at100 = hundred->pixel(x, top100 + y);
+            for (int dy = 0; dy < 2; ++dy)
+                for (int dx = 0; dx < 2; ++dx)
+                    if (twoHundred->pixel(2 * x + dx, top200 + 2 * y + dy) != at100) {
+                        ++differing;
+                        dx = dy = 2;
+                    }
+        }
+    EXPECT_LT(differing, int64_t{forms.width()} * forms.height() / 200)
+        << differing << " of the page's " << forms.width() * forms.height() << " pixels differ";
+    const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }

@@ -4,6 +4,7 @@
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
+#include "gp/Region_GP.h"
 #include "testing/ShellWord.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
@@ -27,15 +28,18 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -308,7 +312,11 @@ const Named mainPicture[] = {{1, "IDP_T4_BG_DSP_02"},
                              {269, "IDP_OVERLAY_BG"},
                              {270, "IDP_T4_BTN_SATURN_MODE"},
                              {271, "IDP_T4_BTN_SATURN_SOURCE"},
-                             {272, "IDP_T4_BTN_DSP_ONOFF"}};
+                             {272, "IDP_T4_BTN_DSP_ONOFF"},
+                             {290, "IDP_T4_FNT_W_0_5_1_CONDENSED"},
+                             {291, "IDP_T4_FNT_W_0_5_DSP_HEADER_CONDENSED"},
+                             {292, "IDP_T4_FNT_W_0_5_CONDENSED"},
+                             {293, "IDP_T4_FNT_W_0_5_1_CONDENSED_10"}};
 
 const Named mainFonts[] = {{1, "IDFNT_FONT_BLACK_SMALL"},
                            {2, "IDFNT_FNT_BIG_B"},
@@ -331,6 +339,10 @@ const Named mainFonts[] = {{1, "IDFNT_FONT_BLACK_SMALL"},
                            {19, "IDFNT_FNT_W_0_5_DSP_BLACK"},
                            {20, "IDFNT_T4_FNT_W_0_5_HEADER"},
                            {21, "IDFNT_T4_FNT_MOD_TAB_DISABLED"},
+                           {22, "IDFNT_FNT_W_0_5_1_CONDENSED"},
+                           {23, "IDFNT_FNT_W_0_5_DSP_HEADER_CONDENSED"},
+                           {24, "IDFNT_FNT_W_0_5_CONDENSED"},
+                           {25, "IDFNT_FNT_W_0_5_1_CONDENSED_10"},
                            {156, "IDFNT_FONT_BLACK"},
                            {157, "IDFNT_FONT_OVERLAY_48"}};
 
@@ -555,6 +567,40 @@ const SetCase sets[] = {
      browserFrm},
 };
 
+// The audio and MIDI settings dialog's set, which its library registers apart from the four; its fonts are
+// TrueType fonts over the program's embedded files 2 and 3 (DejaVu Sans Condensed).
+const Named audioSettingsFrm[] = {
+    {5001, "IDF_AB_SETUP_SOUNDCARD"}, {5008, "IDF_AB_SETUP_GENERIC"}, {5000, "IDF_AB_SETUP_MAIN"}};
+const SetCase apartSets[] = {
+    {"audio settings", 5000, "THE_AB_PICTURE_MANAGER", "THE_AB_FONT_MANAGER", {}, {}, audioSettingsFrm}};
+
+} // namespace
+} // namespace OV::ZGL
+
+extern "C" {
+extern const uint8_t ov_truetype_1[], ov_truetype_1_end[];
+extern const uint8_t ov_truetype_2[], ov_truetype_2_end[];
+}
+
+namespace OV::ZGL {
+namespace {
+
+// The apart sets and the TrueType files their fonts draw with, as the program registers them, once.
+void registerApartSets() {
+    static const bool registered = [] {
+        registerAudioSettingsResourceSet();
+        auto file = [](int32_t id, const char* name, const uint8_t* begin, const uint8_t* end) {
+            GP::registerResource(GP::internName("TTFd"), GP::internName(name), id,
+                                 GP::EmbeddedResource{begin, static_cast<uint32_t>(end - begin)});
+        };
+        file(1, "standardj.ttf", ov_truetype_1, ov_truetype_1_end);
+        file(2, "r039014j.ttf", ov_truetype_2, ov_truetype_2_end);
+        file(3, "r039014c.ttf", ov_truetype_2, ov_truetype_2_end);
+        return true;
+    }();
+    (void)registered;
+}
+
 GP::EmbeddedResource byId(const char* type, int32_t id) {
     return GP::findResourceById(GP::internName(type), id);
 }
@@ -704,7 +750,7 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
             manager.pictureManager()->release(static_cast<uint32_t>(n.id));
         }
     }
-    EXPECT_EQ(strips, 39) << "every strip of the four sets was looked at";
+    EXPECT_EQ(strips, 43) << "every strip of the four sets was looked at";
     const std::string command = "pngcheck -q " + shellWord(OV_GUI_GEN "/fonts") + "/*.png 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -715,21 +761,25 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
     EXPECT_EQ(pclose(pipe), 0) << said;
 }
 
-// Every form of every set, loaded from its resource through the control factory, handed to `visit`.
+// Every form of every set (the four and the settings dialog's), loaded from its resource through the control
+// factory, handed to `visit`.
 void forEveryForm(const std::function<void(const Named&, Form&)>& visit) {
     if (!controlTypesRegistered()) {
         ASSERT_TRUE(registerControlTypes());
     }
-    for (const SetCase& s : sets) {
-        ResourceManager manager;
-        ASSERT_TRUE(manager.open(s.managerId, s.managerId));
-        for (const Named& n : s.forms) {
-            Form form;
-            form.setResourceManager(&manager);
-            ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
-            visit(n, form);
+    registerApartSets();
+    for (const std::span<const SetCase> group :
+         {std::span<const SetCase>(sets), std::span<const SetCase>(apartSets)})
+        for (const SetCase& s : group) {
+            ResourceManager manager;
+            ASSERT_TRUE(manager.open(s.managerId, s.managerId));
+            for (const Named& n : s.forms) {
+                Form form;
+                form.setResourceManager(&manager);
+                ASSERT_TRUE(form.loadFromResource(n.id)) << n.name;
+                visit(n, form);
+            }
         }
-    }
 }
 
 TEST_F(ResourceSetsTest, EveryFormLoadsAndWritesBackTheSameBytes) {
@@ -780,6 +830,279 @@ TEST_F(ResourceSetsTest, NoFormShowsAResourceNameAsAHint) {
                 EXPECT_FALSE(query.text.empty()) << n.name << " at " << x << "," << y;
             }
     });
+}
+
+// ---- Every text whole ------------------------------------------------------------------------------------
+
+// Where a text's glyphs put visible pixels, relative to the pen's start at the top of its line: the ink a
+// reader sees, descenders and shadows included. An alpha of 1/8 or less is a fringe nobody reads.
+GP::Rect inkOf(Font& font, std::string_view line) {
+    const int32_t height = font.lineHeight();
+    const int32_t width = font.textWidth(line.data(), static_cast<int32_t>(line.size()));
+    const int32_t pad = height + 4;
+    UIA::Picture canvas;
+    TESTS::makePicture(canvas, width + 2 * pad, height + 2 * pad, 0, false);
+    font.drawText(canvas, pad, pad, width + pad, height + pad, line);
+    GP::Rect ink{canvas.width, canvas.height, 0, 0};
+    for (int32_t y = 0; y < canvas.height; ++y)
+        for (int32_t x = 0; x < canvas.width; ++x)
+            if ((TESTS::pixel(canvas, x, y) >> 24) > 0x20) {
+                ink.left = std::min(ink.left, x - pad);
+                ink.top = std::min(ink.top, y - pad);
+                ink.right = std::max(ink.right, x + 1 - pad);
+                ink.bottom = std::max(ink.bottom, y + 1 - pad);
+            }
+    if (ink.left > ink.right) ink = {};
+    return ink;
+}
+
+// The view sizes the editor is read at most: the form's own pixels, the start-up size and the doubled one.
+constexpr float viewScales[] = {1.0f, 1.25f, 2.0f};
+
+// The device pixels a span of form pixels covers at a view size: the editor shows its picture through
+// nearest texels, so device pixel d shows form pixel floor((d + 0.5) / scale).
+GP::Rect onDevice(const GP::Rect& r, float scale) {
+    auto at = [scale](int32_t v) { return static_cast<int32_t>(std::ceil(double(v) * scale - 0.5)); };
+    return {at(r.left), at(r.top), at(r.right), at(r.bottom)};
+}
+
+bool inside(const GP::Rect& inner, const GP::Rect& outer) {
+    return inner.left >= outer.left && inner.top >= outer.top && inner.right <= outer.right &&
+           inner.bottom <= outer.bottom;
+}
+
+// One line as a form draws it: its ink in the form's pixels and the field the text item draws it in.
+struct PlacedText {
+    int32_t control;
+    std::string text;
+    GP::Rect ink, field;
+    // The font's word space, and whether the text sits on a face of its own (a picture, a colour, a button).
+    int32_t space = 0;
+    bool onFace = false;
+    GP::Rect controlRect;
+    // What the drawing keeps of the ink (the font clips to the field's right and bottom), and whether an
+    // opaque control painted later hides all of that.
+    GP::Rect shown;
+    bool covered = false;
+};
+
+// The line-th line (of lines) of a text item in its field, placed by the item's alignment rules: centred
+// lines start at half the spare width or height, truncated toward zero.
+PlacedText place(int32_t control, DETAIL::TextPanelItem& item, const GP::Rect& field, std::string_view text,
+                 int32_t line, int32_t lines, bool onFace) {
+    Font& font = *item.fontRef().get();
+    const int64_t spareWidth =
+        int64_t{field.right - field.left} - font.textWidth(text.data(), static_cast<int32_t>(text.size()));
+    const int64_t spareHeight = int64_t{field.bottom - field.top} - int64_t{lines} * font.lineHeight();
+    const int64_t x = item.hAlign == DETAIL::TextItem::AlignCentre ? spareWidth / 2
+                      : item.hAlign == DETAIL::TextItem::AlignEnd  ? spareWidth
+                                                                   : 0;
+    const int64_t y = (item.vAlign == DETAIL::TextItem::AlignCentre ? spareHeight / 2
+                       : item.vAlign == DETAIL::TextItem::AlignEnd  ? spareHeight
+                                                                    : 0) +
+                      int64_t{line} * font.lineHeight();
+    const GP::Rect ink = inkOf(*item.drawFontRef().get(), text);
+    const auto left = static_cast<int32_t>(field.left + x), top = static_cast<int32_t>(field.top + y);
+    const GP::Rect placed =
+        ink.isEmpty() ? GP::Rect{}
+                      : GP::Rect{left + ink.left, top + ink.top, left + ink.right, top + ink.bottom};
+    const GP::Rect shown{std::max(placed.left, left), std::max(placed.top, top),
+                         std::min(placed.right, field.right), std::min(placed.bottom, field.bottom)};
+    return {control, std::string(text), placed, field, font.textWidth(" ", 1), onFace, {}, shown, false};
+}
+
+// Texts the panels set at run time, with the widest of those their Parts give them (the record's own text
+// is measured as well): the control, and the texts it may show.
+struct RunTimeTexts {
+    const char* form;
+    int32_t control;
+    std::vector<std::string> texts;
+};
+
+const std::vector<std::string> controllerNames = {
+    "N.A.",         "33.Modn Wheel",     "34.Breath ctrl",    "37.Porta Time",      "122.Local Kbd",
+    "124.Omni Off", "83.Gen Purp Btn 4", "123.All Notes Off", "121.All Ctrler Off", "97.Data Btn dec"};
+
+const RunTimeTexts runTimeTexts[] = {
+    // The oscillator: the knob captions of the three wavetable kinds, the switch's names, the widest
+    // wavetable short names, the modes.
+    {"IDF_WT_OSC_SUB", 9, {"Wt-position", "Pls-Saw Pos"}},
+    {"IDF_WT_OSC_SUB", 16, {"Intensity", "Pulse Width", "Sync"}},
+    {"IDF_WT_OSC_SUB", 12, {"OSC1", "OSC2", "OSC3"}},
+    {"IDF_WT_OSC_SUB", 5, {"Additiv VI", "Additiv IV", "Additiv III", "Squ-Sw II", "D-Throat", "VA-Sync"}},
+    {"IDF_WT_OSC_SUB", 22, {"Spectrum", "Bend +", "Bend -/+", "Bend -", "Formant"}},
+    // The modulation oscillator's target.
+    {"IDF_MODULATION_OSC_SUB", 9, {"RM", "Phase", "Position", "FM of Filter"}},
+    // The filters: the type names, the captions of the five caption sets, the switch's names.
+    {"IDF_FILTERMODUL_SUB",
+     21,
+     {"Lowpass 4", "Lowpass 2", "Highpass 4", "Highpass 2", "Allpass", "Double Notch", "Bandpass",
+      "Bandreject", "Scream", "Daft", "Comb", "None", "Acid"}},
+    {"IDF_FILTERMODUL_SUB", 8, {"n.a.", "Cutoff", "Pitch"}},
+    {"IDF_FILTERMODUL_SUB", 16, {"n.a.", "Bandwidth", "Scream", "Damping"}},
+    {"IDF_FILTERMODUL_SUB", 7, {"n.a.", "Resonance", "Feedback"}},
+    {"IDF_FILTERMODUL_SUB", 14, {"Filter 1", "Filter 2"}},
+    // The feedback's source.
+    {"IDF_FEEDBACK_SUB", 8, {"off", "F1", "F2", "pre A", "post A"}},
+    // The inserts: the types' short names and the knob captions.
+    {"IDF_INSERT_SUB",
+     20,
+     {"None", "Delay", "S & H", "Bitcrush", "FrqShift", "Filter", "S Shaper", "P Shaper", "Clip"}},
+    {"IDF_INSERT_SUB", 8, {"n.a.", "Dry/Wet", "Hp"}},
+    {"IDF_INSERT_SUB", 17, {"n.a.", "Time", "Pitch", "Crush", "Lp", "Drive"}},
+    // The master effects: the types' short names, and each knob's captions of the eight families and the
+    // equalizer.
+    {"IDF_FX_SUB",
+     20,
+     {"None", "Reverb", "Reverb Sm", "Flanger +", "Flanger +1", "Flanger -", "Flanger -1", "Chorus",
+      "Chorus 1", "Chorus E", "Phaser", "Phaser 1", "Delay", "Delay S", "Dim Exp", "C Tube", "T Tube",
+      "B Tube"}},
+    {"IDF_FX_SUB",
+     21,
+     {"None", "Reverb", "Reverb Sm", "Flanger +", "Flanger +1", "Flanger -", "Flanger -1", "Chorus",
+      "Chorus 1", "Chorus E", "Phaser", "Phaser 1", "Delay", "Delay S", "Dim Exp"}},
+    {"IDF_FX_SUB", 11, {"n.a.", "Dry/Wet", "Low Shelf"}},
+    {"IDF_FX_SUB", 13, {"n.a.", "Size", "Rate", "Damp", "Boost"}},
+    {"IDF_FX_SUB", 14, {"n.a.", "Density", "Feedback", "Offset", "Time Left", "Frequency"}},
+    {"IDF_FX_SUB", 15, {"n.a.", "Color", "Depth", "Left", "Time Right", "High Shelf"}},
+    // Key tracking: the rows of the pitch and the filter view, the selector's second and third names.
+    {"IDF_KTR_SUB", 6, {"OSC 1", "Flt 1"}},
+    {"IDF_KTR_SUB", 7, {"OSC 2", "Flt 2"}},
+    {"IDF_KTR_SUB", 8, {"OSC 3"}},
+    {"IDF_KTR_SUB", 21, {"M OSC"}},
+    {"IDF_KTR_SUB", 22, {"Ins FX"}},
+    {"IDF_KTR_SUB", 3, {"Linear", "Set 1"}},
+    {"IDF_KTR_SUB", 19, {"User", "Set 2"}},
+    // The motion slots' tabs: a slot's number and its motion's kind.
+    {"IDF_MOTION_SWITCH_SUB", 16, {"5 LFO", "5 PERF", "5 STEP"}},
+    {"IDF_MOTION_SWITCH_SUB", 17, {"6 LFO", "6 PERF", "6 STEP"}},
+    {"IDF_MOTION_SWITCH_SUB", 32, {"7 LFO", "7 PERF", "7 STEP"}},
+    {"IDF_MOTION_SWITCH_SUB", 33, {"8 LFO", "8 PERF", "8 STEP"}},
+    // A modulator's preset menu before a preset is chosen.
+    {"IDF_MOD_IO_SUB",
+     5,
+     {"Select env. preset", "Select LFO preset", "Select stepper preset", "Select perf. preset"}},
+    // The wide macro row's controller menus: "N.A." and the widest controller names.
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 6, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 11, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 12, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 13, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 14, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 15, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 23, controllerNames},
+    {"IDF_MACRO_CONTROL_WIDE_SUB", 24, controllerNames},
+    // A macro's name, as the factory sounds name them.
+    {"IDF_MACRO_SELECTOR_SUB", 2, {"Brightness", "Chord Colour", "Drawbars", "Vibrato"}},
+    {"IDF_MACRO_SELECTOR_BIG_SUB", 2, {"Brightness", "Chord Colour", "Drawbars", "Vibrato"}},
+    {"IDF_CVX_MACRO_KNOB_SUB", 2, {"Brightness", "Chord Colour", "Drawbars", "Vibrato"}},
+};
+
+// Every text of a form's controls with its field: a switch's in its rest and its pressed place, a
+// label's and a value field's lines; then the run-time texts of the table.
+std::vector<PlacedText> textsOf(const Named& n, Form& form) {
+    std::vector<PlacedText> out;
+    auto add = [&](Control& c, DETAIL::TextPanelItem& item, int32_t dx, int32_t dy,
+                   std::optional<GP::Rect> view = std::nullopt) {
+        if (item.fontRef().get() == nullptr || item.drawFontRef().get() == nullptr) return;
+        const GP::Rect field = view.value_or(
+            GP::Rect{c.rect.left + item.marginLeft + dx, c.rect.top + item.marginTop + dy,
+                     c.rect.right - item.marginRight + dx, c.rect.bottom - item.marginBottom + dy});
+        // A text item draws nothing into a field of negative width or height.
+        if (field.right < field.left || field.bottom < field.top) return;
+        std::vector<std::string> shown;
+        for (const RunTimeTexts& r : runTimeTexts)
+            if (n.name == std::string_view(r.form) && r.control == c.id) shown = r.texts;
+        if (!item.text.empty()) shown.push_back(item.text);
+        for (const std::string& text : shown) {
+            const auto lines = static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1;
+            size_t start = 0;
+            for (int32_t line = 0; line < lines; ++line) {
+                const size_t end = std::min(text.find('\n', start), text.size());
+                const std::string_view one = std::string_view(text).substr(start, end - start);
+                start = end + 1;
+                if (one.empty()) continue;
+                // A button's text reads as the button's own: its face parts it from its neighbours.
+                const bool onFace = item.kind != 0 || dynamic_cast<SwitchControl*>(&c) != nullptr;
+                out.push_back(place(c.id, item, field, one, line, lines, onFace));
+                out.back().controlRect = c.rect;
+                // Controls paint in the order of the form's list, which holds them by layer.
+                const auto above = std::find(form.controls.begin(), form.controls.end(), &c);
+                for (auto d = above; d != form.controls.end(); ++d) {
+                    GP::Region opaque;
+                    if (d != above && (*d)->visible && (*d)->getOpaqueRegion(opaque) &&
+                        opaque.classifyRect(out.back().shown) == GP::Region::rectInside)
+                        out.back().covered = true;
+                }
+            }
+        }
+    };
+    for (Control* c : form.controls) {
+        if (auto* button = dynamic_cast<SwitchControl*>(c)) {
+            add(*c, button->item, 0, 0);
+            add(*c, button->item, button->pressedTextOffsetX, button->pressedTextOffsetY);
+        } else if (auto* label = dynamic_cast<LabelControl*>(c)) {
+            add(*c, label->item, 0, 0);
+        } else if (auto* field = dynamic_cast<ValueEditControl*>(c)) {
+            add(*c, field->item, 0, 0);
+        } else if (auto* edit = dynamic_cast<TextEditControl*>(c); edit != nullptr && !edit->multiLine) {
+            // A text field draws in its view: the rectangle inside its frame's insets.
+            add(*c, edit->item, 0, 0, edit->view);
+        }
+    }
+    return out;
+}
+
+std::string said(const GP::Rect& r) {
+    return std::to_string(r.left) + "," + std::to_string(r.top) + " - " + std::to_string(r.right) + "," +
+           std::to_string(r.bottom);
+}
+
+// What is wrong with the texts of an open form, at 100 %, 125 % and 200 %: a text that is not whole inside
+// its field, descenders included, or that is not clear of another control's text. A text an opaque control
+// covers is not read, and is not measured.
+std::vector<std::string> textFaults(const Named& n, Form& form) {
+    std::vector<std::string> faults;
+    const std::vector<PlacedText> texts = textsOf(n, form);
+    for (const float scale : viewScales) {
+        const std::string at = std::string(n.name) + " at " + std::to_string(int(scale * 100)) + " %: ";
+        for (const PlacedText& t : texts) {
+            const GP::Rect ink = onDevice(t.ink, scale), field = onDevice(t.field, scale);
+            if (!t.covered && !t.ink.isEmpty() && !inside(ink, field))
+                faults.push_back(at + "control " + std::to_string(t.control) + " \"" + t.text + "\" " +
+                                 said(ink) + " outside its field " + said(field));
+        }
+        std::set<std::pair<int32_t, int32_t>> told;
+        for (const PlacedText& a : texts)
+            for (const PlacedText& b : texts) {
+                // Two controls on one rectangle are alternatives: the panel shows one of them.
+                if (a.control >= b.control || a.ink.isEmpty() || b.ink.isEmpty() || a.covered || b.covered ||
+                    a.controlRect == b.controlRect)
+                    continue;
+                // Side by side two bare texts need more than a word's space between them, or they read as
+                // one (a face's edge parts a text on a face from its neighbour); stacked, a clear row.
+                const int32_t gap = a.onFace || b.onFace ? 1 : std::max(a.space, b.space) * 2;
+                const GP::Rect near =
+                    onDevice({a.ink.left - gap, a.ink.top - 1, a.ink.right + gap, a.ink.bottom + 1}, scale);
+                if (!near.overlaps(onDevice(b.ink, scale)) || !told.emplace(a.control, b.control).second)
+                    continue;
+                faults.push_back(at + "control " + std::to_string(a.control) + " \"" + a.text + "\" " +
+                                 said(onDevice(a.ink, scale)) + " touches control " +
+                                 std::to_string(b.control) + " \"" + b.text + "\" " +
+                                 said(onDevice(b.ink, scale)));
+            }
+    }
+    return faults;
+}
+
+TEST_F(ResourceSetsTest, EveryTextIsWholeInItsFieldAndClearOfItsNeighbours) {
+    int measured = 0;
+    forEveryForm([&](const Named& n, Form& form) {
+        form.open();
+        measured += static_cast<int>(textsOf(n, form).size());
+        for (const std::string& fault : textFaults(n, form))
+            ADD_FAILURE() << fault;
+    });
+    EXPECT_GT(measured, 300) << "the forms' texts were found";
 }
 
 TEST_F(ResourceSetsTest, CentrePagesAndTheMainFormHaveTheirSizes) {
@@ -1193,7 +1516,7 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
                       bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
                 << file.path();
         }
-    EXPECT_EQ(compared, 40 + 50 + 89) << "strips, font records and forms";
+    EXPECT_EQ(compared, 44 + 54 + 89) << "strips, font records and forms";
 }
 
 // A list in a form file: the compiler's layout of the list record against the list's own reader and
@@ -1287,6 +1610,91 @@ TEST(ResourceToolsTest, CompiledTreesMatchTheTreesRecord) {
     fresh.rect = {3, 17, 300, 267};
     fresh.setId(3);
     EXPECT_EQ(writtenBytes(*plain), writtenBytes(fresh));
+}
+
+// A proof of every form to look at, its texts as the check measured them: each form painted at its size and
+// doubled, as the editor shows it at 100 % and 200 %, into $OV_TEST_TMP/zgl-sets-forms/NAME.png and
+// NAME-200.png.
+TEST_F(ResourceSetsTest, ProofOfEveryForm) {
+    const char* tmp = std::getenv("OV_TEST_TMP");
+    const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-forms";
+    std::filesystem::create_directories(folder);
+    int written = 0;
+    forEveryForm([&](const Named& n, Form& form) {
+        form.open();
+        const int32_t width = form.size.width, height = form.size.height;
+        UIA::Picture page;
+        TESTS::makePicture(page, width, height, 0xFF000000, true);
+        GP::Region all;
+        all.addRect({0, 0, width, height});
+        form.paint(page, all);
+        UIA::Picture doubled;
+        TESTS::makePicture(doubled, width * 2, height * 2, 0xFF000000, true);
+        for (int32_t y = 0; y < height * 2; ++y)
+            for (int32_t x = 0; x < width * 2; ++x)
+                reinterpret_cast<uint32_t*>(doubled.pixels)[y * width * 2 + x] =
+                    TESTS::pixel(page, x / 2, y / 2);
+        EXPECT_TRUE(TESTS::savePng(page, folder / (std::string(n.name) + ".png"))) << n.name;
+        EXPECT_TRUE(TESTS::savePng(doubled, folder / (std::string(n.name) + "-200.png"))) << n.name;
+        ++written;
+    });
+    std::cout << written << " forms: " << folder.string() << std::endl;
+}
+
+// The faults the walk looks for, in a form of the test's own drawn with the main set's fonts: a caption
+// whose descender its field cuts, two bare captions a word's space apart, a caption wider than its field;
+// and what passes: the same captions with room, a button's text beside a caption, a caption an opaque
+// control covers.
+TEST_F(ResourceSetsTest, TheTextCheckFindsCutDescendersTextsRunTogetherAndTextsTooWide) {
+    const std::string bytes = compileTestForm(
+        "zgl-sets-texts",
+        "FNT 5 IDFNT_FNT_W_0_5_1 fonts:x\nFNT 12 IDFNT_FNT_W_0_5_DSP_HEADER fonts:x\n"
+        "FRM 9 IDF_T forms:9-IDF_T.frm\n",
+        "IDF_T",
+        "form 9 IDF_T\nsize 400 100\nbackground none\n"
+        "control Label - 1 0 0 60 12 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n  hAlign 1\n"
+        "  vAlign 1\n  text Delay\n"
+        "control Label - 2 0 20 68 34 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n  hAlign 1\n"
+        "  vAlign 1\n  marginTop 0\n  marginBottom 0\n  text Pls-Saw Pos\n"
+        "control Label - 3 68 20 136 34 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n  hAlign 1\n"
+        "  vAlign 1\n  marginTop 0\n  marginBottom 0\n  text Pulse Width\n"
+        "control Label - 4 150 20 180 34 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n  hAlign 1\n"
+        "  vAlign 1\n  marginTop 0\n  marginBottom 0\n  text Intensity\n"
+        "control Label - 5 0 50 60 66 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n  hAlign 1\n"
+        "  vAlign 1\n  text Delay\n"
+        "control Label - 6 60 50 100 66 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n  hAlign 2\n"
+        "  vAlign 1\n  text Amp\n"
+        "control Switch - 7 100 50 150 66 layer 3 sizing 0\n  kind 1\n  font IDFNT_FNT_W_0_5_DSP_HEADER\n"
+        "  vAlign 1\n  text Gate\n"
+        "control Label - 8 200 50 240 66 layer 0 sizing 0\n  kind 0\n  font IDFNT_FNT_W_0_5_1\n"
+        "  text Hidden words\n"
+        "control ShadeArea - 9 190 45 300 75 layer 4 sizing 0\n  transparent 0\n  colour 0xFF202020\n");
+    ResourceManager manager;
+    ASSERT_TRUE(manager.open(1, 1));
+    Form form;
+    form.setResourceManager(&manager);
+    ASSERT_TRUE(readTestForm(form, bytes));
+    form.open();
+    const Named n{9, "IDF_T"};
+    std::string all;
+    for (const std::string& fault : textFaults(n, form))
+        all += fault + "\n";
+    struct Case {
+        const char* what;
+        const char* said;
+        bool found;
+    } cases[] = {
+        {"a cut descender", "control 1 \"Delay\"", true},
+        {"captions run together", "control 2 \"Pls-Saw Pos\"", true},
+        {"... at every view size", "IDF_T at 200 %: control 2 \"Pls-Saw Pos\"", true},
+        {"a caption too wide", "control 4 \"Intensity\"", true},
+        {"a caption with room", "control 5", false},
+        {"a caption beside its neighbour", "control 6", false},
+        {"a caption beside a button", "touches control 7", false},
+        {"a covered caption", "control 8", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(all.find(c.said) != std::string::npos, c.found) << c.what << "\n" << all;
 }
 
 } // namespace
