@@ -533,10 +533,12 @@ bool PresetManagerDB::isAcceptedFile(const std::filesystem::path& file) const {
 }
 
 bool PresetManagerDB::deleteEntry(const std::filesystem::path& file, VeskSQLite* over) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(file, ec) && deleteRowOfPath(file, over);
+}
+
+bool PresetManagerDB::deleteRowOfPath(const std::filesystem::path& file, VeskSQLite* over) {
     try {
-        std::error_code ec;
-        if (!std::filesystem::is_regular_file(file, ec))
-            throw CppSQLite3Exception(-1, "Unsupported FileType");
         (over != nullptr ? *over : connection)
             .execDML("DELETE FROM " + tableName + " WHERE DocPath = ?", {OV::GP::fromPathString(file)});
         return true;

@@ -139,6 +139,9 @@ public:
 
     // Deletes the row of an existing file (on the given connection, else the own one).
     bool deleteEntry(const std::filesystem::path& path, VeskSQLite* over = nullptr);
+    // Deletes the row of the path whatever is on the disk now: the browser's delete, whose file is gone by
+    // then, and a stale row of a file that went behind the program's back. False on a database error.
+    bool deleteRowOfPath(const std::filesystem::path& path, VeskSQLite* over = nullptr);
 
     std::unique_ptr<DBFutureLookRequest> createFutureLookRequest(const std::string& key,
                                                                  VeskSQLite* connection = nullptr);

@@ -56,8 +56,11 @@ bool isHiddenFile(const fs::path& file) {
 bool createSymbolicLink(const fs::path& target, const fs::path& link) {
     if (target.empty() || link.empty() || !link.has_filename()) return false;
     static std::atomic<unsigned> counter{0};
-    fs::path temporary = link;
-    temporary += ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(counter.fetch_add(1));
+    // Hidden beside the link: one that a process killed before its rename leaves behind is no shortcut
+    // of the folder's listings, which leave hidden entries out.
+    const fs::path temporary =
+        link.parent_path() / ("." + link.filename().string() + ".tmp-" + std::to_string(getpid()) + "-" +
+                              std::to_string(counter.fetch_add(1)));
     if (symlink(target.c_str(), temporary.c_str()) != 0) return false;
     if (rename(temporary.c_str(), link.c_str()) != 0) {
         unlink(temporary.c_str());

@@ -12,6 +12,7 @@
 #include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
 #include "soundlib/Browser/AttributesListControl_SND.h"
+#include "soundlib/Browser/BrowserFileActions_SND.h"
 #include "soundlib/Browser/BrowserFormOperations_SND.h"
 #include "soundlib/Browser/DelayedTextControl_SND.h"
 #include "soundlib/Browser/FolderTree_SND.h"
@@ -744,17 +745,18 @@ void BrowserForm::runContextCommand(int32_t command) {
     }
     std::vector<std::filesystem::path> paths;
     resultList().selectedItemPaths(paths);
+    // A shortcut that cannot be made or removed is skipped.
     for (const std::filesystem::path& path : paths) {
-        if (command == addFavouriteCommand) {
-            std::filesystem::path favourites;
-            // A shortcut that cannot be made is skipped.
-            if (getFavoritesFolder(favourites) && isUserWritableFolder(favourites))
-                GP::FilePath::createShortcutNamed(path, favourites);
-        } else if (command == removeFavouriteCommand && treeForm != nullptr) {
+        if (command == addFavouriteCommand)
+            fileActions().addFavourite(path);
+        else if (command == removeFavouriteCommand && treeForm != nullptr)
             treeForm->removeFavourite(path);
-        }
     }
     if (command == removeFavouriteCommand) refreshAfterChange();
+}
+
+BrowserFileActions BrowserForm::fileActions() const {
+    return BrowserFileActions(presetMaster != nullptr ? presetMaster->getDatabase() : nullptr);
 }
 
 bool BrowserForm::deleteSelectedFile() {
@@ -771,43 +773,35 @@ bool BrowserForm::deleteSelectedFile() {
     std::vector<std::filesystem::path> entries;
     list.selectedEntryPaths(entries);
     const std::filesystem::path path = entries.empty() ? paths.front() : entries.front();
-    PresetManagerDB* database = presetMaster != nullptr ? presetMaster->getDatabase() : nullptr;
-    // The row's database entry goes by its path; the path is a bound value, never part of the statement.
-    const auto removeRow = [&] {
-        if (database == nullptr) return;
-        try {
-            database->getConnection()->execDML(
-                "DELETE FROM " + database->getTableName() + " WHERE DocPath = ?", {GP::fromPathString(path)});
-        } catch (const CppSQLite3Exception&) {
-        }
+    BrowserFileActions actions = fileActions();
+    const auto tellCouldNotDelete = [](const std::filesystem::path& failed) {
+        GP::showMessageBox("Couldn't delete " + GP::fromPathString(failed), 0, GP::kAnswerOk, 0, nullptr);
     };
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
-    if (!std::filesystem::exists(status) && !std::filesystem::is_symlink(status)) {
-        // Gone already: only its stale row goes.
-        removeRow();
+    const FileActionResult check = actions.checkDelete(path);
+    switch (check.outcome) {
+    case FileActionResult::Outcome::rowOnly:
+        // Gone already: only its stale row goes, without a question.
+        actions.deleteFile(path);
         list.sortAgain();
         return true;
-    }
-    if (!DBPresetMaster::canDeleteFile(path)) {
-        GP::showMessageBox(
-            "Factory content path is write protected. Move factory content to 'My Sounds' folder "
-            "for full edit access.",
-            0, GP::kAnswerOk, 0, nullptr);
+    case FileActionResult::Outcome::refused:
+        if (check.reason == FileActionResult::Reason::protectedFolder)
+            GP::showMessageBox(
+                "Factory content path is write protected. Move factory content to 'My Sounds' folder "
+                "for full edit access.",
+                0, GP::kAnswerOk, 0, nullptr);
+        else
+            tellCouldNotDelete(check.path);
         return false;
-    }
-    const bool deletable = std::filesystem::is_regular_file(status) || std::filesystem::is_symlink(status);
-    if (!deletable) {
-        GP::showMessageBox("Couldn't delete " + GP::fromPathString(path), 0, GP::kAnswerOk, 0, nullptr);
+    case FileActionResult::Outcome::allowed:
+        break;
+    default:
         return false;
     }
     if (GP::showMessageBox("Do you want to remove the selected Sound file?", 2, GP::kAnswerNo, 0, nullptr) ==
         GP::kAnswerYes) {
-        // remove takes a link itself, never its target.
-        if (std::filesystem::remove(path, error))
-            removeRow();
-        else
-            GP::showMessageBox("Couldn't delete " + GP::fromPathString(path), 0, GP::kAnswerOk, 0, nullptr);
+        if (const FileActionResult done = actions.deleteFile(path); !done.succeeded())
+            tellCouldNotDelete(done.path);
         list.sortAgain();
     }
     return true;

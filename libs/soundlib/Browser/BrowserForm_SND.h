@@ -4,6 +4,7 @@
 // opens its sound. Main thread; the database's notifications only set flags that the timer tick consumes.
 #pragma once
 
+#include "soundlib/Browser/BrowserFileActions_SND.h"
 #include "soundlib/Browser/FixColumnListControl_SND.h"
 #include "soundlib/Browser/ResizerHelper_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
@@ -172,6 +173,8 @@ public:
     bool deleteSelectedFile();
     // The browser shown again as at its start (showContentRoot).
     void refreshAfterChange();
+    // The file actions over the preset master's database (files only without one).
+    BrowserFileActions fileActions() const;
     // Answers of loadNextSound and loadPreviousSound.
     static constexpr int32_t soundLoaded = 0;
     static constexpr int32_t firstRowLoaded = 1; // the current sound was not in the list

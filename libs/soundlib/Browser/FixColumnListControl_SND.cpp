@@ -70,7 +70,6 @@ FixColumnListControl::FixColumnListControl() : ListControlCustomColumns(columnSl
     evenRowColour = getBrowserColour(1, 2);
     setCellEditingEnabled(true);
     setDropOntoRowsEnabled(true);
-    folderRows.reserve(1024);
 }
 
 FixColumnListControl::~FixColumnListControl() {
@@ -78,23 +77,13 @@ FixColumnListControl::~FixColumnListControl() {
 }
 
 FixColumnListControl::RowSource FixColumnListControl::rowSource() const {
-    if (result != nullptr || request != nullptr) return RowSource::Query;
-    if (fileReader != nullptr) return RowSource::Folder;
-    return RowSource::Plain;
+    return model.source();
 }
 
 // ---- answers to the base -------------------------------------------------------------------------------
 
 int32_t FixColumnListControl::rowCount() const {
-    switch (rowSource()) {
-    case RowSource::Query:
-        return result != nullptr ? static_cast<int32_t>(result->getIds().size()) : 0;
-    case RowSource::Folder:
-        return static_cast<int32_t>(folderRows.size());
-    case RowSource::Plain:
-        break;
-    }
-    return data.rowCount();
+    return rowSource() == RowSource::Plain ? data.rowCount() : model.count();
 }
 
 std::string FixColumnListControl::columnTitle(int32_t slot) const {
@@ -118,8 +107,7 @@ void FixColumnListControl::setRowSelected(int32_t row, bool selected) {
         if (ZGL::DETAIL::ListRow* r = data.getRow(row)) r->selected = selected;
         return;
     }
-    if (row >= 0 && static_cast<size_t>(row) < selectedBits.size())
-        selectedBits[static_cast<size_t>(row)] = selected ? 1 : 0;
+    model.setSelected(row, selected);
 }
 
 bool FixColumnListControl::isRowSelected(int32_t row) const {
@@ -127,44 +115,30 @@ bool FixColumnListControl::isRowSelected(int32_t row) const {
         const ZGL::DETAIL::ListRow* r = data.getRow(row);
         return r != nullptr && r->selected;
     }
-    return row >= 0 && static_cast<size_t>(row) < selectedBits.size() &&
-           selectedBits[static_cast<size_t>(row)] != 0;
+    return model.isSelected(row);
 }
 
 DBPresetQueryBase& FixColumnListControl::getRowColumns() {
-    if (result != nullptr) return *result;
-    if (fileReader != nullptr) return *fileReader;
+    if (model.result() != nullptr) return *model.result();
+    if (model.fileReader() != nullptr) return *model.fileReader();
     return noRow;
 }
 
 int32_t FixColumnListControl::firstSelectedRow() const {
-    if (rowSource() != RowSource::Plain) {
-        const auto at = std::find(selectedBits.begin(), selectedBits.end(), uint8_t{1});
-        return at == selectedBits.end() ? -1 : static_cast<int32_t>(at - selectedBits.begin());
-    }
+    if (rowSource() != RowSource::Plain) return model.firstSelected();
     for (int32_t row = 0, n = data.rowCount(); row < n; ++row)
         if (data.getRow(row)->selected) return row;
     return -1;
 }
 
 uint8_t FixColumnListControl::rowState(int32_t row) const {
-    if (row < 0 || static_cast<size_t>(row) >= rowStates.size()) return rowUnexamined;
-    return rowStates[static_cast<size_t>(row)];
+    return model.state(row);
 }
 
 // ---- cells ---------------------------------------------------------------------------------------------
 
 std::map<std::string, std::string>* FixColumnListControl::getRowCellCache(int32_t row) {
-    if (row < 0 || row >= rowCount()) return nullptr;
-    switch (rowSource()) {
-    case RowSource::Query:
-        return result != nullptr ? &result->getBuffer()[row] : nullptr;
-    case RowSource::Folder:
-        return &folderRows[static_cast<size_t>(row)].texts;
-    case RowSource::Plain:
-        break;
-    }
-    return nullptr;
+    return model.cellCache(row);
 }
 
 void FixColumnListControl::setSelectedRow(int32_t row) {
@@ -175,24 +149,26 @@ void FixColumnListControl::setSelectedRow(int32_t row) {
 }
 
 bool FixColumnListControl::selectResultRow(int32_t row) {
-    if (readerRow == row && row >= 0) return true;
+    if (model.readerRow == row && row >= 0) return true;
     // The result holds the row; its columns load from it as they are read, so only the shown ones are.
-    if (result == nullptr || !result->selectEntry(row)) {
-        readerRow = -1;
+    if (model.result() == nullptr || !model.result()->selectEntry(row)) {
+        model.readerRow = -1;
         return false;
     }
-    readerRow = row;
+    model.readerRow = row;
     return true;
 }
 
 bool FixColumnListControl::loadFolderRow(int32_t row) {
-    if (fileReader == nullptr || row < 0 || static_cast<size_t>(row) >= folderRows.size()) return false;
-    if (readerRow == row) return true;
+    DBSoundFile* fileReader = model.fileReader();
+    const ResultRows::FolderRow* folderRow = model.folderRow(row);
+    if (fileReader == nullptr || folderRow == nullptr) return false;
+    if (model.readerRow == row) return true;
     PresetManagerDB* database = layoutOwner != nullptr && layoutOwner->instrument != nullptr
                                     ? static_cast<DBPresetMaster*>(layoutOwner->instrument)->getDatabase()
                                     : nullptr;
     if (database != nullptr) database->setBusy();
-    const std::filesystem::path& path = folderRows[static_cast<size_t>(row)].path;
+    const std::filesystem::path path = folderRow->path;
     bool remember = false;
     if (isSoundFilePath(path)) {
         // Only the file's metadata, over its database row: listing a folder never decodes a sound.
@@ -214,7 +190,7 @@ bool FixColumnListControl::loadFolderRow(int32_t row) {
         std::string time;
         if (DBSoundFile::formatFileTime(database, path, time)) fileReader->setText("ModifyDate", time);
     }
-    readerRow = remember ? row : -1;
+    model.readerRow = remember ? row : -1;
     return true;
 }
 
@@ -271,63 +247,41 @@ bool FixColumnListControl::cellTextByColumn(int32_t row, const std::string& colu
 }
 
 void FixColumnListControl::dropCachedCells() {
-    for (FolderRow& row : folderRows)
-        row.texts.clear();
-    if (result != nullptr) result->getBuffer().clear();
-    readerRow = -1;
+    model.dropCachedCells();
 }
 
 // ---- row sources ---------------------------------------------------------------------------------------
 
-void FixColumnListControl::sizeRowVectors(size_t count) {
-    selectedBits.assign(count, 0);
-    rowStates.assign(count, rowUnexamined);
-    vendorFrames.assign(count, 0);
-}
-
-void FixColumnListControl::setQueryRequest(std::unique_ptr<DBPresetQueryRequest> value) {
-    request = std::move(value);
-}
-
-void FixColumnListControl::attachQueryResult(DBPresetQueryResult&& value) {
-    result = std::make_unique<BufferedDBPresetQueryResult>(std::move(value));
-    sizeRowVectors(result->getIds().size());
-    readerRow = -1;
+void FixColumnListControl::rowsReplaced() {
     pruneRowHeights();
     updateScroll();
     redraw();
 }
 
+void FixColumnListControl::setQueryRequest(std::unique_ptr<DBPresetQueryRequest> value) {
+    model.setRequest(std::move(value));
+}
+
+void FixColumnListControl::attachQueryResult(DBPresetQueryResult&& value) {
+    model.attachResult(std::move(value));
+    rowsReplaced();
+}
+
 void FixColumnListControl::setFileReader(DBSoundFile* reader) {
-    fileReader = reader;
-    readerRow = -1;
+    model.setFileReader(reader);
 }
 
 void FixColumnListControl::appendFolderRow(const std::filesystem::path& path,
                                            const std::filesystem::path& entry) {
-    folderRows.push_back({path, {}, entry == path ? std::filesystem::path() : entry});
-    selectedBits.push_back(0);
-    rowStates.push_back(rowUnexamined);
-    vendorFrames.push_back(0);
+    model.appendFolderRow(path, entry);
     updateScroll();
     redraw();
 }
 
 void FixColumnListControl::clearRows() {
     data.removeAllRows();
-    folderRows.clear();
-    folderRows.reserve(1024);
-    lastSortColumn = -1;
-    lastSortState = 2;
-    result.reset();
-    request.reset();
-    readerRow = -1;
-    selectedBits.clear();
-    rowStates.clear();
-    vendorFrames.clear();
-    pruneRowHeights();
-    updateScroll();
-    redraw();
+    model.clear();
+    rowsReplaced();
 }
 
 bool FixColumnListControl::getItemPath(int32_t row, std::filesystem::path& path) {
@@ -342,7 +296,7 @@ bool FixColumnListControl::getItemPath(int32_t row, std::filesystem::path& path)
         return true;
     }
     case RowSource::Folder:
-        path = folderRows[static_cast<size_t>(row)].path;
+        path = model.folderRow(row)->path;
         return true;
     case RowSource::Plain:
         break;
@@ -352,14 +306,16 @@ bool FixColumnListControl::getItemPath(int32_t row, std::filesystem::path& path)
 
 std::filesystem::path FixColumnListControl::cachedItemPath(int32_t row) const {
     if (row < 0 || row >= rowCount()) return {};
-    if (result != nullptr) {
+    if (BufferedDBPresetQueryResult* result = model.result()) {
         const auto& buffer = result->getBuffer();
         if (const auto r = buffer.find(row); r != buffer.end())
             if (const auto text = r->second.find("DocPath"); text != r->second.end() && !text->second.empty())
                 return pathFromUtf8(text->second);
         return {};
     }
-    if (fileReader != nullptr) return folderRows[static_cast<size_t>(row)].path;
+    if (const ResultRows::FolderRow* folderRow = model.folderRow(row);
+        model.fileReader() != nullptr && folderRow)
+        return folderRow->path;
     return {};
 }
 
@@ -372,8 +328,8 @@ int32_t FixColumnListControl::findRowOfPath(const std::filesystem::path& wanted,
     };
     for (int32_t row : {hint, hint + 1, hint - 1})
         if (row >= 0 && row < n && isRow(row)) return row;
-    if (rowSource() == RowSource::Query && result != nullptr) {
-        DBPresetQueryRequest byPath(result->getConnection(), result->getTableName(), result.get());
+    if (BufferedDBPresetQueryResult* result = model.result(); rowSource() == RowSource::Query && result) {
+        DBPresetQueryRequest byPath(result->getConnection(), result->getTableName(), result);
         if (!byPath.setText("DocPath", GP::fromPathString(wanted))) return -1;
         const DBPresetQueryResult found = byPath.execute();
         const std::vector<uint32_t>& ids = result->getIds();
@@ -405,8 +361,9 @@ bool FixColumnListControl::selectedEntryPaths(std::vector<std::filesystem::path>
     for (int32_t row = 0; row < n; ++row) {
         if (!isRowSelected(row)) continue;
         std::filesystem::path path;
-        if (rowSource() == RowSource::Folder && !folderRows[static_cast<size_t>(row)].entry.empty())
-            paths.push_back(folderRows[static_cast<size_t>(row)].entry);
+        if (const ResultRows::FolderRow* folderRow = model.folderRow(row);
+            rowSource() == RowSource::Folder && folderRow != nullptr && !folderRow->entry.empty())
+            paths.push_back(folderRow->entry);
         else if (getItemPath(row, path))
             paths.push_back(path);
         if (selectionMode != 2) break;
@@ -423,12 +380,10 @@ void FixColumnListControl::selectRowAndScroll(int32_t row) {
 }
 
 void FixColumnListControl::evaluateRow(int32_t row) {
-    if (row < 0 || static_cast<size_t>(row) >= rowStates.size() || rowStates[static_cast<size_t>(row)] != 0)
-        return;
+    if (row < 0 || row >= model.count() || model.state(row) != rowUnexamined) return;
     getCell(row, 1);
-    vendorFrames[static_cast<size_t>(row)] = -1;
-    uint8_t& state = rowStates[static_cast<size_t>(row)];
-    state = rowRefused;
+    model.setVendorFrame(row, -1);
+    model.setState(row, rowRefused);
     int32_t type = 0;
     bool typed = false;
     std::vector<std::string> plugins;
@@ -448,14 +403,14 @@ void FixColumnListControl::evaluateRow(int32_t row) {
         if (!getRowColumns().getText("DocPath", path) || path.empty() ||
             !getRowColumns().getList("Plugins", plugins))
             return;
-        if (!isSoundFilePath(folderRows[static_cast<size_t>(row)].path)) {
-            state = rowLoadable;
+        if (!isSoundFilePath(model.folderRow(row)->path)) {
+            model.setState(row, rowLoadable);
             return;
         }
         getRowColumns().getInt("GeneralDocType", type);
         typed = true;
     }
-    if (typed) state = (acceptedDocumentTypes >> (type & 31)) & 1 ? rowLoadable : rowRefused;
+    if (typed) model.setState(row, (acceptedDocumentTypes >> (type & 31)) & 1 ? rowLoadable : rowRefused);
 }
 
 // ---- column sets ---------------------------------------------------------------------------------------
@@ -508,9 +463,9 @@ void FixColumnListControl::setColumnSet(BrowserForm* owner, int32_t kind) {
         static_cast<uint32_t>(layout.columnSetChecksums[k]) == columnSet.checksum &&
         restoreColumnLayout(layout.columnSetTexts[k])) {
         const uint32_t word = static_cast<uint32_t>(layout.columnSetSortOrders[k]);
-        sortColumn = std::clamp(static_cast<int32_t>(word >> 16), 0, std::max(0, columnCount() - 1));
-        sortDirection = static_cast<int32_t>(word & 0xFF) - 2;
-        if (sortDirection < -1 || sortDirection > 1) sortDirection = 0;
+        model.sortColumn = std::clamp(static_cast<int32_t>(word >> 16), 0, std::max(0, columnCount() - 1));
+        model.sortDirection = static_cast<int32_t>(word & 0xFF) - 2;
+        if (model.sortDirection < -1 || model.sortDirection > 1) model.sortDirection = 0;
     }
     updateScroll();
     redraw();
@@ -525,7 +480,7 @@ std::string FixColumnListControl::columnLayoutText() const {
 void FixColumnListControl::moveSortIndicators(int32_t from, int32_t to, int32_t low, int32_t high,
                                               int32_t shift) {
     ListControlCustomColumns::moveSortIndicators(from, to, low, high, shift);
-    for (int32_t* column : {&sortColumn, &lastSortColumn}) {
+    for (int32_t* column : {&model.sortColumn, &model.lastSortColumn}) {
         if (*column == from)
             *column = to;
         else if (*column >= low && *column <= high)
@@ -536,11 +491,11 @@ void FixColumnListControl::moveSortIndicators(int32_t from, int32_t to, int32_t 
 uint32_t FixColumnListControl::sortWord() const {
     int32_t direction = 0;
     for (const ZGL::DETAIL::SortKey& key : sortKeys)
-        if (key.column == sortColumn) {
+        if (key.column == model.sortColumn) {
             direction = key.direction == 0 ? 1 : key.direction == 1 ? -1 : 0;
             break;
         }
-    return static_cast<uint32_t>(direction + 2) | (static_cast<uint32_t>(sortColumn) << 16);
+    return static_cast<uint32_t>(direction + 2) | (static_cast<uint32_t>(model.sortColumn) << 16);
 }
 
 void FixColumnListControl::saveColumnLayout() {
@@ -619,49 +574,27 @@ void FixColumnListControl::sortRows(const std::vector<ZGL::DETAIL::SortKey>& key
         c = std::min(columnSet.defaultSortColumn, columnCount() - 1);
         s = 2;
     }
-    sortColumn = c;
-    sortDirection = s == 0 ? 1 : s == 1 ? -1 : 0;
+    model.sortColumn = c;
+    model.sortDirection = s == 0 ? 1 : s == 1 ? -1 : 0;
     const int32_t slot = c < 0 ? 0 : std::max(0, columnAt(c));
     const std::string name = columnNames[static_cast<size_t>(slot)];
-    if (request != nullptr && (result == nullptr || c != lastSortColumn || s != lastSortState)) {
-        ++executedRequests;
-        attachQueryResult(request->execute(name, s == 1));
-        lastSortColumn = c;
-        lastSortState = s;
+    if (model.mustRunRequest(c, s)) {
+        model.runRequest(name, c, s);
+        rowsReplaced();
     } else if (rowSource() == RowSource::Folder && s != 2) {
+        // The column's texts are read first: the folder's rows sort by what their files hold.
         const int32_t n = rowCount();
         for (int32_t row = 0; row < n; ++row)
             getCell(row, slot);
-        std::vector<size_t> order(folderRows.size());
-        for (size_t i = 0; i < order.size(); ++i)
-            order[i] = i;
-        const compareByNameColumn before{name, s == 0};
-        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-            return before(folderRows[a].texts, folderRows[b].texts);
-        });
-        std::vector<FolderRow> sorted;
-        sorted.reserve(std::max<size_t>(1024, folderRows.size()));
-        std::vector<uint8_t> states(order.size());
-        std::vector<int32_t> frames(order.size());
-        for (size_t i = 0; i < order.size(); ++i) {
-            sorted.push_back(std::move(folderRows[order[i]]));
-            states[i] = rowStates[order[i]];
-            frames[i] = vendorFrames[order[i]];
-        }
-        folderRows = std::move(sorted);
-        rowStates = std::move(states);
-        vendorFrames = std::move(frames);
-        std::fill(selectedBits.begin(), selectedBits.end(), 0);
-        readerRow = -1;
+        model.sortFolderRows(name, s == 0);
     }
     restoreSelection();
     redraw();
 }
 
 void FixColumnListControl::sortAgain() {
-    const std::vector<ZGL::DETAIL::SortKey> keys = {{lastSortColumn, lastSortState}};
-    lastSortColumn = -1;
-    lastSortState = 2;
+    const std::vector<ZGL::DETAIL::SortKey> keys = {{model.lastSortColumn, model.lastSortState}};
+    model.forgetExecutedSort();
     sortRows(keys);
     redraw();
 }
@@ -792,9 +725,7 @@ void FixColumnListControl::drawCell(UIA::Picture& picture, int32_t row, int32_t 
     } else if (strip != nullptr) {
         drawCellBackground(picture, row, r);
         int32_t index = std::atoi(getCell(row, slot).c_str());
-        if (name == "Vendor" && static_cast<size_t>(row) < vendorFrames.size() &&
-            vendorFrames[static_cast<size_t>(row)] >= 0)
-            index = vendorFrames[static_cast<size_t>(row)];
+        if (name == "Vendor" && model.vendorFrame(row) >= 0) index = model.vendorFrame(row);
         drawStripCell(picture, *strip, index, name == "GeneralDocType" ? 3 : 1, r);
     } else {
         ListControlCustomColumns::drawCell(picture, row, column, r);

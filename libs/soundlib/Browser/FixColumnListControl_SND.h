@@ -7,6 +7,7 @@
 #pragma once
 
 #include "soundlib/Browser/ListControlCustomColumns_SND.h"
+#include "soundlib/Browser/ResultRows_SND.h"
 #include "soundlib/BrowserLayout_SND.h"
 #include "soundlib/DBPresetQueryBase_SND.h"
 #include "soundlib/ListCellText_SND.h"
@@ -50,7 +51,7 @@ public:
     static ZGL::Control* create() { return new FixColumnListControl; }
 
     static constexpr int32_t columnSlots = 24;
-    enum class RowSource { Plain, Query, Folder };
+    using RowSource = ResultRows::Source;
     // Row states: 0 not examined, 1 examined and not loadable, 2 loadable.
     static constexpr uint8_t rowUnexamined = 0;
     static constexpr uint8_t rowRefused = 1;
@@ -92,7 +93,7 @@ public:
     int32_t getSelectedRow() const override { return firstSelectedRow(); }
     void setSelectedRow(int32_t row) override;
     void setListState(int32_t state) override { listState = state; }
-    void setCacheState(int32_t row) override { readerRow = row; }
+    void setCacheState(int32_t row) override { model.readerRow = row; }
     bool loadRowFile(int32_t row) override;
     void refillRows(const std::vector<int32_t>& rows) override;
     void sendRefresh() override { redraw(); }
@@ -124,9 +125,9 @@ public:
 
     // Row sources.
     void setQueryRequest(std::unique_ptr<DBPresetQueryRequest> request);
-    DBPresetQueryRequest* getQueryRequest() const { return request.get(); }
+    DBPresetQueryRequest* getQueryRequest() const { return model.request(); }
     void attachQueryResult(DBPresetQueryResult&& result);
-    BufferedDBPresetQueryResult* getQueryResult() const { return result.get(); }
+    BufferedDBPresetQueryResult* getQueryResult() const { return model.result(); }
     // Folder mode: the reader that loads each row's file, and one row per file.
     void setFileReader(DBSoundFile* reader);
     // entry: the folder's own entry for the file when it is another one (a link), else empty.
@@ -152,11 +153,11 @@ public:
     // Sorting.
     void sortAgain();
     void dropCachedCells();
-    int32_t getSortColumn() const { return sortColumn; }
-    int32_t getSortDirection() const { return sortDirection; }
+    int32_t getSortColumn() const { return model.sortColumn; }
+    int32_t getSortDirection() const { return model.sortDirection; }
     void setAcceptedDocumentTypes(uint32_t mask) { acceptedDocumentTypes = mask; }
     // How many times the request ran (each sort that reached the database).
-    int32_t requestRuns() const { return executedRequests; }
+    int32_t requestRuns() const { return model.executedRequests; }
 
     // The picture strips of the rating, vendor and document-type cells (one frame per value).
     static constexpr uint32_t ratingStripId = 6031;
@@ -190,17 +191,11 @@ protected:
     void moveSortIndicators(int32_t from, int32_t to, int32_t low, int32_t high, int32_t shift) override;
 
 private:
-    struct FolderRow {
-        std::filesystem::path path;
-        std::map<std::string, std::string> texts;
-        // The folder's own entry the row was listed from, when it is not the path (a link to the file).
-        std::filesystem::path entry;
-    };
-
     bool selectResultRow(int32_t row);
     bool loadFolderRow(int32_t row);
     bool isCurrentSoundRow(int32_t row);
-    void sizeRowVectors(size_t count);
+    // The rows changed under the list: stored row heights beyond them go, the scroll follows.
+    void rowsReplaced();
     uint32_t rowColour(int32_t row) const { return (row & 1) != 0 ? oddRowColour : evenRowColour; }
     void drawBlankRows(UIA::Picture& picture, int32_t from, int32_t to);
     void drawColourCell(UIA::Picture& picture, const std::string& name, const GP::Rect& r);
@@ -214,25 +209,13 @@ private:
     ColumnSet columnSet;
     std::vector<std::string> columnNames;
 
-    std::unique_ptr<DBPresetQueryRequest> request;
-    std::unique_ptr<BufferedDBPresetQueryResult> result;
+    // The query's and the folder's rows and the sort in force; plain rows are the list data's.
+    ResultRows model;
     // The columns of a list without a row source: none.
     DBPresetQueryBase noRow;
-    int32_t readerRow = -1;
-    DBSoundFile* fileReader = nullptr;
-    std::vector<FolderRow> folderRows;
 
-    std::vector<uint8_t> selectedBits;
-    std::vector<uint8_t> rowStates;
-    std::vector<int32_t> vendorFrames;
-
-    int32_t sortColumn = 0;
-    int32_t sortDirection = 0;
-    int32_t lastSortColumn = -1;
-    int32_t lastSortState = 2;
     uint32_t acceptedDocumentTypes = 1;
     int32_t listState = 0;
-    int32_t executedRequests = 0;
 
     std::filesystem::path rememberedPath;
     int32_t rememberedRow = 0;

@@ -8,15 +8,14 @@
 #include "gp/FilePath_GP.h"
 #include "gp/FileType_GP.h"
 #include "gp/MessageBox_GP.h"
+#include "soundlib/Browser/BrowserFileActions_SND.h"
 #include "soundlib/Browser/BrowserForm_SND.h"
 #include "soundlib/Browser/BrowserListOperations_SND.h"
 #include "soundlib/Browser/BrowserTreeControl_SND.h"
 #include "soundlib/Browser/NewFavoriteDialog_SND.h"
-#include "soundlib/DBPresetMaster_SND.h"
 #include "soundlib/Init_SND.h"
 #include "soundlib/SoundContent_SND.h"
 
-#include <algorithm>
 #include <set>
 #include <system_error>
 #include <utility>
@@ -49,15 +48,6 @@ DriveLook driveLook(int32_t type) {
     default:
         return {0, -1, -1};
     }
-}
-
-// A folder name that stays one element inside its folder.
-bool isPlainFolderName(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return std::none_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return c == '/' || c == '\\' || byte < 0x20 || byte == 0x7F;
-    });
 }
 
 void tellUser(const std::string& text) {
@@ -138,16 +128,14 @@ bool TreeForm::handleEvent(uint32_t id, UIA::EventData* data, int64_t extra) {
         std::error_code error;
         GP::FileTypeGroup* sounds = getSoundFilesGroup();
         const auto files = UIA::dragDropDelegate().getFileList(static_cast<UIA::DragEventData*>(data));
-        // Shortcuts are written only where the user's files may be, whatever link leads to the folder.
-        if (!fs::is_directory(folder, error) || !files.has_value() || sounds == nullptr ||
-            !isUserWritableFolder(folder))
-            return handled;
+        if (!fs::is_directory(folder, error) || !files.has_value() || sounds == nullptr) return handled;
+        const BrowserFileActions actions;
         bool made = false;
+        // Errors are ignored: a shortcut that cannot be made is skipped.
         for (const fs::path& file : *files) {
             if (!GP::fileTypeGroupContainsPath(file, sounds)) continue;
             made = true;
-            fs::path shortcut = folder;
-            GP::FilePath::createShortcutNamed(file, shortcut);
+            actions.addFavourite(file, folder);
         }
         return made || handled;
     }
@@ -298,14 +286,9 @@ int32_t TreeForm::getSpecialFolderKind(const Node* node) const {
 
 void TreeForm::removeFavourite(const fs::path& filePath) {
     const Node* node = selectedNode();
-    if (getSpecialFolderKind(node) != 1 || filePath.filename().empty()) return;
-    const fs::path folder = folderNodePath(folderNodeData(node));
-    if (!isUserWritableFolder(folder)) return;
-    fs::path shortcut = folder / filePath.filename();
-    shortcut += ".lnk";
-    std::error_code error;
-    const fs::file_status status = fs::symlink_status(shortcut, error);
-    if (fs::is_symlink(status) || fs::is_regular_file(status)) fs::remove(shortcut, error);
+    if (getSpecialFolderKind(node) != 1) return;
+    // Errors are ignored.
+    BrowserFileActions().removeFavourite(filePath, folderNodePath(folderNodeData(node)));
 }
 
 bool TreeForm::createFavouriteFolder(const std::string& name) {
@@ -313,29 +296,19 @@ bool TreeForm::createFavouriteFolder(const std::string& name) {
     Node* node = selectedNode();
     fs::path folder;
     if (t == nullptr || !selectedFolderPath(folder)) return true;
-    // One element inside the selected folder, nothing beside or above it.
-    const fs::path candidate = folder / GP::toPathString(name);
-    if (!isPlainFolderName(name) || !GP::containsPath(folder, candidate) ||
-        candidate.parent_path() != folder) {
-        tellUser("Couldn't create " + name);
-        return false;
+    const FileActionResult made = BrowserFileActions().createFavouriteFolder(folder, name);
+    if (made.outcome == FileActionResult::Outcome::done) {
+        rereadChildren(*t, node);
+        return true;
     }
-    std::error_code error;
-    if (!isUserWritableFolder(folder)) {
-        tellUser("Couldn't create " + GP::fromPathString(candidate));
-        return false;
-    }
-    if (fs::exists(fs::symlink_status(candidate, error))) {
+    if (made.reason == FileActionResult::Reason::exists)
         tellUser("A Favorite folder already exists with this name.\nPlease choose another name." +
-                 GP::fromPathString(candidate));
-        return false;
-    }
-    if (!fs::create_directory(candidate, error)) {
-        tellUser("Couldn't create " + GP::fromPathString(candidate));
-        return false;
-    }
-    rereadChildren(*t, node);
-    return true;
+                 GP::fromPathString(made.path));
+    else if (made.reason == FileActionResult::Reason::badName)
+        tellUser("Couldn't create " + name);
+    else
+        tellUser("Couldn't create " + GP::fromPathString(made.path));
+    return false;
 }
 
 bool TreeForm::removeFavouriteFolder() {
@@ -346,28 +319,21 @@ bool TreeForm::removeFavouriteFolder() {
     if (t == nullptr || !selectedFolderPath(folder) || getSpecialFolderKind(node) != 1 ||
         folderNodeData(node->parent) == nullptr)
         return false;
-    std::error_code error;
-    // The folder goes from its parent, which must be the user's, and it must be a folder of its own: a node
-    // of a link records the link's target, another place's folder, which stays.
+    // A node of a link records the link's target, another place's folder; what the user selected is the
+    // link itself, in its parent's folder.
     const FolderNodeData* data = folderNodeData(node);
     const bool linkNode = data != nullptr && GP::toPathString(data->text).is_absolute();
-    if (linkNode || !isUserWritableFolder(folder) || !isUserWritableFolder(folder.parent_path()) ||
-        fs::is_symlink(fs::symlink_status(folder, error))) {
-        tellUser("Couldn't remove selected Favorite folder.");
-        return false;
+    const fs::path entry =
+        linkNode ? folderNodePath(folderNodeData(node->parent)) / GP::toPathString(node->name) : folder;
+    const FileActionResult removed = BrowserFileActions().removeFavouriteFolder(entry);
+    if (removed.outcome == FileActionResult::Outcome::done) {
+        rereadChildren(*t, node->parent);
+        return true;
     }
-    if (!fs::is_empty(folder, error) || error) {
-        tellUser(error ? "Couldn't remove selected Favorite folder."
-                       : "You can not remove the selected Favorite folder because the folder is not empty.");
-        return false;
-    }
-    // remove takes an empty folder only.
-    if (!fs::remove(folder, error)) {
-        tellUser("Couldn't remove selected Favorite folder.");
-        return false;
-    }
-    rereadChildren(*t, node->parent);
-    return true;
+    tellUser(removed.reason == FileActionResult::Reason::notEmpty
+                 ? "You can not remove the selected Favorite folder because the folder is not empty."
+                 : "Couldn't remove selected Favorite folder.");
+    return false;
 }
 
 bool TreeForm::openFolderMenu(int32_t x, int32_t y) {
