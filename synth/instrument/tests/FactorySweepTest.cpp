@@ -69,13 +69,16 @@ struct OpenCase {
     Limit limit;
 };
 constexpr OpenCase openCases[] = {
-    // A comb filter inside the feedback loop, and the Scream bandwidth: their own limits (the comb's
-    // +-16, the shaper's) are far above full scale.
+    // A feedback loop turned up rings at the saturator's limit (the feedback's share of a filter path
+    // held at +-2), and a resonant filter in the loop raises a voice above it: the comb's low lobe
+    // (its own feedback of 0.76, a gain of about 4) takes each voice to about 6 at the tap, the
+    // bandpass an octave wide to about 3.5. Three voices ringing together pass 12 dB over full scale
+    // (the comb's: up to 10, with a duty cycle that wanders and leaves up to 0.014 of DC over 0.5 s;
+    // the bandpass's: 6.9 at a bandwidth of 0.1). Holding the loop's own gain to one does not hold
+    // them: the filters' gain alone keeps the loop ringing.
     {"Metal Scrape", P::feedbackAmp, Limit::dc},
     {"Metal Scrape", P::feedbackAmp, Limit::peak},
     {"Feedback Howl", P::filter1Bandwidth, Limit::peak},
-    // A chord of this sound at full master volume.
-    {"Riser", P::masterVolume, Limit::peak},
 };
 
 bool isOpen(const std::string& sound, int32_t control, Limit limit) {
