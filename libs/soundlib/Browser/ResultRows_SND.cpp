@@ -14,8 +14,7 @@ namespace {
 // Folder listings are appended row by row: room for a usual folder at once.
 constexpr size_t kFolderRowsReserved = 1024;
 
-template <typename T>
-bool holds(const std::vector<T>& values, int32_t row) {
+template <typename T> bool holds(const std::vector<T>& values, int32_t row) {
     return row >= 0 && static_cast<size_t>(row) < values.size();
 }
 
