@@ -213,6 +213,23 @@ std::vector<LeftTemporary> leftTemporaries(const std::string& longStem) {
     };
 }
 
+// The cases' files in the folder (those held locked, as a running writer holds its own), beside a
+// folder and a link of a temporary's name and the file the link leads to.
+void plantLeftTemporaries(const fs::path& folder, const std::vector<LeftTemporary>& cases,
+                          std::vector<int>& holders) {
+    for (const auto& c : cases) {
+        write(folder / c.name, "partial");
+        if (!c.held) continue;
+        const int fd = ::open((folder / c.name).c_str(), O_RDONLY | O_CLOEXEC);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
+        holders.push_back(fd);
+    }
+    fs::create_directory(folder / ".List.pls.folder0folde.tmp");
+    fs::create_symlink(folder / "elsewhere", folder / ".List.pls.link0link0li.tmp");
+    write(folder / "elsewhere", "kept");
+}
+
 // What killed writers left beside a target goes at its next replace: temporaries of this target that
 // no writer holds. One a running writer holds (its lock), those of other targets and other shapes,
 // and what is not a plain file stay.
@@ -221,17 +238,7 @@ TEST(ReplaceFile, StaleTemporariesOfTheTargetGoAtItsNextReplace) {
     const std::string longName = std::string(246, 'n') + ".pls";
     const std::vector<LeftTemporary> cases = leftTemporaries("." + longName.substr(0, 237) + ".");
     std::vector<int> holders;
-    for (const auto& c : cases) {
-        write(folder.path() / c.name, "partial");
-        if (!c.held) continue;
-        const int fd = ::open((folder.path() / c.name).c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        holders.push_back(fd);
-    }
-    fs::create_directory(folder.path() / ".List.pls.folder0folde.tmp");
-    fs::create_symlink(folder.path() / "elsewhere", folder.path() / ".List.pls.link0link0li.tmp");
-    write(folder.path() / "elsewhere", "kept");
+    ASSERT_NO_FATAL_FAILURE(plantLeftTemporaries(folder.path(), cases, holders));
     ASSERT_TRUE(replaceFile(folder.path() / "List.pls", std::string_view("list")));
     ASSERT_TRUE(replaceFile(folder.path() / longName, std::string_view("long list")));
     for (const auto& c : cases)
@@ -252,17 +259,7 @@ TEST(ReplaceFile, StaleTemporariesOfAFolderGoInOneClean) {
     OV::TESTING::TempFolder folder("replace");
     const std::vector<LeftTemporary> cases = leftTemporaries("." + std::string(237, 'n') + ".");
     std::vector<int> holders;
-    for (const auto& c : cases) {
-        write(folder.path() / c.name, "partial");
-        if (!c.held) continue;
-        const int fd = ::open((folder.path() / c.name).c_str(), O_RDONLY | O_CLOEXEC);
-        ASSERT_GE(fd, 0);
-        ASSERT_EQ(::flock(fd, LOCK_EX | LOCK_NB), 0);
-        holders.push_back(fd);
-    }
-    fs::create_directory(folder.path() / ".List.pls.folder0folde.tmp");
-    fs::create_symlink(folder.path() / "elsewhere", folder.path() / ".List.pls.link0link0li.tmp");
-    write(folder.path() / "elsewhere", "kept");
+    ASSERT_NO_FATAL_FAILURE(plantLeftTemporaries(folder.path(), cases, holders));
 
     OV::PLATFORM::PreparedFile kept = OV::PLATFORM::prepareFile(
         folder.path() / "List.pls", "list", std::nullopt, OV::PLATFORM::StaleTemporaries::keep);
