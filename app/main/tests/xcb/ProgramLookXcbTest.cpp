@@ -25,17 +25,15 @@ using OV::APPTEST::editorPoint;
 using OV::APPTEST::isMainWindow;
 using OV::APPTEST::isMessageBox;
 using OV::APPTEST::percentOf;
+using OV::APPTEST::pointToViewSizeEntry;
 using OV::APPTEST::ProgramRun;
 using OV::APPTEST::runTool;
 using OV::APPTEST::synthPageSize;
+using OV::APPTEST::viewSize200Entry;
 using OV::APPTEST::waitFor;
 using OV::APPTEST::WindowInfo;
 
 constexpr int screenWidth = 1920, screenHeight = 1080;
-// The header's File button and, in the forms' pixels, "View Size..." and that one's "200%".
-constexpr QPoint headerFileButton{156, 20};
-constexpr QPoint headerViewSizeEntry{148, 147};
-constexpr QPoint viewSize200Entry{283, 207};
 // The first start's settings dialog's OK button.
 constexpr QPoint okButton{453, 323};
 
@@ -119,22 +117,8 @@ TEST_F(ProgramLook, AViewSizeTooLargeForTheScreenTakesTheLargestThatFitsOnTheScr
     dismissBoxes(run);
     expectOnScreen(*window, "at the first start");
 
-    // File > "View Size..." > "200%", each step once the menu before it shows.
-    const auto pointTo = [&](QPoint at) {
-        runTool("xdotool mousemove --window " + std::to_string(window->id) + " " + std::to_string(at.x()) +
-                " " + std::to_string(at.y()));
-    };
-    const QPoint file = editorPoint(*window, headerFileButton, 125);
-    ProgramRun::click(*window, file.x(), file.y());
-    std::this_thread::sleep_for(1s);
-    const QPoint viewSize = editorPoint(*window, headerViewSizeEntry, 125);
-    pointTo(viewSize);
-    std::this_thread::sleep_for(800ms);
-    pointTo({editorPoint(*window, viewSize200Entry, 125).x(), viewSize.y()});
-    std::this_thread::sleep_for(500ms);
-    const QPoint twoHundred = editorPoint(*window, viewSize200Entry, 125);
-    pointTo(twoHundred);
-    std::this_thread::sleep_for(500ms);
+    // File > "View Size..." > "200%".
+    const QPoint twoHundred = pointToViewSizeEntry(*window, viewSize200Entry, 125);
     run.screenshot(*window, "look-view-size-menu");
     ProgramRun::click(*window, twoHundred.x(), twoHundred.y());
     window = waitForViewSize(run, 150);

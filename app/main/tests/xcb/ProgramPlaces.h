@@ -8,11 +8,13 @@
 #include <QSize>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 namespace OV::APPTEST {
 
@@ -53,6 +55,32 @@ inline int percentOf(int pixels, int percent) {
 inline QPoint editorPoint(const WindowInfo& window, QPoint form, int percent) {
     const int bar = window.height - percentOf(synthPageSize().height(), percent);
     return {percentOf(form.x(), percent), bar + percentOf(form.y(), percent)};
+}
+
+// The header's File button and, in the forms' pixels, the entries of the menu it opens: the last one
+// (Exit), "View Size..." and that one's "100%" and "200%".
+inline constexpr QPoint headerFileButton{156, 20};
+inline constexpr QPoint headerExitEntry{146, 183};
+inline constexpr QPoint headerViewSizeEntry{148, 147};
+inline constexpr QPoint viewSize100Entry{283, 162};
+inline constexpr QPoint viewSize200Entry{283, 207};
+
+// The header's File > "View Size..." opened at a view size, as a user goes, each step once the menu
+// before it shows, and the pointer on the sub-menu's entry: where to click to choose it.
+inline QPoint pointToViewSizeEntry(const WindowInfo& window, QPoint entry, int percent) {
+    using namespace std::chrono_literals;
+    const QPoint file = editorPoint(window, headerFileButton, percent);
+    ProgramRun::click(window, file.x(), file.y());
+    std::this_thread::sleep_for(1s);
+    const QPoint viewSize = editorPoint(window, headerViewSizeEntry, percent);
+    ProgramRun::moveTo(window, viewSize.x(), viewSize.y());
+    std::this_thread::sleep_for(800ms);
+    ProgramRun::moveTo(window, editorPoint(window, entry, percent).x(), viewSize.y());
+    std::this_thread::sleep_for(500ms);
+    const QPoint chosen = editorPoint(window, entry, percent);
+    ProgramRun::moveTo(window, chosen.x(), chosen.y());
+    std::this_thread::sleep_for(500ms);
+    return chosen;
 }
 
 } // namespace OV::APPTEST

@@ -29,6 +29,9 @@ namespace {
 using namespace std::chrono_literals;
 using OV::APPTEST::dialogTitle;
 using OV::APPTEST::editorPoint;
+using OV::APPTEST::headerExitEntry;
+using OV::APPTEST::headerFileButton;
+using OV::APPTEST::headerViewSizeEntry;
 using OV::APPTEST::isDialog;
 using OV::APPTEST::isMainWindow;
 using OV::APPTEST::isMessageBox;
@@ -37,6 +40,8 @@ using OV::APPTEST::ProgramRun;
 using OV::APPTEST::recordedFormSize;
 using OV::APPTEST::runTool;
 using OV::APPTEST::synthPageSize;
+using OV::APPTEST::viewSize100Entry;
+using OV::APPTEST::viewSize200Entry;
 using OV::APPTEST::waitFor;
 using OV::APPTEST::WindowInfo;
 namespace fs = std::filesystem;
@@ -336,13 +341,6 @@ TEST_F(Program, WithoutJackTheFirstStartOpensAlsaAndANoteSoundsAtItsPitch) {
 // The menu bar's entries and the last entry of an open menu, as a user finds them.
 constexpr QPoint fileMenuTitle{18, 9};
 constexpr QPoint helpMenuTitle{80, 10};
-// The header's File button and, in the forms' pixels, the entries of the menu it opens: the last one
-// (Exit), "View Size..." and that one's "100%".
-constexpr QPoint headerFileButton{156, 20};
-constexpr QPoint headerExitEntry{146, 183};
-constexpr QPoint headerViewSizeEntry{148, 147};
-constexpr QPoint viewSize100Entry{283, 162};
-constexpr QPoint viewSize200Entry{283, 207};
 // A first start shows the editor at this view size.
 constexpr int firstViewSize = 125;
 // The "Midi Learn" row of a knob's menu from the point the menu opened at, in the window's pixels at the
@@ -619,12 +617,7 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
             10s);
     };
     ASSERT_TRUE(menuShownAt(viewSize)) << "the File menu did not open";
-    // The pointer moves relative to where the window is now (the window manager may have framed it after
-    // it was found).
-    const auto pointTo = [&](QPoint at) {
-        runTool("xdotool mousemove --window " + std::to_string(window->id) + " " + std::to_string(at.x()) +
-                " " + std::to_string(at.y()));
-    };
+    const auto pointTo = [&](QPoint at) { ProgramRun::moveTo(*window, at.x(), at.y()); };
     // Onto "View Size...", along it into its sub-menu, then "100%".
     pointTo(viewSize);
     ASSERT_TRUE(menuShownAt(hundred)) << "the View Size sub-menu did not open";
@@ -674,23 +667,9 @@ TEST_F(Program, TheSynthPageAt200PercentIsItsPageAt100PercentDoubled) {
     auto window = passTheFirstDialog(run, [] { return true; });
     ASSERT_TRUE(window.has_value());
     int percent = firstViewSize;
-    // File > "View Size..." > the entry, each once the menu before it shows; then the window at its size.
+    // File > "View Size..." > the entry; then the window at its size.
     const auto chooseViewSize = [&](QPoint entry, int wanted) -> std::optional<QImage> {
-        const auto pointTo = [&](QPoint at) {
-            runTool("xdotool mousemove --window " + std::to_string(window->id) + " " +
-                    std::to_string(at.x()) + " " + std::to_string(at.y()));
-        };
-        const QPoint file = editorPoint(*window, headerFileButton, percent);
-        ProgramRun::click(*window, file.x(), file.y());
-        std::this_thread::sleep_for(1s);
-        const QPoint viewSize = editorPoint(*window, headerViewSizeEntry, percent);
-        pointTo(viewSize);
-        std::this_thread::sleep_for(800ms);
-        pointTo({editorPoint(*window, entry, percent).x(), viewSize.y()});
-        std::this_thread::sleep_for(500ms);
-        const QPoint chosen = editorPoint(*window, entry, percent);
-        pointTo(chosen);
-        std::this_thread::sleep_for(500ms);
+        const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, entry, percent);
         ProgramRun::click(*window, chosen.x(), chosen.y());
         const auto sized = [&] {
             window = run.waitForWindow(isMainWindow, 0ms);
@@ -699,7 +678,7 @@ TEST_F(Program, TheSynthPageAt200PercentIsItsPageAt100PercentDoubled) {
         if (!waitFor(sized, 10s)) return std::nullopt;
         percent = wanted;
         // The pointer off the editor, so that no control shows its hover look, and the window settled.
-        pointTo({0, 0});
+        ProgramRun::moveTo(*window, 0, 0);
         std::this_thread::sleep_for(1500ms);
         sized();
         return run.screenshot(*window, "synth-" + std::to_string(wanted));
