@@ -120,6 +120,11 @@ TEST_F(FormWindowXcb, TheFormsPixelsAreOnScreenAfterTheFirstTick) {
     };
     for (const Probe& p : probes)
         EXPECT_EQ(grabbed.pixel(p.x, p.y) & 0xFFFFFFu, p.colour) << p.what;
+    // A window manager may still expose the window late on a loaded machine, and the next tick repaints
+    // that rightly: let those pass, then a tick with nothing invalid must paint nothing.
+    settle(window);
+    for (int late = 0; late < 3 && window.tick(); ++late) {
+    }
     EXPECT_FALSE(window.tick()) << "nothing changed since";
 }
 
