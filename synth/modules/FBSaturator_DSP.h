@@ -14,8 +14,8 @@
 // reached 8 at the tap and a chord 8 times full scale at the output. The saturator bounds what enters
 // the filters, not what leaves them; the loop's gain therefore falls with the level at the tap (a peak
 // follower, FBSaturatorLevel), so the loop settles where the tap stays within the saturator's own
-// range whatever gain the filters add. The gain acts after the curve: the loop still drives the
-// saturator as hard, with the same bite, only less of it re-enters.
+// range whatever gain the filters add. The gain acts after the curve, so the curve shapes what the
+// tap feeds it as before; only less of it re-enters.
 #pragma once
 
 #include "platform/vector/Float4.h"
