@@ -214,7 +214,9 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), cl
     feedbackSaturator.attachLanes(
         LaneView<OV::DSP::Float4>(&chain.groups[0].saturatorMemory, sizeof(VoiceGroup),
                                   VoiceChain::groupCount),
-        LaneView<OV::DSP::Float4>(&chain.groups[0].feedbackDc, sizeof(VoiceGroup), VoiceChain::groupCount));
+        LaneView<OV::DSP::Float4>(&chain.groups[0].feedbackDc, sizeof(VoiceGroup), VoiceChain::groupCount),
+        LaneView<OV::DSP::Float4>(&chain.groups[0].feedbackLevel, sizeof(VoiceGroup),
+                                  VoiceChain::groupCount));
     // The master effects write the kernels' parameters and clear the kernels' memories there too.
     for (int32_t n = 0; n < 2; ++n)
         masterEffects[n].attachKernel(&chain.masterEffects[n], &chain.masterEffectStates[n]);

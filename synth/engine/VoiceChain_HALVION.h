@@ -39,9 +39,10 @@ struct VoiceGroup {
     NoiseOsc::LaneGroup noise;
     OV::DSP::Float4 noisePitch;
     OV::DSP::Float4 noiseIncrement;
-    // The feedback saturator's one-pole memory and its DC blocker's.
+    // The feedback saturator's one-pole memory, its DC blocker's and its level follower's.
     OV::DSP::Float4 saturatorMemory;
     OV::DSP::Float4 feedbackDc;
+    OV::DSP::Float4 feedbackLevel;
 
     // Oscillators 1-3 and noise.
     OV::DSP::Float4 amplitude[4];

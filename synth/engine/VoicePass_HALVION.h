@@ -338,14 +338,14 @@ struct VoiceBlock {
     const NoiseOsc::TableDescriptor& noiseTable;
     const bool noiseOn;
     const FBSaturatorKernel saturator;
-    const Float4 feedbackDc;
+    const Float4 feedbackDc, feedbackRelease;
     const bool modulationOn;
 
     explicit VoiceBlock(HalvionAudio& e)
         : engine(e), c(e.voiceChain()), rate(*e.activeRate), noiseTable(e.noise().tableDescriptor),
           noiseOn(!e.sourceOff[3] && noiseTable.samples != nullptr && noiseTable.length.lane(0) > 0),
           saturator(e.saturator().coefficients), feedbackDc(e.saturator().dcCoefficient),
-          modulationOn(!e.modOscillatorOff()) {}
+          feedbackRelease(e.saturator().levelRelease), modulationOn(!e.modOscillatorOff()) {}
 
     // Bit n of the answer: filter n's coefficients were computed (they changed or may have); bit 2: the
     // inserts' were. The inputs from the section smoothers are taken (and what follows from them
@@ -589,7 +589,9 @@ public:
     // The sources and the saturated feedback (through the feedback path's insert) into the two
     // filter paths; the bypass path's sum. The feedback's share of each path is held within the
     // saturator's own range of +-2: the routing's gain of up to 4 would otherwise drive the filters
-    // with +-8 and a chord's voices, ringing together at the loop's pitch, far past full scale.
+    // with +-8 and a chord's voices, ringing together at the loop's pitch, far past full scale. The
+    // loop's gain falls with the tap's level (FBSaturatorLevel), so a filter's gain in the loop does
+    // not take the tap past that range either.
     // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
     template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
         const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
@@ -606,9 +608,10 @@ public:
                 b += gains.toFilter2[n] * s;
             }
             if constexpr (feedback) {
-                const Float4 v = blockDc(Float4::load(run.feedbackTap + 4 * g) * group.feedbackAmount,
-                                         group.feedbackDc, block.feedbackDc);
-                Float4 fb = block.saturator.process(group.saturatorMemory, v);
+                const Float4 tap = Float4::load(run.feedbackTap + 4 * g);
+                const Float4 v = blockDc(tap * group.feedbackAmount, group.feedbackDc, block.feedbackDc);
+                Float4 fb = block.saturator.process(group.saturatorMemory, v) *
+                            FBSaturatorLevel::gain(group.feedbackLevel, tap, block.feedbackRelease);
                 if (run.feedbackSetup)
                     fb = InsertKernel::process(group.inserts[run.feedbackInsert], *run.feedbackSetup, fb);
                 a += OV::DSP::clamp(feedbackTo1 * fb, -2.0f, 2.0f);
@@ -731,6 +734,7 @@ private:
         for (int32_t r = 0; r < records; ++r) {
             saturatorMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.saturatorMemory; });
             feedbackDcMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackDc; });
+            feedbackLevelMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackLevel; });
             for (int32_t n = 0; n < 2; ++n) {
                 if (!onState[n]) continue;
                 InsertStateOf<V>& state = insertState[n][r];
@@ -744,6 +748,7 @@ private:
         saturatorFeedback = V(block.saturator.feedback.first());
         saturatorGain = V(block.saturator.gain.first());
         feedbackDcCoefficient = V(block.feedbackDc.first());
+        feedbackRelease = V(block.feedbackRelease.first());
         loadRecordInputs();
         loadRecordMixGains();
     }
@@ -785,6 +790,7 @@ private:
         for (int32_t r = 0; r < records; ++r) {
             splitGroups(r, saturatorMemory[r], [](VoiceGroup& g, Float4 x) { g.saturatorMemory = x; });
             splitGroups(r, feedbackDcMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackDc = x; });
+            splitGroups(r, feedbackLevelMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackLevel = x; });
             for (int32_t n = 0; n < 2; ++n) {
                 if (!onState[n]) continue;
                 const InsertStateOf<V>& state = insertState[n][r];
@@ -802,11 +808,12 @@ private:
         V fb[records];
         if constexpr (feedback) {
             for (int32_t r = 0; r < records; ++r) {
-                const V v = blockDc(V::load(run.feedbackTap + 4 * (g0 + r * perRecord)) *
-                                        recordGains[r].feedbackAmount,
-                                    feedbackDcMemory[r], feedbackDcCoefficient);
+                const V tap = V::load(run.feedbackTap + 4 * (g0 + r * perRecord));
+                const V v =
+                    blockDc(tap * recordGains[r].feedbackAmount, feedbackDcMemory[r], feedbackDcCoefficient);
                 fb[r] = block.saturator.process(saturatorMemory[r], v, saturatorDrive, saturatorFeedback,
-                                                saturatorGain);
+                                                saturatorGain) *
+                        FBSaturatorLevel::gain(feedbackLevelMemory[r], tap, feedbackRelease);
             }
             if (run.feedbackSetup) insertOnRecords(run.feedbackInsert, fb);
         }
@@ -1022,13 +1029,13 @@ private:
     UnsetArray<std::array<Float4, 4>, maxGroups> source;
     UnsetArray<Float4, maxGroups> x1, x2;
     // The wide paths' records.
-    UnsetArray<V, records> x1Records, x2Records, saturatorMemory, feedbackDcMemory;
+    UnsetArray<V, records> x1Records, x2Records, saturatorMemory, feedbackDcMemory, feedbackLevelMemory;
     UnsetArray<RecordGains, records> recordGains;
     RecordMixGains mixGains;
     UnsetArray<InsertStateOf<V>, records> insertState[2];
     V insertFixed[2];
     // The saturator's coefficients on the records' lanes.
-    V saturatorDrive, saturatorFeedback, saturatorGain, feedbackDcCoefficient;
+    V saturatorDrive, saturatorFeedback, saturatorGain, feedbackDcCoefficient, feedbackRelease;
     bool onState[2] = {false, false};
 };
 

@@ -8,6 +8,14 @@
 // feedback latches at the saturator's limit as a DC offset, or relaxes between its limits at a few
 // hertz, and every voice of a chord does so together. A DC blocker at the loop's input keeps the loop
 // below unity under 20 Hz, so the feedback only rings at audible frequencies.
+//
+// A resonant filter in the loop (a comb's low lobe, a narrow band-pass) has a gain of several times
+// one, so a loop turned up rings with the saturator at its limit and the filter's gain on top: a voice
+// reached 8 at the tap and a chord 8 times full scale at the output. The saturator bounds what enters
+// the filters, not what leaves them; the loop's gain therefore falls with the level at the tap (a peak
+// follower, FBSaturatorLevel), so the loop settles where the tap stays within the saturator's own
+// range whatever gain the filters add. The gain acts after the curve, so the curve shapes what the
+// tap feeds it as before; only less of it re-enters.
 #pragma once
 
 #include "platform/vector/Float4.h"
@@ -57,6 +65,27 @@ private:
     }
 };
 
+// The feedback loop's level-dependent gain: the peak level of the tap (instant attack, a release of
+// `releaseSeconds`) up to `kneeLevel` leaves the loop's gain whole; above it the gain is (knee /
+// level)^4, so a loop whose own gain is L settles with its tap at the knee times the fourth root of L
+// (under 2 for the 16 of the routing's 4 and a filter's 4), however hard it is driven. A gain that
+// reached 0 at a level instead (a hard bound) made the loop burst and die at the release's pace, and a
+// square law let it reach 3.3; the fourth power settles without pumping. At the stored settings of
+// the factory sounds a voice's tap stays below the knee.
+struct FBSaturatorLevel {
+    static constexpr float kneeLevel = 1.0f;
+    static constexpr float releaseSeconds = 0.1f;
+
+    // The gain for the tap value `tap`, with `level` the lane group's follower memory; `release` the
+    // follower's factor per sample (FBSaturator::levelRelease). A NaN tap leaves the memory finite.
+    template <class V> static V gain(V& level, V tap, V release) {
+        level = OV::DSP::max(OV::DSP::abs(tap), level * release);
+        const V q = V(kneeLevel) / OV::DSP::max(level, V(kneeLevel));
+        const V q2 = q * q;
+        return q2 * q2;
+    }
+};
+
 class FBSaturator : public OV::DSP::OldEffectBase {
 public:
     static constexpr int32_t laneGroups = EngineContext::laneGroups;
@@ -68,6 +97,8 @@ public:
 
     // (t, t, t - 1, 1 / (t + 1)) with t the series tangent of 16568.746 / rate.
     static OV::DSP::Float4 coefficientsAt(float rate);
+    // The level follower's release factor per sample at `rate`, in every lane.
+    static OV::DSP::Float4 levelReleaseAt(float rate);
 
     // Stores the engine, then init (the base's).
     void attach(EngineContext* owner);
@@ -76,11 +107,13 @@ public:
     void setSampleRate() override;
     // Coefficients at the engine's filter rate.
     void refreshRate();
-    // The lane groups' memories the module works on (the engine's voice chain): the one-pole's and the
-    // DC blocker's.
-    void attachLanes(LaneView<OV::DSP::Float4> memories, LaneView<OV::DSP::Float4> dcMemories) {
+    // The lane groups' memories the module works on (the engine's voice chain): the one-pole's, the
+    // DC blocker's and the level follower's.
+    void attachLanes(LaneView<OV::DSP::Float4> memories, LaneView<OV::DSP::Float4> dcMemories,
+                     LaneView<OV::DSP::Float4> levelMemories) {
         memory = memories;
         dcMemory = dcMemories;
+        levelMemory = levelMemories;
     }
     void resetLane(int32_t lane);
     void copyVoice(int32_t to, int32_t from);
@@ -91,9 +124,12 @@ public:
     OV::DSP::Float4 coefficients;
     // The DC blocker's coefficient in every lane, at the rate of the coefficients.
     OV::DSP::Float4 dcCoefficient;
+    // The level follower's release factor in every lane, at the same rate.
+    OV::DSP::Float4 levelRelease;
     // One memory per voice lane, in the lane groups' records; empty until the engine attaches them.
     LaneView<OV::DSP::Float4> memory;
     LaneView<OV::DSP::Float4> dcMemory;
+    LaneView<OV::DSP::Float4> levelMemory;
     int32_t lanes = voiceLanes;
 };
 

@@ -682,6 +682,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         bool delays = false; // both inserts delays, at two chain positions each, delay times gliding
         int32_t insertKind = -1;
         int32_t layout = 0;
+        bool hotFeedback =
+            false; // feedback amount 1 and routing 4 into both filters: the loop's level gain acts
     };
     std::vector<Case> cases;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -708,6 +710,12 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                 c.layout = layout;
                 cases.push_back(c);
             }
+    for (int32_t kind : {FilterKind::comb, FilterKind::bandpass})
+        for (int32_t voices : {20, 64}) {
+            Case c{44100.0f, 2, {true, voices, 36}, kind};
+            c.hotFeedback = true;
+            cases.push_back(c);
+        }
     auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
         auto engine = makeEngine(c.rate, c.quality, c.patch);
         EXPECT_TRUE(HalvionAudioTestProbe::chain(*engine).setVectorPath(path));
@@ -769,6 +777,11 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.5f, c.patch.voices,
                                    0.006f);
         }
+        if (c.hotFeedback) {
+            TEST::setSectionOutput(HalvionAudioTestProbe::ampSmoother(*engine), 4, 1.0f, c.patch.voices);
+            TEST::snapGain(*engine, 8, 4.0f);
+            TEST::snapGain(*engine, 9, 4.0f);
+        }
         std::vector<float> firstRight;
         std::vector<float> left = render(*engine, 256, 256, &firstRight);
         if (c.insertKind >= 0)
@@ -781,6 +794,12 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         const std::vector<float> rest = render(*engine, 1024, 256, &right);
         left.insert(left.end(), rest.begin(), rest.end());
         right.insert(right.begin(), firstRight.begin(), firstRight.end());
+        if (c.hotFeedback) {
+            float level = 0.0f;
+            for (const VoiceGroup& g : HalvionAudioTestProbe::chain(*engine).groups)
+                level = std::max(level, g.feedbackLevel.lane(0));
+            EXPECT_GT(level, FBSaturatorLevel::kneeLevel) << "the loop's level gain took part";
+        }
         return left;
     };
     const VectorPath wide[] = {VectorPath::eightLanes, VectorPath::sixteenLanes};
@@ -794,7 +813,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                          << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
                          << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
                          << c.oscillator << " table " << c.table << (c.delays ? ", delays" : "") << " insert "
-                         << c.insertKind << " layout " << c.layout);
+                         << c.insertKind << " layout " << c.layout
+                         << (c.hotFeedback ? ", hot feedback" : ""));
             std::vector<float> fourRight, wideRight;
             const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
             const std::vector<float> other = renderPath(c, path, wideRight);

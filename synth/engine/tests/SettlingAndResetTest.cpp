@@ -149,7 +149,7 @@ TEST_F(Settling, AResetClearsEveryStateAVoiceAFilterAnInsertOrTheMasterCanHold) 
         {"feedback saturator and taps",
          [](HalvionAudio& e, float x) {
              for (VoiceGroup& g : HalvionAudioTestProbe::chain(e).groups)
-                 g.saturatorMemory = g.feedbackDc = Float4(x);
+                 g.saturatorMemory = g.feedbackDc = g.feedbackLevel = Float4(x);
              for (float* tap : HalvionAudioTestProbe::feedbackTaps(e))
                  std::fill_n(tap, 64, x);
          }},

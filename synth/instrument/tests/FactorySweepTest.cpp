@@ -59,34 +59,6 @@ constexpr double dcLimit = 0.01;
 // this of it, in dB.
 constexpr double levelTolerance = 10.0;
 
-// Settings of factory sounds whose output still passes a limit, each with what is known of it. The
-// sweep records them (as test properties, "open ...") instead of failing, so that it holds every
-// other case; finiteness and the notes after them are checked as everywhere.
-enum class Limit { dc, peak };
-struct OpenCase {
-    const char* sound;
-    P control;
-    Limit limit;
-};
-constexpr OpenCase openCases[] = {
-    // A feedback loop turned up rings at the saturator's limit (the feedback's share of a filter path
-    // held at +-2), and a resonant filter in the loop raises a voice above it: the comb's low lobe
-    // (its own feedback of 0.76, a gain of about 4) takes each voice to about 6 at the tap, the
-    // bandpass an octave wide to about 3.5. Three voices ringing together pass 12 dB over full scale
-    // (the comb's: up to 10, with a duty cycle that wanders and leaves up to 0.014 of DC over 0.5 s;
-    // the bandpass's: 6.9 at a bandwidth of 0.1). Holding the loop's own gain to one does not hold
-    // them: the filters' gain alone keeps the loop ringing.
-    {"Metal Scrape", P::feedbackAmp, Limit::dc},
-    {"Metal Scrape", P::feedbackAmp, Limit::peak},
-    {"Feedback Howl", P::filter1Bandwidth, Limit::peak},
-};
-
-bool isOpen(const std::string& sound, int32_t control, Limit limit) {
-    for (const OpenCase& c : openCases)
-        if (sound == c.sound && static_cast<int32_t>(c.control) == control && c.limit == limit) return true;
-    return false;
-}
-
 std::vector<std::filesystem::path> factorySounds() {
     std::vector<std::filesystem::path> sounds;
     const std::filesystem::path folder = buildShareFolder() / "Orvalis" / "Halvion" / "Sounds";
@@ -181,8 +153,7 @@ protected:
     // The chord held for as long as a control's sweep takes, with `id` (if any) dragged to each sweep
     // value in turn and held there, then dragged back; the chord released; the checks of each value and
     // of the whole sweep.
-    void holdChord(const std::string& sound, const std::string& where, int32_t id) {
-        const bool dcOpen = isOpen(sound, id, Limit::dc), peakOpen = isOpen(sound, id, Limit::peak);
+    void holdChord(const std::string& where, int32_t id) {
         const float original = id >= 0 ? instrument->getParameter(static_cast<uint32_t>(id)) : 0.0f;
         for (uint8_t key : chord)
             send(0x90, key, 100);
@@ -195,22 +166,13 @@ protected:
             render(valueBlocks - dragBlocks, m);
             for (int32_t c = 0; c < 2; ++c) {
                 EXPECT_TRUE(m[c].finite) << where << " at " << v << ", channel " << c;
-                if (!peakOpen) {
-                    EXPECT_LE(m[c].peak, peakLimit) << where << " at " << v << ", channel " << c;
-                } else if (m[c].peak > peakLimit) {
-                    RecordProperty("open peak " + where, std::to_string(m[c].peak));
-                }
+                EXPECT_LE(m[c].peak, peakLimit) << where << " at " << v << ", channel " << c;
                 all[c].sum += m[c].sum;
                 all[c].samples += m[c].samples;
             }
         }
-        for (int32_t c = 0; c < 2; ++c) {
-            if (!dcOpen) {
-                EXPECT_LT(std::fabs(all[c].dc()), dcLimit) << where << ", channel " << c;
-            } else if (std::fabs(all[c].dc()) >= dcLimit) {
-                RecordProperty("open dc " + where, std::to_string(all[c].dc()));
-            }
-        }
+        for (int32_t c = 0; c < 2; ++c)
+            EXPECT_LT(std::fabs(all[c].dc()), dcLimit) << where << ", channel " << c;
         if (id >= 0) {
             Measure m[2];
             drag(id, at, original, m);
@@ -232,8 +194,8 @@ protected:
         double afterChord;
         double afterReset;
     };
-    Levels levels(const std::string& sound, const std::string& where, int32_t id) {
-        holdChord(sound, where, id);
+    Levels levels(const std::string& where, int32_t id) {
+        holdChord(where, id);
         Levels l;
         l.afterChord = noteLevel();
         resetEngine();
@@ -247,7 +209,7 @@ protected:
         const auto id = static_cast<int32_t>(control);
         std::ostringstream where;
         where << sound << ", control " << id;
-        const Levels after = levels(sound, where.str(), id);
+        const Levels after = levels(where.str(), id);
         // (Louder is allowed: what a loud setting sent into a reverb still rings under the note.)
         EXPECT_GT(after.afterChord, before.afterChord - levelTolerance)
             << where.str() << ": a note after it is set back";
@@ -266,7 +228,7 @@ TEST_P(FactorySweepSound, EveryControlStaysBoundedAndLeavesTheSoundPlaying) {
     ASSERT_EQ(instrument->loadFromFile(file, true), OV::SND::DBSoundFile::FileDone) << sound;
     resetEngine();
     render(4);
-    const Levels before = levels(sound, sound, -1);
+    const Levels before = levels(sound, -1);
     for (P control : sectionControls)
         sweep(sound, control, before);
 }
