@@ -15,6 +15,7 @@
 #include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/main/TrueTypeFonts_HALVION.h"
 #include "app/main/UserFolderCopy_HALVION.h"
+#include "app/shell/QtLook_HALVION.h"
 #include "framework/Init_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "gp/Init_GP.h"
@@ -136,6 +137,7 @@ bool HalvionAppModule::init() {
     registerOptionsBrowserSubform();
     registerEditorForms();
     ZGL::applyApplicationPopupMenuDefaults();
+    applyPopupMenuLook();
     GP::Registry::init(productName);
     reached_ = Stage::registry;
     tellSettingsStoreState();
@@ -178,6 +180,14 @@ int32_t HalvionAppModule::tellSettingsStoreState() {
 void HalvionAppModule::applyBrowserSettings() {
     applyBrowserAppearance();
     SND::setAttributeFieldMask(447);
+}
+
+void HalvionAppModule::applyPopupMenuLook() {
+    // As the menu bar's menus: the panel's ground, the accent's deep face under the lit entry; the one
+    // line colour draws separators, sub-menu arrows and the chosen entry's mark, so it is the dim text,
+    // which reads on both grounds.
+    ZGL::setPopupMenuDefaults(popupMenuFontId, QtLook::argb("panel"), QtLook::argb("accent-face"),
+                              QtLook::argb("bevel-dark"), QtLook::argb("text-dim"), false);
 }
 
 void HalvionAppModule::applyProductIdentity() {
