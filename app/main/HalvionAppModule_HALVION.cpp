@@ -86,7 +86,9 @@ void applyBrowserAppearance() {
     SND::setListRowHeight(0, 19);
     SND::setListRowHeight(3, 19);
     SND::setListColours(0xFFB0B0B0, 0xFF003200, 0xFF003200, 0xF2CED4DC, false);
-    SND::setAttributeListFonts(6002, 6000, 6000);
+    // The attribute lists' switches in the condensed faces of the white and the black font (normal; disabled
+    // and selected), so that their longest values are whole in their rows.
+    SND::setAttributeListFonts(6013, 6014, 6014);
     constexpr auto columnCount = static_cast<int32_t>(std::size(kListKind0Columns));
     static_assert(std::size(kListKind1And2Columns) == std::size(kListKind0Columns));
     SND::registerColumnSet(0, columnCount, kListKind0Columns, 0);

@@ -46,7 +46,7 @@ TEST(ModuleStart, TheBrowserSettingsReachTheSoundLibrary) {
     OV::SND::setAttributeFieldMask(0);
     HalvionAppModule::applyBrowserSettings();
     EXPECT_EQ(OV::SND::getAttributeFieldMask(), 447u);
-    EXPECT_EQ(OV::SND::getAttributeListFonts(), (std::array<int32_t, 3>{6002, 6000, 6000}));
+    EXPECT_EQ(OV::SND::getAttributeListFonts(), (std::array<int32_t, 3>{6013, 6014, 6014}));
     struct Set {
         int32_t kind;
         uint32_t checksum;
