@@ -15,6 +15,7 @@
 #include "app/forms/HalvionFormManager_HALVION.h"
 #include "app/main/TrueTypeFonts_HALVION.h"
 #include "app/main/UserFolderCopy_HALVION.h"
+#include "app/shell/QtLook_HALVION.h"
 #include "framework/Init_UIA.h"
 #include "gp/FilePath_GP.h"
 #include "gp/Init_GP.h"
@@ -85,7 +86,9 @@ void applyBrowserAppearance() {
     SND::setListRowHeight(0, 19);
     SND::setListRowHeight(3, 19);
     SND::setListColours(0xFFB0B0B0, 0xFF003200, 0xFF003200, 0xF2CED4DC, false);
-    SND::setAttributeListFonts(6002, 6000, 6000);
+    // The attribute lists' switches in the condensed faces of the white and the black font (normal; disabled
+    // and selected), so that their longest values are whole in their rows.
+    SND::setAttributeListFonts(6013, 6014, 6014);
     constexpr auto columnCount = static_cast<int32_t>(std::size(kListKind0Columns));
     static_assert(std::size(kListKind1And2Columns) == std::size(kListKind0Columns));
     SND::registerColumnSet(0, columnCount, kListKind0Columns, 0);
@@ -136,6 +139,7 @@ bool HalvionAppModule::init() {
     registerOptionsBrowserSubform();
     registerEditorForms();
     ZGL::applyApplicationPopupMenuDefaults();
+    applyPopupMenuLook();
     GP::Registry::init(productName);
     reached_ = Stage::registry;
     tellSettingsStoreState();
@@ -178,6 +182,14 @@ int32_t HalvionAppModule::tellSettingsStoreState() {
 void HalvionAppModule::applyBrowserSettings() {
     applyBrowserAppearance();
     SND::setAttributeFieldMask(447);
+}
+
+void HalvionAppModule::applyPopupMenuLook() {
+    // As the menu bar's menus: the panel's ground, the accent's deep face under the lit entry; the one
+    // line colour draws separators, sub-menu arrows and the chosen entry's mark, so it is the dim text,
+    // which reads on both grounds.
+    ZGL::setPopupMenuDefaults(popupMenuFontId, QtLook::argb("panel"), QtLook::argb("accent-face"),
+                              QtLook::argb("bevel-dark"), QtLook::argb("text-dim"), false);
 }
 
 void HalvionAppModule::applyProductIdentity() {

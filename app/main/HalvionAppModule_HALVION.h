@@ -44,6 +44,13 @@ public:
     // The sound browser's settings the application gives the started sound library: the lists' look, then
     // the attribute fields the attribute editing form offers.
     static void applyBrowserSettings();
+    // The editor's own pop-up menus (the header's, the panels') in the look of the menu bar's menus: the
+    // art's palette and type; they are drawn in the editor's forms, so they follow its view size as the
+    // forms do.
+    static void applyPopupMenuLook();
+    // The font of those menus: the values' face in the text colour, of the same size as the dark face
+    // the menus had, so every entry keeps its place.
+    static constexpr int32_t popupMenuFontId = 4;
 
     // Tells the user, once at the start, what became of their settings store: reset because it was damaged
     // (with where the damaged file was kept), or not writable (with its path), so that nothing set in this

@@ -110,6 +110,13 @@ QString QtLook::colour(std::string_view key) {
     return {};
 }
 
+uint32_t QtLook::argb(std::string_view key) {
+    const QString text = colour(key);
+    bool read = false;
+    const uint32_t rgb = text.size() == 7 ? text.mid(1).toUInt(&read, 16) : 0;
+    return read ? 0xFF000000u | rgb : 0;
+}
+
 double QtLook::measure(std::string_view key) {
     const char* value = valueOf(key);
     if (value == nullptr) return 0.0;

@@ -15,6 +15,9 @@ public:
     // A colour of the art's palette as "#rrggbb" (a key naming another key takes that one's colour); empty
     // for an unknown key.
     static QString colour(std::string_view key);
+    // The same colour as an opaque 32-bit ARGB value, for the pictures the editor draws; 0 for an unknown
+    // key.
+    static uint32_t argb(std::string_view key);
     // A measure of the art's style (a type size, a radius); 0 for an unknown key.
     static double measure(std::string_view key);
     // The style sheet at a view size in percent: type sizes, paddings and edges scaled with it.

@@ -19,9 +19,11 @@
 #include "ov-sound/tools/SoundConverter/AttributeTaxonomy_SND.h"
 #include "ov-sound/tools/SoundConverter/SoundInfoConversion_SND.h"
 #include "ov-sound/tools/SoundConverter/SoundInfo_SND.h"
+#include "soundlib/ColumnTable_SND.h"
 #include "soundlib/DBPresetMaster_SND.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <mutex>
 #include <optional>
@@ -49,6 +51,23 @@ using OV::SOUND::SoundMetadata;
 
 // The columns that hold the record's attributes, each limited to its own values.
 constexpr const char* kTaxonomyColumns[] = {"VP_Type", "VP_SubType", "VP_Mode"};
+
+// The record's key of the sound information's colour field (a fixed field's marker and name).
+constexpr const char* kColourProperty = "\\@color";
+
+// A colour number as the sound information writes it: the whole text a signed 32-bit decimal.
+bool readColourNumber(const std::string& text, int32_t& number) {
+    const char* end = text.data() + text.size();
+    const auto [last, error] = std::from_chars(text.data(), end, number);
+    return error == std::errc() && last == end && !text.empty();
+}
+
+// The "Color" column's tags in the column table's order, which the colour numbers count.
+std::span<const EnumDefault> colourTags() {
+    for (const ColumnDefinition& column : presetColumnTable())
+        if (column.name != nullptr && std::string_view(column.name) == "Color") return column.defaults;
+    return {};
+}
 
 HPreset firstPreset(const Repository& repository) {
     OV::SOUND::ItemIterator<HPreset> presets(Repository::getRoot(repository),
@@ -470,6 +489,8 @@ uint32_t DBSoundFile::writePreset(Repository& repository, const HPreset& preset,
         record.setProperty(key, value);
     SoundMetadata metadata;
     record.assignToMetadata(metadata);
+    // The colour column is where the sound's colour is chosen; the file keeps it as its colour number.
+    if (std::vector<std::string> names; getList("Color", names)) metadata.colour = colourNumber(names);
     for (const std::string& mode : keptModes)
         metadata.addMode(mode);
     for (const auto& [type, subTypes] : keptTypes) {
@@ -527,9 +548,33 @@ bool DBSoundFile::setSoundInfoData(const SoundInfoData& record) {
         setList("DeviceType", {"Effect"});
     else
         setList("DeviceType", {});
-    std::vector<std::string> color;
-    if (getList("Color", color) && color.empty()) setList("Color", {"White"});
+    // The sound's own colour, when its sound information names one, is the column's; a file that carries
+    // the field without a colour (0, a number beyond the tags) is a sound without one.
+    const auto colour = record.properties.find(kColourProperty);
+    int32_t number = 0;
+    if (colour != record.properties.end() && readColourNumber(colour->second, number)) {
+        const std::string name = colourName(number);
+        setList("Color", {name.empty() ? std::string("White") : name});
+    } else if (std::vector<std::string> color; getList("Color", color) && color.empty()) {
+        setList("Color", {"White"});
+    }
     return true;
+}
+
+int32_t DBSoundFile::colourNumber(const std::vector<std::string>& names) {
+    const std::span<const EnumDefault> tags = colourTags();
+    for (const std::string& name : names) {
+        if (name == "White") continue;
+        for (size_t i = 0; i < tags.size(); ++i)
+            if (name == tags[i].name) return static_cast<int32_t>(i + 1);
+    }
+    return 0;
+}
+
+std::string DBSoundFile::colourName(int32_t number) {
+    const std::span<const EnumDefault> tags = colourTags();
+    if (number < 1 || static_cast<size_t>(number) > tags.size()) return {};
+    return tags[static_cast<size_t>(number - 1)].name;
 }
 
 bool DBSoundFile::setTaxonomyColumn(const SoundInfoData& record, const std::string& column) {

@@ -69,6 +69,12 @@ public:
     void attachDatabase(PresetManagerDB* database);
     // The values a new sound starts with (version, tempo, ports, name, colour, device type).
     void setNewSoundValues();
+    // The sound's colour as its sound information carries it: the place of its first colour tag in the
+    // "Color" column's value list (1 "Blue" to 10 "White"), 0 for none. "White", which the database holds
+    // for a sound without a colour of its own, is none, so a sound nobody coloured keeps the number 0.
+    static int32_t colourNumber(const std::vector<std::string>& names);
+    // The colour tag of a colour number; empty for 0 and for any number outside the list.
+    static std::string colourName(int32_t number);
     PresetManagerDB* getDatabaseObject() const { return database; }
 
     bool openContainer();

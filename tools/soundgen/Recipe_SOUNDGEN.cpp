@@ -178,6 +178,10 @@ bool readSoundRecipe(const std::filesystem::path& file, const Vocabulary& vocabu
                 return fail("unknown " + keyword + " attribute \"" + rest + "\"");
             (keyword == "type" ? out.types : keyword == "subtype" ? out.subTypes : out.modes).push_back(rest);
             if (keyword == "subtype") subTypeLines.emplace_back(number, rest);
+        } else if (keyword == "color") {
+            if (OV::SND::allowedColumnValues("Color").count(rest) == 0)
+                return fail("unknown color \"" + rest + "\"");
+            out.colour = rest;
         } else if (keyword == "set") {
             if (fields.size() < 2) return fail("set needs a parameter name and a value");
             int id = 0;

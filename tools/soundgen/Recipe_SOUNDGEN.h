@@ -5,6 +5,7 @@
 //
 //   name <text>                      author <text>           comment <text>
 //   type <VP_Type value>             subtype <VP_SubType>    mode <VP_Mode>      (repeatable)
+//   color <a colour tag of the database's Color column>
 //   set <parameter> <value 0-1, or the value's text, in quotes when it is a number>
 //   wavetable <1-3> <wavetable name>
 //   mod <parameter> <sub-slot 1-3> <source> <amount -1..1>
@@ -47,6 +48,8 @@ struct SoundRecipe {
     std::vector<std::string> types;
     std::vector<std::string> subTypes;
     std::vector<std::string> modes;
+    // The sound's colour tag; empty for none.
+    std::string colour;
     // Parameter id and value, in recipe order (a later line for the same id wins).
     std::vector<std::pair<int, float>> values;
     // Values given by the text the program shows for them ("Lowpass 4", "Monophon"), resolved by the

@@ -182,6 +182,7 @@ bool writeSound(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& r
     instrument.setList("VP_SubType", recipe.subTypes);
     instrument.setList("VP_Mode", recipe.modes);
     instrument.setList("DeviceType", {"Instrument"});
+    if (!recipe.colour.empty()) instrument.setList("Color", {recipe.colour});
 
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);

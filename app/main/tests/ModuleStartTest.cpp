@@ -10,6 +10,7 @@
 #include "soundlib/Init_SND.h"
 #include "soundlib/PresetManagerDB_SND.h"
 #include "testing/TempFolder.h"
+#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 
 #include <gtest/gtest.h>
 
@@ -45,7 +46,7 @@ TEST(ModuleStart, TheBrowserSettingsReachTheSoundLibrary) {
     OV::SND::setAttributeFieldMask(0);
     HalvionAppModule::applyBrowserSettings();
     EXPECT_EQ(OV::SND::getAttributeFieldMask(), 447u);
-    EXPECT_EQ(OV::SND::getAttributeListFonts(), (std::array<int32_t, 3>{6002, 6000, 6000}));
+    EXPECT_EQ(OV::SND::getAttributeListFonts(), (std::array<int32_t, 3>{6013, 6014, 6014}));
     struct Set {
         int32_t kind;
         uint32_t checksum;
@@ -125,6 +126,21 @@ TEST(ModuleStart, ADamagedOrUnwritableSettingsStoreIsToldOnceWithItsPath) {
     // The damaged store was replaced: the next start finds a good one and has nothing to tell.
     EXPECT_FALSE(OV::PLATFORM::RegistryStore::open(damaged)->wasReset());
     unsetenv("OV_REGISTRY_USER");
+}
+
+// The editor's pop-up menus take the menu bar's look: the palette's panel ground, the accent's deep face
+// under the lit entry, dim lines and light type (the resource set's font 4, DejaVu Sans 10 in the text
+// colour #e8eaee), where the library's own defaults were a light grey ground with dark type.
+TEST(ModuleStart, TheEditorsPopupMenusTakeThePalette) {
+    OV::ZGL::applyApplicationPopupMenuDefaults();
+    HalvionAppModule::applyPopupMenuLook();
+    const OV::ZGL::PopupMenuDefaults& d = OV::ZGL::popupMenuDefaults();
+    EXPECT_EQ(d.fontId, 4);
+    EXPECT_EQ(d.background, 0xFF2B2F36u);
+    EXPECT_EQ(d.highlight, 0xFF633A0Au);
+    EXPECT_EQ(d.shadow, 0xFF121418u);
+    EXPECT_EQ(d.line, 0xFFC4C9D2u);
+    EXPECT_TRUE(d.closePopupsOfOtherWindows);
 }
 
 } // namespace

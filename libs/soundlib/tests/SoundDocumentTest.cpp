@@ -232,6 +232,81 @@ TEST_F(SoundDocument, WhatTheRowCannotHoldTravelsWithTheSound) {
     EXPECT_TRUE(document.getKeptTypes().empty());
 }
 
+// The sound's colour: chosen in the "Color" column, kept in the file as the sound information's colour
+// number (the tag's place in the column's list, 0 for none), and read back into the column by a load and
+// by a scan; "White", the database's colour of a sound without one, is none.
+TEST_F(SoundDocument, TheColourColumnIsSavedAsTheSoundsColourNumberAndReadBack) {
+    const struct {
+        Texts column;
+        int32_t number;
+        Texts readBack;
+    } cases[] = {
+        {{"Red"}, 2, {"Red"}},
+        {{"Blue"}, 1, {"Blue"}},
+        {{"Turquois"}, 7, {"Turquois"}},
+        {{"Grey"}, 9, {"Grey"}},
+        {{"White", "Pink"}, 8, {"Pink"}}, // the first real colour
+        {{"White"}, 0, {"White"}},
+        {{}, 0, {"White"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.number);
+        const auto file = content / ("Coloured " + std::to_string(c.number) + ".ohsv");
+        StateDocument source(db);
+        source.setList("Color", c.column);
+        ASSERT_EQ(source.saveToFile(file), 0u);
+        EXPECT_EQ(presetMetadata(file).colour, c.number);
+
+        // A load reads the file's colour over whatever the row held.
+        sqlite3("UPDATE OVPresetMgrTable SET Color = '{*Green}' WHERE doc_name = '" + file.stem().string() +
+                "';");
+        StateDocument loaded(db);
+        ASSERT_EQ(loaded.loadFromFile(file, true), 0u);
+        EXPECT_EQ(list(loaded, "Color"), c.readBack);
+
+        // A scan of the changed file gives its row the file's colour.
+        std::filesystem::last_write_time(file,
+                                         std::filesystem::last_write_time(file) + std::chrono::hours(1));
+        DBSoundFile scanner(db);
+        ASSERT_TRUE(scanner.addOrUpdateFile(file));
+        DBSoundFile row(db);
+        row.setText("DocPath", file.string());
+        ASSERT_TRUE(row.loadRow());
+        EXPECT_EQ(list(row, "Color"), c.readBack);
+        // The database's own text of the set: one tag, its name after its table mark.
+        const std::string stored =
+            sqlite3("SELECT Color FROM OVPresetMgrTable WHERE doc_name = '" + file.stem().string() + "';");
+        EXPECT_EQ(stored.size() > 3 ? stored.substr(2) : stored, c.readBack.front() + "}");
+        EXPECT_EQ(std::count(stored.begin(), stored.end(), '{'), 1) << stored;
+    }
+}
+
+// A file's colour number outside the tags, or none at all, is a sound without a colour; a file written
+// before the colour was kept (its sound information without the field) leaves the column as it was.
+TEST_F(SoundDocument, AColourNumberBeyondTheTagsReadsAsNone) {
+    for (const int32_t number : {0, 11, -1, 1 << 30}) {
+        SCOPED_TRACE(number);
+        SoundMetadata metadata;
+        metadata.setDeviceTypeFlags(SoundMetadata::kInstrumentFlag);
+        metadata.colour = number;
+        const auto file = content / ("Number " + std::to_string(number) + ".ohsv");
+        writeSoundFile(file, metadata);
+        StateDocument loaded(db);
+        loaded.setList("Color", {"Red"});
+        ASSERT_EQ(loaded.loadFromFile(file, false), 0u);
+        EXPECT_EQ(list(loaded, "Color"), Texts{"White"});
+    }
+    SoundInfoData record;
+    record.deviceKind = 1;
+    StateDocument document(db);
+    document.setList("Color", {"Orange"});
+    EXPECT_TRUE(document.setSoundInfoData(record));
+    EXPECT_EQ(list(document, "Color"), Texts{"Orange"});
+    record.setProperty("\\@color", "5");
+    EXPECT_TRUE(document.setSoundInfoData(record));
+    EXPECT_EQ(list(document, "Color"), Texts{"Green"});
+}
+
 TEST_F(SoundDocument, RecordToColumns) {
     struct Case {
         const char* name;

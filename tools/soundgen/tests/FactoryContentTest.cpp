@@ -265,6 +265,10 @@ TEST_F(FactorySounds, TheColumnsOfEverySoundCarryItsRecipesNameAndAttributes) {
             std::sort(stored.begin(), stored.end());
             EXPECT_EQ(stored, expectedColumn(recipe, column)) << column;
         }
+        // The recipe's colour, or the database's "White" of a sound without one.
+        std::vector<std::string> colour;
+        EXPECT_TRUE(document.getList("Color", colour));
+        EXPECT_EQ(colour, std::vector<std::string>{recipe.colour.empty() ? "White" : recipe.colour});
     }
 }
 
@@ -500,6 +504,7 @@ TEST(FactoryGenerator, ARecipeWithAnUnknownNameStopsTheRunWithItsFileAndLine) {
         {"value text", "sounds/Bass", "set filter1Type Lowpass 5",
          "\"Lowpass 5\" is no value of the parameter"},
         {"wavetable", "sounds/Bass", "wavetable 1 No Such Table", "unknown wavetable \"No Such Table\""},
+        {"colour", "sounds/Bass", "color Turquoise", "unknown color \"Turquoise\""},
         {"source", "sounds/Bass", "mod filter1Cutoff 1 envelope9 0.5",
          "unknown modulation source \"envelope9\""},
         {"sub-slot", "sounds/Bass", "mod masterVolume 3 env1 0.5", "the parameter has no sub-slot 3"},

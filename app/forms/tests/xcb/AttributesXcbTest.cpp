@@ -75,7 +75,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         // The program's start: the field mask and the attribute lists' fonts and row height.
         OV::SND::setAttributeFieldMask(447);
-        OV::SND::setAttributeListFonts(6002, 6000, 6000);
+        OV::SND::setAttributeListFonts(6013, 6014, 6014);
         OV::SND::setListRowHeight(2, 14);
         OV::SND::setDisplayQueryNumKind(2);
         std::filesystem::create_directories(userSounds);
@@ -420,6 +420,50 @@ TEST_F(AttributesXcb, TheCountDisplayModesAndTheShortenedValues) {
     EXPECT_EQ(types.scrollY, 0);
     wheel(over, -3);
     EXPECT_TRUE(waitUntil([&] { return types.scrollY != 0; }, 1000));
+}
+
+// The attribute lists' switches write their values in the condensed faces the program gives them, whole
+// up to the lists' text width of 98 pixels (their default column width of 100 less 2): every Type of the
+// editing form ("Plucked Strings", which the regular face cut to "Plucked Strin~") and every SubType and
+// Mode narrower than that, with every Type chosen so that every SubType is listed; only a value at least
+// that wide ("Other Plucked Strings") is shortened with "~", and one with a short text shows that. In the
+// search form's narrower lists "Plucked Strings" is whole too.
+TEST_F(AttributesXcb, EveryValueNarrowerThanTheListsTextWidthIsWhole) {
+    openPage(2);
+    openSound("Film Score");
+    const Texts types = rowValues(*attributes().lists[1]);
+    ASSERT_NE(std::find(types.begin(), types.end(), "Plucked Strings"), types.end());
+    instrument->setCurrentList("VP_Type", types);
+    attributes().refresh();
+    settle(200);
+    Texts shortened;
+    for (size_t i = 1; i < attributes().lists.size(); ++i) {
+        const AttributesListControl& list = *attributes().lists[i];
+        const Texts values = rowValues(list), texts = rowTexts(list);
+        for (size_t row = 0; row < values.size(); ++row) {
+            ZGL::Font* font = list.rowSwitch(static_cast<int32_t>(row))->textFont();
+            ASSERT_NE(font, nullptr);
+            const std::string& value = values[row];
+            const int32_t width = font->textWidth(value.c_str(), static_cast<int32_t>(value.size()));
+            if (width < 98)
+                EXPECT_EQ(texts[row], value) << "list " << i << ", " << width << " pixels wide";
+            else if (texts[row].find('~') != std::string::npos)
+                shortened.push_back(value);
+        }
+    }
+    const int32_t pluckedType = rowOf(*attributes().lists[1], "Plucked Strings");
+    EXPECT_EQ(attributes().lists[1]->rowSwitch(pluckedType)->text(), "Plucked Strings");
+    EXPECT_EQ(shortened, Texts{"Other Plucked Strings"}) << "the values shortened in the condensed face";
+    TESTING::keep(grab(), "attributes-form/every-type-100");
+
+    openPage(1);
+    SearchEasyForm& form = search();
+    OV::SND::setDisplayQueryNumKind(0);
+    form.refreshLists(false);
+    settle(100);
+    const int32_t plucked = rowOf(*form.lists[1], "Plucked Strings");
+    ASSERT_GE(plucked, 0);
+    EXPECT_EQ(form.lists[1]->rowSwitch(plucked)->text(), "Plucked Strings");
 }
 
 TEST_F(AttributesXcb, TheFormsPassTheLookCheckAtBothSizes) {

@@ -378,15 +378,16 @@ TEST_F(ProgramBrowser, AFavouriteAddedFromTheListShowsUnderTheFavouritesAndGoesA
     session.closeAndExpectZero();
 }
 
-// Every sound the first start lists has no colour of its own (the database's "White"): the colour
-// column shows no swatch for any, in the art's palette: calm "panel" and "panel-dark" stripes, the
-// selection in "accent".
-TEST_F(ProgramBrowser, SoundsWithoutAColourShowNoSwatchInTheArtsStripes) {
+// The factory sounds carry their colours: the colour column shows each sound's swatch in the preset
+// master's colour and none for a sound without a colour (the database's "White"), in the art's palette:
+// calm "panel" and "panel-dark" stripes, the selection in "accent".
+TEST_F(ProgramBrowser, EachSoundShowsItsColourAndASoundWithoutOneNoSwatchInTheArtsStripes) {
     using namespace browser_page;
     BrowserSession session;
     const fs::path factory = fs::path(OV_SHARE_DIR) / "Orvalis" / "Halvion" / "Sounds";
     fs::create_directories(session.run.userSounds());
-    for (const char* sound : {"Lead/Saw Lead.ohsv", "Pad/Choir Pad.ohsv", "Bass/Round Sub.ohsv"})
+    for (const char* sound :
+         {"Lead/Saw Lead.ohsv", "Pad/Choir Pad.ohsv", "Bass/Round Sub.ohsv", "FX/Riser.ohsv"})
         fs::copy_file(factory / sound, session.run.userSounds() / fs::path(sound).filename());
     ASSERT_TRUE(session.start());
     ASSERT_TRUE(session.waitForScan());
@@ -399,7 +400,7 @@ TEST_F(ProgramBrowser, SoundsWithoutAColourShowNoSwatchInTheArtsStripes) {
     EXPECT_TRUE(waitFor(
         [&] {
             shot = session.shot("colours-user-folder");
-            return namedRows(session, shot) == 3;
+            return namedRows(session, shot) == 4;
         },
         5s))
         << namedRows(session, shot) << " rows in the user's folder";
@@ -412,13 +413,21 @@ TEST_F(ProgramBrowser, SoundsWithoutAColourShowNoSwatchInTheArtsStripes) {
         return shot.pixel(session.at(QPoint(228 + 152 + 135 + 56 + 12, resultRow(row).y())));
     };
     const auto beyond = [&](int row) { return shot.pixel(session.at(QPoint(690, resultRow(row).y()))); };
-    for (int row = 0; row < 3; ++row) {
+    // Whatever the folder's order: Saw Lead's red, Choir Pad's purple, Round Sub's blue and one row without.
+    std::multiset<std::string> seen;
+    for (int row = 0; row < 4; ++row) {
         SCOPED_TRACE(row);
         // Even rows in "panel", odd rows in "panel-dark".
         const int level = row % 2 == 0 ? 0x2b : 0x1d;
         EXPECT_TRUE(near(beyond(row), level, level + 4, level + 11)) << std::hex << beyond(row);
-        EXPECT_EQ(swatch(row), beyond(row)) << "a swatch for a sound without a colour";
+        const QRgb c = swatch(row);
+        seen.insert(c == beyond(row)            ? "none"
+                    : near(c, 0xff, 0x00, 0x00) ? "red"
+                    : near(c, 0xff, 0x00, 0xff) ? "purple"
+                    : near(c, 0x00, 0x00, 0xff) ? "blue"
+                                                : QColor(c).name().toStdString());
     }
+    EXPECT_EQ(seen, (std::multiset<std::string>{"blue", "none", "purple", "red"}));
     // A click selects the row in the accent.
     session.click(resultRow(1));
     EXPECT_TRUE(waitFor(

@@ -119,7 +119,16 @@ TEST_F(ProgramLook, AViewSizeTooLargeForTheScreenTakesTheLargestThatFitsOnTheScr
 
     // File > "View Size..." > "200%".
     const QPoint twoHundred = pointToViewSizeEntry(*window, viewSize200Entry, 125);
-    run.screenshot(*window, "look-view-size-menu");
+    // The header's menus in the menu bar's look: the palette's panel ground, the open entry on the
+    // accent's deep face (right of the entries' texts, in the forms' pixels).
+    const QImage menu = run.screenshot(*window, "look-view-size-menu");
+    const auto near = [&](QPoint form, int r, int g, int b) {
+        const QPoint at = OV::APPTEST::editorPoint(*window, form, 125);
+        const QRgb c = menu.pixel(at);
+        return std::abs(qRed(c) - r) < 8 && std::abs(qGreen(c) - g) < 8 && std::abs(qBlue(c) - b) < 8;
+    };
+    EXPECT_TRUE(near({240, OV::APPTEST::headerExitEntry.y()}, 0x2b, 0x2f, 0x36)) << "the menu's ground";
+    EXPECT_TRUE(near({240, OV::APPTEST::headerViewSizeEntry.y()}, 0x63, 0x3a, 0x0a)) << "the open entry";
     ProgramRun::click(*window, twoHundred.x(), twoHundred.y());
     window = waitForViewSize(run, 150);
     ASSERT_TRUE(window.has_value());

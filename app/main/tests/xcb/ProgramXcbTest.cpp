@@ -95,7 +95,7 @@ constexpr QPoint okButton{453, 323};
 // keyboard.
 constexpr QPoint editorSpot{150, 200};
 // A point of the MIDI page's "Inputs" button left of its caption (lit in the accent's deep amber while the
-// page shows, grey otherwise) and one inside the port menu (light) over the dark list.
+// page shows, grey otherwise) and one inside the port menu, over the list while the menu is closed.
 constexpr QPoint portRow{30, 69};
 constexpr QPoint portMenu{450, 145};
 
@@ -110,10 +110,10 @@ bool waitForPixel(const ProgramRun& run, const WindowInfo& window, QPoint at,
         10s);
 }
 
-bool waitForGrey(const ProgramRun& run, const WindowInfo& window, QPoint at,
-                 const std::function<bool(int)>& test) {
-    return waitForPixel(run, window, at, [&](QRgb c) { return test(qGray(c)); });
-}
+// The editor's pop-up menus: the palette's "panel" ground and, right of it, their one-pixel shadow in
+// "bevel-dark" (the editor shows its pictures through nearest texels, so both keep their exact colours).
+constexpr QRgb menuGround = 0xFF2B2F36;
+constexpr QRgb menuShadow = 0xFF121418;
 
 bool isAmber(QRgb c) {
     return qRed(c) > qBlue(c) + 40;
@@ -183,10 +183,13 @@ std::optional<WindowInfo> passTheFirstDialog(ProgramRun& run, const std::functio
     // Each click waits for what it shows: the MIDI page's first row, the port's menu, the menu gone.
     ProgramRun::click(*dialog, midiTab.x(), midiTab.y());
     EXPECT_TRUE(waitForPixel(run, *dialog, portRow, isAmber)) << "no MIDI page";
+    const QImage page = run.screenshot(*dialog, "first-dialog-midi-page");
+    const QRgb list = page.rect().contains(portMenu) ? page.pixel(portMenu) : 0;
     ProgramRun::click(*dialog, firstPortSwitch.x(), firstPortSwitch.y());
-    EXPECT_TRUE(waitForGrey(run, *dialog, portMenu, [](int grey) { return grey > 200; })) << "no port menu";
+    EXPECT_TRUE(waitForPixel(run, *dialog, portMenu, [&](QRgb c) { return c != list; })) << "no port menu";
+    run.screenshot(*dialog, "first-dialog-port-menu");
     ProgramRun::click(*dialog, onEntry.x(), onEntry.y());
-    EXPECT_TRUE(waitForGrey(run, *dialog, portMenu, [](int grey) { return grey < 100; })) << "the menu stays";
+    EXPECT_TRUE(waitForPixel(run, *dialog, portMenu, [&](QRgb c) { return c == list; })) << "the menu stays";
     run.screenshot(*dialog, "first-dialog-midi");
     ProgramRun::click(*dialog, okButton.x(), okButton.y());
     const auto window = run.waitForWindow(isMainWindow, 30s);
@@ -598,21 +601,25 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
 
     const QPoint fileButton = editorPoint(*window, headerFileButton, firstViewSize);
     ProgramRun::click(*window, fileButton.x(), fileButton.y());
-    // As a user does, the pointer goes on once the menu, and then its sub-menu, shows: the menus' light
-    // body where the editor was dark (a slow machine takes its time to open them).
+    // As a user does, the pointer goes on once the menu, and then its sub-menu, shows: an entry's light
+    // type on the menu's dark ground where the editor showed something else (a slow machine takes its
+    // time to open them).
     const QPoint viewSize = editorPoint(*window, headerViewSizeEntry, firstViewSize);
     const QPoint hundred = editorPoint(*window, viewSize100Entry, firstViewSize);
     const auto menuShownAt = [&](QPoint at) {
         return waitFor(
             [&] {
                 const QImage shot = run.screenshot(*window, "view-size-probe");
-                const QRect area(at - QPoint(6, 3), QSize(12, 6));
-                if (shot.isNull() || !shot.rect().contains(area)) return false;
-                int sum = 0;
+                const QRect area(at - QPoint(12, 4), QSize(24, 8));
+                if (shot.isNull() || !shot.rect().contains(area) || !first.rect().contains(area))
+                    return false;
+                int changed = 0, light = 0;
                 for (int y = area.top(); y <= area.bottom(); ++y)
-                    for (int x = area.left(); x <= area.right(); ++x)
-                        sum += qGray(shot.pixel(x, y));
-                return sum / (area.width() * area.height()) > 140;
+                    for (int x = area.left(); x <= area.right(); ++x) {
+                        changed += shot.pixel(x, y) != first.pixel(x, y) ? 1 : 0;
+                        light += qGray(shot.pixel(x, y)) > 170 ? 1 : 0;
+                    }
+                return changed * 5 > area.width() * area.height() && light >= 3;
             },
             10s);
     };
@@ -1181,17 +1188,20 @@ QPoint presetLoadButtonCorner() {
 }
 constexpr int presetSaveSwitch = 1;
 
-// Pop-up menus are light over the dark editor: whether a pixel of a picture is a menu's.
-bool isMenuPixel(const QImage& shot, QPoint at) {
-    return shot.rect().contains(at) && qGray(shot.pixel(at)) > 110;
+// A menu's right edge: its ground with its shadow right of it, a pair of colours the editor's panels do
+// not draw side by side.
+bool isMenuEdge(const QImage& shot, QPoint at) {
+    return shot.rect().contains(at) && at.x() > 0 && shot.pixel(at) == menuShadow &&
+           shot.pixel(at - QPoint(1, 0)) == menuGround;
 }
-// The height of the light menu through a point (0 off a menu).
+// The height of a menu's right edge through a point (0 off a menu's edge): the menu's height less its
+// shadow's offset at the top and its shadow row at the bottom.
 int menuHeightAt(const QImage& shot, QPoint at) {
-    if (!isMenuPixel(shot, at)) return 0;
+    if (!isMenuEdge(shot, at)) return 0;
     int top = at.y(), bottom = at.y();
-    while (isMenuPixel(shot, {at.x(), top - 1}))
+    while (isMenuEdge(shot, {at.x(), top - 1}))
         --top;
-    while (isMenuPixel(shot, {at.x(), bottom + 1}))
+    while (isMenuEdge(shot, {at.x(), bottom + 1}))
         ++bottom;
     return bottom - top + 1;
 }
@@ -1214,13 +1224,13 @@ TEST_F(Program, AnEnvelopePresetSavedFromItsPageIsListedInTheLoadMenuAfterAResta
         ProgramRun::moveTo(w, userRow.x() - 4, userRow.y());
         ProgramRun::moveTo(w, userRow.x(), userRow.y());
         std::this_thread::sleep_for(700ms);
-        // The submenu opens right of the menu: found from the right along the row, and measured down its
-        // right margin, where no entry's text reaches.
+        // The submenu opens right of the menu: its right edge found from the right along the row, and
+        // measured down.
         const QImage shot = run.screenshot(w, name);
         QPoint edge = userRow + QPoint(percentOf(200, firstViewSize), 0);
-        while (edge.x() > userRow.x() && !isMenuPixel(shot, edge))
+        while (edge.x() > userRow.x() && !isMenuEdge(shot, edge))
             edge.rx() -= 1;
-        const int height = menuHeightAt(shot, edge - QPoint(2, 0));
+        const int height = menuHeightAt(shot, edge);
         ProgramRun::key("Escape");
         std::this_thread::sleep_for(200ms);
         ProgramRun::key("Escape");

@@ -536,13 +536,22 @@ const Named browserPicture[] = {{6000, "IDP_SND_BUTTON_24X24_5S_A"},
                                 {6066, "IDP_SND_T4_BG_SCROLL_CORNER"},
                                 {6067, "IDP_SND_T4_FNT_BIG"},
                                 {6068, "IDP_SND_T4_FNT_WHITE_35ALPHA"},
-                                {6069, "IDP_SND_BROWSER_MOVER_FACE"}};
+                                {6069, "IDP_SND_BROWSER_MOVER_FACE"},
+                                {6070, "IDP_SND_T4_FNT_WHITE_CONDENSED"},
+                                {6071, "IDP_SND_FONT_BLACK_CONDENSED"}};
 
-const Named browserFonts[] = {{6000, "IDFNT_SND_HELV_10_BLACK"},    {6002, "IDFNT_SND_HELV_10_WHITE"},
-                              {6003, "IDFNT_SND_HELV_10_GREY165"},  {6004, "IDFNT_SND_HELV_12_BLACK"},
-                              {6005, "IDFNT_SND_HELV_12_WHITE"},    {6006, "IDFNT_SND_HELV_13_WHITE"},
-                              {6007, "IDFNT_SND_PXL_SMOOTH_BLACK"}, {6009, "IDFNT_SND_FONT_BLACK"},
-                              {6011, "IDFNT_SND_FONT_BIG"},         {6012, "IDFNT_SND_HELV_10_WHITE_TRANS"}};
+const Named browserFonts[] = {{6000, "IDFNT_SND_HELV_10_BLACK"},
+                              {6002, "IDFNT_SND_HELV_10_WHITE"},
+                              {6003, "IDFNT_SND_HELV_10_GREY165"},
+                              {6004, "IDFNT_SND_HELV_12_BLACK"},
+                              {6005, "IDFNT_SND_HELV_12_WHITE"},
+                              {6006, "IDFNT_SND_HELV_13_WHITE"},
+                              {6007, "IDFNT_SND_PXL_SMOOTH_BLACK"},
+                              {6009, "IDFNT_SND_FONT_BLACK"},
+                              {6011, "IDFNT_SND_FONT_BIG"},
+                              {6012, "IDFNT_SND_HELV_10_WHITE_TRANS"},
+                              {6013, "IDFNT_SND_HELV_10_WHITE_CONDENSED"},
+                              {6014, "IDFNT_SND_HELV_10_BLACK_CONDENSED"}};
 
 const Named browserFrm[] = {{6001, "IDF_SND_BROWSER"},        {6003, "IDF_SND_BROWSER_MOVER"},
                             {6000, "IDF_SND_ATTRIBUTES"},     {6002, "IDF_SND_BROWSER_TREE"},
@@ -750,7 +759,7 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
             manager.pictureManager()->release(static_cast<uint32_t>(n.id));
         }
     }
-    EXPECT_EQ(strips, 43) << "every strip of the four sets was looked at";
+    EXPECT_EQ(strips, 45) << "every strip of the four sets was looked at";
     const std::string command = "pngcheck -q " + shellWord(OV_GUI_GEN "/fonts") + "/*.png 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
@@ -1516,7 +1525,7 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
                       bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
                 << file.path();
         }
-    EXPECT_EQ(compared, 44 + 54 + 89) << "strips, font records and forms";
+    EXPECT_EQ(compared, 46 + 56 + 89) << "strips, font records and forms";
 }
 
 // A list in a form file: the compiler's layout of the list record against the list's own reader and
