@@ -1,7 +1,7 @@
 // Real-time factor of the block render for 1, 16, 32 and 64 voices, every quality mode, at 44.1, 48
 // and 96 kHz, with a light patch (one oscillator, one filter) and a heavy one (three oscillators, both
 // filters, both inserts, feedback, both master effects), in blocks of 512 frames; each as a played
-// chord (notes started, envelopes, smoothers and ramps live, timed from a second after its notes) and
+// chord (notes started, envelopes, smoothers and ramps live, timed from three seconds after its notes) and
 // "frozen" (the voices held without notes, the section smoothers still). Counters:
 // "realtime" is seconds of audio per second of CPU, "ms_per_voice_s" the CPU milliseconds one voice
 // costs per second of audio; "path" is the vector path (0 four lanes, 1 AVX2, 2 AVX-512; a path the
@@ -25,7 +25,7 @@ struct Bench : TEST::RenderSetup {
         : RenderSetup(rate, quality, options, path, blockFrames, hold) {
         // Past the chord's envelope segments and its ramps' time.
         if (hold == TEST::Hold::played)
-            for (uint32_t frames = 0; frames < uint32_t(rate); frames += blockFrames)
+            for (uint32_t frames = 0; frames < 3 * uint32_t(rate); frames += blockFrames)
                 render();
     }
 };

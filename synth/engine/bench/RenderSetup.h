@@ -10,6 +10,7 @@
 #include "synth/engine/tests/RenderPatch.h"
 #include "synth/modules/OversamplingTables_DSP.h"
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include "gp/AtomicRegularAllocator_GP.h"
 
@@ -45,14 +46,16 @@ struct RenderSetup {
     }
     void render() { engine->render(left.data(), right.data(), uint32_t(left.size())); }
 
-    // The initial sound, then the patch's sources, levels, filters, inserts and effects as a user sets
-    // them; applyPatch then selects the same modules.
+    // Every parameter at the default hosts are told, then the patch's sources, levels, filters, inserts and
+    // effects as a user sets them; applyPatch then selects the same modules.
     void setParameters(const PatchOptions& options) {
         instrument.engine = engine.get();
         engine->initEffectDefaults();
         engine->initRoutingDefaults();
         engine->initMotionDefaults();
         engine->initSourceDefaults();
+        for (const ParameterRow& row : ParameterRows::all)
+            instrument.setParameter(int32_t(row.id), row.defaultValue, originUserInterface);
         using P = ParameterId;
         const float heavy = options.heavy ? 1.0f : 0.0f;
         const std::pair<P, float> settings[] = {{P::osc1On, 1.0f},
@@ -101,8 +104,13 @@ struct RenderSetup {
     void playChord(const PatchOptions& options) {
         engine->setVoiceCount(0, true);
         engine->bindEvents(&list, &cursor);
-        for (int32_t v = 0; v < options.voices; ++v)
-            list.insertCopy(0, OV::AB::MidiEvent::midiMessage(0x90, uint8_t(options.firstKey + v), 100));
+        keys(0x90, options.firstKey, options.voices, 100);
+    }
+    // `count` keys from `first` up pressed (status 0x90) or released (0x80) at the start of one block,
+    // which is rendered.
+    void keys(uint8_t status, int32_t first, int32_t count, uint8_t velocity) {
+        for (int32_t k = first; k < first + count; ++k)
+            list.insertCopy(0, OV::AB::MidiEvent::midiMessage(status, uint8_t(k), velocity));
         render();
         list.clear();
         cursor = nullptr;

@@ -1,7 +1,7 @@
 // Instructions per voice-sample of the block render, counted by callgrind, beside the CPU time each
 // case takes natively: the heavy and the light patch at qualities 0 and 2, 16 and 64 voices, on every
 // vector path the processor has, at 44.1 kHz in blocks of 64 frames, each as a played chord (notes
-// started, envelopes, smoothers and ramps live, counted after a second of holding it) and frozen (the
+// started, envelopes, smoothers and ramps live, counted after three seconds of holding it) and frozen (the
 // voices held without notes, the section smoothers still). Instruction counts do not move with the
 // machine's load as times do, so they are what a change of the render is judged by.
 //
@@ -46,8 +46,9 @@ namespace fs = std::filesystem;
 constexpr float rate = 44100.0f;
 constexpr uint32_t blockFrames = 64;
 constexpr int warmBlocks = 200;
-// A second of the held chord: past its envelopes' attack and decay and its ramps' time.
-constexpr int playedWarmBlocks = int(rate) / int(blockFrames);
+// Three seconds of the held chord: past its envelopes' attack, decay and loop (they hold their sustain)
+// and its ramps' time.
+constexpr int playedWarmBlocks = 3 * int(rate) / int(blockFrames);
 constexpr int countedBlocks = 32;
 constexpr int timedBlocks = 700; // about a second of audio
 constexpr int timedRuns = 5;
