@@ -36,7 +36,7 @@ void RenderBlock(benchmark::State& state) {
     const float rate = static_cast<float>(state.range(2));
     const bool heavy = state.range(3) != 0;
     const auto path = static_cast<VectorPath>(state.range(4));
-    const auto hold = static_cast<TEST::Hold>(state.range(5));
+    const TEST::Hold hold = state.range(5) != 0 ? TEST::Hold::frozen : TEST::Hold::played;
     if (!VoiceChain::supports(path)) {
         state.SkipWithError("the processor lacks this vector path");
         return;
