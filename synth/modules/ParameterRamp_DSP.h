@@ -62,6 +62,26 @@ struct RampVector {
         s.store(step);
         return OV::DSP::horizontalSum(onlyWhere(~quiet, squared));
     }
+    // Whether every lane rests: on its target bit for bit, step +0, and a value that neither the step
+    // rule nor the per-sample ramp moves (finite, and a normal number or +0). prepareStep with a
+    // finite factor and advance leave such a vector as it is, and prepareStep gives 0 for it.
+    bool rests() const {
+        using OV::DSP::bitsAsInt;
+        using OV::DSP::Float4;
+        const Float4 c = currentValue();
+        const OV::DSP::Int4 bits = bitsAsInt(c);
+        const Float4 magnitude = OV::DSP::abs(c);
+        const OV::DSP::Mask4 kept =
+            ((magnitude >= Float4(1.17549435e-38f)) & (magnitude <= Float4(3.40282347e38f))) |
+            (bits == OV::DSP::Int4(0));
+        return (kept & (bits == bitsAsInt(targetValue())) & (bitsAsInt(stepValue()) == OV::DSP::Int4(0)))
+            .allSet();
+    }
+    // Whether prepareStep keeps resting vectors resting under `factor`: a finite factor in every lane.
+    static bool restsUnderFactor(OV::DSP::Float4 factor) {
+        using OV::DSP::Float4;
+        return (OV::DSP::abs(factor) <= Float4(3.40282347e38f)).allSet();
+    }
     // Every lane on its target, step 0.
     void snap() {
         targetValue().store(current);

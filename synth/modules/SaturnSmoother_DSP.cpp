@@ -13,9 +13,10 @@ using OV::DSP::Float4;
 // Amplifier --------------------------------------------------------------------------------------------
 
 void AmpSaturnSmoother::updateTargets() {
+    takeSlots();
     for (uint32_t g = 0; g < groupCount; ++g)
         for (int32_t k = 0; k < outputCount; ++k) {
-            const Float4 x = slotValue(k, g);
+            const Float4 x = tickValue(k, g);
             voices[g][k].setTarget(x * x);
         }
     silenceUnusedLanes();
@@ -24,21 +25,22 @@ void AmpSaturnSmoother::updateTargets() {
 // Filters ----------------------------------------------------------------------------------------------
 
 void FilterSaturnSmoother::updateTargets(int32_t filter1MenuType, int32_t filter2MenuType) {
+    takeSlots();
     const int32_t menu[2] = {filter1MenuType, filter2MenuType};
     for (int32_t filter = 0; filter < 2; ++filter) {
         if (menu[filter] == menuNone) continue;
         const Float4 gain = filterGain.lane(filter);
         const Saturn* second = slots[2 + filter];
         for (uint32_t g = 0; g < groupCount; ++g) {
-            const Float4 cutoff = slotValue(filter, g) + modulatorValue(vibrato, g);
-            Float4 secondValue = slotValue(2 + filter, g);
+            const Float4 cutoff = tickValue(filter, g) + modulatorValue(vibrato, g);
+            Float4 secondValue = tickValue(2 + filter, g);
             // The comb's second parameter is its delay pitch relative to the cutoff, held within the
             // slot's own range.
             if (menu[filter] == menuComb && second) {
                 secondValue =
                     OV::DSP::clamp(secondValue + cutoff, second->lower.load(), second->upper.load());
             }
-            const Float4 r = slotValue(4 + filter, g);
+            const Float4 r = tickValue(4 + filter, g);
             const Float4 resonance = menu[filter] == menuAcid ? gain * r : gain * (Float4(2.0f) - r) * r;
             voices[g][filter].setTarget(cutoff);
             voices[g][2 + filter].setTarget(secondValue);
@@ -50,36 +52,39 @@ void FilterSaturnSmoother::updateTargets(int32_t filter1MenuType, int32_t filter
 // Inserts ----------------------------------------------------------------------------------------------
 
 void InsertSaturnSmoother::updateTargets() {
+    takeSlots();
     const Float4 follow1 = vibratoFollow.lane(0);
     const Float4 follow2 = vibratoFollow.lane(1);
     for (uint32_t g = 0; g < groupCount; ++g) {
         const Float4 vib = modulatorValue(vibrato, g);
-        voices[g][0].setTarget(slotValue(0, g));
-        voices[g][1].setTarget(slotValue(1, g));
-        voices[g][2].setTarget(vib * follow1 + slotValue(2, g));
-        voices[g][3].setTarget(vib * follow2 + slotValue(3, g));
+        voices[g][0].setTarget(tickValue(0, g));
+        voices[g][1].setTarget(tickValue(1, g));
+        voices[g][2].setTarget(vib * follow1 + tickValue(2, g));
+        voices[g][3].setTarget(vib * follow2 + tickValue(3, g));
     }
 }
 
 // Modulation oscillator --------------------------------------------------------------------------------
 
 void ModSaturnSmoother::updateTargets() {
+    takeSlots();
     for (uint32_t g = 0; g < groupCount; ++g) {
-        voices[g][0].setTarget(slotValue(0, g) + modulatorValue(vibrato, g));
+        voices[g][0].setTarget(tickValue(0, g) + modulatorValue(vibrato, g));
         for (int32_t k = 1; k < outputCount; ++k)
-            voices[g][k].setTarget(slotValue(k, g));
+            voices[g][k].setTarget(tickValue(k, g));
     }
 }
 
 // Oscillators ------------------------------------------------------------------------------------------
 
 void OscSaturnSmoother::updateTargets() {
+    takeSlots();
     for (uint32_t g = 0; g < groupCount; ++g) {
         const Float4 vib = modulatorValue(vibrato, g);
         for (int32_t k = 0; k < 3; ++k)
-            voices[g][k].setTarget(slotValue(k, g) + pitchOffset[k] + vib);
+            voices[g][k].setTarget(tickValue(k, g) + pitchOffset[k] + vib);
         for (int32_t k = 3; k < outputCount; ++k)
-            voices[g][k].setTarget(slotValue(k, g));
+            voices[g][k].setTarget(tickValue(k, g));
     }
 }
 
@@ -91,7 +96,7 @@ void MasterSectionSaturnSmoother::setBypassGain(float value) {
         lane.store(x);
 }
 
-void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3]) const {
+void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3], bool ticked) const {
     alignas(16) float bypass[4];
     for (int32_t lane = 0; lane < 4; ++lane)
         bypass[lane] = bypassGain[lane].load();
@@ -100,21 +105,22 @@ void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3]) const {
     const Float4 c2 = panLaw.lane(2);
     const Float4 one = 1.0f;
 
-    const Float4 pan = slotValue(1, group);
+    const Float4 pan = ticked ? tickValue(1, group) : slotValue(1, group);
     // The unison spread moves a voice only within the room its pan leaves.
     const Float4 p = pan + (one - OV::DSP::abs(pan)) * modulatorValue(unisonPan, group);
     const Float4 g = (p + one) * (p + one);
     const Float4 h = (one - p) * (one - p);
-    const Float4 level = slotValue(0, group) * Float4::load(bypass);
+    const Float4 level = (ticked ? tickValue(0, group) : slotValue(0, group)) * Float4::load(bypass);
     out[0] = level * level;
     out[1] = (c1 * g + c2) * g + c0;
     out[2] = (c1 * h + c2) * h + c0;
 }
 
 void MasterSectionSaturnSmoother::updateTargets() {
+    takeSlots();
     for (uint32_t g = 0; g < groupCount; ++g) {
         Float4 out[3];
-        law(g, out);
+        law(g, out, true);
         for (int32_t k = 0; k < outputCount; ++k)
             voices[g][k].setTarget(out[k]);
     }
@@ -124,7 +130,7 @@ void MasterSectionSaturnSmoother::updateTargets() {
 void MasterSectionSaturnSmoother::resetVoice(int32_t v) {
     if (!validVoice(v)) return;
     Float4 out[3];
-    law(static_cast<uint32_t>(v / 4), out);
+    law(static_cast<uint32_t>(v / 4), out, false);
     touch(static_cast<uint32_t>(v / 4));
     for (int32_t k = 0; k < outputCount; ++k)
         voices[v / 4][k].setLane(v % 4, out[k].lane(v % 4));
@@ -132,11 +138,11 @@ void MasterSectionSaturnSmoother::resetVoice(int32_t v) {
 
 // Noise colour and crossfades --------------------------------------------------------------------------
 
-void NoiseXFadesSaturnSmoother::law(uint32_t group, Float4 out[5]) const {
+void NoiseXFadesSaturnSmoother::law(uint32_t group, Float4 out[5], bool ticked) const {
     const Float4 one = 1.0f;
-    out[0] = slotValue(0, group);
+    out[0] = ticked ? tickValue(0, group) : slotValue(0, group);
     for (int32_t pair = 0; pair < 2; ++pair) {
-        const Float4 x = slotValue(1 + pair, group);
+        const Float4 x = ticked ? tickValue(1 + pair, group) : slotValue(1 + pair, group);
         const Float4 x2 = x * x;
         const Float4 y = one - x;
         const Float4 y2 = y * y;
@@ -146,9 +152,10 @@ void NoiseXFadesSaturnSmoother::law(uint32_t group, Float4 out[5]) const {
 }
 
 void NoiseXFadesSaturnSmoother::updateTargets() {
+    takeSlots();
     for (uint32_t g = 0; g < groupCount; ++g) {
         Float4 out[5];
-        law(g, out);
+        law(g, out, true);
         for (int32_t k = 0; k < outputCount; ++k)
             voices[g][k].setTarget(out[k]);
     }
@@ -157,7 +164,7 @@ void NoiseXFadesSaturnSmoother::updateTargets() {
 void NoiseXFadesSaturnSmoother::resetVoice(int32_t v) {
     if (!validVoice(v)) return;
     Float4 out[5];
-    law(static_cast<uint32_t>(v / 4), out);
+    law(static_cast<uint32_t>(v / 4), out, false);
     touch(static_cast<uint32_t>(v / 4));
     for (int32_t k = 0; k < outputCount; ++k)
         voices[v / 4][k].setLane(v % 4, out[k].lane(v % 4));

@@ -74,11 +74,14 @@ public:
     // barely move put on their targets, and once nothing has moved for `holdTicks` ticks every
     // output is snapped. It also notes the groups whose values it moved (a lane put on its target) and
     // those whose ramps move until the next tick.
+    // A group whose every output rests on its target is passed over: the rule would leave it as it is.
     void computeSteps() {
         using OV::DSP::bitsAsInt;
         float moving = 0.0f;
         uint32_t ramping = 0;
+        const bool restsStay = !updateEveryGroup && RampVector::restsUnderFactor(stepFactor);
         for (uint32_t g = 0; g < groupCount; ++g) {
+            if (restsStay && resting(g)) continue;
             bool moved = false, moves = false;
             for (RampVector& r : voices[g]) {
                 const OV::DSP::Int4 before = bitsAsInt(r.currentValue());
@@ -152,9 +155,18 @@ public:
     uint32_t movingGroups = ~0u;
     // Set by the engine; a missing slot reads 0.
     Saturn* slots[N] = {};
+    // Every tick takes every group in full: each slot evaluated for each group and the ramp rule run
+    // over resting groups too, what the tick's shortcuts must not change the output against.
+    bool updateEveryGroup = false;
 
 protected:
     static bool validVoice(int32_t v) { return v >= 0 && v < EngineContext::voiceLanes; }
+    bool resting(uint32_t group) const {
+        bool all = true;
+        for (const RampVector& r : voices[group])
+            all &= r.rests();
+        return all;
+    }
     // Group g's current values or steps are written outside the ramp rule.
     void touch(uint32_t group) {
         const uint32_t bit = 1u << (group & 31u);
@@ -164,6 +176,20 @@ protected:
 
     OV::DSP::Float4 slotValue(int32_t k, uint32_t group) const {
         return slots[k] ? slots[k]->evaluate(static_cast<int32_t>(group)) : OV::DSP::Float4::zero();
+    }
+    // The slots for one tick's targets: each takes its changes once, and a slot whose value every lane
+    // group shares (a missing one reads 0) is evaluated once; tickValue then gives slotValue's values.
+    void takeSlots() {
+        if (groupCount == 0) return;
+        for (int32_t k = 0; k < N; ++k) {
+            Saturn* slot = slots[k];
+            if (slot) slot->applyChanges();
+            sharedSlot[k] = !slot || (!updateEveryGroup && slot->sameForEveryGroup());
+            sharedValue[k] = slot && sharedSlot[k] ? slot->evaluateTaken(0) : OV::DSP::Float4::zero();
+        }
+    }
+    OV::DSP::Float4 tickValue(int32_t k, uint32_t group) const {
+        return sharedSlot[k] ? sharedValue[k] : slots[k]->evaluateTaken(static_cast<int32_t>(group));
     }
     static OV::DSP::Float4 modulatorValue(const SaturnModulator* source, uint32_t group) {
         return source ? OV::DSP::Float4::load(source->output + 4 * group) : OV::DSP::Float4::zero();
@@ -185,6 +211,8 @@ protected:
     }
 
     int32_t voicesInUse = 0;
+    OV::DSP::Float4 sharedValue[N];
+    bool sharedSlot[N] = {};
 
 private:
     static bool zeroBits(float x) { return std::bit_cast<uint32_t>(x) == 0; }
@@ -276,8 +304,9 @@ public:
     const SaturnModulator* unisonPan = nullptr;
 
 private:
-    // The three outputs of group `group`: gain, left, right.
-    void law(uint32_t group, OV::DSP::Float4 out[3]) const;
+    // The three outputs of group `group`: gain, left, right; from the tick's slot values (takeSlots)
+    // when `ticked`.
+    void law(uint32_t group, OV::DSP::Float4 out[3], bool ticked) const;
 };
 
 // Noise colour, then the equal-power crossfade pairs of the serial/parallel mix and of the filter
@@ -295,7 +324,8 @@ public:
     OV::DSP::Float4 f{crossfadeF};
 
 private:
-    void law(uint32_t group, OV::DSP::Float4 out[5]) const;
+    // From the tick's slot values (takeSlots) when `ticked`.
+    void law(uint32_t group, OV::DSP::Float4 out[5], bool ticked) const;
 };
 
 } // namespace OV::HALVION

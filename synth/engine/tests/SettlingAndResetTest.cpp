@@ -3,6 +3,8 @@
 // amplitude envelope ends after its release with the output at zero.
 #include "synth/engine/tests/EnginePlayer.h"
 
+#include "synth/engine/bench/RenderSetup.h"
+
 #include "synth/engine/tests/HalvionAudioTestProbe.h"
 #include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/OversamplingTables_DSP.h"
@@ -10,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <limits>
 #include <utility>
@@ -230,6 +233,66 @@ TEST_F(Settling, AVoiceWithoutAnAmplitudeEnvelopeEndsAfterItsRelease) {
     for (size_t i = 0; i < left.size(); ++i) {
         EXPECT_EQ(left[i], 0.0f) << i;
         EXPECT_EQ(right[i], 0.0f) << i;
+    }
+}
+
+// A played chord renders the same, bit for bit, whether the section smoothers pass over what did not
+// move since the last tick or take every group in full at every tick: while the chord's envelopes and
+// ramps run, after they rest, through a cutoff move and a release of half the chord.
+TEST(SmootherShortcuts, APlayedChordSoundsAsWhenEveryTickTakesEveryGroup) {
+    struct Case {
+        const char* name;
+        bool heavy;
+        VectorPath path;
+    };
+    const Case cases[] = {{"heavy, default path", true, VoiceChain::defaultPath()},
+                          {"heavy, four lanes", true, VectorPath::fourLanes},
+                          {"light, four lanes", false, VectorPath::fourLanes}};
+    constexpr int32_t voices = 64;
+    constexpr uint32_t frames = 64;
+    constexpr int32_t blocksPerSecond = 44100 / int32_t(frames);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const PatchOptions options{c.heavy, voices, 36};
+        RenderSetup shortcut(44100.0f, 2, options, c.path, frames, Hold::played);
+        RenderSetup full(44100.0f, 2, options, c.path, frames, Hold::played);
+        HalvionAudio& e = *full.engine;
+        HalvionAudioTestProbe::ampSmoother(e).updateEveryGroup = true;
+        HalvionAudioTestProbe::noiseXFadesSmoother(e).updateEveryGroup = true;
+        HalvionAudioTestProbe::oscSmoother(e).updateEveryGroup = true;
+        HalvionAudioTestProbe::modSmoother(e).updateEveryGroup = true;
+        HalvionAudioTestProbe::filterSmoother(e).updateEveryGroup = true;
+        HalvionAudioTestProbe::insertSmoother(e).updateEveryGroup = true;
+        HalvionAudioTestProbe::masterSmoother(e).updateEveryGroup = true;
+
+        int32_t differing = 0;
+        double power = 0.0;
+        auto compare = [&](int32_t block) {
+            for (uint32_t i = 0; i < frames; ++i) {
+                differing += int32_t(std::bit_cast<uint32_t>(shortcut.left[i]) !=
+                                     std::bit_cast<uint32_t>(full.left[i])) +
+                             int32_t(std::bit_cast<uint32_t>(shortcut.right[i]) !=
+                                     std::bit_cast<uint32_t>(full.right[i]));
+                power += double(shortcut.left[i]) * shortcut.left[i];
+            }
+            if (differing != 0) ADD_FAILURE() << "block " << block << " differs";
+        };
+        for (int32_t block = 0; block < 4 * blocksPerSecond && differing == 0; ++block) {
+            if (block == 2 * blocksPerSecond)
+                for (RenderSetup* s : {&shortcut, &full})
+                    s->instrument.setParameter(int32_t(ParameterId::filter1Cutoff), 0.6f,
+                                               originUserInterface);
+            if (block == 3 * blocksPerSecond) {
+                for (RenderSetup* s : {&shortcut, &full})
+                    s->keys(0x80, options.firstKey, voices / 2, 0);
+            } else {
+                shortcut.render();
+                full.render();
+            }
+            compare(block);
+        }
+        EXPECT_EQ(differing, 0);
+        EXPECT_GT(power, 0.0) << "the chord sounds";
     }
 }
 
