@@ -210,23 +210,26 @@ inline Float4 readLevel(const float* base, Int4 at, Float4 frac) {
     return w0 + (w1 - w0) * frac;
 }
 
-// Samples j and j + 1 of a lane's frame k at p, with those of frame k + 1 (`stride` floats on):
-// [k j, k j + 1, k + 1 j, k + 1 j + 1].
-inline __m128 loadFramePair(const float* p, ptrdiff_t stride) {
-    const __m128 k = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p)));
-    return _mm_loadh_pi(k, reinterpret_cast<const __m64*>(p + stride));
+// Lane `lane`'s samples j and j + 1 of frame k, with those of frame k + 1: [k j, k j + 1, k + 1 j,
+// k + 1 j + 1]. `next` is base plus the table's frameFloats, so that both loads address by the same
+// offset.
+template <int lane> inline __m128 loadFramePair(const float* base, const float* next, Int4 at) {
+    const uint32_t offset = static_cast<uint32_t>(_mm_extract_epi32(at.v, lane));
+    const __m128 k = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(base + offset)));
+    return _mm_loadh_pi(k, reinterpret_cast<const __m64*>(next + offset));
 }
 
 // The morph of frames k and k + 1 at one level: per lane the samples j and j + 1 of both frames
-// (`at` is the lanes' frame offsets plus j, frame k + 1 `stride` floats on), turned into the four
-// vectors the two readLevel calls of the frames would read; the same arithmetic in the same order as
-// readLevel(frame k) * morphLow + readLevel(frame k + 1) * morphHigh.
-inline Float4 readMorphedLevel(const float* base, Int4 at, ptrdiff_t stride, Float4 frac, Float4 morphLow,
+// (`at` is the lanes' frame offsets plus j; frame k + 1 is read from `next`, base plus the table's
+// frameFloats), turned into the four vectors the two readLevel calls of the frames would read; the
+// same arithmetic in the same order as readLevel(frame k) * morphLow + readLevel(frame k + 1) *
+// morphHigh.
+inline Float4 readMorphedLevel(const float* base, const float* next, Int4 at, Float4 frac, Float4 morphLow,
                                Float4 morphHigh) {
-    const __m128 a = loadFramePair(laneAddress<0>(base, at), stride);
-    const __m128 b = loadFramePair(laneAddress<1>(base, at), stride);
-    const __m128 c = loadFramePair(laneAddress<2>(base, at), stride);
-    const __m128 d = loadFramePair(laneAddress<3>(base, at), stride);
+    const __m128 a = loadFramePair<0>(base, next, at);
+    const __m128 b = loadFramePair<1>(base, next, at);
+    const __m128 c = loadFramePair<2>(base, next, at);
+    const __m128 d = loadFramePair<3>(base, next, at);
     const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
     const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
     const Float4 w0(_mm_movelh_ps(ab0, cd0)), w1(_mm_movehl_ps(cd0, ab0));
@@ -253,10 +256,9 @@ __attribute__((target("avx2"))) inline __m256 highPairs(__m256 u, __m256 v) {
 
 // Lane l's samples j and j + 1 of both levels of one frame: level m at base + at[4 m + l] (a
 // non-negative 32-bit count, as laneAddress) in half m, the two floats after them left over.
-template <int l>
-__attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m256i at, ptrdiff_t shift) {
-    const float* p0 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l)) + shift;
-    const float* p1 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4)) + shift;
+template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m256i at) {
+    const float* p0 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l));
+    const float* p1 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4));
     return _mm256_insertf128_ps(
         _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p0)))),
         _mm_loadu_ps(p1), 1);
@@ -270,7 +272,7 @@ __attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m2
 // for the four-lane path.
 // The vectors go by reference: a build that does not inline it (a debug build) calls it from code
 // compiled without AVX, which passes 256-bit values by another convention.
-__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, ptrdiff_t stride,
+__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const float* next,
                                                               const OscillatorLanes& o, const __m256& phi,
                                                               __m256& out) {
     // The levels' lengths, ends and frame offsets lie side by side in the record: one load each.
@@ -281,11 +283,12 @@ __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base,
         _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
     const __m256i at =
         _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.frameOffsets)), j);
-    // Frame k in a .. d, frame k + 1 in e .. h: [j, j + 1, -, -] of each lane at both levels.
-    const __m256 a = laneLevels<0>(base, at, 0), b = laneLevels<1>(base, at, 0);
-    const __m256 c = laneLevels<2>(base, at, 0), d = laneLevels<3>(base, at, 0);
-    const __m256 e = laneLevels<0>(base, at, stride), f = laneLevels<1>(base, at, stride);
-    const __m256 g = laneLevels<2>(base, at, stride), h = laneLevels<3>(base, at, stride);
+    // Frame k in a .. d, frame k + 1 (from `next`, base plus the table's frameFloats) in e .. h:
+    // [j, j + 1, -, -] of each lane at both levels.
+    const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
+    const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
+    const __m256 e = laneLevels<0>(next, at), f = laneLevels<1>(next, at);
+    const __m256 g = laneLevels<2>(next, at), h = laneLevels<3>(next, at);
     const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
     const __m256 ef = _mm256_unpacklo_ps(e, f), gh = _mm256_unpacklo_ps(g, h);
     const __m256 w0 = lowPairs(ab, cd), w1 = highPairs(ab, cd);
@@ -394,8 +397,8 @@ inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table,
         const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
         const float* const base = tableBase(table);
-        level[m] = morphs ? readMorphedLevel(base, o.frameOffsets[m] + j, table.frameFloats, frac, o.morphLow,
-                                             o.morphHigh)
+        level[m] = morphs ? readMorphedLevel(base, base + table.frameFloats, o.frameOffsets[m] + j, frac,
+                                             o.morphLow, o.morphHigh)
                           : readLevel(base, o.frameOffsets[m] + j, frac);
     }
     if (levels == 1) return level[0] * gain * o.ringModInput;
@@ -461,9 +464,9 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
             const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
             typename V::Raw low, high;
-            const ptrdiff_t stride = shape.table->frameFloats;
-            readMorphedLevels(base, stride, r.low, phiLow, low);
-            readMorphedLevels(base, stride, r.high, phiHigh, high);
+            const float* const next = base + shape.table->frameFloats;
+            readMorphedLevels(base, next, r.low, phiLow, low);
+            readMorphedLevels(base, next, r.high, phiHigh, high);
             const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
             const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);

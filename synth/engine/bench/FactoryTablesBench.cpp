@@ -104,7 +104,8 @@ double signalToAlias(std::vector<float> x, double f0) {
     const size_t n = x.size();
     for (size_t i = 0; i < n; ++i) {
         const double t = 2.0 * std::numbers::pi * static_cast<double>(i) / static_cast<double>(n);
-        const double w = 0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
+        const double w =
+            0.35875 - 0.48829 * std::cos(t) + 0.14128 * std::cos(2 * t) - 0.01168 * std::cos(3 * t);
         x[i] = static_cast<float>(x[i] * w);
     }
     const OV::PLATFORM::RealDft* dft = OV::PLATFORM::RealDft::forLength(n);

@@ -270,7 +270,7 @@ TEST(OscillatorLookUps, MorphingReadEqualsTwoFrameReads) {
                     index[lane] = std::min(index[lane], o.levelEnd[m].lane(lane));
                 const Int4 j = Int4::load(index);
                 const Float4 morphed = OscillatorKernel::DETAIL::readMorphedLevel(
-                    base, o.frameOffsets[m] + j, stride, frac, o.morphLow, o.morphHigh);
+                    base, base + stride, o.frameOffsets[m] + j, frac, o.morphLow, o.morphHigh);
                 const Float4 plain =
                     OscillatorKernel::DETAIL::readLevel(base, o.frameOffsets[m] + j, frac) * o.morphLow +
                     OscillatorKernel::DETAIL::readLevel(base, nextOffsets + j, frac) * o.morphHigh;
