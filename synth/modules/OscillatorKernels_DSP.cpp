@@ -96,10 +96,8 @@ void moveOscillatorLane(OscillatorLanes& target, int32_t to, OscillatorLanes& so
         copyLane(target.levelOffset[k], to, source.levelOffset[k], from);
         copyLane(target.levelEnd[k], to, source.levelEnd[k], from);
     }
-    for (int32_t k = 0; k < 4; ++k)
-        copyLane(target.frameOffsets[k], to, source.frameOffsets[k], from);
     for (int32_t k = 0; k < 2; ++k)
-        copyLane(target.pairOffsets[k], to, source.pairOffsets[k], from);
+        copyLane(target.frameOffsets[k], to, source.frameOffsets[k], from);
     // The target's lane now holds look-ups made for the source's level and frame: the target looks
     // all its lanes up again at its next step.
     target.lookupTable = nullptr;

@@ -90,13 +90,10 @@ struct OscillatorLanes {
     // The last index a level read may start at: the level's length (guard samples follow it).
     OV::DSP::Int4 levelEnd[2];
     // Where a lane's reads start, as floats past the table's first frame (DETAIL::tableBase; every
-    // frame and pair lies past it, in a block far below 2^31 floats), so that a read adds its index
-    // in the vector and takes each lane's address as base + offset:
-    // [frame k level m, frame k + 1 level m, frame k level m + 1, frame k + 1 level m + 1]
-    OV::DSP::Int4 frameOffsets[4];
-    // [level m, level m + 1]: frames k and k + 1 interleaved at level m (WavetableHeader::pairs),
-    // 2 i floats on to sample i.
-    OV::DSP::Int4 pairOffsets[2];
+    // frame lies past it, in a block far below 2^31 floats), so that a read adds its index in the
+    // vector and takes each lane's address as base + offset: [frame k level m, frame k level m + 1].
+    // Frame k + 1 lies the table's frameFloats further on (WavetableHeader).
+    OV::DSP::Int4 frameOffsets[2];
     // What levelOffset, levelLength, levelEnd and frames were last looked up for: the mip level m and
     // first frame k per lane, in the table at `lookupTable` with its generation. A step that finds
     // them all unchanged leaves the look-ups as they are.
@@ -163,7 +160,7 @@ using OV::DSP::Int4;
 using OV::DSP::Mask4;
 
 // The address the lanes' read offsets count from: the table's first frame, the lowest of its
-// frames and pairs.
+// frames.
 inline const float* tableBase(const WavetableHeader& table) {
     return table.frames()[0];
 }
@@ -172,35 +169,21 @@ inline const float* tableBase(const WavetableHeader& table) {
 // table's layout changed); the frame offsets follow at the step's frame look-up.
 void lookUpLevels(OscillatorLanes& o, const WavetableHeader& table, Int4 m);
 
-// The frames of a table are read at k and k + 1; the table keeps a copy of its last frame behind it.
-// The offsets depend on k and the levels' offsets alone: frames already at k (with the levels
-// unchanged since) are left as they are.
+// The frames of a table are read at k and k + 1, k + 1 the table's frameFloats past k (behind the
+// last frame lies its copy). The offsets depend on k and the levels' offsets alone: frames already
+// at k (with the levels unchanged since) are left as they are.
 inline void storeFramePointers(OscillatorLanes& o, const WavetableHeader& table, Int4 frame) {
     if ((frame == o.lookupFrame).allSet()) return;
     o.lookupFrame = frame;
-    alignas(16) int32_t k[4], offsetLow[4], offsetHigh[4];
+    alignas(16) int32_t k[4], frameAt[4];
     frame.store(k);
-    o.levelOffset[0].store(offsetLow);
-    o.levelOffset[1].store(offsetHigh);
     const float* const base = tableBase(table);
     float* const* frames = table.frames();
-    const float* const* pairs = table.pairs();
-    alignas(16) int32_t frameAt[4][4], pairAt[2][4];
-    for (int32_t lane = 0; lane < 4; ++lane) {
-        const int32_t a = static_cast<int32_t>(frames[k[lane]] - base);
-        const int32_t b = static_cast<int32_t>(frames[k[lane] + 1] - base);
-        const int32_t pair = static_cast<int32_t>(pairs[k[lane]] - base);
-        frameAt[0][lane] = a + offsetLow[lane];
-        frameAt[1][lane] = b + offsetLow[lane];
-        frameAt[2][lane] = a + offsetHigh[lane];
-        frameAt[3][lane] = b + offsetHigh[lane];
-        pairAt[0][lane] = pair + 2 * offsetLow[lane];
-        pairAt[1][lane] = pair + 2 * offsetHigh[lane];
-    }
-    for (int32_t n = 0; n < 4; ++n)
-        o.frameOffsets[n] = Int4::load(frameAt[n]);
-    for (int32_t m = 0; m < 2; ++m)
-        o.pairOffsets[m] = Int4::load(pairAt[m]);
+    for (int32_t lane = 0; lane < 4; ++lane)
+        frameAt[lane] = static_cast<int32_t>(frames[k[lane]] - base);
+    const Int4 at = Int4::load(frameAt);
+    o.frameOffsets[0] = at + o.levelOffset[0];
+    o.frameOffsets[1] = at + o.levelOffset[1];
 }
 
 // q = position x the table's last frame index, split into the frame and the morph weights.
@@ -227,19 +210,30 @@ inline Float4 readLevel(const float* base, Int4 at, Float4 frac) {
     return w0 + (w1 - w0) * frac;
 }
 
-// The morph of frames k and k + 1 at one level: per lane one four-float load from its frame pair
-// (samples j and j + 1 of both frames; `at` is the lanes' pair offsets plus 2 j), turned into the
-// four vectors the two readLevel calls of the frames would read; the same arithmetic in the same
-// order as readLevel(frame k) * morphLow + readLevel(frame k + 1) * morphHigh.
-inline Float4 readMorphedLevel(const float* base, Int4 at, Float4 frac, Float4 morphLow, Float4 morphHigh) {
-    const __m128 a = _mm_loadu_ps(laneAddress<0>(base, at));
-    const __m128 b = _mm_loadu_ps(laneAddress<1>(base, at));
-    const __m128 c = _mm_loadu_ps(laneAddress<2>(base, at));
-    const __m128 d = _mm_loadu_ps(laneAddress<3>(base, at));
+// Lane `lane`'s samples j and j + 1 of frame k, with those of frame k + 1: [k j, k j + 1, k + 1 j,
+// k + 1 j + 1]. `next` is base plus the table's frameFloats, so that both loads address by the same
+// offset.
+template <int lane> inline __m128 loadFramePair(const float* base, const float* next, Int4 at) {
+    const uint32_t offset = static_cast<uint32_t>(_mm_extract_epi32(at.v, lane));
+    const __m128 k = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(base + offset)));
+    return _mm_loadh_pi(k, reinterpret_cast<const __m64*>(next + offset));
+}
+
+// The morph of frames k and k + 1 at one level: per lane the samples j and j + 1 of both frames
+// (`at` is the lanes' frame offsets plus j; frame k + 1 is read from `next`, base plus the table's
+// frameFloats), turned into the four vectors the two readLevel calls of the frames would read; the
+// same arithmetic in the same order as readLevel(frame k) * morphLow + readLevel(frame k + 1) *
+// morphHigh.
+inline Float4 readMorphedLevel(const float* base, const float* next, Int4 at, Float4 frac, Float4 morphLow,
+                               Float4 morphHigh) {
+    const __m128 a = loadFramePair<0>(base, next, at);
+    const __m128 b = loadFramePair<1>(base, next, at);
+    const __m128 c = loadFramePair<2>(base, next, at);
+    const __m128 d = loadFramePair<3>(base, next, at);
     const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
     const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
-    const Float4 w0(_mm_movelh_ps(ab0, cd0)), w0next(_mm_movehl_ps(cd0, ab0));
-    const Float4 w1(_mm_movelh_ps(ab1, cd1)), w1next(_mm_movehl_ps(cd1, ab1));
+    const Float4 w0(_mm_movelh_ps(ab0, cd0)), w1(_mm_movehl_ps(cd0, ab0));
+    const Float4 w0next(_mm_movelh_ps(ab1, cd1)), w1next(_mm_movehl_ps(cd1, ab1));
     const Float4 low = w0 + (w1 - w0) * frac;
     const Float4 high = w0next + (w1next - w0next) * frac;
     return low * morphLow + high * morphHigh;
@@ -260,37 +254,45 @@ __attribute__((target("avx2"))) inline __m256 highPairs(__m256 u, __m256 v) {
     return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(u), _mm256_castps_pd(v)));
 }
 
-// Lane l's pair loads of both levels: level m at base + at[4 m + l] (a non-negative 32-bit count, as
-// laneAddress) in half m.
+// Lane l's samples j and j + 1 of both levels of one frame: level m at base + at[4 m + l] (a
+// non-negative 32-bit count, as laneAddress) in half m, the two floats after them left over.
 template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m256i at) {
-    return halves(_mm_loadu_ps(base + static_cast<uint32_t>(_mm256_extract_epi32(at, l))),
-                  _mm_loadu_ps(base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4))));
+    const float* p0 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l));
+    const float* p1 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4));
+    return _mm256_insertf128_ps(
+        _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p0)))),
+        _mm_loadu_ps(p1), 1);
 }
 
 // Both levels of a crossfade, each a morph of frames k and k + 1, in 256-bit registers: level m in
-// the lower or upper half, each lane's pair load of level 1 joined to its load of level 0, so that
-// one set of shuffles and arithmetic serves both. `phi` holds the group's phase in both halves.
+// the lower or upper half, each lane's reads of level 1 joined to its reads of level 0, so that one
+// set of shuffles and arithmetic serves both. `phi` holds the group's phase in both halves.
 // Lane for lane the same operations in the same order as readMorphedLevel at each level, so the
 // same bits. For the AVX2 and AVX-512 passes only: it is inlined into their entries, never compiled
 // for the four-lane path.
 // The vectors go by reference: a build that does not inline it (a debug build) calls it from code
 // compiled without AVX, which passes 256-bit values by another convention.
-__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const OscillatorLanes& o,
-                                                              const __m256& phi, __m256& out) {
-    // The levels' lengths, ends and pair offsets lie side by side in the record: one load each.
+__attribute__((target("avx2"))) inline void readMorphedLevels(const float* base, const float* next,
+                                                              const OscillatorLanes& o, const __m256& phi,
+                                                              __m256& out) {
+    // The levels' lengths, ends and frame offsets lie side by side in the record: one load each.
     const __m256 x = _mm256_mul_ps(phi, _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
     const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
                                        _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.levelEnd)));
     const __m256 frac =
         _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
-    const __m256i at = _mm256_add_epi32(
-        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.pairOffsets)), j), j);
+    const __m256i at =
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.frameOffsets)), j);
+    // Frame k in a .. d, frame k + 1 (from `next`, base plus the table's frameFloats) in e .. h:
+    // [j, j + 1, -, -] of each lane at both levels.
     const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
     const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
-    const __m256 ab0 = _mm256_unpacklo_ps(a, b), cd0 = _mm256_unpacklo_ps(c, d);
-    const __m256 ab1 = _mm256_unpackhi_ps(a, b), cd1 = _mm256_unpackhi_ps(c, d);
-    const __m256 w0 = lowPairs(ab0, cd0), w0next = highPairs(ab0, cd0);
-    const __m256 w1 = lowPairs(ab1, cd1), w1next = highPairs(ab1, cd1);
+    const __m256 e = laneLevels<0>(next, at), f = laneLevels<1>(next, at);
+    const __m256 g = laneLevels<2>(next, at), h = laneLevels<3>(next, at);
+    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
+    const __m256 ef = _mm256_unpacklo_ps(e, f), gh = _mm256_unpacklo_ps(g, h);
+    const __m256 w0 = lowPairs(ab, cd), w1 = highPairs(ab, cd);
+    const __m256 w0next = lowPairs(ef, gh), w1next = highPairs(ef, gh);
     const __m256 low = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
     const __m256 high = _mm256_add_ps(w0next, _mm256_mul_ps(_mm256_sub_ps(w1next, w0next), frac));
     out = _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
@@ -395,8 +397,9 @@ inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table,
         const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
         const float* const base = tableBase(table);
-        level[m] = morphs ? readMorphedLevel(base, o.pairOffsets[m] + j + j, frac, o.morphLow, o.morphHigh)
-                          : readLevel(base, o.frameOffsets[2 * m] + j, frac);
+        level[m] = morphs ? readMorphedLevel(base, base + table.frameFloats, o.frameOffsets[m] + j, frac,
+                                             o.morphLow, o.morphHigh)
+                          : readLevel(base, o.frameOffsets[m] + j, frac);
     }
     if (levels == 1) return level[0] * gain * o.ringModInput;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
@@ -461,8 +464,9 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
             const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
             typename V::Raw low, high;
-            readMorphedLevels(base, r.low, phiLow, low);
-            readMorphedLevels(base, r.high, phiHigh, high);
+            const float* const next = base + shape.table->frameFloats;
+            readMorphedLevels(base, next, r.low, phiLow, low);
+            readMorphedLevels(base, next, r.high, phiHigh, high);
             const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
             const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);

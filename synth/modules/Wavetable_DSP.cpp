@@ -71,10 +71,10 @@ bool Wavetable::allocate(int32_t frames, int32_t maxSize, int32_t minSize, int32
     for (int32_t e = lMax; e >= 2; --e)
         floatsPerFrame += (uint64_t{1} << (lOver + std::max(e, lMin))) + 5;
     const uint64_t fixedBytes =
-        sizeof(WavetableHeader) + 2 * (static_cast<uint64_t>(frames) + 1) * sizeof(float*);
-    const uint64_t dataBytes = static_cast<uint64_t>(frames) * floatsPerFrame * sizeof(float);
-    // The frames, then their pairs (twice the frames' samples).
-    const uint64_t bytes = fixedBytes + 3 * dataBytes + alignof(WavetableHeader);
+        sizeof(WavetableHeader) + (static_cast<uint64_t>(frames) + 1) * sizeof(float*);
+    // The frames and the copy of the last one behind them.
+    const uint64_t dataBytes = (static_cast<uint64_t>(frames) + 1) * floatsPerFrame * sizeof(float);
+    const uint64_t bytes = fixedBytes + dataBytes + alignof(WavetableHeader);
     if (bytes > maxBlockBytes) return false;
 
     block.reset(new (std::nothrow) uint8_t[static_cast<size_t>(bytes)]);
@@ -103,16 +103,11 @@ bool Wavetable::allocate(int32_t frames, int32_t maxSize, int32_t minSize, int32
     while (header_->generation == 0);
 
     float** table = reinterpret_cast<float**>(header_ + 1);
-    const float** pairTable = const_cast<const float**>(table + frames + 1);
-    float* data = reinterpret_cast<float*>(pairTable + frames + 1);
-    float* pairData = data + static_cast<size_t>(frames) * floatsPerFrame;
-    for (int32_t k = 0; k < frames; ++k) {
+    float* data = reinterpret_cast<float*>(table + frames + 1);
+    for (int32_t k = 0; k < frames; ++k)
         table[k] = data + static_cast<size_t>(k) * floatsPerFrame;
-        pairTable[k] = pairData + static_cast<size_t>(k) * 2 * floatsPerFrame;
-    }
     table[frames] = table[frames - 1];
-    pairTable[frames] = pairTable[frames - 1];
-    header_->pairTable = pairTable;
+    header_->frameFloats = static_cast<int32_t>(floatsPerFrame);
 
     // Largest level first, each behind the previous one's samples and five guards.
     const int32_t top = lMax - 2;
@@ -157,26 +152,10 @@ bool Wavetable::buildLevels(int32_t frame, const std::vector<float>& spectrum, i
         for (int32_t i = 0; i < 4; ++i)
             samples[n + i] = samples[i];
         samples[-1] = samples[n - 1];
-        // The level with its leading guard and its four trailing ones.
-        copyIntoPairs(frame, entry.offset - 1, entry.offset + n + 4);
+        // The copy behind the last frame: the level with its leading guard and its four trailing ones.
+        if (frame == frames_ - 1) std::copy(samples - 1, samples + n + 4, samples - 1 + frameFloats_);
     }
     return true;
-}
-
-void Wavetable::copyIntoPairs(int32_t frame, int32_t first, int32_t end) {
-    const float* source = header_->frames()[frame];
-    float* const* pairs = const_cast<float* const*>(header_->pairs());
-    // As the first frame of pair `frame`, and as the second of the pair before it; the last frame is
-    // also the second of its own pair.
-    float* asFirst = pairs[frame];
-    for (int32_t i = first; i < end; ++i)
-        asFirst[2 * i] = source[i];
-    float* asSecond[2] = {frame > 0 ? pairs[frame - 1] : nullptr,
-                          frame == frames_ - 1 ? pairs[frame] : nullptr};
-    for (float* pair : asSecond)
-        if (pair)
-            for (int32_t i = first; i < end; ++i)
-                pair[2 * i + 1] = source[i];
 }
 
 void Wavetable::setReferencePitch(double pitchOctaves) {

@@ -18,10 +18,10 @@ struct WavetableLevel {
 
 // The start of a table's block, 16-byte aligned. The frame table follows it directly: one pointer
 // per frame and a copy of the last one, so interpolating between frame k and k + 1 needs no test
-// at the last frame. Frames follow the frame table, and the frame pairs follow the frames: pair k
-// holds frames k and k + 1 (the last frame twice for the last pair) interleaved float by float, so
-// that one four-float load at 2 i gives both frames' samples i and i + 1, all a morphing read of one
-// lane needs at one level. The pairs double the block's samples.
+// at the last frame. Frames follow the frame table, frameFloats apart, and behind the last frame lies
+// a copy of it: frame k + 1 is always frameFloats past frame k, so that a morphing read of one lane
+// finds both frames from one offset (a second load at a fixed distance) in the one layout the
+// single-frame reads use as well.
 struct WavetableHeader {
     static constexpr int32_t levelCount = 16; // levels -1 to 14
 
@@ -37,13 +37,11 @@ struct WavetableHeader {
     // place may land at the same address.
     uint32_t generation;
     WavetableLevel levels[levelCount];
-    // One pointer per frame pair and a copy of the last one, like the frame table.
-    const float* const* pairTable;
+    // Floats from one frame's start to the next one's (and from the last frame to its copy).
+    int32_t frameFloats;
 
     const WavetableLevel& level(int32_t l) const { return levels[l + 1]; }
     float* const* frames() const { return reinterpret_cast<float* const*>(this + 1); }
-    // Pair k: sample i of frame k at 2 i, of frame k + 1 at 2 i + 1, from the frame's start.
-    const float* const* pairs() const { return pairTable; }
 };
 
 // The pitch in octaves (relative to the oscillator's reference) at which the top level plays.
@@ -100,8 +98,6 @@ public:
 
 private:
     void setReferencePitch(double pitchOctaves);
-    // The pairs that hold frame `frame` take its floats first .. end - 1 again.
-    void copyIntoPairs(int32_t frame, int32_t first, int32_t end);
 
     std::unique_ptr<uint8_t[]> block;
     size_t blockBytes_ = 0;

@@ -210,14 +210,10 @@ void expectLookUpsEqual(const OscillatorLanes& kept, const OscillatorLanes& fres
             EXPECT_EQ(kept.levelLength[k].lane(lane), fresh.levelLength[k].lane(lane)) << step << " " << lane;
             EXPECT_EQ(kept.levelEnd[k].lane(lane), fresh.levelEnd[k].lane(lane)) << step << " " << lane;
         }
-    for (int32_t k = 0; k < 4; ++k)
+    for (int32_t k = 0; k < 2; ++k)
         for (int32_t lane = 0; lane < 4; ++lane)
             EXPECT_EQ(kept.frameOffsets[k].lane(lane), fresh.frameOffsets[k].lane(lane))
                 << step << " " << k << " " << lane;
-    for (int32_t k = 0; k < 2; ++k)
-        for (int32_t lane = 0; lane < 4; ++lane)
-            EXPECT_EQ(kept.pairOffsets[k].lane(lane), fresh.pairOffsets[k].lane(lane))
-                << step << " pair " << k << " " << lane;
 }
 
 // One coefficient step of `o` and of a copy that has forgotten its look-ups.
@@ -230,10 +226,11 @@ void stepAndCompare(OscillatorLanes& o, const OscillatorShape& shape, const Samp
     expectLookUpsEqual(o, fresh, step);
 }
 
-// The morphing read from the frame pairs gives, bit for bit, the morph of two plain reads of frames k
-// and k + 1, at every level, at the first, a middle and the last read positions (the guards), in
-// every frame including the last, whose pair holds it twice.
-TEST(OscillatorLookUps, MorphingReadFromFramePairsEqualsTwoFrameReads) {
+// The morphing read (frame k + 1 the table's frameFloats past frame k) gives, bit for bit, the morph
+// of two plain reads of frames k and k + 1 through the frame table, at every level, at the first, a
+// middle and the last read positions (the guards), in every frame including the last, whose k + 1 is
+// the copy behind it.
+TEST(OscillatorLookUps, MorphingReadEqualsTwoFrameReads) {
     SampleRateConstants rate;
     rate.setRate(44100);
     std::vector<std::vector<float>> frames(3, std::vector<float>(256));
@@ -246,6 +243,7 @@ TEST(OscillatorLookUps, MorphingReadFromFramePairsEqualsTwoFrameReads) {
     ASSERT_TRUE(table.buildFromFrames(frames, -1e10, 256, 4, 2, -1, 0));
     OscillatorShape shape;
     shape.table = table.header();
+    const ptrdiff_t stride = table.header()->frameFloats;
     // Positions that put the lanes on frames 0, 1, 2 (the last) and 1.
     OscillatorLanes o;
     o.position = Float4(0.2f, 0.7f, 1.0f, 0.55f);
@@ -255,29 +253,29 @@ TEST(OscillatorLookUps, MorphingReadFromFramePairsEqualsTwoFrameReads) {
         OscillatorKernel::updateControl(o, shape, rate);
         const float* const base = OscillatorKernel::DETAIL::tableBase(*shape.table);
         for (int32_t m = 0; m < 2; ++m) {
-            // The lanes' offsets lead to their frames' and pair's level m.
+            // The lanes' offsets lead to their frame's level m; the plain read of frame k + 1 goes
+            // through the frame table.
+            alignas(16) int32_t next[4];
             for (int32_t lane = 0; lane < 4; ++lane) {
                 const int32_t k = o.lookupFrame.lane(lane);
                 const int32_t level = o.levelOffset[m].lane(lane);
-                EXPECT_EQ(base + o.frameOffsets[2 * m].lane(lane), table.header()->frames()[k] + level);
-                EXPECT_EQ(base + o.frameOffsets[2 * m + 1].lane(lane),
-                          table.header()->frames()[k + 1] + level);
-                EXPECT_EQ(base + o.pairOffsets[m].lane(lane), table.header()->pairs()[k] + 2 * level);
+                EXPECT_EQ(base + o.frameOffsets[m].lane(lane), table.header()->frames()[k] + level);
+                next[lane] = static_cast<int32_t>(table.header()->frames()[k + 1] + level - base);
             }
+            const Int4 nextOffsets = Int4::load(next);
             const int32_t end = o.levelEnd[m].lane(0);
             for (const int32_t at : {0, 1, end / 2, end - 1, end}) {
                 alignas(16) int32_t index[4] = {at, std::max(at - 1, 0), at, end - at};
                 for (int32_t lane = 0; lane < 4; ++lane)
                     index[lane] = std::min(index[lane], o.levelEnd[m].lane(lane));
                 const Int4 j = Int4::load(index);
-                const Float4 pair = OscillatorKernel::DETAIL::readMorphedLevel(base, o.pairOffsets[m] + j + j,
-                                                                               frac, o.morphLow, o.morphHigh);
+                const Float4 morphed = OscillatorKernel::DETAIL::readMorphedLevel(
+                    base, base + stride, o.frameOffsets[m] + j, frac, o.morphLow, o.morphHigh);
                 const Float4 plain =
-                    OscillatorKernel::DETAIL::readLevel(base, o.frameOffsets[2 * m] + j, frac) * o.morphLow +
-                    OscillatorKernel::DETAIL::readLevel(base, o.frameOffsets[2 * m + 1] + j, frac) *
-                        o.morphHigh;
+                    OscillatorKernel::DETAIL::readLevel(base, o.frameOffsets[m] + j, frac) * o.morphLow +
+                    OscillatorKernel::DETAIL::readLevel(base, nextOffsets + j, frac) * o.morphHigh;
                 for (int32_t lane = 0; lane < 4; ++lane) {
-                    const float a = pair.lane(lane), b = plain.lane(lane);
+                    const float a = morphed.lane(lane), b = plain.lane(lane);
                     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0)
                         << hz << " Hz level " << m << " at " << index[lane] << " lane " << lane << ": " << a
                         << " against " << b;
@@ -376,8 +374,7 @@ TEST(OscillatorLookUps, ATableRebuiltAtTheSameAddressIsLookedUpAgain) {
             const int32_t level = o.lookupLevel.lane(lane);
             for (int32_t k = 0; k < 2; ++k) {
                 EXPECT_EQ(o.levelLength[k].lane(lane), t.header()->level(level + k).length) << round;
-                EXPECT_EQ(OscillatorKernel::DETAIL::tableBase(*shape.table) +
-                              o.frameOffsets[2 * k].lane(lane),
+                EXPECT_EQ(OscillatorKernel::DETAIL::tableBase(*shape.table) + o.frameOffsets[k].lane(lane),
                           t.header()->frames()[0] + t.header()->level(level + k).offset)
                     << round;
             }
@@ -428,10 +425,8 @@ bool sameKernelState(const OscillatorLanes& x, const OscillatorLanes& y) {
           &OscillatorLanes::morphHigh})
         if (!sameBits(x.*field, y.*field)) return false;
     bool same = sameBits(x.lookupFrame, y.lookupFrame);
-    for (int32_t k = 0; k < 4; ++k)
-        same = same && sameBits(x.frameOffsets[k], y.frameOffsets[k]);
     for (int32_t k = 0; k < 2; ++k)
-        same = same && sameBits(x.pairOffsets[k], y.pairOffsets[k]);
+        same = same && sameBits(x.frameOffsets[k], y.frameOffsets[k]);
     return same;
 }
 

@@ -93,6 +93,12 @@ TEST(Wavetable, LevelLengthsFollowMaxMinAndOversample) {
         EXPECT_EQ(h->lastFrame, 2.0f);
         EXPECT_EQ(h->frames()[1] - h->frames()[0], table.frameFloats());
         EXPECT_EQ(h->frames()[3], h->frames()[2]);
+        EXPECT_EQ(h->frameFloats, table.frameFloats());
+        // The samples once each, and the copy of the last frame: no second layout of the frames.
+        const size_t samples = (static_cast<size_t>(table.frameCount()) + 1) * sizeof(float) *
+                               static_cast<size_t>(table.frameFloats());
+        EXPECT_GE(table.blockBytes(), samples);
+        EXPECT_LT(table.blockBytes(), samples + 1024);
         EXPECT_EQ(h->linOffset, 1.0f);
         EXPECT_EQ(h->linSlope, 0.0f);
         EXPECT_EQ(h->singleSource, 1);
@@ -234,10 +240,10 @@ TEST(Wavetable, CoarseTuneAndLinearRamp) {
     EXPECT_NEAR(slope * (11.982f - 3.0f) + offset, 1.0f, 1e-5f);
 }
 
-// Frame pair k holds frames k and k + 1 (the last frame twice) float by float, the guards of every
-// level included, however the levels were built: all at once, from waves of halving resolutions in
-// either frame order, one frame alone, or a level of one frame built again afterwards.
-TEST(Wavetable, FramePairsInterleaveEachFrameWithTheNext) {
+// Frame k + 1 lies frameFloats past frame k, and behind the last frame lies a copy of it, the guards
+// of every level included, however the levels were built: all at once, from waves of halving
+// resolutions in either frame order, one frame alone, or a level of one frame built again afterwards.
+TEST(Wavetable, EachNextFrameLiesOneFrameOnWithACopyBehindTheLast) {
     auto waveOf = [](size_t length, int harmonic, int frames) {
         std::vector<float> w;
         for (int frame = 0; frame < frames; ++frame)
@@ -288,21 +294,19 @@ TEST(Wavetable, FramePairsInterleaveEachFrameWithTheNext) {
         const WavetableHeader& h = *table.header();
         const int32_t last = table.frameCount() - 1;
         for (int32_t k = 0; k <= last; ++k) {
-            const float* first = h.frames()[k];
+            const float* frame = h.frames()[k];
+            // Frame k + 1 as the morphing reads find it: frameFloats on (the copy behind the last).
+            const float* next = frame + h.frameFloats;
             const float* second = h.frames()[std::min(k + 1, last)];
-            const float* pair = h.pairs()[k];
             for (int32_t level = 0; level <= Wavetable::topLevel; ++level) {
                 const WavetableLevel& entry = h.level(level);
                 const int32_t n = static_cast<int32_t>(entry.length);
-                for (int32_t i = entry.offset - 1; i < entry.offset + n + 4; ++i) {
-                    ASSERT_EQ(pair[2 * i], first[i])
-                        << c.name << " pair " << k << " level " << level << " at " << i;
-                    ASSERT_EQ(pair[2 * i + 1], second[i])
-                        << c.name << " pair " << k << " level " << level << " at " << i;
-                }
+                for (int32_t i = entry.offset - 1; i < entry.offset + n + 4; ++i)
+                    ASSERT_EQ(next[i], second[i])
+                        << c.name << " frame " << k << " level " << level << " at " << i;
             }
         }
-        EXPECT_EQ(h.pairs()[last + 1], h.pairs()[last]) << c.name << ": the last pair's copy";
+        EXPECT_EQ(h.frames()[last + 1], h.frames()[last]) << c.name << ": the last frame's copy";
     }
 }
 
