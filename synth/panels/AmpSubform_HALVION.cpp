@@ -47,7 +47,7 @@ void AmpSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void AmpSubform::refresh(uint32_t flags) {
-    if (instrument != nullptr && (flags & 0x8) != 0 && onOffSwitch != nullptr)
+    if (instrument != nullptr && (flags & refreshSettings) != 0 && onOffSwitch != nullptr)
         onOffSwitch->setValue(instrument->engine->ampSwitchedOff() ? 1 : 0);
     if (masterPanel != nullptr) masterPanel->refresh(flags);
     if (bypassPanel != nullptr) bypassPanel->refresh(flags);

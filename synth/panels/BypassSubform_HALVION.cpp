@@ -51,12 +51,12 @@ void BypassSubform::setInstrument(HalvionInstrument* value) {
 
 void BypassSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
-        const bool full = flags == 0x0FFFFFFF;
-        if ((flags & 0x4) != 0 && gainFader != nullptr) {
+        const bool full = flags == refreshEverything;
+        if ((flags & refreshParameters) != 0 && gainFader != nullptr) {
             gainFader->setValue(instrument->parameterValue(idNumber(ParameterId::bypassGain)));
             if (full) gainFader->invalidate(0);
         }
-        if (((flags & 0x8) != 0 || full) && onOffSwitch != nullptr)
+        if (((flags & refreshSettings) != 0 || full) && onOffSwitch != nullptr)
             onOffSwitch->setValue(instrument->engine->bypassSwitchedOff() ? 1 : 0);
     }
     if (modulationPanel != nullptr) modulationPanel->refresh(flags);

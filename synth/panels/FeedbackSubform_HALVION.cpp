@@ -61,16 +61,16 @@ void FeedbackSubform::setInstrument(HalvionInstrument* value) {
 void FeedbackSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
-        if ((flags & 0x8) != 0) {
+        if ((flags & refreshSettings) != 0) {
             if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.feedbackOff() ? 1 : 0);
             const int32_t tap = engine.feedbackPositionSelected();
             if (sourceLabel != nullptr && tap >= HalvionAudio::feedbackPositionFirst &&
                 tap <= HalvionAudio::feedbackPositionLast)
                 sourceLabel->setText(feedbackSourceLabels[static_cast<size_t>(tap + 1)]);
         }
-        if ((flags & 0x4) != 0 && routingFader != nullptr) {
+        if ((flags & refreshParameters) != 0 && routingFader != nullptr) {
             routingFader->setValue(instrument->parameterValue(idNumber(ParameterId::feedbackFilterRouting)));
-            if (flags == 0x0FFFFFFF) routingFader->invalidate(0);
+            if (flags == refreshEverything) routingFader->invalidate(0);
         }
     }
     if (ampPanel != nullptr) ampPanel->refresh(flags);

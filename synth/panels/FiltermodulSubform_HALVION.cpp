@@ -61,7 +61,7 @@ void FiltermodulSubform::setFilterIndex(int32_t index) {
         isOpen)
         invalidateAll();
     // The engine's filter at once, not at the next change of module state.
-    if (isOpen && instrument != nullptr) refresh(0x0FFFFFFF);
+    if (isOpen && instrument != nullptr) refresh(refreshEverything);
 }
 
 ParameterId FiltermodulSubform::onOffParameter() const {
@@ -106,7 +106,7 @@ void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
 void FiltermodulSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
-        if ((flags & 0x8) != 0) {
+        if ((flags & refreshSettings) != 0) {
             if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.filterOff(filterIndex));
             if (typeMenu != nullptr) {
                 const int32_t p = typeMenu->menu().indexOfValue(engine.filterType(filterIndex));
@@ -120,9 +120,9 @@ void FiltermodulSubform::refresh(uint32_t flags) {
                 }
             }
         }
-        if ((flags & 0x4) != 0 && gainFader != nullptr) {
+        if ((flags & refreshParameters) != 0 && gainFader != nullptr) {
             gainFader->setValue(instrument->parameterValue(idNumber(gainParameter)));
-            if (flags == 0x0FFFFFFF) gainFader->invalidate(0);
+            if (flags == refreshEverything) gainFader->invalidate(0);
         }
     }
     if (cutoffPanel != nullptr) cutoffPanel->refresh(flags);

@@ -64,7 +64,7 @@ void InsertSubform::setInsertIndex(int32_t index) {
         isOpen)
         invalidateAll();
     attachSlots();
-    if (isOpen && instrument != nullptr) refresh(0x0FFFFFFF);
+    if (isOpen && instrument != nullptr) refresh(refreshEverything);
 }
 
 bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
@@ -103,7 +103,7 @@ void InsertSubform::attachSlots() {
 }
 
 void InsertSubform::refresh(uint32_t flags) {
-    if (instrument != nullptr && (flags & 0x8) != 0) {
+    if (instrument != nullptr && (flags & refreshSettings) != 0) {
         const HalvionAudio& engine = *instrument->engine;
         if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.insertOff(insert));
         const int32_t type = engine.insert(insert).menuType.load();

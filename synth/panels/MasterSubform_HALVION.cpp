@@ -68,9 +68,9 @@ void MasterSubform::setInstrument(HalvionInstrument* value) {
 
 void MasterSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & 0x4) != 0 && volumeKnob != nullptr)
+    if ((flags & refreshParameters) != 0 && volumeKnob != nullptr)
         volumeKnob->setValue(instrument->parameterValue(idNumber(ParameterId::masterVolume)));
-    if ((flags & refreshMeters) != 0 && meters[0] != nullptr) {
+    if ((flags & refreshTick) != 0 && meters[0] != nullptr) {
         // The engine publishes one held peak per channel: it is both the level and the peak mark.
         const PublishedValues shown = instrument->engine->published().read();
         instrument->engine->peaksRead();

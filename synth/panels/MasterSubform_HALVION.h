@@ -21,7 +21,6 @@ public:
     static constexpr int32_t compactFormId = 10;
     static constexpr int32_t volumeKnobId = 1;
     static constexpr int32_t meterIds[2] = {3, 4};
-    static constexpr uint32_t refreshMeters = 0x1;
     static const char* className() { return "MasterSubform"; }
     static ZGL::Form* create() { return new MasterSubform; }
 

@@ -79,11 +79,11 @@ void NoiseSubform::setInstrument(HalvionInstrument* value) {
 
 void NoiseSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
-        if ((flags & 0x4) != 0 && routingFader != nullptr) {
+        if ((flags & refreshParameters) != 0 && routingFader != nullptr) {
             routingFader->setValue(instrument->parameterValue(idNumber(ParameterId::noiseFilterRouting)));
-            if (flags == 0x0FFFFFFF) routingFader->invalidate(0);
+            if (flags == refreshEverything) routingFader->invalidate(0);
         }
-        if ((flags & 0x8) != 0) {
+        if ((flags & refreshSettings) != 0) {
             if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->noiseOff());
             if (typeMenu != nullptr) typeMenu->setSelectedValue(instrument->engine->noiseTableSelected());
         }

@@ -172,7 +172,7 @@ bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 void VoiceSubform::refresh(uint32_t flags) {
     if (instrument != nullptr && instrument->engine != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
-        if ((flags & (0x2000 | refreshSettings)) != 0) {
+        if ((flags & (refreshModulationPage | refreshSettings)) != 0) {
             if (maxVoicesField != nullptr && !isEditing(maxVoicesField))
                 maxVoicesField->setValue(ZGL::Value(engine.maxVoiceCount(), ZGL::Value::IntType), false, 0,
                                          nullptr, true);

@@ -170,7 +170,7 @@ void WTOscSubform::setOscillatorIndex(int32_t index) {
     lastShownMode = -1;
     attachSlots();
     // The engine's state of the new oscillator at once, not at the next change of module state.
-    if (isOpen && instrument != nullptr) refresh(refreshAll);
+    if (isOpen && instrument != nullptr) refresh(refreshEverything);
 }
 
 void WTOscSubform::setInstrument(HalvionInstrument* value) {
@@ -287,9 +287,9 @@ void WTOscSubform::refresh(uint32_t flags) {
     if ((flags & refreshParameters) != 0 && routingFader != nullptr && instrument != nullptr &&
         faderParameterId != -1) {
         routingFader->setValue(instrument->parameterValue(faderParameterId));
-        if (flags == refreshAll) routingFader->invalidate(0);
+        if (flags == refreshEverything) routingFader->invalidate(0);
     }
-    if ((flags & refreshModules) != 0 && instrument != nullptr && instrument->engine != nullptr &&
+    if ((flags & refreshSettings) != 0 && instrument != nullptr && instrument->engine != nullptr &&
         oscillatorIndex >= 0 && oscillatorIndex < 3) {
         if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->oscillatorOff(oscillatorIndex));
         const int32_t id = currentWavetable();

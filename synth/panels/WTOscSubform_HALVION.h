@@ -43,9 +43,6 @@ public:
     static constexpr int32_t modeMenuId = 22;
     // The first of the special wavetables: from here on the mode menu is hidden.
     static constexpr int32_t firstSpecialWavetable = 85;
-    static constexpr uint32_t refreshParameters = 0x4;
-    static constexpr uint32_t refreshModules = 0x8;
-    static constexpr uint32_t refreshAll = 0x0FFFFFFF;
 
     // The wavetable at a cell of the menu's grid; -1 for an empty cell or one outside the grid.
     static int32_t wavetableAt(int32_t row, int32_t column);
