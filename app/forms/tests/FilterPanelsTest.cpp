@@ -164,8 +164,10 @@ TEST_F(FilterPanels, SwitchesWriteOnAsOneAndOffAsZeroAndShowTheEnginesOffFlag) {
         ASSERT_NE(c.control, nullptr);
         for (uint32_t position : {1u, 0u, 1u}) {
             c.control->setValue(position);
-            EXPECT_TRUE(c.panel->onControlEvent(static_cast<uint32_t>(c.control->id),
-                                                ZGL::ControlEvent::changed, nullptr));
+            // As the switch reports a click to whoever listens to it.
+            ZGL::ControlEventData note(0, nullptr);
+            note.row = static_cast<int32_t>(position);
+            EXPECT_TRUE(c.control->notifyListeners(ZGL::ControlEvent::changed, &note, false));
             EXPECT_FLOAT_EQ(instrument->parameterValue(c.parameter), position == 0 ? 1.0f : 0.0f);
             tickForms();
             c.control->setValue(7); // a stale position the refresh must replace
