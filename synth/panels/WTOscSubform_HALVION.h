@@ -87,10 +87,14 @@ private:
     // The parameter of this oscillator among three consecutive ones (on/off, wavetable, mode).
     int32_t oscillatorParameter(int32_t first) const;
     void attachSlots();
+    // The fader and the switch to this oscillator's routing and on/off.
+    void bindParameterControls();
     void openWavetableMenu(const ZGL::ControlEventData* data);
 
     int32_t oscillatorIndex = -1;
     int32_t faderParameterId = -1;
+    ParameterAttachment routingAttachment;
+    ParameterAttachment onOffAttachment;
     // Nothing shown yet: below every stored number, so that the first refresh shows even "none" (-1).
     static constexpr int32_t nothingShown = INT32_MIN;
     int32_t lastShownWavetable = nothingShown;
