@@ -128,7 +128,9 @@ void TickWithHeaderRefresh(benchmark::State& state) {
     for (auto _ : state) {
         // A new load figure, the name, the settings, the voice count and the page: every header control.
         rig.host.processingLoad = load = load > 90.0f ? 10.0f : load + 5.0f;
-        rig.instrument->markForRefresh(0x10000 | 0x2 | 0x8 | 0x40 | 0x2000, originUserInterface);
+        rig.instrument->markForRefresh(refreshSound | refreshProgram | refreshSettings | refreshVoices |
+                                           refreshModulationPage,
+                                       originUserInterface);
         rig.manager->onTimerTick(&tick);
         OV::GP::Region dirty;
         rig.manager->collectDirtyRegion(dirty);
@@ -151,7 +153,7 @@ void MeterTick(benchmark::State& state) {
     if (!rig.ready) return;
     OV::UIA::EventData tick;
     for (auto _ : state) {
-        rig.instrument->markForRefresh(0x1, originUserInterface);
+        rig.instrument->markForRefresh(refreshTick, originUserInterface);
         rig.manager->onTimerTick(&tick);
         benchmark::ClobberMemory();
     }
@@ -196,7 +198,7 @@ void MasterMeterTick(benchmark::State& state) {
         for (int block = 0; block < blocksPerTick; ++block)
             instrument.process();
         state.ResumeTiming();
-        instrument.markForRefresh(0x1, originUserInterface);
+        instrument.markForRefresh(refreshTick, originUserInterface);
         rig.manager->onTimerTick(&tick);
         benchmark::ClobberMemory();
     }
@@ -213,7 +215,7 @@ void FullRefreshAndRepaint(benchmark::State& state) {
     if (!rig.ready) return;
     OV::UIA::EventData tick;
     for (auto _ : state) {
-        rig.instrument->markForRefresh(0x0FFFFFFF, originUserInterface);
+        rig.instrument->markForRefresh(refreshEverything, originUserInterface);
         rig.manager->onTimerTick(&tick);
         rig.manager->mainForm.invalidateAll();
         OV::GP::Region dirty;

@@ -22,7 +22,7 @@ void CVXHeaderSubform::open() {
     volume->controlEventCallback = [this](uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
         return onVolumeEvent(controlId, eventId, data);
     };
-    if (volume->fader != nullptr) volume->fader->setTabIndex(masterVolumeParameter);
+    if (volume->fader != nullptr) volume->fader->setTabIndex(idNumber(masterVolumeParameter));
     volume->configureFader(0.0f, knobMaximum, knobDefault, knobFrames);
 }
 
@@ -43,9 +43,9 @@ bool CVXHeaderSubform::onVolumeEvent(uint32_t controlId, uint32_t eventId, ZGL::
 void CVXHeaderSubform::refreshToolBar(uint32_t flags) {
     CVX::MasterVolumeForm* volume = masterVolumeForm();
     if (instrument == nullptr || volume == nullptr) return;
-    if ((flags & HalvionInstrument::refreshParameter) != 0 && volume->fader != nullptr)
+    if ((flags & refreshParameters) != 0 && volume->fader != nullptr)
         volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * knobMaximum);
-    if ((flags & 0x1) == 0 || instrument->engine == nullptr) return;
+    if ((flags & refreshTick) == 0 || instrument->engine == nullptr) return;
     HalvionAudio& engine = *instrument->engine;
     // The engine publishes the largest squared sample of each channel since the last read: a level is
     // its square root. Telling it the peaks were read lets its next slow tick start both afresh.

@@ -14,7 +14,7 @@ class CVXHeaderSubform : public CVX::MainToolBarForm, public HalvionInstrumentGe
 public:
     static constexpr int32_t formId = CVX::MainToolBarForm::formId;
     // The master volume parameter; the knob shows it times 100.
-    static constexpr int32_t masterVolumeParameter = 57;
+    static constexpr ParameterId masterVolumeParameter = ParameterId::masterVolume;
     static constexpr float knobMaximum = 100.0f;
     static constexpr float knobDefault = 50.0f;
     static constexpr int32_t knobFrames = 100;

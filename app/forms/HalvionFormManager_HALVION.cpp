@@ -214,8 +214,7 @@ void HalvionFormManager::updateVisibleForms() {
 void HalvionFormManager::selectPage() {
     if (isCompactView()) ensureCompactPage();
     updateVisibleForms();
-    if (instrument != nullptr)
-        instrument->markForRefresh(HalvionInstrument::refreshViewMode, originUserInterface);
+    if (instrument != nullptr) instrument->markForRefresh(refreshLayout, originUserInterface);
 }
 
 void HalvionFormManager::ensureCompactPage() {
@@ -251,13 +250,13 @@ void HalvionFormManager::onTimerTick(UIA::EventData* data) {
         runEngineWatchdog();
         const uint32_t taken = instrument->uiRefreshFlags & allRefreshBits;
         instrument->uiRefreshFlags &= keptRefreshBits;
-        uint32_t flags = taken | 0x1;
-        if (flags & 0x10) ensureCompactPage();
-        if (flags & HalvionInstrument::refreshDocument) {
+        uint32_t flags = taken | refreshTick;
+        if (flags & refreshModulation) ensureCompactPage();
+        if (flags & refreshSound) {
             attributesRefreshPending = true;
             if (!browserForm.shown) browserForm.showContentRoot();
         }
-        if (flags & HalvionInstrument::refreshViewMode) {
+        if (flags & refreshLayout) {
             updateVisibleForms();
             if (flags != allRefreshBits) flags = afterVisibilityChange;
         }

@@ -53,7 +53,7 @@ public:
     static constexpr int64_t hiddenWindowRescueNs = 5'000'000'000;
     // Refresh bits the instrument keeps at a tick.
     static constexpr uint32_t keptRefreshBits = 0xF0000000;
-    static constexpr uint32_t allRefreshBits = 0x0FFFFFFF;
+    static constexpr uint32_t allRefreshBits = refreshEverything;
     // What the forms get after the shown forms changed: everything but the sound's name.
     static constexpr uint32_t afterVisibilityChange = 0x0FFEFFFF;
 

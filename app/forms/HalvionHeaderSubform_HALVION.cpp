@@ -248,7 +248,7 @@ bool HalvionHeaderSubform::databaseRescanning() const {
 void HalvionHeaderSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     HalvionAudio* engine = instrument->engine.get();
-    if ((flags & 0x8) && engine != nullptr) {
+    if ((flags & refreshSettings) && engine != nullptr) {
         if (midiChannel != nullptr)
             midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
         const PublishedValues shown = engine->published().read();
@@ -260,16 +260,16 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
             quality->setSelectedValue(positionOf(quality->menu(), q));
         }
     }
-    if (flags & HalvionInstrument::refreshEditorPage) {
+    if (flags & refreshModulationPage) {
         const int32_t page = instrument->editorPage;
         if (synthSwitch != nullptr) synthSwitch->setValue(page == 0 ? 1 : 0);
         if (browserSwitch != nullptr) browserSwitch->setValue(page == 1 ? 1 : 0);
         if (attributesSwitch != nullptr) attributesSwitch->setValue(page == 2 ? 1 : 0);
     }
-    if ((flags & 0x40) && voiceCount != nullptr && engine != nullptr)
+    if ((flags & refreshVoices) && voiceCount != nullptr && engine != nullptr)
         // The audio thread publishes the voices sounding at its control tick.
         voiceCount->setText(formatString("%d", engine->published().read().voiceCount));
-    if (flags & 0x1) {
+    if (flags & refreshTick) {
         updateScanIndicator();
         refreshLoad();
         if (listState != nullptr && browserForm != nullptr) {
@@ -279,7 +279,7 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
                 listState->setValue(browserForm->listStateValue() == 0 ? 1 : 0);
         }
     }
-    if (flags & (HalvionInstrument::refreshDocument | HalvionInstrument::refreshProgram)) refreshPresetName();
+    if (flags & (refreshSound | refreshProgram)) refreshPresetName();
 }
 
 void HalvionHeaderSubform::refreshLoad() {
@@ -421,10 +421,10 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     if (eventId == ZGL::ControlEvent::editEnded && id == voicesField && voices != nullptr) {
         const int32_t n = voices->value.toInt();
         const float normalised = static_cast<float>(n - 1) / 64.0f;
-        instrument->setParameter(static_cast<uint32_t>(maximumVoicesParameter), normalised,
+        instrument->setParameter(static_cast<uint32_t>(idNumber(maximumVoicesParameter)), normalised,
                                  originUserInterface);
-        instrument->notifyParameterChanged(static_cast<uint32_t>(maximumVoicesParameter), normalised,
-                                           originUserInterface);
+        instrument->notifyParameterChanged(static_cast<uint32_t>(idNumber(maximumVoicesParameter)),
+                                           normalised, originUserInterface);
         return true;
     }
     if (eventId != ZGL::ControlEvent::changed) return true;
@@ -454,8 +454,7 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
                 instrument->openSoundFile(path);
         } else if (browserForm->getListMode() == SND::BrowserForm::programList) {
             instrument->loadProgramListEntry(static_cast<uint32_t>(i), 1);
-            instrument->markForRefresh(HalvionInstrument::refreshDocument | HalvionInstrument::refreshProgram,
-                                       originUserInterface);
+            instrument->markForRefresh(refreshSound | refreshProgram, originUserInterface);
         }
         break;
     }

@@ -65,7 +65,7 @@ public:
     static constexpr int64_t longScanMs = 6000;
     static constexpr int64_t scanCycleMs = 1500;
     static constexpr float loadStep = 1.8f;
-    static constexpr int32_t maximumVoicesParameter = 186;
+    static constexpr ParameterId maximumVoicesParameter = ParameterId::maxVoices;
 
     ~HalvionHeaderSubform() override;
 

@@ -266,11 +266,11 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
             return false;
         case KeyCode::f1 + 3: // F4: the attributes page
             instrument->setEditorPage(2);
-            instrument->uiRefreshFlags |= HalvionInstrument::refreshViewMode;
+            instrument->uiRefreshFlags |= refreshLayout;
             return false;
         case KeyCode::f1 + 4: // F5: the browser page, searching afresh
             instrument->setEditorPage(1);
-            instrument->uiRefreshFlags |= HalvionInstrument::refreshViewMode;
+            instrument->uiRefreshFlags |= refreshLayout;
             if (forms != nullptr) forms->resetBrowserSearch();
             return false;
         default:

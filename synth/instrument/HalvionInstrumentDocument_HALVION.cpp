@@ -111,23 +111,23 @@ void HalvionInstrument::newSound(bool resetDocument) {
     setText("doc_name", untitledSoundName);
     setInt("NumInputs", 0);
     setInt("NumOutputs", 2);
-    uiRefreshFlags |= refreshDocument;
+    uiRefreshFlags |= refreshSound;
 }
 
 void HalvionInstrument::saveSound() {
     OV::SND::Instrument::save();
-    uiRefreshFlags |= refreshDocument;
+    uiRefreshFlags |= refreshSound;
 }
 
 void HalvionInstrument::saveSoundAs() {
     if (useDefaultAuthorForSaveAs) setText("Author", defaultAuthorName());
     OV::SND::Instrument::saveAs();
-    uiRefreshFlags |= refreshDocument;
+    uiRefreshFlags |= refreshSound;
 }
 
 void HalvionInstrument::openSoundFileDialog() {
     OV::SND::Instrument::openSoundFileDialog();
-    uiRefreshFlags |= refreshDocument;
+    uiRefreshFlags |= refreshSound;
 }
 
 void HalvionInstrument::initContent() {
@@ -139,7 +139,7 @@ void HalvionInstrument::initContent() {
 int32_t HalvionInstrument::loadNeighbourSound(bool next) {
     if (soundBrowser == nullptr) return -1;
     const int32_t answer = next ? soundBrowser->loadNextSound(true) : soundBrowser->loadPreviousSound(true);
-    if (answer == OV::SND::BrowserForm::soundLoaded) uiRefreshFlags |= refreshDocument;
+    if (answer == OV::SND::BrowserForm::soundLoaded) uiRefreshFlags |= refreshSound;
     return answer;
 }
 

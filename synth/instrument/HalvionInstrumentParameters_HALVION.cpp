@@ -2,6 +2,7 @@
 // controls, refresh bits and host notices by origin, the initial sound and the audio thread's
 // hand-over of a loaded sound's values.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/instrument/ParameterValueTexts_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "synth/modules/ParameterConversions_DSP.h"
@@ -113,12 +114,19 @@ void HalvionInstrument::setParameter(int32_t id, float value, int32_t origin) {
 
 void HalvionInstrument::applyParameter(int32_t id, float value, int32_t origin) {
     engine->dispatchParameter(id, value, origin);
-    markForRefresh(refreshParameter, origin);
+    markForRefresh(refreshParameters, origin);
 }
 
 void HalvionInstrument::setParameterFromEditor(int32_t id, float value) {
     setParameter(id, value, originUserInterface);
     notifyParameterChanged(static_cast<uint32_t>(id), value, originUserInterface);
+}
+
+std::string HalvionInstrument::editedValueText(ParameterId id, float value) {
+    // The host's texts are padded for a fixed-width display.
+    const std::string text = parameterValueText(*this, static_cast<uint32_t>(idNumber(id)), value);
+    const size_t first = text.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : text.substr(first);
 }
 
 void HalvionInstrument::notifyAllParametersToHost() {

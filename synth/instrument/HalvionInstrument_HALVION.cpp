@@ -188,12 +188,12 @@ bool HalvionInstrument::getOutputPortInfo(uint32_t port, OV::AB::PortInfo& info)
 
 void HalvionInstrument::selectProgram(int32_t index, int32_t origin) {
     OV::SND::Instrument::selectProgram(index, origin);
-    markForRefresh(refreshDocument | refreshProgram, origin);
+    markForRefresh(refreshSound | refreshProgram, origin);
 }
 
 void HalvionInstrument::importSoundFileDialog() {
     OV::SND::Instrument::importSoundFileDialog();
-    markForRefresh(refreshDocument, originUserInterface);
+    markForRefresh(refreshSound, originUserInterface);
 }
 
 void HalvionInstrument::attachDialogParent(int32_t a, int32_t b, int32_t c) {
@@ -202,7 +202,7 @@ void HalvionInstrument::attachDialogParent(int32_t a, int32_t b, int32_t c) {
 }
 
 void HalvionInstrument::onSoundChanged() {
-    markForRefresh(refreshDocument | refreshProgram, originUserInterface);
+    markForRefresh(refreshSound | refreshProgram, originUserInterface);
 }
 
 bool HalvionInstrument::handleAsyncEvent(uint32_t id, OV::UIA::EventData* data, int64_t extra) {
@@ -275,33 +275,33 @@ OV::AB::SyncedClock* HalvionInstrument::hostClock() const {
 void HalvionInstrument::setViewMode(int32_t mode) {
     if (mode == viewMode) return;
     viewMode = mode;
-    uiRefreshFlags |= refreshViewMode;
+    uiRefreshFlags |= refreshLayout;
 }
 
 void HalvionInstrument::setSelectedModulationPage(int32_t page) {
     if (page == selectedModulationPage) return;
     selectedModulationPage = page;
-    uiRefreshFlags |= refreshEditorPage;
+    uiRefreshFlags |= refreshModulationPage;
 }
 
 void HalvionInstrument::setEditorPage(int32_t page) {
     if (page == editorPage) return;
     editorPage = page;
-    uiRefreshFlags |= refreshViewMode;
+    uiRefreshFlags |= refreshLayout;
 }
 
 void HalvionInstrument::setEditorToggle(bool on) {
     const uint8_t v = on ? 1 : 0;
     if (v == editorToggle) return;
     editorToggle = v;
-    uiRefreshFlags |= refreshEditorPage;
+    uiRefreshFlags |= refreshModulationPage;
 }
 
 void HalvionInstrument::setLoadCurveMode(bool on) {
     const uint8_t v = on ? 1 : 0;
     if (v == loadCurve) return;
     loadCurve = v;
-    uiRefreshFlags |= refreshEditorPage;
+    uiRefreshFlags |= refreshModulationPage;
 }
 
 // Static tables -------------------------------------------------------------------------------------

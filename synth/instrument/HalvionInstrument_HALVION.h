@@ -14,6 +14,7 @@
 #include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
+#include "synth/instrument/ParameterEditing_HALVION.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 
 #include <atomic>
@@ -37,7 +38,7 @@ namespace OV::HALVION {
 
 class HalvionFormManager;
 
-class HalvionInstrument : public OV::SND::Instrument, public InstrumentServices {
+class HalvionInstrument : public OV::SND::Instrument, public InstrumentServices, public ParameterEditing {
 public:
     static constexpr int32_t parameterTotal = parameterIdCount;
     static constexpr uint32_t lowestSampleRate = 30000;
@@ -46,13 +47,6 @@ public:
     static constexpr uint32_t eventRateRefused = 10102;
 
     // Refresh bits of the instrument's own changes.
-    static constexpr uint32_t refreshProgram = 0x2;
-    static constexpr uint32_t refreshParameter = 0x4;
-    static constexpr uint32_t refreshPickedSource = 0x20;
-    static constexpr uint32_t refreshEditorPage = 0x2000;
-    static constexpr uint32_t refreshViewMode = 0x4000;
-    static constexpr uint32_t refreshDocument = 0x10000;
-    static constexpr uint32_t refreshParameterInfo = 0x40000;
 
     explicit HalvionInstrument(OV::AB::InterfaceBase* host);
     ~HalvionInstrument() override;
@@ -106,6 +100,8 @@ public:
     void markForRefresh(uint32_t bits, int32_t origin) override;
     float parameterValue(int32_t id) const override;
     void setParameter(int32_t id, float value, int32_t origin) override;
+    using InstrumentServices::parameterValue;
+    using InstrumentServices::setParameter;
     void notifyHostParameterInfoChanged(int32_t id) override;
     void notifyHostStateChanged(int32_t origin) override;
     int32_t currentStateTag() const override;
@@ -188,6 +184,14 @@ public:
     void applyParameter(int32_t id, float value, int32_t origin);
     // An edit in the editor: stored, applied and recorded by the host.
     void setParameterFromEditor(int32_t id, float value);
+    void setParameterFromEditor(ParameterId id, float value) { setParameterFromEditor(idNumber(id), value); }
+
+    // The editor's controls' way to a parameter (gestures at the host with flag 0).
+    float editedValue(ParameterId id) const override { return parameterValue(idNumber(id)); }
+    void beginEdit(ParameterId id) override { beginParameterEdit(static_cast<uint32_t>(idNumber(id)), 0); }
+    void editValue(ParameterId id, float value) override { setParameterFromEditor(idNumber(id), value); }
+    void endEdit(ParameterId id) override { endParameterEdit(static_cast<uint32_t>(idNumber(id)), 0); }
+    std::string editedValueText(ParameterId id, float value) override;
     void notifyAllParametersToHost();
     void setPickedModulationSource(int32_t source);
     void clearPickedModulationSource() { setPickedModulationSource(-1); }

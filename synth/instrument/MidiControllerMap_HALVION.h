@@ -35,7 +35,6 @@ public:
     static constexpr int32_t newNameCandidates = 10000;
     static constexpr int32_t backupCandidates = 10000;
     // The editor's refresh bit for the map, the learn state and the channel.
-    static constexpr uint32_t refreshMidiMap = 0x80000;
 
     // The folders are the content folders joined with "mca"; the user folder is made when missing.
     // The remembered map is read, else the default map loaded or made.

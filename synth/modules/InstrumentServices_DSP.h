@@ -9,6 +9,7 @@
 #pragma once
 
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/RefreshFlag_HALVION.h"
 
 #include <atomic>
 #include <cstdint>
@@ -24,12 +25,6 @@ namespace OV::HALVION {
 constexpr int32_t originAnyThread = 0;
 constexpr int32_t originUserInterface = 1;
 constexpr int32_t originAudio = 2;
-
-// Refresh bits the modules raise through markForRefresh.
-constexpr uint32_t refreshSettings = 8;    // a setting, type, off flag or state read changed
-constexpr uint32_t refreshModulation = 16; // a modulation slot was edited or a hand-over block applied
-constexpr uint32_t refreshVoices = 64;     // the voice count changed
-constexpr uint32_t refreshEverything = 0x0FFFFFFF;
 
 // One learned binding of the MIDI controller map: controller 0-127 to a parameter id.
 struct ControllerBinding {

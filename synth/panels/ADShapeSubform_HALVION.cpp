@@ -102,7 +102,7 @@ bool ADShapeSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
 }
 
 void ADShapeSubform::refresh(uint32_t flags) {
-    if ((flags & refreshModules) != 0) readFromEngine();
+    if ((flags & refreshSettings) != 0) readFromEngine();
 }
 
 } // namespace OV::HALVION

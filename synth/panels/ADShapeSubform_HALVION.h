@@ -29,7 +29,6 @@ public:
     static constexpr int32_t decayId = 6;
     // The internal envelopes are modulation sources 8 to 12.
     static constexpr int32_t firstSource = 8;
-    static constexpr uint32_t refreshModules = 0x8;
 
     // The graph's times of a slider value: five units at full scale; the decay's last tenth stretches
     // towards no end (-1) at 1.

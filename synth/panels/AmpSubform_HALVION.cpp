@@ -17,23 +17,13 @@ void AmpSubform::setUp() {
     panPanel = findChildPanel<Saturn2Subform>(panPanelId, Saturn2Subform::className());
     modulationPanel =
         findChildPanel<ModulationOnlySubform>(modulationPanelId, ModulationOnlySubform::className());
-    onOffSwitch = nullptr;
-    if (findControlOfType(onOffSwitch, onOffSwitchId))
-        listenTo(onOffSwitch);
-    else
-        traceMissing(onOffSwitchId, "on/off switch");
+    findAndAttach(onOffAttachment, onOffSwitch, onOffSwitchId, ParameterId::ampOn, "on/off switch");
     setInstrument(instrument);
-}
-
-bool AmpSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    if (static_cast<int32_t>(controlId) != onOffSwitchId || onOffSwitch == nullptr) return false;
-    setParameterAsOneEdit(idNumber(ParameterId::ampOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
-    return true;
 }
 
 void AmpSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    onOffAttachment.setEditing(value);
     if (masterPanel != nullptr) masterPanel->setInstrument(value);
     if (bypassPanel != nullptr) bypassPanel->setInstrument(value);
     if (panPanel != nullptr) {
@@ -47,7 +37,7 @@ void AmpSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void AmpSubform::refresh(uint32_t flags) {
-    if (instrument != nullptr && (flags & 0x8) != 0 && onOffSwitch != nullptr)
+    if (instrument != nullptr && (flags & refreshSettings) != 0 && onOffSwitch != nullptr)
         onOffSwitch->setValue(instrument->engine->ampSwitchedOff() ? 1 : 0);
     if (masterPanel != nullptr) masterPanel->refresh(flags);
     if (bypassPanel != nullptr) bypassPanel->refresh(flags);

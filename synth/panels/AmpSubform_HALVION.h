@@ -28,8 +28,6 @@ public:
     static const char* className() { return "AmpSubform"; }
     static ZGL::Form* create() { return new AmpSubform; }
 
-    // The switch writes the amp on/off (handled).
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument and passes it on; the pan knob shows the pan slot, the modulation panel the
     // amplifier's slot.
     void setInstrument(HalvionInstrument* value) override;
@@ -39,6 +37,8 @@ public:
     ZGL::SwitchControl* onOffSwitch = nullptr;
     Saturn2Subform* panPanel = nullptr;
     ModulationOnlySubform* modulationPanel = nullptr;
+    // The switch writes the amp on/off.
+    ParameterAttachment onOffAttachment;
     BypassSubform* bypassPanel = nullptr;
     MasterSubform* masterPanel = nullptr;
 

@@ -24,8 +24,6 @@ public:
     static const char* className() { return "BypassSubform"; }
     static ZGL::Form* create() { return new BypassSubform; }
 
-    // The fader writes the bypass gain, the switch the bypass on/off (handled).
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument, gives it to the modulation panel and attaches that to the bypass slot.
     void setInstrument(HalvionInstrument* value) override;
     // 0x4: the fader (redrawn on a full refresh); 0x8 or a full refresh: the switch from the engine;
@@ -35,6 +33,9 @@ public:
     ZGL::SelectorControl* gainFader = nullptr;
     ZGL::SwitchControl* onOffSwitch = nullptr;
     ModulationOnlySubform* modulationPanel = nullptr;
+    // The fader writes the bypass gain, the switch the bypass on/off.
+    ParameterAttachment gainAttachment;
+    ParameterAttachment onOffAttachment;
 
 protected:
     void setUp() override;

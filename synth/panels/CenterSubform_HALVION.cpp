@@ -80,7 +80,8 @@ FormBase* CenterSubform::shownPage() const {
 
 void CenterSubform::refresh(uint32_t flags) {
     uint32_t pageFlags = flags;
-    if ((flags & (refreshPicked | refreshPage)) != 0 && instrument != nullptr && stack != nullptr) {
+    if ((flags & (refreshMotionKind | refreshModulationPage)) != 0 && instrument != nullptr &&
+        stack != nullptr) {
         const int32_t selected = instrument->selectedModulationPage;
         const Shown shown = pageFor(selected);
         if (shown.formId >= 0) {
@@ -91,7 +92,7 @@ void CenterSubform::refresh(uint32_t flags) {
             shownFormId = shown.formId;
             pageFlags |= shown.addedBits;
         }
-        pageFlags |= 0x8;
+        pageFlags |= refreshSettings;
     }
     if (FormBase* page = shownPage()) page->refresh(pageFlags);
     if (tabRow != nullptr) tabRow->refresh(flags);

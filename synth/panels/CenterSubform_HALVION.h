@@ -17,8 +17,6 @@ public:
     static constexpr int32_t stackId = 35;
     static constexpr int32_t tabRowId = 34;
     // The instrument's selected page or picked source changed.
-    static constexpr uint32_t refreshPicked = 0x1000;
-    static constexpr uint32_t refreshPage = 0x2000;
     static const char* className() { return "CenterSubform"; }
     static ZGL::Form* create() { return new CenterSubform; }
 

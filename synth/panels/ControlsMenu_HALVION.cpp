@@ -106,8 +106,7 @@ bool ControlsMenu::popupForParameter(ZGL::Point framePoint, int32_t parameterId)
     popup.closeAll();
     popup.removeAllMenuEntries();
     currentParameter = parameterId;
-    if (parameterId < 0 || parameterId > lastParameterId || instrument == nullptr || ownerForm == nullptr)
-        return false;
+    if (!isParameterId(parameterId) || instrument == nullptr || ownerForm == nullptr) return false;
     ZGL::FormManager* manager = ownerForm->formManager();
     if (manager == nullptr) return false;
 

@@ -48,7 +48,6 @@ public:
         swapMacros = 4
     };
     static constexpr int32_t macroCount = 8;
-    static constexpr int32_t lastParameterId = 201;
 
     struct ActionPair {
         int32_t action = 0;

@@ -51,12 +51,12 @@ bool DelaySyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL:
                                                 : ParameterId::masterFx2SyncLeftNumerator);
         instrument->setParameterFromEditor(first + f, value);
     }
-    if (instrument != nullptr) instrument->markForRefresh(0x8, 0);
+    if (instrument != nullptr) instrument->markForRefresh(refreshSettings, 0);
     return true;
 }
 
 void DelaySyncSubform::refresh(uint32_t flags) {
-    if ((flags & 0x8) == 0 || instrument == nullptr || (tab != 0 && tab != 1)) return;
+    if ((flags & refreshSettings) == 0 || instrument == nullptr || (tab != 0 && tab != 1)) return;
     const SingleMasterEffect::SyncSettings& sync = instrument->engine->masterEffect(tab).sync;
     const int32_t numbers[4] = {sync.numerator[0].load(), sync.denominatorIndex[0].load(),
                                 sync.numerator[1].load(), sync.denominatorIndex[1].load()};

@@ -293,7 +293,7 @@ void EnvelopeSubform::syncDisplay() {
     centreMarker(loopMarkers[1], area.left + edges[D::sustainLoop], area.top + levelY[D::sustainLoop], !even);
 }
 
-void EnvelopeSubform::refreshSettings() {
+void EnvelopeSubform::showSettings() {
     EnvelopeMotion* m = motion();
     if (m == nullptr) return;
     for (int32_t k = 0; k < 2; ++k) {
@@ -320,15 +320,15 @@ void EnvelopeSubform::refresh(uint32_t flags) {
         if (e >= 0 && e < HalvionAudio::envelopeCount && e != envelope) {
             bind(e);
             if (header != nullptr) header->refresh(refreshModulationPage);
-            flags |= refreshAll;
+            flags |= refreshEverything;
         }
     }
-    if (header != nullptr && (flags & (refreshSoundLoaded | refreshModulationPage)) != 0)
-        header->refresh((flags & refreshSoundLoaded) != 0 ? refreshSoundLoaded : refreshModulationPage);
+    if (header != nullptr && (flags & (refreshSound | refreshModulationPage)) != 0)
+        header->refresh((flags & refreshSound) != 0 ? refreshSound : refreshModulationPage);
     if (motion() != nullptr) {
-        if ((flags & refreshModules) != 0) refreshSettings();
+        if ((flags & refreshSettings) != 0) showSettings();
         // The sliders and the graph show parameter values, so a parameter change redraws them too.
-        if ((flags & (refreshModules | refreshParameters)) != 0) {
+        if ((flags & (refreshSettings | refreshParameters)) != 0) {
             if (velocitySelector != nullptr)
                 velocitySelector->setValue(instrument->parameterValue(velocityParameter(envelope)));
             if (keyTrackingSelector != nullptr)

@@ -72,11 +72,6 @@ public:
     static float draggedTime(float v, float dx);
 
     // Refresh bits.
-    static constexpr uint32_t refreshParameters = 0x4;
-    static constexpr uint32_t refreshModules = 0x8;
-    static constexpr uint32_t refreshModulationPage = 0x2000;
-    static constexpr uint32_t refreshSoundLoaded = 0x10000;
-    static constexpr uint32_t refreshAll = 0x0FFFFFFF;
     // The modulation pages of envelopes 1 to 4.
     static constexpr int32_t firstEnvelopePage = 6;
 
@@ -120,7 +115,7 @@ private:
     void bind(int32_t e);
     void fillMorphMenus();
     void syncDisplay();
-    void refreshSettings();
+    void showSettings();
     void applyDrag(int32_t stage, float dx, float dy);
 
     int32_t envelope = -1;

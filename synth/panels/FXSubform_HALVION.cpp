@@ -93,7 +93,7 @@ void FXSubform::selectPage(int32_t value) {
         stack->boundTab = tab;
         stack->delayPage.setTab(tab);
     }
-    if (instrument != nullptr) instrument->markForRefresh(refreshTab, 1);
+    if (instrument != nullptr) instrument->markForRefresh(refreshEffectPage, 1);
 }
 
 void FXSubform::bindKnobs() {
@@ -176,11 +176,11 @@ void FXSubform::showTabLook() {
 
 void FXSubform::refresh(uint32_t flags) {
     bool valuesRan = false;
-    if ((flags & refreshTab) != 0) {
+    if ((flags & refreshEffectPage) != 0) {
         showTabLook();
-        flags = 0x0FFFFFFF;
+        flags = refreshEverything;
     }
-    if ((flags & 0x8) != 0 && instrument != nullptr) {
+    if ((flags & refreshSettings) != 0 && instrument != nullptr) {
         valuesRan = true;
         const HalvionAudio& engine = *instrument->engine;
         int32_t family = 0;

@@ -31,7 +31,6 @@ public:
     static constexpr int32_t stackId = 10;
     static constexpr int32_t equalizerTab = 2;
     // The refresh bit of a tab change.
-    static constexpr uint32_t refreshTab = 0x20000;
     // The effect type that shows the synced delay's fields.
     static constexpr int32_t delaySyncedType = 12;
     static const char* className() { return "FXSubform"; }

@@ -14,19 +14,10 @@ void FeedbackSubform::setUp() {
     ampPanel = findChildPanel<Saturn2Subform>(ampPanelId, Saturn2Subform::className());
     if (ampPanel != nullptr && ampPanel->mainSelector != nullptr)
         ampPanel->mainSelector->setDefaultValue(0.0f);
-    onOffSwitch = nullptr;
-    routingFader = nullptr;
     sourceLabel = nullptr;
-    if (findControlOfType(onOffSwitch, onOffSwitchId))
-        listenTo(onOffSwitch);
-    else
-        traceMissing(onOffSwitchId, "on/off switch");
-    if (findControlOfType(routingFader, routingFaderId)) {
-        listenTo(routingFader);
-        routingFader->setTabIndex(idNumber(ParameterId::feedbackFilterRouting));
-    } else {
-        traceMissing(routingFaderId, "routing fader");
-    }
+    findAndAttach(onOffAttachment, onOffSwitch, onOffSwitchId, ParameterId::feedbackOn, "on/off switch");
+    findAndAttach(routingAttachment, routingFader, routingFaderId, ParameterId::feedbackFilterRouting,
+                  "routing fader");
     if (findControlOfType(sourceLabel, sourceLabelId))
         sourceLabel->setText(feedbackSourceLabels[0]);
     else
@@ -34,25 +25,10 @@ void FeedbackSubform::setUp() {
     setInstrument(instrument);
 }
 
-bool FeedbackSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    if (id == routingFaderId && routingFader != nullptr) {
-        if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::feedbackFilterRouting),
-                                               routingFader->value());
-        return true;
-    }
-    if (id == onOffSwitchId && onOffSwitch != nullptr) {
-        if (instrument != nullptr)
-            setParameterAsOneEdit(idNumber(ParameterId::feedbackOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
-        return true;
-    }
-    return false;
-}
-
 void FeedbackSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    onOffAttachment.setEditing(value);
+    routingAttachment.setEditing(value);
     if (ampPanel == nullptr) return;
     ampPanel->setInstrument(value);
     if (value != nullptr) ampPanel->attachSaturn(&value->engine->feedbackAmpSlot());
@@ -61,17 +37,14 @@ void FeedbackSubform::setInstrument(HalvionInstrument* value) {
 void FeedbackSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
-        if ((flags & 0x8) != 0) {
+        if ((flags & refreshSettings) != 0) {
             if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.feedbackOff() ? 1 : 0);
             const int32_t tap = engine.feedbackPositionSelected();
             if (sourceLabel != nullptr && tap >= HalvionAudio::feedbackPositionFirst &&
                 tap <= HalvionAudio::feedbackPositionLast)
                 sourceLabel->setText(feedbackSourceLabels[static_cast<size_t>(tap + 1)]);
         }
-        if ((flags & 0x4) != 0 && routingFader != nullptr) {
-            routingFader->setValue(instrument->parameterValue(idNumber(ParameterId::feedbackFilterRouting)));
-            if (flags == 0x0FFFFFFF) routingFader->invalidate(0);
-        }
+        routingAttachment.refresh(flags);
     }
     if (ampPanel != nullptr) ampPanel->refresh(flags);
 }

@@ -32,7 +32,6 @@ public:
     static const char* className() { return "FeedbackSubform"; }
     static ZGL::Form* create() { return new FeedbackSubform; }
 
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument, gives it to the knob panel and attaches the engine's amplitude slot.
     void setInstrument(HalvionInstrument* value) override;
     // 0x8: the switch and the source label from the engine (a tap outside -1 .. 3 keeps the text);
@@ -43,6 +42,8 @@ public:
     ZGL::SelectorControl* routingFader = nullptr;
     ZGL::LabelControl* sourceLabel = nullptr;
     Saturn2Subform* ampPanel = nullptr;
+    ParameterAttachment onOffAttachment;
+    ParameterAttachment routingAttachment;
 
 protected:
     void setUp() override;

@@ -24,18 +24,13 @@ void FiltermodulSubform::setUp() {
     onOffSwitch = nullptr;
     typeMenu = nullptr;
     gainFader = nullptr;
-    if (findControlOfType(onOffSwitch, onOffSwitchId))
-        listenTo(onOffSwitch);
-    else
-        traceMissing(onOffSwitchId, "on/off switch");
+    // Bound to the filter's parameters by setFilterIndex.
+    if (!findControlOfType(onOffSwitch, onOffSwitchId)) traceMissing(onOffSwitchId, "on/off switch");
     for (int32_t k = 0; k < 3; ++k) {
         captions[k] = nullptr;
         if (!findControlOfType(captions[k], captionIds[k])) traceMissing(captionIds[k], "caption label");
     }
-    if (findControlOfType(gainFader, gainFaderId))
-        listenTo(gainFader);
-    else
-        traceMissing(gainFaderId, "gain fader");
+    if (!findControlOfType(gainFader, gainFaderId)) traceMissing(gainFaderId, "gain fader");
     if (findControlOfType(typeMenu, typeMenuId)) {
         typeMenu->menu().removeAllItems();
         for (const FilterMenuRow& row : filterMenuRows) {
@@ -52,7 +47,8 @@ void FiltermodulSubform::setUp() {
 void FiltermodulSubform::setFilterIndex(int32_t index) {
     filterIndex = index == 0 ? 0 : 1;
     gainParameter = filterIndex == 0 ? ParameterId::filter1OutGain : ParameterId::filter2OutGain;
-    if (gainFader != nullptr) gainFader->setTabIndex(idNumber(gainParameter));
+    gainAttachment.attach(gainFader, gainParameter);
+    onOffAttachment.attach(onOffSwitch, onOffParameter());
     if (onOffSwitch != nullptr) onOffSwitch->setText(filterIndex == 0 ? "Filter 1" : "Filter 2");
     // A closed form takes its picture when it opens.
     if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
@@ -61,7 +57,7 @@ void FiltermodulSubform::setFilterIndex(int32_t index) {
         isOpen)
         invalidateAll();
     // The engine's filter at once, not at the next change of module state.
-    if (isOpen && instrument != nullptr) refresh(0x0FFFFFFF);
+    if (isOpen && instrument != nullptr) refresh(refreshEverything);
 }
 
 ParameterId FiltermodulSubform::onOffParameter() const {
@@ -74,18 +70,7 @@ ParameterId FiltermodulSubform::typeParameter() const {
 
 bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    if (id == gainFaderId && gainFader != nullptr) {
-        if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(gainParameter), gainFader->value());
-        return true;
-    }
-    if (id == onOffSwitchId && onOffSwitch != nullptr) {
-        if (instrument != nullptr)
-            setParameterAsOneEdit(idNumber(onOffParameter()), onOffSwitch->value == 0 ? 1.0f : 0.0f);
-        return true;
-    }
-    if (id == typeMenuId && typeMenu != nullptr) {
+    if (static_cast<int32_t>(controlId) == typeMenuId && typeMenu != nullptr) {
         const int32_t chosen = data != nullptr ? data->row : -1;
         const ZGL::PopupMenuEntry* entry = chosen != -1 ? typeMenu->menu().item(chosen) : nullptr;
         if (entry != nullptr && instrument != nullptr)
@@ -98,6 +83,8 @@ bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
 
 void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    gainAttachment.setEditing(value);
+    onOffAttachment.setEditing(value);
     if (cutoffPanel != nullptr) cutoffPanel->setInstrument(value);
     if (bandwidthPanel != nullptr) bandwidthPanel->setInstrument(value);
     if (resonancePanel != nullptr) resonancePanel->setInstrument(value);
@@ -106,7 +93,7 @@ void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
 void FiltermodulSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
-        if ((flags & 0x8) != 0) {
+        if ((flags & refreshSettings) != 0) {
             if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.filterOff(filterIndex));
             if (typeMenu != nullptr) {
                 const int32_t p = typeMenu->menu().indexOfValue(engine.filterType(filterIndex));
@@ -120,10 +107,7 @@ void FiltermodulSubform::refresh(uint32_t flags) {
                 }
             }
         }
-        if ((flags & 0x4) != 0 && gainFader != nullptr) {
-            gainFader->setValue(instrument->parameterValue(idNumber(gainParameter)));
-            if (flags == 0x0FFFFFFF) gainFader->invalidate(0);
-        }
+        gainAttachment.refresh(flags);
     }
     if (cutoffPanel != nullptr) cutoffPanel->refresh(flags);
     if (bandwidthPanel != nullptr) bandwidthPanel->refresh(flags);

@@ -74,6 +74,9 @@ public:
     Saturn2Subform* resonancePanel = nullptr;
     int32_t filterIndex = 0;
     ParameterId gainParameter = ParameterId::filter1OutGain;
+    // The fader writes the filter's output gain, the switch its on/off.
+    ParameterAttachment gainAttachment;
+    ParameterAttachment onOffAttachment;
 
 protected:
     void setUp() override;

@@ -94,7 +94,7 @@ bool FlowSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
 }
 
 void FlowSubform::refresh(uint32_t flags) {
-    if (instrument == nullptr || (flags & 0x8) == 0) return;
+    if (instrument == nullptr || (flags & refreshSettings) == 0) return;
     const HalvionAudio& engine = *instrument->engine;
     const int32_t s = engine.bypassSourceSelected();
     const int32_t t = engine.bypassTargetSelected();

@@ -4,6 +4,9 @@
 #pragma once
 
 #include "framework/EventTarget_UIA.h"
+#include "synth/panels/ParameterAttachment_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/RefreshFlag_HALVION.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SubFormControl_ZGL.h"
@@ -111,6 +114,15 @@ protected:
             listenTo(out);
         else
             traceMissing(controlId, what);
+    }
+    // The control of that id and type bound to a parameter through `attachment`; unbound, with one
+    // trace line naming it as `what`, when it is missing or of another type.
+    template <typename T>
+    void findAndAttach(ParameterAttachment& attachment, T*& out, int32_t controlId, ParameterId parameter,
+                       const char* what) {
+        out = nullptr;
+        if (!findControlOfType(out, controlId)) traceMissing(controlId, what);
+        attachment.attach(out, parameter);
     }
     // One trace line: this form's control `controlId`, meant to be a `what`, is missing or of another class.
     void traceMissing(int32_t controlId, const char* what) const;

@@ -26,17 +26,6 @@ using SectionCopy = GlobalSubform::SectionCopy;
 constexpr Section allSections[] = {GlobalSubform::osc, GlobalSubform::filter, GlobalSubform::insertFx,
                                    GlobalSubform::masterFx};
 
-// The type parameters that Type Sel draws anew, per section.
-const std::vector<int32_t>& typeParameters(Section section) {
-    static const std::vector<int32_t> ids[GlobalSubform::sectionCount] = {
-        {159, 162, 165, 160, 163, 166, 173}, {177, 179}, {181, 184}, {155, 157}};
-    return ids[section];
-}
-
-constexpr int32_t matrixParameters[] = {168, 169, 170, 171};
-constexpr int32_t firstSyncParameter = 194;
-constexpr int32_t syncParameterCount = 8;
-
 float unitDraw() {
     return OV::DSP::ProjectRandom::unit();
 }
@@ -48,29 +37,13 @@ int32_t subSlotsOf(const Saturn& slot) {
 
 } // namespace
 
-const GlobalSubform::SectionLayout& GlobalSubform::layout(Section section) {
-    static const SectionLayout layouts[sectionCount] = {
-        // Per oscillator pitch, position, intensity, amplitude and routing; the modulation oscillator's
-        // pitch and four amounts; noise colour and amplitude, feedback amplitude; noise and feedback
-        // routing.
-        {{8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 28, 29, 30, 31, 32, 23, 24, 26, 25, 27},
-         {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 28, 29, 30, 31, 32, 23, 24, 26},
-         {8, 9, 10, 11, 13, 14, 15, 16, 18, 19, 20, 21, 28, 29, 30, 31, 32, 23, 24, 26}},
-        // Both filters' cut-off, bandwidth and resonance with their output gains; serial/parallel and
-        // the crossfade.
-        {{33, 34, 35, 52, 36, 37, 38, 53, 39, 54},
-         {33, 34, 35, 36, 37, 38},
-         {33, 34, 35, 36, 37, 38, 39, 54}},
-        {{40, 42, 41, 43}, {40, 41, 42, 43}, {40, 41, 42, 43}},
-        {{44, 48, 45, 46, 47, 49, 50, 51},
-         {44, 45, 46, 47, 48, 49, 50, 51},
-         {44, 45, 46, 47, 48, 49, 50, 51}},
-    };
-    return layouts[section];
+const SectionLayout& GlobalSubform::layout(Section section) {
+    return sectionLayout(static_cast<SoundSection>(section));
 }
 
-bool GlobalSubform::isPitchSlot(int32_t parameterId) {
-    return parameterId == 8 || parameterId == 13 || parameterId == 18 || parameterId == 28;
+bool GlobalSubform::isPitchSlot(ParameterId id) {
+    return id == ParameterId::osc1Pitch || id == ParameterId::osc2Pitch || id == ParameterId::osc3Pitch ||
+           id == ParameterId::modOscPitch;
 }
 
 uint32_t GlobalSubform::routingWord(int32_t source, int32_t mode) {
@@ -151,7 +124,7 @@ void GlobalSubform::setInstrument(HalvionInstrument* value) {
     controlsMenu.setInstrument(value);
 }
 
-Saturn* GlobalSubform::slotOf(int32_t parameterId) const {
+Saturn* GlobalSubform::slotOf(ParameterId parameterId) const {
     if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
     return instrument->engine->saturnSlotOf(parameterRow(parameterId));
 }
@@ -174,9 +147,9 @@ GlobalSubform::Options GlobalSubform::options() const {
     return o;
 }
 
-void GlobalSubform::setAndTell(int32_t id, float value) {
+void GlobalSubform::setAndTell(ParameterId id, float value) {
     instrument->setParameter(id, value, originUserInterface);
-    instrument->notifyHostParameterChanged(id);
+    instrument->notifyHostParameterChanged(idNumber(id));
 }
 
 std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
@@ -191,7 +164,8 @@ std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
         // The modulation oscillator's targets: -1 (none) to 2, the filter FM's -1 to 1.
         for (int32_t k = 0; k < 4; ++k) {
             const int32_t choices = k == 3 ? 2 : 3;
-            types.push_back(normalizedToIndex(instrument->parameterValue(matrixParameters[k]), choices) - 1);
+            types.push_back(
+                normalizedToIndex(instrument->parameterValue(modOscSourceParameters[k]), choices) - 1);
         }
         types.push_back(engine.noiseTableSelected());
         return types;
@@ -214,25 +188,25 @@ void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& type
             const int32_t wavetable = types[size_t(2 * n)];
             // A copied oscillator without a wavetable leaves the one there.
             if (wavetable != -1)
-                setAndTell(idNumber(ParameterId::osc1Wavetable) + 3 * n,
+                setAndTell(parameterId(idNumber(ParameterId::osc1Wavetable) + 3 * n),
                            WTOscSubform::wavetableValue(wavetable));
-            setAndTell(idNumber(ParameterId::osc1Mode) + 3 * n,
+            setAndTell(parameterId(idNumber(ParameterId::osc1Mode) + 3 * n),
                        oscillatorModeToValue(types[size_t(2 * n + 1)]));
         }
         for (int32_t k = 0; k < 4; ++k)
-            setAndTell(matrixParameters[k],
+            setAndTell(modOscSourceParameters[k],
                        static_cast<float>(types[size_t(6 + k)] + 1) / (k == 3 ? 2.0f : 3.0f));
-        setAndTell(idNumber(ParameterId::noiseType), static_cast<float>(types[10]) / 11.0f);
+        setAndTell(ParameterId::noiseType, static_cast<float>(types[10]) / 11.0f);
         return;
     case filter:
         if (types.size() != 2) return;
-        setAndTell(idNumber(ParameterId::filter1Type), filterTypeToValue(types[0]));
-        setAndTell(idNumber(ParameterId::filter2Type), filterTypeToValue(types[1]));
+        setAndTell(ParameterId::filter1Type, filterTypeToValue(types[0]));
+        setAndTell(ParameterId::filter2Type, filterTypeToValue(types[1]));
         return;
     case insertFx:
         if (types.size() != 2) return;
-        setAndTell(idNumber(ParameterId::insert1Type), static_cast<float>(types[0]) / 8.0f);
-        setAndTell(idNumber(ParameterId::insert2Type), static_cast<float>(types[1]) / 8.0f);
+        setAndTell(ParameterId::insert1Type, static_cast<float>(types[0]) / 8.0f);
+        setAndTell(ParameterId::insert2Type, static_cast<float>(types[1]) / 8.0f);
         return;
     default:
         if (types.size() != 2) return;
@@ -240,7 +214,7 @@ void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& type
             engine.switchMasterEffectType(e, types[size_t(e)], originUserInterface);
             const float value =
                 e == 0 ? masterEffect1TypeToValue(types[0]) : masterEffect2TypeToValue(types[1]);
-            setAndTell(idNumber(e == 0 ? ParameterId::masterFx1Type : ParameterId::masterFx2Type), value);
+            setAndTell(e == 0 ? ParameterId::masterFx1Type : ParameterId::masterFx2Type, value);
         }
         return;
     }
@@ -251,7 +225,7 @@ void GlobalSubform::copySection(Section section) {
     const SectionLayout& l = layout(section);
     SectionCopy& c = copies[size_t(section)];
     c.values.clear();
-    for (int32_t id : l.values) {
+    for (ParameterId id : l.values) {
         const bool base = std::find(l.baseValues.begin(), l.baseValues.end(), id) != l.baseValues.end();
         const Saturn* slot = base ? slotOf(id) : nullptr;
         c.values.push_back(slot != nullptr ? slot->baseValue() : instrument->parameterValue(id));
@@ -266,7 +240,7 @@ void GlobalSubform::copySection(Section section) {
             }
     c.slotAmounts.clear();
     c.routingWords.clear();
-    for (int32_t id : l.slotParameters) {
+    for (ParameterId id : l.slotParameters) {
         const Saturn* slot = slotOf(id);
         for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
             c.slotAmounts.push_back(slot != nullptr ? slot->slotAmount[k].load() : 0.0f);
@@ -287,11 +261,12 @@ void GlobalSubform::pasteSection(Section section) {
     if ((c.filled[Part::baseValues] || c.filled[Part::otherValues]) && c.values.size() == l.values.size())
         for (size_t i = 0; i < l.values.size(); ++i)
             instrument->setParameter(l.values[i], c.values[i], originUserInterface);
-    if (section == masterFx && c.filled[Part::otherValues] && c.syncSettings.size() == syncParameterCount)
-        for (int32_t i = 0; i < syncParameterCount; ++i) {
+    if (section == masterFx && c.filled[Part::otherValues] &&
+        c.syncSettings.size() == std::size(masterEffectSyncParameters))
+        for (size_t i = 0; i < std::size(masterEffectSyncParameters); ++i) {
             // Numerators (even) to (n - 1) / 31, denominator indices (odd) to index / 7.
-            const int32_t n = c.syncSettings[size_t(i)];
-            setAndTell(firstSyncParameter + i,
+            const int32_t n = c.syncSettings[i];
+            setAndTell(masterEffectSyncParameters[i],
                        i % 2 == 0 ? static_cast<float>(n - 1) / 31.0f : static_cast<float>(n) / 7.0f);
         }
     const size_t subSlots = l.slotParameters.size() * SaturnData::maxSlots;
@@ -309,7 +284,7 @@ void GlobalSubform::pasteSection(Section section) {
                     slot->setSlotSource(k, sourceOfWord(word));
                     slot->setSlotMode(k, modeOfWord(word));
                 }
-    instrument->markForRefresh(0x1C, originUserInterface);
+    instrument->markForRefresh(refreshParameters | refreshSettings | refreshModulation, originUserInterface);
 }
 
 void GlobalSubform::randomise(Section section, const Options& o) {
@@ -319,7 +294,7 @@ void GlobalSubform::randomise(Section section, const Options& o) {
     // In the oscillator section a zero amount leaves values, amounts and sources alone.
     const bool windows = section != osc || e != 0.0f;
     if (o.parameter && windows) {
-        for (int32_t id : l.baseValues) {
+        for (ParameterId id : l.baseValues) {
             if (keepPitch && isPitchSlot(id)) continue;
             const float v = instrument->parameterValue(id);
             float lo = v - e / 2.0f;
@@ -330,11 +305,11 @@ void GlobalSubform::randomise(Section section, const Options& o) {
             instrument->setParameter(id, lo + unitDraw() * e, originUserInterface);
         }
         if (section == masterFx)
-            for (int32_t i = 0; i < syncParameterCount; ++i)
-                setAndTell(firstSyncParameter + i, unitDraw());
+            for (ParameterId id : masterEffectSyncParameters)
+                setAndTell(id, unitDraw());
     }
     if (o.modDepth && windows) {
-        for (int32_t id : l.slotParameters) {
+        for (ParameterId id : l.slotParameters) {
             if (keepPitch && isPitchSlot(id)) continue;
             Saturn* slot = slotOf(id);
             if (slot == nullptr) continue;
@@ -351,10 +326,10 @@ void GlobalSubform::randomise(Section section, const Options& o) {
         }
     }
     if (o.types && e != 0.0f)
-        for (int32_t id : typeParameters(section))
+        for (ParameterId id : l.typeParameters)
             setAndTell(id, unitDraw());
     if (o.connections && windows) {
-        for (int32_t id : l.slotParameters) {
+        for (ParameterId id : l.slotParameters) {
             if (keepPitch && isPitchSlot(id)) continue;
             Saturn* slot = slotOf(id);
             if (slot == nullptr) continue;
@@ -368,7 +343,7 @@ void GlobalSubform::randomise(Section section, const Options& o) {
         }
     }
     if (o.matrix && section == osc)
-        for (int32_t id : matrixParameters)
+        for (ParameterId id : modOscSourceParameters)
             setAndTell(id, unitDraw());
 }
 
@@ -386,9 +361,9 @@ void GlobalSubform::randomiseSections(Section one, bool all) {
     else
         randomise(one, o);
     uint32_t bits = 0;
-    if (o.connections) bits |= 0x10;
-    if (o.parameter) bits |= 0x4;
-    if (o.modDepth || o.types) bits |= 0x8;
+    if (o.connections) bits |= refreshModulation;
+    if (o.parameter) bits |= refreshParameters;
+    if (o.modDepth || o.types) bits |= refreshSettings;
     instrument->markForRefresh(bits, originUserInterface);
 }
 

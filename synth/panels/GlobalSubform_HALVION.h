@@ -7,6 +7,7 @@
 
 #include "synth/panels/ControlsMenu_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
+#include "synth/params/SectionLayout_HALVION.h"
 
 #include <array>
 #include <cstdint>
@@ -63,16 +64,10 @@ public:
     static const char* className() { return "GlobalSubform"; }
     static ZGL::Form* create() { return new GlobalSubform; }
 
-    // What a section holds: its values (base values and other parameters) in the order a paste writes
-    // them, which of them are base values, and its Saturn slots (by the parameter whose base they hold).
-    struct SectionLayout {
-        std::vector<int32_t> values;
-        std::vector<int32_t> baseValues;
-        std::vector<int32_t> slotParameters;
-    };
+    // What a section holds (its values in paste order, base values, Saturn slots, types).
     static const SectionLayout& layout(Section section);
     // The slots that Keep OSC Pitch leaves alone and whose amounts move within half the range.
-    static bool isPitchSlot(int32_t parameterId);
+    static bool isPitchSlot(ParameterId id);
 
     // One section's copy: five parts, each with its filled flag.
     struct SectionCopy {
@@ -147,7 +142,7 @@ private:
     Options options() const;
     // The section's amount, 0 to 1.
     float amountOf(Section section) const;
-    Saturn* slotOf(int32_t parameterId) const;
+    Saturn* slotOf(ParameterId parameterId) const;
     // The section's types as the engine numbers them, and their paste.
     std::vector<int32_t> readTypes(Section section) const;
     void pasteTypes(Section section, const std::vector<int32_t>& types);
@@ -155,7 +150,7 @@ private:
     // One section, or all four in order, then the refresh bits of the options; nothing with every option
     // off.
     void randomiseSections(Section one, bool all);
-    void setAndTell(int32_t id, float value);
+    void setAndTell(ParameterId id, float value);
 
     std::array<SectionCopy, sectionCount> copies{};
 };

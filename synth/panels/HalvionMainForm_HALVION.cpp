@@ -54,7 +54,7 @@ void HalvionMainForm::setUp() {
         if (auto* panel = dynamic_cast<WTOscSubform*>(oscillator)) panel->setOscillatorIndex(i);
         ZGL::SelectorControl* fader = nullptr;
         if (oscillator->findControlOfType(fader, routingFaderId))
-            fader->setTabIndex(firstOscillatorFaderParameter + oscillatorFaderParameterStep * i);
+            fader->setTabIndex(idNumber(oscillatorRoutingParameters[size_t(i)]));
     }
     for (int32_t j = 0; j < 2; ++j)
         if (FormBase* insert = children[insert1 + j]) nameOnOffSwitch(insert, insertNames[j]);

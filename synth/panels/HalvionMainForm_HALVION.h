@@ -7,6 +7,7 @@
 
 #include "synth/panels/FormBase_HALVION.h"
 
+#include <array>
 #include <cstdint>
 
 namespace OV::HALVION {
@@ -51,8 +52,8 @@ public:
     // In the oscillator and insert panels: the on/off switch and the routing fader.
     static constexpr int32_t onOffSwitchId = 12;
     static constexpr int32_t routingFaderId = 1;
-    static constexpr int32_t firstOscillatorFaderParameter = 12;
-    static constexpr int32_t oscillatorFaderParameterStep = 5;
+    static constexpr std::array<ParameterId, 3> oscillatorRoutingParameters = {
+        ParameterId::osc1FilterRouting, ParameterId::osc2FilterRouting, ParameterId::osc3FilterRouting};
 
     // Stores the instrument; an open form passes it to its children.
     void setInstrument(HalvionInstrument* value) override;

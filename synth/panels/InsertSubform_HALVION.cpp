@@ -33,13 +33,9 @@ void InsertSubform::setUp() {
     knobs[1] = findChildPanel<Saturn2Subform>(secondKnobId, Saturn2Subform::className());
     if (knobs[0] != nullptr && knobs[0]->mainSelector != nullptr)
         knobs[0]->mainSelector->setDefaultValue(0.5f);
-    onOffSwitch = nullptr;
     typeMenu = nullptr;
     captions[0] = captions[1] = nullptr;
-    if (findControlOfType(onOffSwitch, onOffSwitchId))
-        listenTo(onOffSwitch);
-    else
-        traceMissing(onOffSwitchId, "on/off switch");
+    findAndAttach(onOffAttachment, onOffSwitch, onOffSwitchId, onOffParameter(insert), "on/off switch");
     if (findControlOfType(typeMenu, typeMenuId)) {
         typeMenu->menu().removeAllItems();
         for (int32_t t = 0; t < static_cast<int32_t>(EditorLabels::insertTypeNames.size()); ++t)
@@ -57,6 +53,7 @@ void InsertSubform::setUp() {
 
 void InsertSubform::setInsertIndex(int32_t index) {
     insert = std::clamp(index, 0, 1);
+    onOffAttachment.attach(onOffSwitch, onOffParameter(insert));
     // A closed form takes its picture when it opens.
     if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
         background.picture.setResourceId(backgroundPictures[insert], isOpen ? pictureManager() : nullptr,
@@ -64,17 +61,12 @@ void InsertSubform::setInsertIndex(int32_t index) {
         isOpen)
         invalidateAll();
     attachSlots();
-    if (isOpen && instrument != nullptr) refresh(0x0FFFFFFF);
+    if (isOpen && instrument != nullptr) refresh(refreshEverything);
 }
 
 bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    if (id == onOffSwitchId && onOffSwitch != nullptr) {
-        setParameterAsOneEdit(idNumber(onOffParameter(insert)), onOffSwitch->value == 0 ? 1.0f : 0.0f);
-        return true;
-    }
-    if (id == typeMenuId && typeMenu != nullptr) {
+    if (static_cast<int32_t>(controlId) == typeMenuId && typeMenu != nullptr) {
         const int32_t chosen = data != nullptr ? data->row : -1;
         if (chosen != -1) {
             const ZGL::PopupMenuEntry* entry = typeMenu->menu().item(chosen);
@@ -90,6 +82,7 @@ bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
 
 void InsertSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    onOffAttachment.setEditing(value);
     for (Saturn2Subform* knob : knobs)
         if (knob != nullptr) knob->setInstrument(value);
     attachSlots();
@@ -103,7 +96,7 @@ void InsertSubform::attachSlots() {
 }
 
 void InsertSubform::refresh(uint32_t flags) {
-    if (instrument != nullptr && (flags & 0x8) != 0) {
+    if (instrument != nullptr && (flags & refreshSettings) != 0) {
         const HalvionAudio& engine = *instrument->engine;
         if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.insertOff(insert));
         const int32_t type = engine.insert(insert).menuType.load();

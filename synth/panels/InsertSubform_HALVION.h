@@ -52,6 +52,8 @@ protected:
 private:
     void attachSlots();
     int32_t insert = 0;
+    // The switch writes the insert's on/off.
+    ParameterAttachment onOffAttachment;
 };
 
 } // namespace OV::HALVION

@@ -186,7 +186,7 @@ bool KTRSubform::secondCurveHandlesShown(int32_t set) const {
 }
 
 void KTRSubform::showSet(int32_t set) {
-    if (instrument != nullptr) instrument->markForRefresh(refreshSources, originAnyThread);
+    if (instrument != nullptr) instrument->markForRefresh(refreshSettings, originAnyThread);
     if (curve != nullptr) {
         HalvionAudio* engine = instrument != nullptr ? instrument->engine.get() : nullptr;
         const bool pitch = mode == pitchView;
@@ -227,8 +227,8 @@ void KTRSubform::showSet(int32_t set) {
 void KTRSubform::refresh(uint32_t flags) {
     if (curve != nullptr && instrument != nullptr && instrument->engine != nullptr)
         curve->setKeyPosition(instrument->engine->lastVoiceKey());
-    if ((flags & refreshNewSound) != 0 && curve != nullptr) curve->invalidate(0);
-    if ((flags & refreshSources) == 0) return;
+    if ((flags & refreshSound) != 0 && curve != nullptr) curve->invalidate(0);
+    if ((flags & refreshSettings) == 0) return;
     for (int32_t i = 0; i < rowsShown(); ++i) {
         const KeyTracker* t = tracker(i);
         if (rows[i] != nullptr && t != nullptr) rows[i]->showSource(t->mode());

@@ -77,8 +77,6 @@ public:
     // Left and right end handles of the first and the second curve.
     static constexpr int32_t endHandleIds[2][2] = {{5, 9}, {40, 41}};
     static constexpr uint32_t markerColour = 0xFFE9FFFF;
-    static constexpr uint32_t refreshSources = 0x8;
-    static constexpr uint32_t refreshNewSound = 0x10000;
 
     // Stores the instrument and gives it to the rows.
     void setInstrument(HalvionInstrument* value) override;

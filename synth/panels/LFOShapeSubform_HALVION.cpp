@@ -135,7 +135,7 @@ bool LFOShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
 
 void LFOShapeSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & refreshMotionPage) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t page = instrument->selectedModulationPage;
         if (page >= 10 && page <= 13 && page - 10 != slot) {
             slot = page - 10;
@@ -144,7 +144,7 @@ void LFOShapeSubform::refresh(uint32_t flags) {
     }
     if (crossfade != nullptr) crossfade->refresh(flags);
     LFOMotion* lfo = motion();
-    if ((flags & refreshModules) == 0 || lfo == nullptr) return;
+    if ((flags & refreshSettings) == 0 || lfo == nullptr) return;
     const int32_t loaded = lfoShapeCount();
     for (int32_t c = 0; c < 2; ++c) {
         const auto shape = static_cast<int32_t>(lfo->curveShape[c].load());

@@ -38,8 +38,6 @@ public:
     static constexpr std::array<int32_t, orderSize> order = {12, 13, 14, 15, 16, 26, 27, 28, 29, 17, 18,
                                                              19, 20, 21, 22, 23, 24, 25, 30, 0,  1,  2,
                                                              3,  7,  10, 11, 9,  8,  4,  5,  6};
-    static constexpr uint32_t refreshModules = 0x8;
-    static constexpr uint32_t refreshMotionPage = 0x1000;
 
     // The shape index at each menu position (the inverse of the order), computed once.
     static const std::array<int32_t, orderSize>& shapeAtPosition();

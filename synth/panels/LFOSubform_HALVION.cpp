@@ -60,20 +60,19 @@ bool LFOSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Contr
 
 void LFOSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & MotionPageBits::motionPage) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t rebound = MotionPageBits::reboundSlot(instrument, slot);
         if (rebound >= 0) {
             bind(rebound);
-            flags |= MotionPageBits::all;
+            flags |= refreshEverything;
         }
     }
-    if (header != nullptr && (flags & (ModulatorIOSubform::refreshSoundLoaded | MotionPageBits::page)) != 0)
-        header->refresh((flags & ModulatorIOSubform::refreshSoundLoaded) != 0
-                            ? ModulatorIOSubform::refreshSoundLoaded
-                            : static_cast<uint32_t>(MotionPageBits::page));
-    if ((flags & MotionPageBits::page) != 0) flags |= MotionPageBits::all;
+    if (header != nullptr && (flags & (refreshSound | refreshModulationPage)) != 0)
+        header->refresh((flags & refreshSound) != 0 ? refreshSound
+                                                    : static_cast<uint32_t>(refreshModulationPage));
+    if ((flags & refreshModulationPage) != 0) flags |= refreshEverything;
     if (slot < 0) return;
-    if ((flags & MotionPageBits::modules) != 0 && monoSwitch != nullptr && instrument->engine != nullptr)
+    if ((flags & refreshSettings) != 0 && monoSwitch != nullptr && instrument->engine != nullptr)
         monoSwitch->setValue(instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0);
     for (FormBase* child :
          {static_cast<FormBase*>(envelope), static_cast<FormBase*>(shape), static_cast<FormBase*>(amount),

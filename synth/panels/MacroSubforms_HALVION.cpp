@@ -86,7 +86,7 @@ bool MacroSelectorSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* da
 
 void MacroSelectorSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & refreshNames) != 0 && nameEdit != nullptr && instrument->engine != nullptr)
+    if ((flags & refreshParameterInfo) != 0 && nameEdit != nullptr && instrument->engine != nullptr)
         nameEdit->setText(instrument->engine->macroName(macroIndex));
     if ((flags & refreshParameters) != 0 && knob != nullptr)
         knob->setValue(instrument->parameterValue(macroIndex));
@@ -147,7 +147,7 @@ bool MacroControlBaseSubform::popupControlsMenu(int32_t parameterId, ZGL::Point 
 
 void MacroControlBaseSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & refreshAssignments) != 0 && instrument->engine != nullptr) {
+    if ((flags & refreshModulation) != 0 && instrument->engine != nullptr) {
         const uint32_t mask = instrument->engine->usedMacroMask();
         for (int32_t m = 0; m < macroCount; ++m)
             if (macros[m] != nullptr) macros[m]->showUsed((mask & (1u << m)) != 0);

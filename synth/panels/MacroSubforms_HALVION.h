@@ -30,8 +30,6 @@ public:
     static constexpr int32_t pickId = 4;
     // Macros 1-8 are modulation sources 13-20.
     static constexpr int32_t firstMacroSource = 13;
-    static constexpr uint32_t refreshParameters = 0x4;
-    static constexpr uint32_t refreshNames = 0x40000;
 
     // The macro 0-7: the knob's parameter and the number shown.
     void setMacroIndex(int32_t index);
@@ -62,7 +60,6 @@ class MacroControlBaseSubform : public FormBase {
 public:
     static constexpr int32_t macroCount = 8;
     static constexpr int32_t childIds[macroCount] = {1, 2, 3, 4, 5, 7, 8, 9};
-    static constexpr uint32_t refreshAssignments = 0x10;
 
     MacroControlBaseSubform(int32_t saveMidiId, int32_t usedPicture, int32_t freePicture)
         : saveMidiId(saveMidiId), usedPicture(usedPicture), freePicture(freePicture) {}
@@ -98,7 +95,7 @@ public:
     static constexpr int32_t firstKeyGroupSource = 21;
     // The switches beside the picks, whose changes do nothing.
     static constexpr int32_t sideSwitchIds[4] = {12, 13, 14, 15};
-    static constexpr uint32_t refreshPicked = 0x2020;
+    static constexpr uint32_t refreshPicked = refreshModulationPage | refreshPickedSource;
 
     MacroControlSubform() : MacroControlBaseSubform(24, 100, 229) {}
 
@@ -127,7 +124,6 @@ public:
     // Entry 0 "N.A.", a separator, then controller k at entry k + 2.
     static constexpr int32_t firstControllerEntry = 2;
     static constexpr int32_t menuHeight = 400;
-    static constexpr uint32_t refreshMidiMap = 0x80000;
 
     // The macro row's pictures unless told the compact view's.
     MacroControlWideSubform() : MacroControlWideSubform(248, 261) {}

@@ -24,13 +24,7 @@ uint32_t MasterSubform::meterPosition(float squaredPeak, uint32_t steps) {
 }
 
 void MasterSubform::setUp() {
-    volumeKnob = nullptr;
-    if (findControlOfType(volumeKnob, volumeKnobId)) {
-        listenTo(volumeKnob);
-        volumeKnob->setTabIndex(idNumber(ParameterId::masterVolume));
-    } else {
-        traceMissing(volumeKnobId, "volume knob");
-    }
+    findAndAttach(volumeAttachment, volumeKnob, volumeKnobId, ParameterId::masterVolume, "volume knob");
     for (int32_t k = 0; k < 2; ++k) {
         meters[k] = nullptr;
         if (findControlOfType(meters[k], meterIds[k]))
@@ -40,14 +34,6 @@ void MasterSubform::setUp() {
     }
     controlsMenu.attach(this);
     setInstrument(instrument);
-}
-
-bool MasterSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    if (static_cast<int32_t>(controlId) != volumeKnobId || volumeKnob == nullptr) return false;
-    if (instrument != nullptr)
-        instrument->setParameterFromEditor(idNumber(ParameterId::masterVolume), volumeKnob->value());
-    return true;
 }
 
 bool MasterSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
@@ -63,14 +49,14 @@ bool MasterSubform::popupControlsMenu(int32_t parameterId, ZGL::Point framePoint
 
 void MasterSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    volumeAttachment.setEditing(value);
     controlsMenu.setInstrument(value);
 }
 
 void MasterSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & 0x4) != 0 && volumeKnob != nullptr)
-        volumeKnob->setValue(instrument->parameterValue(idNumber(ParameterId::masterVolume)));
-    if ((flags & refreshMeters) != 0 && meters[0] != nullptr) {
+    volumeAttachment.refresh(flags);
+    if ((flags & refreshTick) != 0 && meters[0] != nullptr) {
         // The engine publishes one held peak per channel: it is both the level and the peak mark.
         const PublishedValues shown = instrument->engine->published().read();
         instrument->engine->peaksRead();

@@ -21,7 +21,6 @@ public:
     static constexpr int32_t compactFormId = 10;
     static constexpr int32_t volumeKnobId = 1;
     static constexpr int32_t meterIds[2] = {3, 4};
-    static constexpr uint32_t refreshMeters = 0x1;
     static const char* className() { return "MasterSubform"; }
     static ZGL::Form* create() { return new MasterSubform; }
 
@@ -31,8 +30,6 @@ public:
     // The meter's steps times the fraction, truncated.
     static uint32_t meterPosition(float squaredPeak, uint32_t steps);
 
-    // The knob writes the master volume (handled); other changes are not handled.
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // A right press or double-click on the knob opens the controls menu for the master volume.
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
     void setInstrument(HalvionInstrument* value) override;
@@ -43,6 +40,8 @@ public:
     ZGL::SelectorControl* volumeKnob = nullptr;
     ZGL::LevelMonitorControl* meters[2] = {};
     ControlsMenu controlsMenu;
+    // The knob writes the master volume.
+    ParameterAttachment volumeAttachment;
 
 protected:
     void setUp() override;

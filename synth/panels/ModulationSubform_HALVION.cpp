@@ -137,7 +137,7 @@ void ModulationSubform::refreshSwitches() {
 
 void ModulationSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
-        if ((flags & refreshTarget) != 0) {
+        if ((flags & refreshModulationPage) != 0) {
             const int32_t target = selectedTarget();
             if (targetLabel != nullptr) targetLabel->setText(targetNames[target]);
             attachTarget();

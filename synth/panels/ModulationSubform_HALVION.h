@@ -41,9 +41,6 @@ public:
     // targetLabel's text by selected target.
     static constexpr const char* targetNames[rows] = {"RM", "Phase", "Position", "FM of Filter"};
     // Refresh bits: the engine settings (switches) and the selected target.
-    static constexpr uint32_t refreshSettings = 0x8;
-    static constexpr uint32_t refreshTarget = 0x2000;
-    static constexpr uint32_t refreshParameters = 0x4;
 
     // The routing row's parameter id.
     static int32_t rowParameter(int32_t row);

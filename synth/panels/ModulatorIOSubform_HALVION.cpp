@@ -249,10 +249,10 @@ bool ModulatorIOSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
 }
 
 void ModulatorIOSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSoundLoaded) != 0)
+    if ((flags & refreshSound) != 0)
         for (std::string& name : presetNames)
             name.clear();
-    if ((flags & refreshPage) != 0) showLoadedName();
+    if ((flags & refreshModulationPage) != 0) showLoadedName();
 }
 
 } // namespace OV::HALVION

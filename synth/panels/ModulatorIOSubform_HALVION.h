@@ -27,10 +27,8 @@ public:
     static constexpr int32_t loadMenuId = 5;
     static constexpr int32_t deleteMenuId = 7;
     // Refresh bits: a sound was loaded; the modulator pages.
-    static constexpr uint32_t refreshSoundLoaded = 0x10000;
-    static constexpr uint32_t refreshPage = 0x2000;
     // What a loaded preset asks the editor to show again: parameters, settings and assignments.
-    static constexpr uint32_t refreshLoaded = 0x1C;
+    static constexpr uint32_t refreshLoaded = refreshParameters | refreshSettings | refreshModulation;
     // The user's messages when a preset file cannot be read or written.
     static constexpr const char* loadFailedMessage = "Couldn't load File.";
     static constexpr const char* saveFailedMessage = "Couldn't save File.";

@@ -101,8 +101,7 @@ bool MotionSyncSubform::popupControlsMenu(int32_t parameterId, ZGL::Point frameP
 }
 
 void MotionSyncSubform::refresh(uint32_t flags) {
-    if ((flags & MotionPageBits::modules) == 0 || instrument == nullptr || instrument->engine == nullptr)
-        return;
+    if ((flags & refreshSettings) == 0 || instrument == nullptr || instrument->engine == nullptr) return;
     const MotionBase& motion = instrument->engine->motionSlot(slot);
     if (numeratorEdit != nullptr)
         numeratorEdit->setValue(ZGL::Value(motion.currentNumerator(), ZGL::Value::IntType), false, 0, nullptr,
@@ -158,18 +157,18 @@ void MotionStackSubform::setInstrument(HalvionInstrument* value) {
 void MotionStackSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     const int32_t rebound = MotionPageBits::reboundSlot(instrument, slot);
-    if ((flags & MotionPageBits::motionPage) != 0 && rebound >= 0) {
+    if ((flags & refreshMotionKind) != 0 && rebound >= 0) {
         slot = rebound;
         setInstrument(instrument);
         syncPage.bind(slot);
-        flags |= MotionPageBits::parameters;
+        flags |= refreshParameters;
     }
-    if ((flags & MotionPageBits::parameters) != 0 && instrument->selectedModulationPage != 0 && slot >= 0) {
+    if ((flags & refreshParameters) != 0 && instrument->selectedModulationPage != 0 && slot >= 0) {
         const bool sync =
             instrument->parameterValue(MotionSpeedSyncSubform::syncParameter(slot)) > syncThreshold;
         if (sync != showsSyncPage()) {
             showForm(sync ? MotionSyncSubform::formId : MotionSpeedSubform::formId);
-            flags |= MotionPageBits::modules | MotionPageBits::assignments;
+            flags |= refreshSettings | refreshModulation;
         }
     }
     if (showsSyncPage())
@@ -212,7 +211,7 @@ bool MotionSpeedSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId
 
 void MotionSpeedSyncSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & (MotionPageBits::parameters | MotionPageBits::page)) != 0)
+    if ((flags & (refreshParameters | refreshModulationPage)) != 0)
         for (ZGL::SwitchControl* s : {syncSwitch, restartSwitch})
             if (s != nullptr && s->tabIndex(0) >= 0)
                 s->setValue(instrument->parameterValue(s->tabIndex(0)) > 0.5f ? 1 : 0);

@@ -57,7 +57,7 @@ bool MotionSwitchSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* dat
 void MotionSwitchSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     const bool isCompact = compact();
-    if ((flags & refreshMotionTypes) != 0 && instrument->engine != nullptr) {
+    if ((flags & refreshMotionKind) != 0 && instrument->engine != nullptr) {
         static constexpr const char* formats[3] = {"{} LFO", "{} PERF", "{} STEP"};
         for (int32_t n = 0; n < 4; ++n) {
             ZGL::SwitchControl* tab = tabs[4 + n];
@@ -66,7 +66,7 @@ void MotionSwitchSubform::refresh(uint32_t flags) {
                 tab->setText(fmt::format(fmt::runtime(formats[type]), n + 5));
         }
     }
-    if ((flags & refreshPage) != 0) {
+    if ((flags & refreshModulationPage) != 0) {
         for (int32_t i = 0; i < tabCount; ++i) {
             if (picks[i] != nullptr) picks[i]->setVisible(!isCompact);
             ZGL::SwitchControl* tab = tabs[i];
@@ -82,7 +82,7 @@ void MotionSwitchSubform::refresh(uint32_t flags) {
         const int32_t selected = instrument->selectedModulationPage - firstPage;
         if (selected >= 0 && selected < tabCount && tabs[selected] != nullptr) tabs[selected]->setValue(1);
     }
-    if ((flags & refreshAssignments) != 0) {
+    if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < tabCount; ++i) {
             ZGL::SwitchControl* tab = tabs[i];
             if (tab == nullptr) continue;
@@ -91,7 +91,7 @@ void MotionSwitchSubform::refresh(uint32_t flags) {
             tab->setEnabled(!unused);
         }
     }
-    if ((flags & (refreshPicked | refreshPage)) != 0) {
+    if ((flags & (refreshPickedSource | refreshModulationPage)) != 0) {
         const int32_t picked = instrument->pickedModulationSource;
         for (int32_t i = 0; i < tabCount; ++i)
             if (picks[i] != nullptr) picks[i]->setValue(i == picked ? 1 : 0);

@@ -33,11 +33,6 @@ public:
     static constexpr uint32_t motionTabFont = 6;
     static constexpr uint32_t disabledTabFont = 21;
 
-    static constexpr uint32_t refreshAssignments = 0x10;
-    static constexpr uint32_t refreshPicked = 0x20;
-    static constexpr uint32_t refreshMotionTypes = 0x1000;
-    static constexpr uint32_t refreshPage = 0x2000;
-
     // A tab's change selects its page; the pick switches' changes are taken.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // A left press on a pick switch picks its source; with a source picked, any press only clears it.

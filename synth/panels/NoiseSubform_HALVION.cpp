@@ -18,19 +18,10 @@ void NoiseSubform::setUp() {
     ampPanel = findChildPanel<Saturn2Subform>(ampPanelId, Saturn2Subform::className());
     for (Saturn2Subform* panel : {colourPanel, ampPanel})
         if (panel != nullptr && panel->mainSelector != nullptr) panel->mainSelector->setDefaultValue(1.0f);
-    onOffSwitch = nullptr;
-    routingFader = nullptr;
     typeMenu = nullptr;
-    if (findControlOfType(onOffSwitch, onOffSwitchId))
-        listenTo(onOffSwitch);
-    else
-        traceMissing(onOffSwitchId, "on/off switch");
-    if (findControlOfType(routingFader, routingFaderId)) {
-        listenTo(routingFader);
-        routingFader->setTabIndex(idNumber(ParameterId::noiseFilterRouting));
-    } else {
-        traceMissing(routingFaderId, "routing fader");
-    }
+    findAndAttach(onOffAttachment, onOffSwitch, onOffSwitchId, ParameterId::noiseOn, "on/off switch");
+    findAndAttach(routingAttachment, routingFader, routingFaderId, ParameterId::noiseFilterRouting,
+                  "routing fader");
     if (findControlOfType(typeMenu, typeMenuId)) {
         typeMenu->menu().removeAllItems();
         for (int32_t i = 0; i < static_cast<int32_t>(noiseTypeNames.size()); ++i)
@@ -45,19 +36,7 @@ void NoiseSubform::setUp() {
 
 bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    if (id == routingFaderId && routingFader != nullptr) {
-        if (instrument != nullptr)
-            instrument->setParameterFromEditor(idNumber(ParameterId::noiseFilterRouting),
-                                               routingFader->value());
-        return true;
-    }
-    if (id == onOffSwitchId && onOffSwitch != nullptr) {
-        if (instrument != nullptr)
-            setParameterAsOneEdit(idNumber(ParameterId::noiseOn), onOffSwitch->value == 0 ? 1.0f : 0.0f);
-        return true;
-    }
-    if (id == typeMenuId && typeMenu != nullptr) {
+    if (static_cast<int32_t>(controlId) == typeMenuId && typeMenu != nullptr) {
         const int32_t chosen = data != nullptr ? data->row : -1;
         if (chosen != -1 && instrument != nullptr)
             setParameterAsOneEdit(idNumber(ParameterId::noiseType),
@@ -69,6 +48,8 @@ bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 
 void NoiseSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    onOffAttachment.setEditing(value);
+    routingAttachment.setEditing(value);
     for (Saturn2Subform* panel : {colourPanel, ampPanel})
         if (panel != nullptr) panel->setInstrument(value);
     if (value == nullptr) return;
@@ -79,11 +60,8 @@ void NoiseSubform::setInstrument(HalvionInstrument* value) {
 
 void NoiseSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
-        if ((flags & 0x4) != 0 && routingFader != nullptr) {
-            routingFader->setValue(instrument->parameterValue(idNumber(ParameterId::noiseFilterRouting)));
-            if (flags == 0x0FFFFFFF) routingFader->invalidate(0);
-        }
-        if ((flags & 0x8) != 0) {
+        routingAttachment.refresh(flags);
+        if ((flags & refreshSettings) != 0) {
             if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->noiseOff());
             if (typeMenu != nullptr) typeMenu->setSelectedValue(instrument->engine->noiseTableSelected());
         }

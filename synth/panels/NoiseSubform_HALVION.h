@@ -27,7 +27,7 @@ public:
     static const char* className() { return "NoiseSubform"; }
     static ZGL::Form* create() { return new NoiseSubform; }
 
-    // The fader and the switch write their parameters (handled); a chosen type is written (not handled).
+    // A chosen type is written (not handled); the fader and the switch write through their attachments.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument, gives it to both knob panels and attaches the engine's slots to them.
     void setInstrument(HalvionInstrument* value) override;
@@ -39,6 +39,8 @@ public:
     ZGL::SelectorControl* routingFader = nullptr;
     Saturn2Subform* colourPanel = nullptr;
     Saturn2Subform* ampPanel = nullptr;
+    ParameterAttachment onOffAttachment;
+    ParameterAttachment routingAttachment;
 
 protected:
     void setUp() override;

@@ -173,7 +173,7 @@ void OscPitchSubform::refresh(uint32_t flags) {
     if (saturn == nullptr || parameterId() == -1) return;
     const int32_t count = std::min(shownSubSlots(), 2);
     bool anySource = false;
-    if ((flags & refreshAssignments) != 0) {
+    if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t source = saturn->slotSource[i].load();
             if (source == -1) {

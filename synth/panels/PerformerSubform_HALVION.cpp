@@ -18,10 +18,6 @@ namespace OV::HALVION {
 
 namespace {
 
-constexpr uint32_t refreshModules = StepPageBase::refreshModules;
-constexpr uint32_t refreshSlot = StepPageBase::refreshSlot;
-constexpr uint32_t refreshPage = StepPageBase::refreshPage;
-
 constexpr RandomiseEntry performerEntries[] = {
     {"Randomize upper levels", 5}, {"Randomize upper curves", 6},  {"Randomize upper performer", 7},
     {"Randomize lower levels", 9}, {"Randomize lower curves", 10}, {"Randomize lower performer", 11},
@@ -70,11 +66,11 @@ bool PerformerDragElementSubform::onControlEvent(uint32_t controlId, uint32_t ev
 }
 
 void PerformerDragElementSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSlot) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0) slot = k;
     }
-    if ((flags & refreshModules) == 0 || shapeSwitch == nullptr || slot < 0 || instrument == nullptr) return;
+    if ((flags & refreshSettings) == 0 || shapeSwitch == nullptr || slot < 0 || instrument == nullptr) return;
     const uint32_t on = instrument->engine->performerMotion(slot).selectedElement.load() == shape ? 1 : 0;
     if (shapeSwitch->value != on) shapeSwitch->setValue(on);
 }
@@ -135,7 +131,7 @@ void PerformerMotionSubform::bind(int32_t k) {
 }
 
 void PerformerMotionSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSlot) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0 && k != slot) bind(k);
     }
@@ -261,13 +257,13 @@ void PerformerSubform::bind(int32_t k) {
 
 void PerformerSubform::refresh(uint32_t flags) {
     flags = refreshShared(flags);
-    if ((flags & refreshPage) != 0 && loadCurveSwitch != nullptr && instrument != nullptr)
+    if ((flags & refreshModulationPage) != 0 && loadCurveSwitch != nullptr && instrument != nullptr)
         loadCurveSwitch->setValue(instrument->loadCurveMode() ? 1 : 0);
     if (editor != nullptr) editor->refresh(flags);
     if (sideArea != nullptr) {
-        if ((flags & refreshPage) != 0) {
+        if ((flags & refreshModulationPage) != 0) {
             sideArea->showPalette(instrument != nullptr && instrument->loadCurveMode());
-            sideArea->refreshShown(flags | refreshModules);
+            sideArea->refreshShown(flags | refreshSettings);
         } else {
             sideArea->refreshShown(flags);
         }

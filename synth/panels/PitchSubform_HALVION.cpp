@@ -110,7 +110,7 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 }
 
 void PitchSubform::refresh(uint32_t flags) {
-    if ((flags & refreshModules) != 0 && instrument != nullptr && instrument->engine != nullptr) {
+    if ((flags & refreshSettings) != 0 && instrument != nullptr && instrument->engine != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
         const bool equal = engine.glideTraversalEqual();
         if (equalSwitch != nullptr) equalSwitch->setValue(equal ? 1 : 0);

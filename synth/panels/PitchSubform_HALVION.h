@@ -39,7 +39,6 @@ public:
     // The phase selectors' knob while restart via gate is on, and while it is off.
     static constexpr uint32_t phaseKnobOn = 219;
     static constexpr uint32_t phaseKnobOff = 36;
-    static constexpr uint32_t refreshModules = 0x8;
 
     // Stores the instrument and gives it to the knob panels with their engine slots.
     void setInstrument(HalvionInstrument* value) override;

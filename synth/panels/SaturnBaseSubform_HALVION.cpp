@@ -227,7 +227,7 @@ void SaturnBaseSubform::refresh(uint32_t flags) {
     if ((flags & refreshPickedSource) != 0 &&
         (instrument == nullptr || instrument->pickedModulationSource == -1))
         clearHighlight();
-    if ((flags & refreshAssignments) == 0) return;
+    if ((flags & refreshModulation) == 0) return;
     const int32_t count = shownSubSlots();
     for (int32_t i = 0; i < count; ++i) {
         int32_t source = saturn->slotSource[i].load();

@@ -40,10 +40,6 @@ public:
     static constexpr uint32_t altModifier = 0x40000000;
     static constexpr uint32_t shiftModifier = 0x10000000;
     // Refresh bits: the parameter values, the modulation assignments, the picked source; all of them.
-    static constexpr uint32_t refreshParameters = 0x4;
-    static constexpr uint32_t refreshAssignments = 0x10;
-    static constexpr uint32_t refreshPickedSource = 0x20;
-    static constexpr uint32_t refreshAll = 0x0FFFFFFF;
     // The fonts of the source labels: a muted source.
     static constexpr uint32_t mutedFont = 16;
     static constexpr uint32_t envelopeFont = 5;

@@ -113,7 +113,7 @@ void SaturnSelectorBaseSubform::refresh(uint32_t flags) {
     SaturnBaseSubform::refresh(flags);
     if (saturn == nullptr || mainSelector == nullptr || instrument == nullptr || parameterId() == -1) return;
     if ((flags & refreshParameters) != 0) mainSelector->setValue(instrument->parameterValue(parameterId()));
-    if (flags == refreshAll) mainSelector->invalidate(0);
+    if (flags == refreshEverything) mainSelector->invalidate(0);
 }
 
 // ---- peak marks and fader bars --------------------------------------------------------------------------
@@ -155,7 +155,7 @@ void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
     if (saturn == nullptr) return;
     const int32_t count = shownSubSlots();
     const bool bound = parameterId() != -1 && instrument != nullptr;
-    if ((flags & refreshAssignments) != 0) {
+    if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t source = saturn->slotSource[i].load();
             if (source == -1) {
@@ -171,7 +171,7 @@ void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
                 highPeakLabels[i]->setPictureId(static_cast<uint32_t>(highPictures[kind]));
         }
     }
-    if ((flags & (refreshAssignments | refreshParameters)) != 0 && bound) {
+    if ((flags & (refreshModulation | refreshParameters)) != 0 && bound) {
         const float b = saturn->baseValue();
         for (int32_t i = 0; i < count; ++i) {
             if (saturn->slotSource[i].load() == -1) continue;
@@ -185,7 +185,7 @@ void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
         for (FaderSaturnIndicator* indicator : indicators)
             if (indicator != nullptr) indicator->setBase(b);
     }
-    if ((flags & refreshAssignments) == 0) return;
+    if ((flags & refreshModulation) == 0) return;
     for (int32_t i = 0; i < count; ++i) {
         FaderSaturnIndicator* indicator = indicators[i];
         if (indicator == nullptr) continue;
@@ -237,7 +237,7 @@ void SaturnKnobBaseSubform::refresh(uint32_t flags) {
     SaturnPeakSelectorSubform::refresh(flags);
     if (saturn == nullptr) return;
     const int32_t count = shownSubSlots();
-    if ((flags & refreshAssignments) != 0) {
+    if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < count; ++i) {
             const int32_t source = saturn->slotSource[i].load();
             bool bipolar = false;
@@ -253,7 +253,7 @@ void SaturnKnobBaseSubform::refresh(uint32_t flags) {
             if (arcC[i] != nullptr) arcC[i]->setVisible(bipolar);
         }
     }
-    if ((flags & (refreshAssignments | refreshParameters)) == 0) return;
+    if ((flags & (refreshModulation | refreshParameters)) == 0) return;
     const float b = saturn->baseValue();
     for (int32_t i = 0; i < count; ++i) {
         if (saturn->slotSource[i].load() == -1 || arcA[i] == nullptr || arcB[i] == nullptr) continue;

@@ -21,7 +21,6 @@ public:
     static constexpr int32_t typeMenuId = 16;
     // The menu's entries; each entry's value is the engine's motion type.
     static constexpr const char* typeNames[3] = {"LFO", "Performer", "Stepper"};
-    static constexpr uint32_t refreshSettings = 0x8;
 
     // A chosen entry sets the slot's motion type.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;

@@ -26,7 +26,7 @@ bool StackSelectorSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
 }
 
 void StackSelectorSubform::refresh(uint32_t flags) {
-    if ((flags & HalvionInstrument::refreshEditorPage) == 0 || instrument == nullptr) return;
+    if ((flags & refreshModulationPage) == 0 || instrument == nullptr) return;
     for (int32_t t = 0; t < 6; ++t)
         if (switches[t] != nullptr)
             switches[t]->setValue(tabs[t].page == instrument->selectedModulationPage ? 1 : 0);

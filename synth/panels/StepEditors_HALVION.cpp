@@ -23,7 +23,7 @@ namespace OV::HALVION {
 
 namespace {
 
-constexpr uint32_t allFlags = 0x0FFFFFFF;
+constexpr uint32_t allFlags = refreshEverything;
 // The strip and the position selector: positions 0 to 16 with a light drag, in picture frames.
 constexpr float stripRange = 16.0f;
 constexpr float stripDragFactor = 1.01f;
@@ -246,7 +246,7 @@ bool PerformerStepperFrameBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseE
 }
 
 void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSlot) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0 && k != slot) {
             const int32_t previous = slot;
@@ -257,7 +257,7 @@ void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
     }
     for (PerformerStepperElementBaseSubform* e : elements)
         if (e != nullptr) e->refresh(flags);
-    if ((flags & refreshModules) == 0 || slot < 0) return;
+    if ((flags & refreshSettings) == 0 || slot < 0) return;
     const StepperBaseMotion* m = motion();
     if (m == nullptr) return;
     const int32_t start = std::clamp(m->startStep.load(), 0, stepCount - 1);
@@ -488,7 +488,7 @@ bool PerformerStepperElementBaseSubform::handleMouseEvent(uint32_t id, UIA::Mous
 }
 
 void PerformerStepperElementBaseSubform::refresh(uint32_t flags) {
-    if ((flags & PerformerStepperFrameBaseSubform::refreshSlot) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0) slot = k;
     }
@@ -662,7 +662,7 @@ bool PerformerElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData*
 void PerformerElementSubform::refresh(uint32_t flags) {
     PerformerStepperElementBaseSubform::refresh(flags);
     rowRedrawn = {false, false};
-    if ((flags & PerformerStepperFrameBaseSubform::refreshModules) == 0) return;
+    if ((flags & refreshSettings) == 0) return;
     const PerformerMotion* m = motion();
     if (m == nullptr) return;
     if (ampSwitch != nullptr && switchOn(ampSwitch) != (m->stepAmp[step].load() != 0))
@@ -771,7 +771,7 @@ bool StepperElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* d
 
 void StepperElementSubform::refresh(uint32_t flags) {
     PerformerStepperElementBaseSubform::refresh(flags);
-    if ((flags & PerformerStepperFrameBaseSubform::refreshModules) == 0) return;
+    if ((flags & refreshSettings) == 0) return;
     const StepperMotion* m = motion();
     if (m == nullptr) return;
     if (ampSwitch != nullptr && switchOn(ampSwitch) != (m->stepAmp[step].load() != 0))

@@ -39,8 +39,6 @@ public:
     // The range drag's modes: the last step, the first step; 0 or less moves the range by its grab offset.
     static constexpr int32_t dragLast = 1;
     static constexpr int32_t dragFirst = 2;
-    static constexpr uint32_t refreshModules = 0x8;
-    static constexpr uint32_t refreshSlot = 0x1000;
     // The element's left edges lie this far apart.
     static constexpr int32_t elementPitch = 30;
 

@@ -6,6 +6,7 @@
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
@@ -16,8 +17,6 @@ namespace {
 // The rate and sync block's switches and the parameters they edit for slot 0.
 constexpr int32_t syncSwitchId = 23;
 constexpr int32_t restartSwitchId = 22;
-constexpr int32_t syncParameter = 74;
-constexpr int32_t restartParameter = 78;
 constexpr int32_t firstMotionPage = 10;
 constexpr int32_t lastMotionPage = 13;
 
@@ -25,8 +24,10 @@ constexpr int32_t lastMotionPage = 13;
 
 void bindSpeedSyncSwitches(ZGL::Form* speedSync, int32_t slot) {
     if (speedSync == nullptr || slot < 0) return;
-    if (ZGL::Control* c = speedSync->findControl(syncSwitchId)) c->setTabIndex(syncParameter + slot);
-    if (ZGL::Control* c = speedSync->findControl(restartSwitchId)) c->setTabIndex(restartParameter + slot);
+    if (ZGL::Control* c = speedSync->findControl(syncSwitchId))
+        c->setTabIndex(motionSettingId(slot, MotionSetting::sync));
+    if (ZGL::Control* c = speedSync->findControl(restartSwitchId))
+        c->setTabIndex(motionSettingId(slot, MotionSetting::restart));
 }
 
 int32_t motionSlotOfPage(const HalvionInstrument* instrument) {
@@ -92,17 +93,17 @@ bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 }
 
 uint32_t StepPageBase::refreshShared(uint32_t flags) {
-    if ((flags & refreshSlot) != 0) {
+    if ((flags & refreshMotionKind) != 0) {
         const int32_t k = motionSlotOfPage(instrument);
         if (k >= 0 && k != slot) {
             bind(k);
-            flags = refreshAll;
+            flags = refreshEverything;
         }
     }
-    if (header != nullptr && (flags & (refreshSoundLoaded | refreshPage)) != 0)
-        header->refresh((flags & refreshSoundLoaded) != 0 ? refreshSoundLoaded : refreshPage);
-    if ((flags & refreshPage) != 0) flags = refreshAll;
-    if ((flags & refreshModules) != 0 && monoSwitch != nullptr && slot >= 0 && instrument != nullptr) {
+    if (header != nullptr && (flags & (refreshSound | refreshModulationPage)) != 0)
+        header->refresh((flags & refreshSound) != 0 ? refreshSound : refreshModulationPage);
+    if ((flags & refreshModulationPage) != 0) flags = refreshEverything;
+    if ((flags & refreshSettings) != 0 && monoSwitch != nullptr && slot >= 0 && instrument != nullptr) {
         const uint32_t mono = instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0;
         if (monoSwitch->value != mono) monoSwitch->setValue(mono);
     }

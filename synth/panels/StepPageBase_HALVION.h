@@ -42,11 +42,6 @@ class StepPageBase : public FormBase {
 public:
     static constexpr int32_t typeMenuId = 10;
     static constexpr int32_t monoId = 26;
-    static constexpr uint32_t refreshModules = 0x8;
-    static constexpr uint32_t refreshSlot = 0x1000;
-    static constexpr uint32_t refreshPage = 0x2000;
-    static constexpr uint32_t refreshSoundLoaded = 0x10000;
-    static constexpr uint32_t refreshAll = 0x0FFFFFFF;
 
     // The page's own ids and menu: the preset bar and its kind, the randomise menu and its repeat switch,
     // the command of "Randomize all", the entries in groups of `groupSize` after a separator each.

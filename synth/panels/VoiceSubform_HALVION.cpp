@@ -114,7 +114,7 @@ bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         const auto n = static_cast<int32_t>(std::lround(field->value.toFloat()));
         const int32_t parameter = idNumber(id == maxVoicesId ? ParameterId::maxVoices : ParameterId::unisono);
         // A click ends an edit too (a drag of no length): only a new count is written.
-        const float written = static_cast<float>(n - 1) / 63.0f;
+        const float written = voiceCountToValue(n);
         if (written != instrument->parameterValue(parameter)) setParameterAsOneEdit(parameter, written);
         return true;
     }
@@ -172,7 +172,7 @@ bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 void VoiceSubform::refresh(uint32_t flags) {
     if (instrument != nullptr && instrument->engine != nullptr) {
         const HalvionAudio& engine = *instrument->engine;
-        if ((flags & (0x2000 | refreshSettings)) != 0) {
+        if ((flags & (refreshModulationPage | refreshSettings)) != 0) {
             if (maxVoicesField != nullptr && !isEditing(maxVoicesField))
                 maxVoicesField->setValue(ZGL::Value(engine.maxVoiceCount(), ZGL::Value::IntType), false, 0,
                                          nullptr, true);

@@ -131,8 +131,6 @@ void WTOscSubform::setUp() {
     if (!findControlOfType(modeMenu, modeMenuId)) traceMissing(modeMenuId, "ButtonMenu");
     if (!findControlOfType(positionCaption, positionCaptionId)) traceMissing(positionCaptionId, "Label");
     if (!findControlOfType(intensityCaption, intensityCaptionId)) traceMissing(intensityCaptionId, "Label");
-    listenTo(onOffSwitch);
-    listenTo(routingFader);
     listenTo(wavetableButton);
     listenTo(modeMenu);
     for (int32_t arrowId : {previousId, nextId}) {
@@ -145,7 +143,7 @@ void WTOscSubform::setUp() {
         arrow->setDoubleClickAsPress(true);
         listenTo(arrow);
     }
-    if (routingFader != nullptr && faderParameterId != -1) routingFader->setTabIndex(faderParameterId);
+    bindParameterControls();
 
     if (modeMenu != nullptr) {
         modeMenu->menu().removeAllItems();
@@ -165,16 +163,26 @@ void WTOscSubform::setOscillatorIndex(int32_t index) {
                   (idNumber(ParameterId::osc2FilterRouting) - idNumber(ParameterId::osc1FilterRouting)) *
                       index
             : -1;
-    if (routingFader != nullptr && faderParameterId != -1) routingFader->setTabIndex(faderParameterId);
+    bindParameterControls();
     lastShownWavetable = nothingShown;
     lastShownMode = -1;
     attachSlots();
     // The engine's state of the new oscillator at once, not at the next change of module state.
-    if (isOpen && instrument != nullptr) refresh(refreshAll);
+    if (isOpen && instrument != nullptr) refresh(refreshEverything);
+}
+
+void WTOscSubform::bindParameterControls() {
+    // Until the form gives the panel its oscillator the fader and the switch edit nothing.
+    const bool bound = faderParameterId != -1;
+    routingAttachment.attach(bound ? routingFader : nullptr, parameterId(faderParameterId));
+    onOffAttachment.attach(bound ? onOffSwitch : nullptr,
+                           parameterId(oscillatorParameter(idNumber(ParameterId::osc1On))));
 }
 
 void WTOscSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
+    routingAttachment.setEditing(value);
+    onOffAttachment.setEditing(value);
     for (FormBase* child : {static_cast<FormBase*>(pitchPanel), static_cast<FormBase*>(positionPanel),
                             static_cast<FormBase*>(intensityPanel), static_cast<FormBase*>(amplitudePanel)})
         if (child != nullptr) child->setInstrument(value);
@@ -228,15 +236,6 @@ bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     }
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     switch (id) {
-    case faderId:
-        if (instrument != nullptr && routingFader != nullptr && faderParameterId != -1)
-            instrument->setParameterFromEditor(faderParameterId, routingFader->value());
-        return true;
-    case onOffId:
-        if (instrument != nullptr && onOffSwitch != nullptr && oscillatorIndex >= 0 && oscillatorIndex < 3)
-            setParameterAsOneEdit(oscillatorParameter(idNumber(ParameterId::osc1On)),
-                                  onOffSwitch->value == 0 ? 1.0f : 0.0f);
-        return true;
     case modeMenuId: {
         if (data == nullptr || data->row < 0 || modeMenu == nullptr || instrument == nullptr) return false;
         const ZGL::PopupMenuEntry* entry = modeMenu->menu().item(data->row);
@@ -284,12 +283,8 @@ void WTOscSubform::openWavetableMenu(const ZGL::ControlEventData* data) {
 }
 
 void WTOscSubform::refresh(uint32_t flags) {
-    if ((flags & refreshParameters) != 0 && routingFader != nullptr && instrument != nullptr &&
-        faderParameterId != -1) {
-        routingFader->setValue(instrument->parameterValue(faderParameterId));
-        if (flags == refreshAll) routingFader->invalidate(0);
-    }
-    if ((flags & refreshModules) != 0 && instrument != nullptr && instrument->engine != nullptr &&
+    routingAttachment.refresh(flags);
+    if ((flags & refreshSettings) != 0 && instrument != nullptr && instrument->engine != nullptr &&
         oscillatorIndex >= 0 && oscillatorIndex < 3) {
         if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->oscillatorOff(oscillatorIndex));
         const int32_t id = currentWavetable();

@@ -43,9 +43,6 @@ public:
     static constexpr int32_t modeMenuId = 22;
     // The first of the special wavetables: from here on the mode menu is hidden.
     static constexpr int32_t firstSpecialWavetable = 85;
-    static constexpr uint32_t refreshParameters = 0x4;
-    static constexpr uint32_t refreshModules = 0x8;
-    static constexpr uint32_t refreshAll = 0x0FFFFFFF;
 
     // The wavetable at a cell of the menu's grid; -1 for an empty cell or one outside the grid.
     static int32_t wavetableAt(int32_t row, int32_t column);
@@ -90,10 +87,14 @@ private:
     // The parameter of this oscillator among three consecutive ones (on/off, wavetable, mode).
     int32_t oscillatorParameter(int32_t first) const;
     void attachSlots();
+    // The fader and the switch to this oscillator's routing and on/off.
+    void bindParameterControls();
     void openWavetableMenu(const ZGL::ControlEventData* data);
 
     int32_t oscillatorIndex = -1;
     int32_t faderParameterId = -1;
+    ParameterAttachment routingAttachment;
+    ParameterAttachment onOffAttachment;
     // Nothing shown yet: below every stored number, so that the first refresh shows even "none" (-1).
     static constexpr int32_t nothingShown = INT32_MIN;
     int32_t lastShownWavetable = nothingShown;

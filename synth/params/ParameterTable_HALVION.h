@@ -469,4 +469,10 @@ constexpr int32_t envelopeSettingId(int32_t envelope, EnvelopeSetting setting) {
     return settingIdOf(ParameterSetter::envelopeParameter, envelope, static_cast<int32_t>(setting));
 }
 
+// A voice count (maximum voices, unison voices: 1-64) as the normalised value of its parameter.
+inline constexpr int32_t maxVoiceCount = 64;
+constexpr float voiceCountToValue(int32_t count) {
+    return static_cast<float>(count - 1) / static_cast<float>(maxVoiceCount - 1);
+}
+
 } // namespace OV::HALVION

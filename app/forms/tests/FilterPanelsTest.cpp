@@ -125,7 +125,7 @@ TEST_F(FilterPanels, ATypeChosenInAFilterMenuWritesItsValueAndCaptionsTheKnobs) 
             choose(*filter.typeMenu, row);
             EXPECT_FLOAT_EQ(instrument->parameterValue(typeIds[n]), c.value);
             tickForms();
-            filter.refresh(0x8);
+            filter.refresh(refreshSettings);
             for (int32_t k = 0; k < 3; ++k) {
                 ASSERT_NE(filter.captions[k], nullptr);
                 EXPECT_EQ(filter.captions[k]->item.text, c.captions[k]) << k;
@@ -164,12 +164,14 @@ TEST_F(FilterPanels, SwitchesWriteOnAsOneAndOffAsZeroAndShowTheEnginesOffFlag) {
         ASSERT_NE(c.control, nullptr);
         for (uint32_t position : {1u, 0u, 1u}) {
             c.control->setValue(position);
-            EXPECT_TRUE(c.panel->onControlEvent(static_cast<uint32_t>(c.control->id),
-                                                ZGL::ControlEvent::changed, nullptr));
+            // As the switch reports a click to whoever listens to it.
+            ZGL::ControlEventData note(0, nullptr);
+            note.row = static_cast<int32_t>(position);
+            EXPECT_TRUE(c.control->notifyListeners(ZGL::ControlEvent::changed, &note, false));
             EXPECT_FLOAT_EQ(instrument->parameterValue(c.parameter), position == 0 ? 1.0f : 0.0f);
             tickForms();
             c.control->setValue(7); // a stale position the refresh must replace
-            c.panel->refresh(0x8);
+            c.panel->refresh(refreshSettings);
             EXPECT_EQ(c.control->value, position);
         }
     }
@@ -184,7 +186,7 @@ TEST_F(FilterPanels, NoiseTypesAndFeedbackTapsReadBackFromTheEngine) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(173), 1.0f);
     EXPECT_EQ(instrument->engine->noiseTableSelected(), 11);
     instrument->engine->setNoiseType(3);
-    noise.refresh(0x8);
+    noise.refresh(refreshSettings);
     EXPECT_EQ(noise.typeMenu->value, 3u);
     EXPECT_EQ(noise.typeMenu->text(), "Tape");
 
@@ -197,7 +199,7 @@ TEST_F(FilterPanels, NoiseTypesAndFeedbackTapsReadBackFromTheEngine) {
     const Case cases[] = {{2, "pre A"}, {-1, "off"}, {0, "F1"}, {1, "F2"}, {3, "post A"}};
     for (const Case& c : cases) {
         instrument->engine->setFeedbackPosition(c.tap);
-        feedback.refresh(0x8);
+        feedback.refresh(refreshSettings);
         EXPECT_EQ(feedback.sourceLabel->item.text, c.text) << c.tap;
         // The tap's name whole within its label.
         EXPECT_LE(textWidth(*feedback.sourceLabel),

@@ -337,7 +337,7 @@ TEST_F(FormManager, TheCompactToolBarFollowsAndSetsTheMasterVolume) {
     EXPECT_EQ(volume->fader->maximum, 100.0f);
     EXPECT_EQ(volume->fader->resetGesture, ZGL::SelectorControl::DoubleClickToDefault);
     instrument->setParameterFromEditor(CVXHeaderSubform::masterVolumeParameter, 0.25f);
-    bar.refreshToolBar(HalvionInstrument::refreshParameter);
+    bar.refreshToolBar(refreshParameters);
     EXPECT_FLOAT_EQ(volume->fader->value(), 25.0f);
     volume->fader->changeValue(80.0f, 0, nullptr);
     EXPECT_FLOAT_EQ(instrument->parameterValue(CVXHeaderSubform::masterVolumeParameter), 0.8f);

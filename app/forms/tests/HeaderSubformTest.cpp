@@ -51,7 +51,7 @@ TEST_F(Header, ThePresetButtonShowsTheSoundsNameShortenedToFit) {
     const Case cases[] = {{"Untitled", "No Preset loaded"}, {"Glass Pad", "Glass Pad"}, {longName, ""}};
     for (const Case& c : cases) {
         instrument->setText("doc_name", c.name);
-        instrument->markForRefresh(HalvionInstrument::refreshDocument, originUserInterface);
+        instrument->markForRefresh(refreshSound, originUserInterface);
         tickForms();
         const std::string& text = header.preset->text();
         if (!c.shown.empty()) {
@@ -129,7 +129,7 @@ TEST_F(Header, QualityEntriesSetTheGlobalAndTheSoundsMode) {
         EXPECT_EQ(engine.globalQuality(), c.global) << c.entry;
         EXPECT_EQ(engine.soundQuality(), c.sound) << c.entry;
         // The refresh selects the entry back.
-        header.refresh(0x8);
+        header.refresh(refreshSettings);
         EXPECT_EQ(header.quality->value, static_cast<uint32_t>(choice.choice.index)) << c.entry;
     }
 }
@@ -144,7 +144,7 @@ TEST_F(Header, MidiChannelEntriesAndTheVoicesField) {
         header.onControlEvent(HalvionHeaderSubform::midiChannelButton, ZGL::ControlEvent::changed, &note);
         EXPECT_EQ(instrument->controllerMap->midiChannel(), entry - 1) << entry;
         header.midiChannel->setValue(99);
-        header.refresh(0x8);
+        header.refresh(refreshSettings);
         EXPECT_EQ(header.midiChannel->value, static_cast<uint32_t>(entry)) << entry;
     }
 
@@ -155,7 +155,7 @@ TEST_F(Header, MidiChannelEntriesAndTheVoicesField) {
     EXPECT_FLOAT_EQ(parameterHost.lastValue(186), 7.0f / 64.0f) << "the host is told";
     EXPECT_EQ(instrument->engine->voiceSettings().maxVoices, 8);
     header.voices->setValue(ZGL::Value(3, ZGL::Value::IntType), false, 0, nullptr, true);
-    header.refresh(0x8);
+    header.refresh(refreshSettings);
     EXPECT_EQ(header.voices->value.toInt(), 8) << "the field shows the engine's maximum";
 }
 
@@ -170,7 +170,7 @@ TEST_F(Header, TheLoadLabelKeepsOverWhileTheLoadStaysNearTheLastNumber) {
                           {48.0f, " 48%"}, {150.0f, "Over"}, {7.0f, "  7%"}};
     for (const Step& s : steps) {
         parameterHost.processingLoad = s.load;
-        header.refresh(0x1);
+        header.refresh(refreshTick);
         EXPECT_EQ(header.load->item.text, s.shown) << s.load;
     }
 }
@@ -344,7 +344,7 @@ TEST_F(Header, SaveAsShowsTheNewNameAndSavesASoundFile) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.how);
         instrument->setText("doc_name", "Glass Pad");
-        instrument->markForRefresh(HalvionInstrument::refreshDocument, originUserInterface);
+        instrument->markForRefresh(refreshSound, originUserInterface);
         tickForms();
         ASSERT_EQ(header.preset->text(), "Glass Pad");
         OV::SND::TESTS::Dialogs::answers = {(userSounds / c.typed).string()};
@@ -400,7 +400,7 @@ TEST_F(Header, ARescanOverSixSecondsSwitchesTheIndicatorOnceAfterStartUp) {
     for (const Step& s : steps) {
         ScanHeader::now = s.at;
         header.rescanning = s.rescanning;
-        header.refresh(0x1);
+        header.refresh(refreshTick);
         EXPECT_EQ(header.scan->visible, s.visible) << s.at / ms;
         EXPECT_EQ(header.scan->item.picture.id, s.picture) << s.at / ms;
         EXPECT_EQ(header.scan->frame, s.frame) << s.at / ms;

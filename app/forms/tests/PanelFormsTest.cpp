@@ -283,11 +283,11 @@ TEST_F(PanelForms, ATickOfOnlyThePeriodicBitTouchesNoValueControl) {
     showCompactView();
     CVX::MasterVolumeForm& volume = volumeForm();
     instrument->setParameter(57, 0.3f, 0);
-    instrument->uiRefreshFlags &= ~HalvionInstrument::refreshParameter;
+    instrument->uiRefreshFlags &= ~refreshParameters;
     volume.fader->setValue(80.0f);
-    manager->compactHeader.refreshToolBar(0x1);
+    manager->compactHeader.refreshToolBar(refreshTick);
     EXPECT_FLOAT_EQ(volume.fader->value(), 80.0f);
-    manager->compactHeader.refreshToolBar(HalvionInstrument::refreshParameter);
+    manager->compactHeader.refreshToolBar(refreshParameters);
     EXPECT_NEAR(volume.fader->value(), 30.0f, 1e-4f);
 }
 
@@ -307,7 +307,7 @@ TEST_F(PanelForms, TheMetersShowTheLevelOfTheEnginesSquaredPeaks) {
     HalvionAudioTestProbe::snapshot(engine).publishPeak(0, 0.25f);
     HalvionAudioTestProbe::snapshot(engine).publishPeak(1, 0.0625f);
     HalvionAudioTestProbe::meterFlag(engine).store(0);
-    manager->compactHeader.refreshToolBar(0x1);
+    manager->compactHeader.refreshToolBar(refreshTick);
     EXPECT_EQ(volume.meters[0]->level, frameOf(20.0 * std::log10(0.5)));
     EXPECT_NE(volume.meters[0]->level, frameOf(20.0 * std::log10(0.25)));
     EXPECT_EQ(volume.meters[1]->level, frameOf(20.0 * std::log10(0.25)));

@@ -28,7 +28,7 @@ constexpr int32_t left = FormBase::leftButton, right = FormBase::rightButton;
 constexpr int32_t press = FormBase::pressAction, release = FormBase::releaseAction;
 constexpr int32_t doubleClick = FormBase::doubleClickAction;
 constexpr uint32_t alt = SaturnBaseSubform::altModifier, shift = SaturnBaseSubform::shiftModifier;
-constexpr uint32_t everything = SaturnBaseSubform::refreshAll;
+constexpr uint32_t everything = refreshEverything;
 // The knobs' and the rings' resolution: a thousandth, and half of one of the rings' 127 steps.
 constexpr float knobStep = 1e-3f, ringStep = 0.5f / 127.0f;
 
@@ -255,7 +255,7 @@ TEST_F(SaturnPanels, AltOnAnAmountKnobMutesOrClearsAndWithoutItTheKnobSetsTheAmo
     EXPECT_NEAR(slot.slotAmount[0].load(), -0.3f, knobStep);
     // A cleared sub-slot's knob is disabled; an assigned one shows the amount.
     slot.setSlotSource(1, -1);
-    panel.refresh(SaturnBaseSubform::refreshAssignments);
+    panel.refresh(refreshModulation);
     EXPECT_TRUE(knob0.enabled);
     EXPECT_NEAR(knob0.value(), -0.3f, knobStep);
     EXPECT_FALSE(control<ZGL::SelectorControl>(panel, 2).enabled);
@@ -287,7 +287,7 @@ TEST_F(SaturnPanels, ModeSwitchesStepTheirSubSlotAndTheLastSubSlotKeepsItsAmount
     };
     for (const Step& s : steps) {
         click(panel, centreOf(control<ZGL::SwitchControl>(panel, s.switchId)));
-        panel.refresh(SaturnBaseSubform::refreshAssignments);
+        panel.refresh(refreshModulation);
         for (int32_t k = 0; k < 3; ++k) {
             EXPECT_EQ(slot.slotMode[k].load(), s.modes[k]) << "switch " << s.switchId << " sub-slot " << k;
             EXPECT_EQ(control<ZGL::SwitchControl>(panel, 16 + k).value, s.shown[k])
@@ -323,7 +323,7 @@ TEST_F(SaturnPanels, APeakMarkLightsOnlyWhereTheModulationLeavesTheRange) {
     for (const Case& c : cases) {
         instrument->setParameterFromEditor(id, c.base);
         slot.setSlotAmount(1, c.amount);
-        knobs.refresh(SaturnBaseSubform::refreshAssignments | SaturnBaseSubform::refreshParameters);
+        knobs.refresh(refreshModulation | refreshParameters);
         ZGL::LabelControl& low = control<ZGL::LabelControl>(knobs, 13);
         ZGL::LabelControl& high = control<ZGL::LabelControl>(knobs, 22);
         EXPECT_EQ(low.visible, c.low) << c.base << " " << c.amount;
@@ -356,7 +356,7 @@ TEST_F(SaturnPanels, APeakMarkLightsOnlyWhereTheModulationLeavesTheRange) {
     }
     // A muted source shows the muted mark; the fader panels use their own marks.
     slot.setSlotMute(1, true);
-    knobs.refresh(SaturnBaseSubform::refreshAssignments);
+    knobs.refresh(refreshModulation);
     EXPECT_EQ(control<ZGL::LabelControl>(knobs, 22).item.picture.id, 84u);
     slot.setSlotMute(1, false);
     Saturn& level = osc1Level();
@@ -396,7 +396,7 @@ TEST_F(SaturnPanels, TheRingsFollowBaseAndAmountAndAnLfoShowsBothDirections) {
     for (const Case& k : cases) {
         slot.setSlotSource(1, k.source);
         slot.setSlotAmount(1, k.amount);
-        panel.refresh(SaturnBaseSubform::refreshAssignments);
+        panel.refresh(refreshModulation);
         EXPECT_EQ(a.knobPicture.id, k.picture) << k.source;
         EXPECT_EQ(c.visible, k.bipolar) << k.source;
         EXPECT_NEAR(a.value(), k.arcA, ringStep) << k.source;
@@ -406,10 +406,10 @@ TEST_F(SaturnPanels, TheRingsFollowBaseAndAmountAndAnLfoShowsBothDirections) {
         }
     }
     slot.setSlotMute(1, true);
-    panel.refresh(SaturnBaseSubform::refreshAssignments);
+    panel.refresh(refreshModulation);
     EXPECT_EQ(a.knobPicture.id, 49u);
     slot.setSlotSource(1, -1);
-    panel.refresh(SaturnBaseSubform::refreshAssignments);
+    panel.refresh(refreshModulation);
     EXPECT_FLOAT_EQ(a.value(), 0.0f);
     EXPECT_FLOAT_EQ(b.value(), 0.0f);
 }
@@ -494,7 +494,7 @@ TEST_F(SaturnPanels, TheMainControlSetsTheSlotsParameterAndFollowsIt) {
     EXPECT_TRUE(panel.onControlEvent(3, ZGL::ControlEvent::changed, nullptr));
     EXPECT_NEAR(instrument->parameterValue(id), 0.3f, knobStep);
     instrument->setParameterFromEditor(id, 0.8f);
-    panel.refresh(SaturnBaseSubform::refreshParameters);
+    panel.refresh(refreshParameters);
     EXPECT_NEAR(panel.mainSelector->value(), 0.8f, knobStep);
     // A left double-click resets it to the knob's default like a drag.
     UIA::MouseEventData dbl = mouse(centreOf(*panel.mainSelector), left, doubleClick);

@@ -94,8 +94,7 @@ TEST_F(HalvionAppCommands, FunctionKeysChangeThePageAndAreLeftToOthers) {
         EXPECT_FALSE(pressKey(c.key)) << c.key;
         EXPECT_EQ(instrument->editorPage, c.page) << c.key;
         EXPECT_EQ(instrument->viewMode, 0) << c.key << ": the keys change the page, not the view";
-        EXPECT_EQ((instrument->uiRefreshFlags & HalvionInstrument::refreshViewMode) != 0, c.formsRefreshed)
-            << c.key;
+        EXPECT_EQ((instrument->uiRefreshFlags & OV::HALVION::refreshLayout) != 0, c.formsRefreshed) << c.key;
     }
 }
 
@@ -182,7 +181,7 @@ TEST_F(HalvionAppCommands, NewSoundStartsAnUntitledSound) {
     QCoreApplication::processEvents();
     EXPECT_EQ(instrument->documentName(), HalvionInstrument::untitledSoundName);
     EXPECT_NE(instrument->parameterValue(33), 0.95f);
-    EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);
+    EXPECT_NE(instrument->uiRefreshFlags & OV::HALVION::refreshSound, 0u);
 }
 
 } // namespace

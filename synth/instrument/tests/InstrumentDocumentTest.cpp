@@ -319,7 +319,7 @@ TEST_F(InstrumentDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndI
     instrument->saveSoundAs();
     ASSERT_TRUE(fs::exists(chosen));
     EXPECT_TRUE(Dialogs::messages.empty());
-    EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);
+    EXPECT_NE(instrument->uiRefreshFlags & refreshSound, 0u);
     EXPECT_EQ(sqlite3("SELECT doc_name || '|' || Author || '|' || NumInputs || '|' || NumOutputs FROM "
                       "OVPresetMgrTable WHERE DocPath = '" +
                       chosen.string() + "';"),
@@ -400,7 +400,7 @@ TEST_F(InstrumentDocument, NewSoundsAreUntitledAndTakeTheDefaultAuthorWhenAsked)
         // A reset document starts without an author.
         EXPECT_EQ(author, c.resetDocument && !c.authorForNew ? "" : c.author);
         EXPECT_NE(instrument->parameterValue(33), 0.95f);
-        EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);
+        EXPECT_NE(instrument->uiRefreshFlags & refreshSound, 0u);
     }
 }
 
@@ -413,7 +413,7 @@ TEST_F(InstrumentDocument, TheOpenDialogReportsASoundItCannotOpen) {
     ASSERT_EQ(Dialogs::requests.size(), 1u);
     EXPECT_EQ(Dialogs::requests[0].title.toStdString(), "Open SingleSound File...");
     EXPECT_EQ(Dialogs::messages, (std::vector<std::string>{"Couldn't open File."}));
-    EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshDocument, 0u);
+    EXPECT_NE(instrument->uiRefreshFlags & refreshSound, 0u);
 }
 
 TEST_F(InstrumentDocument, QueriesOfTheShell) {

@@ -241,7 +241,7 @@ TEST_F(JackSoundLoad, LearningFromTheKeyboardBindsTheControllerItMoves) {
     timers->tickAll();
     drain();
     EXPECT_GE(changes, 1);
-    EXPECT_NE(synth->uiRefreshFlags & MidiControllerMap::refreshMidiMap, 0u);
+    EXPECT_NE(synth->uiRefreshFlags & refreshMidiMap, 0u);
     // Moved again, it sets the parameter without learning.
     ports->sendShort(0, 0x004AB0);
     ports->flush();

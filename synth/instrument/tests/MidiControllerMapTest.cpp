@@ -141,10 +141,10 @@ TEST_F(MidiMap, LearnRebindsAndTheChangeReachesTheEditorAtTheUiTick) {
     controlChange(10, 100);
     EXPECT_EQ(table(), (Table{{10, 40}}));
     EXPECT_EQ(changes, 0);
-    EXPECT_NE(instrument->pendingRefreshFlags.load() & MidiControllerMap::refreshMidiMap, 0u);
+    EXPECT_NE(instrument->pendingRefreshFlags.load() & refreshMidiMap, 0u);
     tick();
     EXPECT_EQ(changes, 1);
-    EXPECT_NE(instrument->uiRefreshFlags & MidiControllerMap::refreshMidiMap, 0u);
+    EXPECT_NE(instrument->uiRefreshFlags & refreshMidiMap, 0u);
     tick();
     EXPECT_EQ(changes, 1);
 

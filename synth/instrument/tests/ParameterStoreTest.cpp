@@ -106,7 +106,7 @@ TEST_F(ParameterStore, PendingValuesAnswerWhileTheyWait) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(57), 0.9f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.25f);
     // They went through the audio thread's path.
-    EXPECT_NE(instrument->pendingRefreshFlags.load() & HalvionInstrument::refreshParameter, 0u);
+    EXPECT_NE(instrument->pendingRefreshFlags.load() & refreshParameters, 0u);
     EXPECT_FALSE(instrument->applyPendingValues());
 }
 
@@ -114,20 +114,19 @@ TEST_F(ParameterStore, RefreshBitsAndHostNoticesFollowTheOrigin) {
     instrument->uiRefreshFlags = 0;
     instrument->pendingRefreshFlags = 0;
     instrument->setParameter(57, 0.3f, originUserInterface);
-    EXPECT_EQ(instrument->uiRefreshFlags, HalvionInstrument::refreshParameter);
+    EXPECT_EQ(instrument->uiRefreshFlags, refreshParameters);
     EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
 
     instrument->uiRefreshFlags = 0;
     instrument->setParameter(57, 0.4f, originAudio);
     instrument->notifyHostStateChanged(originAudio);
     EXPECT_EQ(instrument->uiRefreshFlags, 0u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), HalvionInstrument::refreshParameter);
+    EXPECT_EQ(instrument->pendingRefreshFlags.load(), refreshParameters);
     EXPECT_TRUE(parameterHost.infoChanges.empty());
 
     // The UI timer folds both in on the main thread, once.
     tick();
-    EXPECT_EQ(instrument->uiRefreshFlags & HalvionInstrument::refreshParameter,
-              HalvionInstrument::refreshParameter);
+    EXPECT_EQ(instrument->uiRefreshFlags & refreshParameters, refreshParameters);
     EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
     ASSERT_EQ(parameterHost.infoChanges.size(), 1u);
     EXPECT_EQ(parameterHost.infoChanges[0], std::make_pair(0, 1));
@@ -139,7 +138,7 @@ TEST_F(ParameterStore, RefreshBitsAndHostNoticesFollowTheOrigin) {
     instrument->notifyHostParameterInfoChanged(3);
     EXPECT_EQ(parameterHost.infoChanges.back(), std::make_pair(3, 1));
     EXPECT_EQ(parameterHost.infoChanges.size(), 3u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), HalvionInstrument::refreshParameterInfo);
+    EXPECT_EQ(instrument->pendingRefreshFlags.load(), refreshParameterInfo);
 }
 
 TEST_F(ParameterStore, EditorEditsReachTheHost) {
@@ -288,15 +287,13 @@ TEST_F(ParameterStore, PickedSourceAndEditorStateRaiseTheirBitsOnlyWhenChanged) 
         uint32_t bit;
     };
     const Case cases[] = {
-        {[](HalvionInstrument& i) { i.setPickedModulationSource(5); },
-         HalvionInstrument::refreshPickedSource},
-        {[](HalvionInstrument& i) { i.clearPickedModulationSource(); },
-         HalvionInstrument::refreshPickedSource},
-        {[](HalvionInstrument& i) { i.setViewMode(2); }, HalvionInstrument::refreshViewMode},
-        {[](HalvionInstrument& i) { i.setSelectedModulationPage(9); }, HalvionInstrument::refreshEditorPage},
-        {[](HalvionInstrument& i) { i.setEditorToggle(true); }, HalvionInstrument::refreshEditorPage},
-        {[](HalvionInstrument& i) { i.setLoadCurveMode(true); }, HalvionInstrument::refreshEditorPage},
-        {[](HalvionInstrument& i) { i.setLoadCurveMode(false); }, HalvionInstrument::refreshEditorPage},
+        {[](HalvionInstrument& i) { i.setPickedModulationSource(5); }, refreshPickedSource},
+        {[](HalvionInstrument& i) { i.clearPickedModulationSource(); }, refreshPickedSource},
+        {[](HalvionInstrument& i) { i.setViewMode(2); }, refreshLayout},
+        {[](HalvionInstrument& i) { i.setSelectedModulationPage(9); }, refreshModulationPage},
+        {[](HalvionInstrument& i) { i.setEditorToggle(true); }, refreshModulationPage},
+        {[](HalvionInstrument& i) { i.setLoadCurveMode(true); }, refreshModulationPage},
+        {[](HalvionInstrument& i) { i.setLoadCurveMode(false); }, refreshModulationPage},
     };
     for (const Case& c : cases) {
         instrument->uiRefreshFlags = 0;

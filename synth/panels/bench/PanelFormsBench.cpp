@@ -148,7 +148,7 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
     OV::GP::Region all;
     all.addRect(panel.formRect());
     for (auto _ : state) {
-        panel.refresh(0x0FFFFFFF);
+        panel.refresh(refreshEverything);
         panel.invalidateAll();
         panel.paint(picture, all);
         panel.clearDirty();
@@ -221,7 +221,7 @@ void PerformerPaintingCrossing(benchmark::State& state) {
         mouse.x = s * PerformerStepperFrameBaseSubform::elementPitch + 15;
         mouse.y = y + (step % 2);
         frame.handleMouseEvent(OV::UIA::EventId::mouseMove, &mouse);
-        frame.refresh(0x8);
+        frame.refresh(refreshSettings);
         OV::GP::Region area;
         area.addRect({mouse.x - 45, 0, mouse.x + 16, frame.size.height});
         frame.paint(picture, area);

@@ -59,7 +59,7 @@ template <typename Panel> void RefreshAndRepaint(benchmark::State& state) {
     OV::GP::Region all;
     all.addRect(panel.formRect());
     for (auto _ : state) {
-        panel.refresh(SaturnBaseSubform::refreshAll);
+        panel.refresh(refreshEverything);
         panel.invalidateAll();
         panel.paint(picture, all);
         panel.clearDirty();

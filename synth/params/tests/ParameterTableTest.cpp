@@ -71,5 +71,12 @@ TEST(ParameterTable, UnitSettingsAndSaturnSlotsLieWhereTheIdsSay) {
     EXPECT_EQ(parameterRow(-1).setter, ParameterSetter::none);
 }
 
+TEST(ParameterTable, VoiceCountsAreOneToSixtyFourOverSixtyThreeSteps) {
+    EXPECT_EQ(voiceCountToValue(1), 0.0f);
+    EXPECT_EQ(voiceCountToValue(64), 1.0f);
+    // Typing 16 voices sends 15/63.
+    EXPECT_EQ(voiceCountToValue(16), 15.0f / 63.0f);
+}
+
 } // namespace
 } // namespace OV::HALVION

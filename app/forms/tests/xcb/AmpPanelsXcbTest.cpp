@@ -59,7 +59,7 @@ TEST_F(MasterMetersXcb, TheMetersShowThirtyDecibelsOfTheSquaredPeakWithAFloorAnd
         HalvionAudioTestProbe::snapshot(e).publishPeak(0, c.squaredPeak);
         HalvionAudioTestProbe::snapshot(e).publishPeak(1, c.squaredPeak * 0.25f);
         HalvionAudioTestProbe::meterFlag(e).store(0);
-        refreshShown(MasterSubform::refreshMeters);
+        refreshShown(refreshTick);
         EXPECT_EQ(page->meters[0]->level, c.position);
         EXPECT_EQ(page->meters[0]->peak, c.position);
         EXPECT_EQ(page->meters[1]->level, MasterSubform::meterPosition(c.squaredPeak * 0.25f, steps));
@@ -240,7 +240,7 @@ protected:
         panel.open();
         panel.setInstrument(instrument.get());
         render(1);
-        panel.refresh(0x0FFFFFFF);
+        panel.refresh(refreshEverything);
         TESTING::FormWindow* shown = showForm(panel);
         ASSERT_NE(shown, nullptr);
         shown->tick();

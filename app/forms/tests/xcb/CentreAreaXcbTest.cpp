@@ -118,7 +118,7 @@ TEST_F(CentreAreaXcb, AMotionPageShowsItsSlotsTypeAndARightClickDropsAPickedSour
     instrument->engine->setMotionSlotType(1, MotionType::stepper, 1);
     render(1);
     instrument->setSelectedModulationPage(11);
-    area->refresh(CenterSubform::refreshPage);
+    area->refresh(refreshModulationPage);
     ASSERT_NE(stack.currentPage, nullptr);
     EXPECT_EQ(stack.currentPage->formId, StackSubform::pageFormIds[StackSubform::stepper]);
 
@@ -141,7 +141,7 @@ TEST_F(CentreAreaXcb, ASteppersValueDraggedWithSnapReadsBesideThePointerInTwelft
     instrument->engine->setMotionSlotType(0, MotionType::stepper, 1);
     render(1);
     instrument->setSelectedModulationPage(10);
-    area->refresh(CenterSubform::refreshPage);
+    area->refresh(refreshModulationPage);
     settle(200);
     auto& page = static_cast<StepperSubform&>(stack.page(StackSubform::stepper));
     ASSERT_EQ(stack.currentPage, &page);

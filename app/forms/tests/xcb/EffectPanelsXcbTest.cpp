@@ -224,7 +224,7 @@ TEST_F(EffectPanelsXcb, EachFormLooksAsItsRecordSays) {
         if (auto* stack = dynamic_cast<FXDelayStackSubform*>(form.get()))
             stack->setInstrument(instrument.get());
         if (c.prepare) c.prepare(*form);
-        if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->refresh(0x0FFFFFFF);
+        if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->refresh(refreshEverything);
         TESTING::FormWindow* shown = showForm(*form);
         ASSERT_NE(shown, nullptr);
         const QImage shot =

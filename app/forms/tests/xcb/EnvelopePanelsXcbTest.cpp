@@ -51,7 +51,7 @@ protected:
     }
     void bindTo(int32_t e) {
         instrument->setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + e);
-        refreshShown(EnvelopeSubform::refreshModulationPage);
+        refreshShown(refreshModulationPage);
         ASSERT_EQ(page->envelopeIndex(), e);
     }
     EnvelopeMotion& envelope(int32_t e = 0) { return engine().envelope(e); }
@@ -92,7 +92,7 @@ TEST_F(EnvelopePageXcb, EachParameterIsEditedHeardAndShownFromOutside) {
             const int32_t id = row.firstId + e;
             SCOPED_TRACE(std::string("envelope ") + std::to_string(e + 1) + " " + row.name);
             instrument->setParameterFromEditor(id, 0.25f);
-            refreshShown(EnvelopeSubform::refreshParameters);
+            refreshShown(refreshParameters);
             parameterHost.clear();
             ZGL::SelectorControl* control =
                 row.knob >= 0 ? page->knobs[row.knob]->mainSelector
@@ -122,7 +122,7 @@ TEST_F(EnvelopePageXcb, EachParameterIsEditedHeardAndShownFromOutside) {
 
             // From outside (the host, origin 2): the control follows at the next refresh.
             instrument->setParameter(id, 0.75f, 2);
-            refreshShown(EnvelopeSubform::refreshParameters);
+            refreshShown(refreshParameters);
             EXPECT_FLOAT_EQ(control->value(), 0.75f);
             if (row.knob >= 0) {
                 const QImage shot = grabForm();
@@ -139,7 +139,7 @@ TEST_F(EnvelopePageXcb, AttackDragOfOneUnitFromZeroGivesPoint36AndTheLevelClamps
     instrument->setParameterFromEditor(idNumber(ParameterId::env1Delay), 0.0f);
     instrument->setParameterFromEditor(time, 0.0f);
     instrument->setParameterFromEditor(level, 0.8f);
-    refreshShown(EnvelopeSubform::refreshParameters);
+    refreshShown(refreshParameters);
     ASSERT_GT(display().stageEdges()[EnvelopeADSRDisplayControl::attack], 3);
     // One move of 200 pixels to the right (one unit) and 50 up (half a unit), pressed in the attack.
     const QPoint from = inDisplay(2);
@@ -173,7 +173,7 @@ TEST_F(EnvelopePageXcb, LoopZeroShowsOffAndHidesTheMarkersAndThirtyThreeShowsInf
     for (const Case& c : cases) {
         SCOPED_TRACE(c.loop);
         envelope().setLoopCount(c.loop);
-        refreshShown(EnvelopeSubform::refreshModules);
+        refreshShown(refreshSettings);
         EXPECT_EQ(page->loopOffLabel->visible, c.off);
         if (c.text != nullptr) {
             EXPECT_EQ(page->loopEdit->text(), c.text);
@@ -198,10 +198,10 @@ TEST_F(EnvelopePageXcb, LoopZeroShowsOffAndHidesTheMarkersAndThirtyThreeShowsInf
     }
     // The count dragged up from 0: the engine loops that often and "Off" goes.
     envelope().setLoopCount(0);
-    refreshShown(EnvelopeSubform::refreshModules);
+    refreshShown(refreshSettings);
     const QPoint at = centreOf(page->loopEdit->rect);
     drag(at, at - QPoint(0, 30), 6);
-    refreshShown(EnvelopeSubform::refreshModules);
+    refreshShown(refreshSettings);
     EXPECT_GT(envelope().loopCountValue(), 0);
     EXPECT_EQ(page->loopEdit->value.toInt(), envelope().loopCountValue());
     EXPECT_FALSE(page->loopOffLabel->visible);
@@ -224,7 +224,7 @@ TEST_F(EnvelopePageXcb, TheMorphMenusListTheShapesWithoutTheirPrefixInTableOrder
     }
     // Chosen with the mouse: the engine's shape, and the button shows its position.
     envelope().setMorphShape(1, 0);
-    refreshShown(EnvelopeSubform::refreshModules);
+    refreshShown(refreshSettings);
     ZGL::ButtonMenuControl& button = *page->morphMenus[1];
     click(centreOf(button.rect));
     ASSERT_TRUE(button.menu().isOpen());
@@ -234,7 +234,7 @@ TEST_F(EnvelopePageXcb, TheMorphMenusListTheShapesWithoutTheirPrefixInTableOrder
     ZGL::PopupMenu& open = button.menu();
     open.chooseEntry(&open, row, UIA::EventId::mouseButton, nullptr);
     EXPECT_EQ(envelope().morphShape[1].load(), 1u);
-    refreshShown(EnvelopeSubform::refreshModules);
+    refreshShown(refreshSettings);
     EXPECT_EQ(button.text(), "5");
 }
 
@@ -246,7 +246,7 @@ TEST_F(EnvelopePageXcb, GateModesAndSwitchesGoToTheEnvelope) {
     for (const Mode& m : {Mode{102, 1}, Mode{103, 2}, Mode{104, 0}}) {
         click(centreOf(page->findControl(m.id)->rect));
         EXPECT_EQ(envelope().gateMode.load(), m.mode) << m.id;
-        refreshShown(EnvelopeSubform::refreshModules);
+        refreshShown(refreshSettings);
         for (int32_t g = 0; g < 3; ++g)
             EXPECT_EQ(page->gateSwitches[g]->value, g == m.mode ? 1u : 0u)
                 << "exactly one of the radio group";
@@ -257,7 +257,7 @@ TEST_F(EnvelopePageXcb, GateModesAndSwitchesGoToTheEnvelope) {
     const bool linear = envelope().linear.load() != 0;
     click(centreOf(page->linearSwitch->rect));
     EXPECT_EQ(envelope().linear.load() != 0, !linear);
-    refreshShown(EnvelopeSubform::refreshModules);
+    refreshShown(refreshSettings);
     EXPECT_EQ(display().linearDecay(), !linear);
 }
 
@@ -279,7 +279,7 @@ TEST_F(EnvelopePageXcb, AnAttackDraggedLongerStartsTheSoundLater) {
     for (const ParameterId level :
          {ParameterId::env1AttackLevel, ParameterId::env1DecayLevel, ParameterId::env1SustainLevel})
         instrument->setParameterFromEditor(idNumber(level), 1.0f);
-    refreshShown(EnvelopeSubform::refreshParameters);
+    refreshShown(refreshParameters);
     constexpr int blockFrames = 256;
     // The block of the first sample above -60 dB after the note-on, and the steady peak level. A high
     // note (880 Hz, a cycle a fifth of a block) reaches its peak soon after the rise gets there.
@@ -373,12 +373,12 @@ TEST_F(ADShapePanelXcb, TheDecayDrawsByItsDisplayRuleUpToNoEnd) {
     motion().setAttack(0.0f);
     // The reference: a decay of no length leaves the graph's right part empty.
     motion().setDecay(0.0f);
-    refreshShown(ADShapeSubform::refreshModules);
+    refreshShown(refreshSettings);
     const QImage empty = grabForm();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.decay);
         motion().setDecay(c.decay);
-        refreshShown(ADShapeSubform::refreshModules);
+        refreshShown(refreshSettings);
         EXPECT_NEAR(page->graph->decayDisplay(), c.display, 1e-4f);
         EXPECT_FLOAT_EQ(page->decaySelector->value(), c.decay);
         const QImage shot = grabForm();
@@ -393,7 +393,7 @@ TEST_F(ADShapePanelXcb, TheDecayDrawsByItsDisplayRuleUpToNoEnd) {
 TEST_F(ADShapePanelXcb, TheSlidersEditTheEnvelopeAndThePickSwitchPicksIt) {
     motion().setAttack(0.0f);
     motion().setDecay(0.5f);
-    refreshShown(ADShapeSubform::refreshModules);
+    refreshShown(refreshSettings);
     const GP::Rect& a = page->attackSelector->rect;
     const QPoint cap = onScreen(a.left + 6, (a.top + a.bottom) / 2);
     drag(cap, cap + QPoint(40, 0), 5);
@@ -432,7 +432,7 @@ TEST_F(PitchEnvelopeXcb, ThePitchPageGivesItsEnvelopePanelIndexFour) {
     EXPECT_EQ(page->envelopePanel->adIndex(), 4);
     EXPECT_TRUE(page->envelopePanel->graphShown());
     engine().internalEnvelope(4).setDecay(0.25f);
-    refreshShown(0x8);
+    refreshShown(refreshSettings);
     EXPECT_FLOAT_EQ(page->envelopePanel->decaySelector->value(), 0.25f);
 }
 

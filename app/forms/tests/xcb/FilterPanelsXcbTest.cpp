@@ -68,7 +68,7 @@ TEST_F(FilterPanelsXcb, EachFormAloneLooksAsItsRecordSays) {
         ASSERT_TRUE(form->loadFromResource(c.formId));
         if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->setInstrument(instrument.get());
         form->open();
-        if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->refresh(0x0FFFFFFF);
+        if (auto* panel = dynamic_cast<FormBase*>(form.get())) panel->refresh(refreshEverything);
         TESTING::FormWindow* shown = showForm(*form);
         ASSERT_NE(shown, nullptr);
         const QImage grab =

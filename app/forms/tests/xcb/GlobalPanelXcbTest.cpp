@@ -43,6 +43,7 @@ protected:
         buildWavetableOrder();
     }
     Saturn& slotOf(int32_t id) { return *engine().saturnSlotOf(parameterRow(id)); }
+    Saturn& slotOf(ParameterId id) { return slotOf(idNumber(id)); }
     float value(int32_t id) { return instrument->parameterValue(id); }
     void press(ZGL::Control* c) {
         ASSERT_NE(c, nullptr);
@@ -122,8 +123,8 @@ TEST_F(GlobalPanelXcb, KeepOscPitchLeavesThePitchesAndTheirSlots) {
 TEST_F(GlobalPanelXcb, ConnectionsDrawFromTheTwentySourcesAndLeaveEmptySubSlots) {
     setAmount(GlobalSubform::osc, 100);
     setOptions(false, false, true, false, false, false);
-    const std::vector<int32_t>& withSources = GlobalSubform::layout(GlobalSubform::osc).slotParameters;
-    for (int32_t id : withSources) {
+    const std::span<const ParameterId> withSources = GlobalSubform::layout(GlobalSubform::osc).slotParameters;
+    for (ParameterId id : withSources) {
         slotOf(id).setSlotSource(0, 0);
         for (int32_t k = 1; k < SaturnData::maxSlots; ++k)
             slotOf(id).setSlotSource(k, -1);
@@ -143,7 +144,7 @@ TEST_F(GlobalPanelXcb, ConnectionsDrawFromTheTwentySourcesAndLeaveEmptySubSlots)
     OV::DSP::ProjectRandom::seed(3);
     press(page->randomSwitches[GlobalSubform::osc]);
     for (size_t i = 0; i < withSources.size(); ++i) {
-        SCOPED_TRACE(withSources[i]);
+        SCOPED_TRACE(idNumber(withSources[i]));
         const int32_t source = slotOf(withSources[i]).slotSource[0].load();
         EXPECT_EQ(source, expected[i]);
         EXPECT_FALSE(source >= 8 && source <= 12) << "an internal attack-decay envelope";
@@ -153,7 +154,7 @@ TEST_F(GlobalPanelXcb, ConnectionsDrawFromTheTwentySourcesAndLeaveEmptySubSlots)
     // Many more draws: never 8-12, never beyond the performance sources.
     for (int32_t n = 0; n < 20; ++n) {
         page->randomiseSection(GlobalSubform::osc);
-        for (int32_t id : withSources) {
+        for (ParameterId id : withSources) {
             const int32_t source = slotOf(id).slotSource[0].load();
             EXPECT_TRUE((source >= 0 && source <= 7) || (source >= 13 && source <= 24)) << source;
         }

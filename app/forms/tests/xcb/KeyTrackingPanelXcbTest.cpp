@@ -46,7 +46,7 @@ protected:
         page->setMode(KTRSubform::pitchView);
         refreshShown();
     }
-    void refreshShown(uint32_t flags = KTRSubform::refreshSources) {
+    void refreshShown(uint32_t flags = refreshSettings) {
         page->refresh(flags);
         shown->tick();
     }
@@ -447,7 +447,7 @@ TEST_F(KeyTrackingPanelXcb, TheFormsLookAsTheirRecordsSay) {
         SCOPED_TRACE(k.name);
         page->setMode(k.view);
         chooseSource(0, k.source);
-        refreshShown(0x0FFFFFFF);
+        refreshShown(refreshEverything);
         const QImage image = grabPage();
         TESTING::keep(image, std::string("key-tracking/") + k.name + "-100");
         TESTING::keep(TESTING::doubled(image), std::string("key-tracking/") + k.name + "-200");

@@ -103,7 +103,7 @@ TEST_F(MainFormXcb, AClickOnATabSelectsItsPageAndOnlyThatTabShowsLit) {
     main.open();
     main.setInstrument(instrument.get());
     ASSERT_NE(main.stackSelector, nullptr);
-    main.refresh(0x0FFFFFFF);
+    main.refresh(refreshEverything);
     window.tick();
 
     TESTING::XTestInput input;
@@ -134,9 +134,9 @@ TEST_F(MainFormXcb, AClickOnATabSelectsItsPageAndOnlyThatTabShowsLit) {
         steps.push_back({page, -1, "page-" + std::to_string(page)});
     for (const Step& step : steps) {
         instrument->setSelectedModulationPage(step.page);
-        const uint32_t flags = instrument->uiRefreshFlags & 0x0FFFFFFF;
+        const uint32_t flags = instrument->uiRefreshFlags & refreshEverything;
         instrument->uiRefreshFlags = 0;
-        main.refresh(flags | 0x1);
+        main.refresh(flags | refreshTick);
         window.tick();
         processFor(100);
         const QImage grabbed = TESTING::grabWindow(window.windowId());

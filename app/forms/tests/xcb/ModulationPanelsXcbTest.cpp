@@ -303,7 +303,7 @@ TEST_F(ModulationPanelsXcb, TheOnSwitchAndTheTargetSelectorsEditTheOscillatorAnd
         click(at(ModulationSubform::targetSelectorIds[r]));
         EXPECT_EQ(engine().modOscillator().editorPage, r);
         EXPECT_TRUE(parameterHost.edits.empty()) << "the selectors edit no parameter";
-        refreshShown(ModulationSubform::refreshTarget);
+        refreshShown(refreshModulationPage);
         EXPECT_EQ(m.targetLabel->item.text, ModulationSubform::targetNames[r]);
         EXPECT_EQ(m.targetSubform->getSaturn(), targetSlots[r]);
         const QImage grab = grabShown();
@@ -503,7 +503,7 @@ TEST_F(ModulationPanelsXcb, FoldersFillTheMenusAndLoadingTheBufferShowsTheSelect
     // A sound loaded forgets the names.
     choose(*menu.item(0)->subMenu, 0);
     EXPECT_EQ(io.presetNames[0], "Wobble");
-    refreshShown(ModulatorIOSubform::refreshSoundLoaded | ModulatorIOSubform::refreshPage);
+    refreshShown(refreshSound | refreshModulationPage);
     EXPECT_EQ(io.loadMenu->text(), "Select LFO preset");
 }
 

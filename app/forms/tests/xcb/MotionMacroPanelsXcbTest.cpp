@@ -145,7 +145,7 @@ protected:
         PanelAloneFixture<LFOShapeSubform>::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         instrument->setSelectedModulationPage(10);
-        refreshShown(0x1000);
+        refreshShown(refreshMotionKind);
         ASSERT_EQ(page->slot, 0);
         for (LFOShapeSelect* display : page->displays)
             ASSERT_NE(display, nullptr) << "the curve displays are built by their class name";
@@ -175,7 +175,7 @@ TEST_F(LfoShapePanelXcb, ADisplayValueSetsThePhaseOfItsFractionalPartWithInteger
         }
     // Dragged sideways, the display moves the curve's phase; the refresh shows 1 - phase.
     lfo().setPhase(0, 0.5f);
-    refreshShown(0x8);
+    refreshShown(refreshSettings);
     EXPECT_NEAR(page->displays[0]->value(), 0.5f, 10.0f / 8192);
     const GP::Rect& r = page->displays[0]->rect;
     const QPoint from = centreOf(r);
@@ -208,7 +208,7 @@ TEST_F(LfoShapePanelXcb, QuickShapesLightTheirSwitchAndTheMenusFollowTheFixedOrd
         for (const Case& c : cases) {
             SCOPED_TRACE(std::to_string(curve) + ": shape " + std::to_string(c.shape));
             lfo().setCurveShape(curve, c.shape);
-            refreshShown(0x8);
+            refreshShown(refreshSettings);
             for (int32_t j = 0; j < 4; ++j)
                 EXPECT_EQ(page->quickSwitches[curve][j]->value, j == c.quick ? 1u : 0u) << j;
             EXPECT_EQ(page->menus[curve]->value, static_cast<uint32_t>(c.entry));
@@ -269,7 +269,7 @@ protected:
     }
     void bindTo(int32_t slot) {
         instrument->setSelectedModulationPage(10 + slot);
-        refreshShown(0x1000);
+        refreshShown(refreshMotionKind);
         ASSERT_EQ(page->slot, slot);
     }
     MotionStackSubform& stack() { return *page->speedSync->stack; }
@@ -314,7 +314,7 @@ TEST_F(LfoPageXcb, TheSyncParameterChoosesTheRateOrTheSyncForm) {
     for (const Case& c : {Case{0.3f, false}, Case{0.34f, true}, Case{0.3333f, false}, Case{1.0f, true}}) {
         SCOPED_TRACE(c.sync);
         instrument->setParameter(75, c.sync, 2);
-        refreshShown(0x4);
+        refreshShown(refreshParameters);
         EXPECT_EQ(stack().showsSyncPage(), c.syncShown);
         EXPECT_EQ(page->speedSync->syncSwitch->value, c.sync > 0.5f ? 1u : 0u);
     }
@@ -325,7 +325,7 @@ TEST_F(LfoPageXcb, TheSyncParameterChoosesTheRateOrTheSyncForm) {
                        : GP::Rect{}));
     EXPECT_FLOAT_EQ(instrument->parameterValue(75), 0.0f);
     EXPECT_FLOAT_EQ(parameterHost.lastValue(75), 0.0f);
-    refreshShown(0x4);
+    refreshShown(refreshParameters);
     EXPECT_FALSE(stack().showsSyncPage());
 }
 
@@ -353,7 +353,7 @@ TEST_F(LfoPageXcb, NumeratorAndDenominatorAreStoredAndDecodedBack) {
         render(1);
         EXPECT_EQ(engine().motionSlot(2).denominatorIndex.load(), d);
         // The sync form shows the index's note value as its text.
-        sync().refresh(0x8);
+        sync().refresh(refreshSettings);
         EXPECT_EQ(sync().denominatorEdit->text(), std::to_string(MotionBase::syncDenominator(d)));
     }
 }
@@ -382,7 +382,7 @@ TEST_F(LfoPageXcb, SwitchesAndKnobsEditTheirParametersAsOneGesture) {
         if (!isSwitch) {
             instrument->setParameter(row.id, 0.5f, 2);
             render(1);
-            refreshShown(0x4 | 0x8);
+            refreshShown(refreshParameters | refreshSettings);
         }
         const float before = instrument->parameterValue(row.id);
         parameterHost.clear();
@@ -397,7 +397,7 @@ TEST_F(LfoPageXcb, SwitchesAndKnobsEditTheirParametersAsOneGesture) {
         EXPECT_FLOAT_EQ(parameterHost.lastValue(static_cast<uint32_t>(row.id)), after);
         // From outside, the control follows at the next refresh.
         instrument->setParameter(row.id, before, 2);
-        refreshShown(0x4);
+        refreshShown(refreshParameters);
     }
     EXPECT_FLOAT_EQ(page->amount->mainSelector->value(), instrument->parameterValue(62));
     // The mono switch sets the slot's mono flag.
@@ -417,7 +417,7 @@ TEST_F(LfoPageXcb, TheRateKnobAndTheSyncSwitchEditTheSlotsRateAndSync) {
         instrument->setParameter(syncId, 0.0f, 2);
         instrument->setParameter(rateId, 0.5f, 2);
         render(1);
-        refreshShown(0x4 | 0x8);
+        refreshShown(refreshParameters | refreshSettings);
         ASSERT_FALSE(stack().showsSyncPage());
         Saturn1Subform& rate = *stack().speedPage.rate;
         EXPECT_EQ(rate.mainSelector->tabIndex(0), int32_t(rateId));
@@ -441,7 +441,7 @@ TEST_F(LfoPageXcb, TheRateKnobAndTheSyncSwitchEditTheSlotsRateAndSync) {
         noteOff(57);
         render(2);
         instrument->setParameter(rateId, 0.25f, 2);
-        refreshShown(0x4);
+        refreshShown(refreshParameters);
         EXPECT_NEAR(rate.mainSelector->value(), 0.25f, 1e-3f);
 
         for (const bool on : {true, false}) {
@@ -453,11 +453,11 @@ TEST_F(LfoPageXcb, TheRateKnobAndTheSyncSwitchEditTheSlotsRateAndSync) {
             EXPECT_EQ(parameterHost.edits, (std::vector<Edit>{{true, syncId}, {false, syncId}}));
             render(1);
             EXPECT_EQ(engine().motionSlot(slot).sync.load() != 0, on);
-            refreshShown(0x4);
+            refreshShown(refreshParameters);
             EXPECT_EQ(stack().showsSyncPage(), on);
         }
         instrument->setParameter(syncId, 1.0f, 2);
-        refreshShown(0x4);
+        refreshShown(refreshParameters);
         EXPECT_EQ(page->speedSync->syncSwitch->value, 1u);
         EXPECT_TRUE(stack().showsSyncPage());
     }
@@ -481,7 +481,7 @@ TEST_F(LfoPageXcb, AnLfoOnThePitchSwingsItWithThePeriodOfItsRate) {
     // A rate of about 1.4 Hz: the rate is the knob's value in noteFrequency's semitones.
     const float v = 0.57f;
     instrument->setParameterFromEditor(58, v);
-    refreshShown(0x4);
+    refreshShown(refreshParameters);
     EXPECT_NEAR(stack().speedPage.rate->mainSelector->value(), v, 1e-3f);
     const double rateHz =
         440.0 * std::pow(2.0, (MotionBase::rateOffset + MotionBase::rateScale * v - 69.0) / 12.0);
@@ -528,12 +528,12 @@ TEST_F(MotionSwitchXcb, TabsSelectPagesNameTheSlotTypesAndPickSwitchesPick) {
         EXPECT_TRUE(page->picks[i]->visible);
         click(centreOf(page->tabs[i]->rect));
         EXPECT_EQ(instrument->selectedModulationPage, 6 + i);
-        refreshShown(0x2000);
+        refreshShown(refreshModulationPage);
         for (int32_t j = 0; j < MotionSwitchSubform::tabCount; ++j)
             EXPECT_EQ(page->tabs[j]->value, j == i ? 1u : 0u) << j;
         click(centreOf(page->picks[i]->rect));
         EXPECT_EQ(instrument->pickedModulationSource, i);
-        refreshShown(0x20);
+        refreshShown(refreshPickedSource);
         for (int32_t j = 0; j < MotionSwitchSubform::tabCount; ++j)
             EXPECT_EQ(page->picks[j]->value, j == i ? 1u : 0u) << j;
         // With a source picked, a press anywhere only clears it.
@@ -560,7 +560,7 @@ TEST_F(CompactTabsXcb, AnUnusedModulatorsTabIsDisabledInTheCompactView) {
     engine.ampGainSlot().setSlotSource(0, 0);
     ASSERT_GE(instrument->sourceUseCount(0), 1);
     ASSERT_EQ(instrument->sourceUseCount(7), 0) << "the default sound leaves modulator 8 unused";
-    tabs->refresh(0x2000 | 0x10);
+    tabs->refresh(refreshModulationPage | refreshModulation);
     for (int32_t i = 0; i < MotionSwitchSubform::tabCount; ++i) {
         SCOPED_TRACE(i);
         ZGL::SwitchControl& tab = *tabs->tabs[i];
@@ -610,7 +610,7 @@ protected:
         for (int32_t m = 0; m < 8; ++m)
             EXPECT_EQ(macro(m).knob->knobPicture.id, uint32_t(this->page->freePicture)) << m;
         ASSERT_TRUE(slot.setSlotSource(0, Source::firstMacro + 2));
-        this->refreshShown(0x10);
+        this->refreshShown(refreshModulation);
         EXPECT_EQ(this->engine().usedMacroMask(), 1u << 2);
         for (int32_t m = 0; m < 8; ++m)
             EXPECT_EQ(macro(m).knob->knobPicture.id,
@@ -619,7 +619,7 @@ protected:
         checkLook(this->grabForm(), *this->page, name + "-used");
         checkUsedAndFreeDifferAtZero();
         slot.setSlotSource(0, Source::none);
-        this->refreshShown(0x10);
+        this->refreshShown(refreshModulation);
         EXPECT_EQ(macro(2).knob->knobPicture.id, uint32_t(this->page->freePicture));
         checkLook(this->grabForm(), *this->page, name);
     }
@@ -629,7 +629,7 @@ protected:
     void checkUsedAndFreeDifferAtZero() {
         for (int32_t m = 0; m < 8; ++m)
             instrument()->setParameter(m, 0.0f, 2);
-        this->refreshShown(0x4);
+        this->refreshShown(refreshParameters);
         ASSERT_EQ(macro(2).knob->value(), 0.0f);
         const QImage shot = this->grabForm();
         // Pixels of the macro colour (#ffd526): bright, yellow, little blue.
@@ -661,7 +661,7 @@ protected:
             EXPECT_EQ(macro(m).knob->tabIndex(0), m);
             instrument()->setParameter(m, 0.5f, 2);
         }
-        this->refreshShown(0x4);
+        this->refreshShown(refreshParameters);
         for (int32_t m : {0, 3, 7}) {
             SCOPED_TRACE(m);
             // The knob's 127 steps hold the nearest step.
@@ -689,7 +689,7 @@ protected:
         EXPECT_EQ(name, "MACRO 4");
         // A name set elsewhere shows at 0x40000.
         this->engine().setMacroName(5, "Drive");
-        this->refreshShown(0x40000);
+        this->refreshShown(refreshParameterInfo);
         EXPECT_EQ(macro(5).nameEdit->text(), "Drive");
     }
     HalvionInstrument* instrument() { return this->Base::instrument.get(); }
@@ -769,7 +769,7 @@ TEST_F(MainMacrosXcb, PickSwitchesPickTheMacrosAndTheKeyGroupSources) {
         SCOPED_TRACE(i);
         click(centreOf(page->keyGroupPicks[i]->rect));
         EXPECT_EQ(instrument()->pickedModulationSource, MacroControlSubform::firstKeyGroupSource + i);
-        refreshShown(0x20);
+        refreshShown(refreshPickedSource);
         for (int32_t j = 0; j < 4; ++j)
             EXPECT_EQ(page->keyGroupPicks[j]->value, j == i ? 1u : 0u) << j;
     }
@@ -793,7 +793,7 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     auto choose = [&](int32_t m, int32_t entry) {
         ZGL::PopupMenu& menu = page.menus[m]->menu();
         menu.chooseEntry(&menu, entry, UIA::EventId::mouseButton, nullptr);
-        page.refresh(MacroControlWideSubform::refreshMidiMap);
+        page.refresh(refreshMidiMap);
     };
     choose(1, 3);
     EXPECT_EQ(map.controllerForParameter(1), 1);

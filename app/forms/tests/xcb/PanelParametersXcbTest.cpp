@@ -286,7 +286,7 @@ protected:
         ASSERT_TRUE(page.loadFromResource(Panel::formId));
         page.open();
         page.setInstrument(instrument.get());
-        page.refresh(0x0FFFFFFF);
+        page.refresh(refreshEverything);
         TESTING::FormWindow* shown = showForm(page);
         ASSERT_NE(shown, nullptr);
         onScreen = [shown](ZGL::Form& form, GP::Rect r) {
@@ -297,7 +297,7 @@ protected:
         };
         refreshAll = [&] {
             render(1);
-            page.refresh(0x0FFFFFFF);
+            page.refresh(refreshEverything);
             shown->tick();
         };
         grabShown = [&] {

@@ -85,7 +85,7 @@ protected:
         EditorFixture::TearDown();
     }
     Saturn& slot() { return instrument->engine->wavetableOscillators().oscillators[0].pitch; }
-    void refreshShown(uint32_t flags = WTOscSubform::refreshAll) {
+    void refreshShown(uint32_t flags = refreshEverything) {
         osc->refresh(flags);
         shown->tick();
     }
@@ -158,7 +158,7 @@ TEST_F(PitchPanelXcb, StepButtonsMoveBySemitonesAndCentsWithinTheRangeAsOneEditE
     }
     setSemitones(0.0f);
     click(controlAt(OscPitchSubform::semitoneUpId));
-    refreshShown(0x4);
+    refreshShown(refreshParameters);
     EXPECT_EQ(pitch->readout->text(), "1.00");
 }
 
@@ -220,12 +220,12 @@ TEST_F(PitchPanelXcb, ADoubleClickRoundsOnTheRightHalfAndResetsOnTheLeft) {
     setSemitones(7.43f);
     doubleClick(rightHalf());
     EXPECT_NEAR(semitones(), 7.0f, 1e-4f);
-    refreshShown(0x4);
+    refreshShown(refreshParameters);
     EXPECT_EQ(pitch->readout->text(), "7.00");
     setSemitones(7.43f);
     doubleClick(leftHalf());
     EXPECT_NEAR(semitones(), 0.0f, 1e-4f);
-    refreshShown(0x4);
+    refreshShown(refreshParameters);
     EXPECT_EQ(pitch->readout->text(), "0.00");
 }
 
@@ -265,7 +265,7 @@ TEST_F(PitchPanelXcb, RowsShowTheirAmountsBarsAndPeakMarksAndDropInternalEnvelop
     s.setSlotMode(1, 0);
     // An internal attack/decay envelope (8-12) is no pitch source: gone at the next assignment refresh.
     s.setSlotSource(0, 10);
-    refreshShown(0x10);
+    refreshShown(refreshModulation);
     EXPECT_EQ(s.slotSource[0].load(), -1);
     EXPECT_FALSE(pitch->amountReadouts[0]->visible);
     s.clearSlots();

@@ -27,7 +27,7 @@
 namespace OV::HALVION::TESTS {
 namespace {
 
-constexpr uint32_t everything = SaturnBaseSubform::refreshAll;
+constexpr uint32_t everything = refreshEverything;
 
 class SaturnPanelsXcb : public EditorFixture {
 protected:

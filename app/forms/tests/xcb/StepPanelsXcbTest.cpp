@@ -156,7 +156,7 @@ protected:
             if (!isSwitch) {
                 this->instrument->setParameterFromEditor(row.id, 0.5f);
                 this->render(2);
-                this->refreshShown(0x4);
+                this->refreshShown(refreshParameters);
             }
             const float before = this->instrument->parameterValue(row.id);
             this->parameterHost.clear();
@@ -180,18 +180,18 @@ protected:
             if (isSwitch) {
                 // Set elsewhere: the switch shows it.
                 this->instrument->setParameterFromEditor(row.id, before);
-                this->refreshShown(0x4);
+                this->refreshShown(refreshParameters);
                 EXPECT_EQ(static_cast<ZGL::SwitchControl*>(row.control)->value, before > 0.5f ? 1u : 0u);
             } else {
                 this->instrument->setParameterFromEditor(row.id, 0.25f);
-                this->refreshShown(0x4);
+                this->refreshShown(refreshParameters);
                 EXPECT_NEAR(static_cast<ZGL::SelectorControl*>(row.control)->value(), 0.25f, 0.002f);
             }
         }
         // Sync on, clicked: the ratio page takes the rate knob's place.
         this->click(this->at(*block, block->syncSwitch));
         this->settle(30);
-        this->refreshShown(0x4);
+        this->refreshShown(refreshParameters);
         EXPECT_TRUE(block->stack->showsSyncPage());
         this->noteOff(57);
         this->render(2);
@@ -304,7 +304,7 @@ TEST_F(PerformerPageXcb, LoadCurveShowsThePaletteAndOffClearsTheLoadShape) {
     EXPECT_FALSE(page->sideArea->showsPalette());
     pressSwitch(*page, page->loadCurveSwitch);
     EXPECT_TRUE(instrument->loadCurveMode());
-    EXPECT_NE(instrument->uiRefreshFlags & HalvionInstrument::refreshEditorPage, 0u);
+    EXPECT_NE(instrument->uiRefreshFlags & refreshModulationPage, 0u);
     refreshShown();
     ASSERT_TRUE(page->sideArea->showsPalette());
     // Element 5 of the palette (second row, second from the left) selects shape 5.
@@ -603,13 +603,13 @@ TEST_F(StepperPageXcb, AHeldNoteLightsThePlayingStepsHeaderAndSilenceLightsNone)
     // Step 12 in every lane, as a voice that has gone may leave it.
     std::fill(std::begin(motion().step), std::end(motion().step), 11);
     render(8);
-    page->refresh(0x1);
+    page->refresh(refreshTick);
     EXPECT_EQ(litSteps(), std::vector<int32_t>{}) << "nothing plays yet";
     noteOn(60);
     std::vector<int32_t> lit;
     for (int32_t n = 0; n < 60 && lit.size() < 3; ++n) {
         render(8);
-        page->refresh(0x1);
+        page->refresh(refreshTick);
         const std::vector<int32_t> now = litSteps();
         ASSERT_EQ(now.size(), 1u);
         ASSERT_EQ(now[0], motion().step[engine().leadVoice]);
@@ -621,7 +621,7 @@ TEST_F(StepperPageXcb, AHeldNoteLightsThePlayingStepsHeaderAndSilenceLightsNone)
     for (int32_t n = 0; n < 400 && engine().published().read().voiceCount > 0; ++n)
         render(8);
     ASSERT_EQ(engine().published().read().voiceCount, 0) << "the release ends";
-    page->refresh(0x1);
+    page->refresh(refreshTick);
     EXPECT_EQ(litSteps(), std::vector<int32_t>{}) << "the note has ended";
 }
 
@@ -649,7 +649,7 @@ TEST_F(StepperPageXcb, TheSlotsKnobAndFadersEditTheirParametersAndFollowThePage)
             EXPECT_EQ(parameterHost.edits.front().id, uint32_t(c.ids[i]));
             // A value set elsewhere shows at the next parameter refresh.
             instrument->setParameterFromEditor(c.ids[i], 0.25f);
-            refreshShown(0x4);
+            refreshShown(refreshParameters);
             EXPECT_NEAR(panels[i]->mainSelector->value(), 0.25f, 0.002f) << c.ids[i];
         }
     }
@@ -745,7 +745,7 @@ protected:
         ASSERT_NE(element, nullptr);
         TESTING::FormWindow* shown = showForm(*element);
         ASSERT_NE(shown, nullptr);
-        element->refresh(0x0FFFFFFF);
+        element->refresh(refreshEverything);
         shown->tick();
         const QImage shot =
             TESTING::settledGrab(shown->windowId(), QRect(0, 0, element->size.width, element->size.height));

@@ -27,7 +27,7 @@ protected:
     Saturn& slotOf(ParameterId id) { return *engine().saturnSlotOf(parameterRow(id)); }
     float value(ParameterId id) { return instrument->parameterValue(idNumber(id)); }
     // What the engine's slow tick hands on, then the refresh the editor's timer makes of it.
-    void apply(uint32_t flags = 0x0FFFFFFF) {
+    void apply(uint32_t flags = refreshEverything) {
         render(1);
         refreshShown(flags);
     }

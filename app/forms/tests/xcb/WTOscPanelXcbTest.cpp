@@ -39,7 +39,7 @@
 namespace OV::HALVION::TESTS {
 namespace {
 
-constexpr uint32_t everything = WTOscSubform::refreshAll;
+constexpr uint32_t everything = refreshEverything;
 constexpr int32_t wavetableParameter = idNumber(ParameterId::osc1Wavetable);
 constexpr int32_t modeParameter = idNumber(ParameterId::osc1Mode);
 

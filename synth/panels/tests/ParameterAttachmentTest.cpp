@@ -1,0 +1,158 @@
+// The binding of a control to a parameter, without a window: a recording instrument double and the
+// control library's own fader and switch, driven as the form would drive them.
+#include "synth/instrument/ParameterEditing_HALVION.h"
+#include "synth/panels/ParameterAttachment_HALVION.h"
+#include "synth/params/RefreshFlag_HALVION.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+#include <gtest/gtest.h>
+
+#include <fmt/format.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OV::HALVION {
+namespace {
+
+class RecordingEditing : public ParameterEditing {
+public:
+    float editedValue(ParameterId id) const override {
+        const auto it = values.find(id);
+        return it == values.end() ? 0.0f : it->second;
+    }
+    void beginEdit(ParameterId id) override { calls.push_back(fmt::format("begin {}", idNumber(id))); }
+    void editValue(ParameterId id, float value) override {
+        values[id] = value;
+        calls.push_back(fmt::format("set {} {}", idNumber(id), value));
+    }
+    void endEdit(ParameterId id) override { calls.push_back(fmt::format("end {}", idNumber(id))); }
+    std::string editedValueText(ParameterId id, float value) override {
+        return fmt::format("{} at {}", idNumber(id), value);
+    }
+
+    std::map<ParameterId, float> values;
+    std::vector<std::string> calls;
+};
+
+class AttachmentTest : public ::testing::Test {
+protected:
+    AttachmentTest() {
+        fader.id = 2;
+        fader.steps = 1000;
+        onOff.id = 12;
+        attachment.setEditing(&editing);
+    }
+
+    // A switch's click as the control reports it: its press, the new position, its release.
+    void click(ZGL::SwitchControl& s, uint32_t position) {
+        ZGL::ControlEventData note(0, nullptr);
+        s.notifyListeners(ZGL::ControlEvent::focusMoved, &note, false);
+        s.value = position;
+        note.row = static_cast<int32_t>(position);
+        s.notifyListeners(ZGL::ControlEvent::changed, &note, false);
+        s.notifyListeners(ZGL::ControlEvent::editEnded, &note, false);
+    }
+
+    RecordingEditing editing;
+    ZGL::SelectorControl fader;
+    ZGL::SwitchControl onOff;
+    ParameterAttachment attachment;
+};
+
+TEST_F(AttachmentTest, AFaderGestureIsOneEditOfItsParameterAndNamesItInTheTabIndex) {
+    attachment.attach(&fader, ParameterId::noiseFilterRouting);
+    EXPECT_EQ(fader.tabIndex(0), idNumber(ParameterId::noiseFilterRouting));
+    fader.changeValue(0.25f, 0, nullptr);
+    fader.changeValue(0.75f, 0, nullptr);
+    EXPECT_EQ(editing.calls, (std::vector<std::string>{"begin 25", "set 25 0.25", "end 25", "begin 25",
+                                                       "set 25 0.75", "end 25"}));
+    EXPECT_FLOAT_EQ(editing.editedValue(ParameterId::noiseFilterRouting), 0.75f);
+}
+
+TEST_F(AttachmentTest, ARefreshShowsTheStoredValueOnlyWithTheParameterBit) {
+    attachment.attach(&fader, ParameterId::feedbackFilterRouting);
+    editing.values[ParameterId::feedbackFilterRouting] = 0.4f;
+    attachment.refresh(refreshTick | refreshSettings);
+    EXPECT_FLOAT_EQ(fader.value(), 0.0f) << "a refresh without the parameter bit moved the fader";
+    attachment.refresh(refreshParameters);
+    EXPECT_FLOAT_EQ(fader.value(), 0.4f);
+    editing.values[ParameterId::feedbackFilterRouting] = 0.9f;
+    attachment.refresh(refreshEverything);
+    EXPECT_FLOAT_EQ(fader.value(), 0.9f);
+    EXPECT_TRUE(editing.calls.empty()) << "a refresh wrote to the instrument";
+}
+
+TEST_F(AttachmentTest, ASwitchClickIsOneEditWithTheTableConversionAndKeepsItsTabIndex) {
+    ASSERT_TRUE(attachment.attach(&onOff, ParameterId::noiseOn));
+    EXPECT_EQ(onOff.tabIndex(0), -1);
+    // Position 0 is on (1.0), any other position off (0.0).
+    click(onOff, 1);
+    click(onOff, 0);
+    EXPECT_EQ(editing.calls, (std::vector<std::string>{"begin 172", "set 172 0", "end 172", "begin 172",
+                                                       "set 172 1", "end 172"}));
+}
+
+TEST_F(AttachmentTest, ASwitchIsNotBoundToAParameterThatIsNoOnOffSwitch) {
+    EXPECT_FALSE(attachment.attach(&onOff, ParameterId::noiseType));
+    click(onOff, 1);
+    EXPECT_EQ(attachment.control(), nullptr);
+    EXPECT_TRUE(editing.calls.empty());
+}
+
+TEST_F(AttachmentTest, EventsAnswerAsThePanelsDid) {
+    attachment.attach(&fader, ParameterId::noiseFilterRouting);
+    ZGL::ControlEventData note(0, nullptr);
+    // Another control's events and other events are not the attachment's.
+    EXPECT_FALSE(attachment.onControlEvent(3, ZGL::ControlEvent::changed, &note));
+    EXPECT_FALSE(attachment.onControlEvent(2, ZGL::ControlEvent::hintQuery, &note));
+    attachment.setEditing(nullptr);
+    // Without an instrument the fader's events are taken and dropped.
+    EXPECT_TRUE(attachment.onControlEvent(2, ZGL::ControlEvent::changed, &note));
+    EXPECT_TRUE(attachment.onControlEvent(2, ZGL::ControlEvent::focusMoved, &note));
+    attachment.setEditing(&editing);
+    attachment.attach(&onOff, ParameterId::feedbackOn);
+    EXPECT_FALSE(attachment.onControlEvent(12, ZGL::ControlEvent::focusMoved, &note))
+        << "a switch's press has no gesture of its own";
+    EXPECT_TRUE(attachment.onControlEvent(12, ZGL::ControlEvent::changed, &note));
+    EXPECT_TRUE(editing.calls.size() == 3 && editing.calls[1] == "set 174 1") << editing.calls.size();
+}
+
+TEST_F(AttachmentTest, TheValueTextIsTheInstrumentsTextOfTheStoredValue) {
+    EXPECT_EQ(attachment.valueText(), "") << "an unbound attachment has no text";
+    attachment.attach(&fader, ParameterId::noiseFilterRouting);
+    editing.values[ParameterId::noiseFilterRouting] = 0.5f;
+    EXPECT_EQ(attachment.valueText(), "25 at 0.5");
+    attachment.setEditing(nullptr);
+    EXPECT_EQ(attachment.valueText(), "");
+}
+
+TEST_F(AttachmentTest, RebindingOrDestroyingStopsListeningToTheControl) {
+    attachment.attach(&fader, ParameterId::noiseFilterRouting);
+    attachment.attach(&fader, ParameterId::noiseFilterRouting);
+    fader.changeValue(0.5f, 0, nullptr);
+    EXPECT_EQ(editing.calls.size(), 3u) << "a second set-up listened twice";
+    editing.calls.clear();
+    attachment.attach(&onOff, ParameterId::noiseOn);
+    fader.changeValue(0.25f, 0, nullptr);
+    EXPECT_TRUE(editing.calls.empty()) << "the old control still edits";
+    {
+        ZGL::SelectorControl knob;
+        knob.id = 7;
+        knob.steps = 100;
+        auto bound = std::make_unique<ParameterAttachment>();
+        bound->setEditing(&editing);
+        bound->attach(&knob, ParameterId::pan);
+        bound.reset();
+        // A destroyed attachment is no longer a listener (with AddressSanitizer this would be a use after
+        // free).
+        knob.changeValue(0.3f, 0, nullptr);
+    }
+    EXPECT_TRUE(editing.calls.empty());
+}
+
+} // namespace
+} // namespace OV::HALVION
