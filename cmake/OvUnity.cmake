@@ -16,6 +16,12 @@
 # - files that include Xlib (its macros None, Bool, Status would break the headers of later files);
 # - files with compile options or definitions of their own (set_source_files_properties);
 # - the files named in OV_UNITY_ALONE below, each with the reason.
+# Which files meet in a batch depends on the batch size and on the files a tree builds: the list is made
+# for batches of 8 of every test file (the ThreadSanitizer tree, which builds some files of some
+# programs, stays one compile per file). A new test file that clashes with a neighbour fails the
+# batched build (scripts/test): rename its file-local name, or add it to the list.
+# Batches of 8 cut the test programs' compile time by more than half; larger ones meet more clashes
+# and leave fewer compiles to run side by side at the end of a build.
 option(OV_UNITY_TESTS "Compile each test program's files in batches (scripts/test turns it on)" OFF)
 set(OV_UNITY_BATCH 8 CACHE STRING "Test files per batch of a batched test program (OV_UNITY_TESTS)")
 
