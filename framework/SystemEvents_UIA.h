@@ -10,7 +10,7 @@ namespace OV::UIA::DETAIL {
 // Receives logind's signal; a Qt D-Bus connection needs a slot to call.
 class SleepWatch : public QObject {
     Q_OBJECT
-public slots:
+public Q_SLOTS:
     void prepareForSleep(bool sleeping);
 };
 

@@ -107,7 +107,7 @@ public:
     void detachQuickWindow();
     void releaseQuickView();
 
-public slots:
+public Q_SLOTS:
     void setSize(QSize size);
     void setKeyboardGrabEnabled(bool keyboardGrabEnabled);
 

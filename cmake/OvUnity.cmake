@@ -1,0 +1,197 @@
+# Batched test programs (OV_UNITY_TESTS): each test program compiles its files in batches of about
+# OV_UNITY_BATCH, one generated source per batch that includes them one after the other. A test file
+# spends most of its compile time on the same headers (GoogleTest, Qt, the library's own), so a batch
+# parses them once for several files. scripts/test turns it on; a developer's tree stays one object per
+# file, so that a change to one test file compiles that file alone.
+#
+# The generated sources include each file by its path below the repository root, which every test
+# program has as an include folder, never by an absolute path: ccache (scripts/build sets its base_dir
+# to the checkout) then sees the same command line and the same preprocessed text in every clone, and a
+# clone in another folder hits the cache the first clone filled. (CMake's own unity sources include
+# absolute paths, which would miss it.)
+#
+# A batch is one translation unit, so the files in it share their anonymous namespaces and file-local
+# names. A file that cannot share one stays a compile of its own:
+# - files that Qt's moc reads (Q_OBJECT, or an included "<name>.moc"): moc works per source file;
+# - files that include Xlib (its macros None, Bool, Status would break the headers of later files);
+# - files with compile options or definitions of their own (set_source_files_properties);
+# - the files named in OV_UNITY_ALONE below, each with the reason.
+# Which files meet in a batch depends on the batch size and on the files a tree builds: the list is made
+# for batches of 8 of every test file (the ThreadSanitizer tree, which builds some files of some
+# programs, stays one compile per file). A new test file that clashes with a neighbour fails the
+# batched build (scripts/test): rename its file-local name, or add it to the list.
+# Batches of 8 cut the test programs' compile time by more than half; larger ones meet more clashes
+# and leave fewer compiles to run side by side at the end of a build.
+option(OV_UNITY_TESTS "Compile each test program's files in batches (scripts/test turns it on)" OFF)
+set(OV_UNITY_BATCH 8 CACHE STRING "Test files per batch of a batched test program (OV_UNITY_TESTS)")
+
+# Paths below the repository root.
+set(OV_UNITY_ALONE
+  # Each defines a file-local name (a helper, a fixture, a constant) that another file of its program
+  # defines too, or calls one that another file overloads or that a using-directive of another file
+  # brings in: in one batch the two would clash.
+  app/dialogs/tests/xcb/OptionsDialogXcbTest.cpp
+  app/dialogs/tests/xcb/OptionsMidiSubformXcbTest.cpp
+  app/forms/tests/PanelFormsTest.cpp
+  app/forms/tests/xcb/WTOscPanelXcbTest.cpp
+  app/main/tests/ModuleStartTest.cpp
+  app/main/tests/xcb/ProgramXcbTest.cpp
+  drivers/tests/WASAPIEndpointTest.cpp
+  drivers/tests/WASAPITransferTest.cpp
+  framework/tests/xcb/QuickHybridXcbTest.cpp
+  importer/tests/EffectRegistrationTest.cpp
+  importer/tests/Vesk1RecordTest.cpp
+  libs/ov-sound/tests/ItemFactoryTest.cpp
+  libs/ov-sound/tests/ItemModelTest.cpp
+  libs/ov-sound/tests/ModuleItemsTest.cpp
+  libs/ov-sound/tests/ReaderFaultTest.cpp
+  libs/ovlibs/abFramework/host/tests/AsioLivePlayTest.cpp
+  libs/ovlibs/abFramework/tests/MasterClockMidiTest.cpp
+  libs/ovlibs/zgl/tests/ListValueEditorTest.cpp
+  libs/ovlibs/zgl/tests/SwitchControlTest.cpp
+  libs/ovlibs/zgl/tests/TextEditControlTest.cpp
+  libs/ovlibs/zgl/tests/TextEditLayoutTest.cpp
+  libs/ovlibs/zgl/tests/TreeControlTest.cpp
+  libs/ovlibs/zgl/tests/ValueEditControlTest.cpp
+  libs/ovlibs/zgl/tests/xcb/DialogXcbTest.cpp
+  libs/ovlibs/zgl/tests/xcb/FormWindowXcbTest.cpp
+  libs/ovlibs/zgl/tests/xcb/SubFormWindowXcbTest.cpp
+  libs/ovlibs/zgl/tests/xcb/TextEditWindowXcbTest.cpp
+  libs/ovlibs/zgl/tests/xcb/TreeWindowXcbTest.cpp
+  libs/ovlibs/zgl/tests/xcb/ValueEditWindowXcbTest.cpp
+  libs/product-administration/tests/InstallationStateTest.cpp
+  libs/product-administration/tests/InstalledProductsCacheTest.cpp
+  libs/product-administration/tests/ProductAdminTest.cpp
+  libs/product-administration/tests/ProductContainerTest.cpp
+  libs/product-administration/tests/ProductHintsTest.cpp
+  libs/product-administration/tests/ProductInfoFileTest.cpp
+  libs/soundlib/tests/SoundCommandsTest.cpp
+  synth/instrument/tests/FactorySweepTest.cpp
+  synth/modules/tests/FBSaturatorTest.cpp
+  synth/modules/tests/FilterPackTest.cpp
+  synth/modules/tests/MasterEffectKernelTest.cpp
+  synth/modules/tests/ModulationOscillatorTest.cpp
+  synth/modules/tests/ModulatorPresetTest.cpp
+  synth/modules/tests/NoiseOscTest.cpp
+  synth/modules/tests/SaturnStateTest.cpp
+  synth/modules/tests/SingleMasterEffectTest.cpp
+  synth/modules/tests/StepperPerformerTest.cpp
+  synth/modules/tests/VoiceModulatorTest.cpp
+  synth/modules/tests/WavetableOSCTest.cpp
+  synth/panels/tests/EnvelopeDisplayTest.cpp
+)
+
+# Writes the file only when its text changes, so that a new configure run does not recompile batches.
+function(ov_unity_write path text)
+  if(EXISTS ${path})
+    file(READ ${path} old)
+    if(old STREQUAL text)
+      return()
+    endif()
+  endif()
+  file(WRITE ${path} "${text}")
+endfunction()
+
+# The sources of a batch can be batched: a C++ file of our tree that no rule above keeps alone.
+function(ov_unity_batchable target source out_var)
+  set(${out_var} OFF PARENT_SCOPE)
+  if(NOT source MATCHES "\\.cpp$" OR NOT IS_ABSOLUTE ${source} OR NOT EXISTS ${source})
+    return()
+  endif()
+  file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
+  if(rel MATCHES "^\\.\\./" OR rel IN_LIST OV_UNITY_ALONE)
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  foreach(p COMPILE_OPTIONS COMPILE_DEFINITIONS COMPILE_FLAGS SKIP_UNITY_BUILD_INCLUSION)
+    get_source_file_property(v ${source} DIRECTORY ${dir} ${p})
+    if(v)
+      return()
+    endif()
+  endforeach()
+  file(READ ${source} text)
+  if(text MATCHES "Q_OBJECT|#include \"[^\"]*\\.moc\"")
+    return()
+  endif()
+  # Xlib's macros (None, Bool, Status, True) would break the headers of the files after it.
+  if(text MATCHES "#include <(X11/(Xlib|Xutil|Xatom|extensions/)|xcb/)")
+    return()
+  endif()
+  set(${out_var} ON PARENT_SCOPE)
+endfunction()
+
+# Replaces the batchable sources of one test program by its batches, in the files' own order (so the
+# program registers its tests in the order it did).
+function(ov_unity_test_program target)
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(kept "")
+  set(batchable "")
+  foreach(s IN LISTS sources)
+    set(path ${s})
+    if(NOT s MATCHES "^\\$<" AND NOT IS_ABSOLUTE ${s})
+      set(path ${dir}/${s})
+    endif()
+    ov_unity_batchable(${target} ${path} ok)
+    if(ok)
+      list(APPEND batchable ${path})
+    else()
+      list(APPEND kept ${s})
+    endif()
+  endforeach()
+  list(LENGTH batchable count)
+  if(count LESS 2)
+    return()
+  endif()
+  # Batches of near-equal size: a last batch of one or two files would gain nothing.
+  math(EXPR batches "(${count} + ${OV_UNITY_BATCH} - 1) / ${OV_UNITY_BATCH}")
+  set(unity_dir ${PROJECT_BINARY_DIR}/unity/${target})
+  set(made "")
+  set(index 0)
+  foreach(b RANGE 1 ${batches})
+    math(EXPR end "${count} * ${b} / ${batches}")
+    set(begin ${index})
+    set(text "// Generated: a batch of ${target}'s test files, compiled as one (cmake/OvUnity.cmake).\n")
+    while(index LESS end)
+      list(GET batchable ${index} path)
+      file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
+      # Qt's keyword "slots" is a macro (for nothing), and our headers name members "slots": a file
+      # whose headers come after Qt's would lose them. Our headers declare slots with Q_SLOTS.
+      if(NOT index EQUAL begin)
+        string(APPEND text "#undef slots\n")
+      endif()
+      string(APPEND text "#include \"${rel}\"\n")
+      math(EXPR index "${index} + 1")
+    endwhile()
+    set(unity ${unity_dir}/${target}_${b}.cpp)
+    ov_unity_write(${unity} "${text}")
+    list(APPEND made ${unity})
+    # A batch is rebuilt when one of its files changes (the compiler's dependency file says so) and
+    # rewritten when the list of files changes (the sources are globbed at configure time).
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${made} ${kept})
+  # The test files are included, so GCC takes them for headers and warns of every fixture in an
+  # anonymous namespace that a TEST_F class derives from; in a file of its own it is the main file.
+  set_source_files_properties(${made} DIRECTORY ${dir} PROPERTIES COMPILE_OPTIONS -Wno-subobject-linkage)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+endfunction()
+
+function(ov_unity_test_programs)
+  if(NOT OV_UNITY_TESTS)
+    return()
+  endif()
+  set(dirs ${PROJECT_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t IN LISTS targets)
+      get_target_property(type ${t} TYPE)
+      if(t MATCHES "_tests$" AND type STREQUAL "EXECUTABLE")
+        ov_unity_test_program(${t})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
+cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_unity_test_programs)
