@@ -223,67 +223,91 @@ bool EngineStateCodec::read(int32_t& readVersion, OV::GP::Stream& stream, int32_
     return false;
 }
 
+// The sections in stream order, one reader each: every reader stops at the first record that fails,
+// and so does the list, as what follows it would be read from the wrong place.
 bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32_t origin) {
+    using Reader = bool (EngineStateCodec::*)(const SectionRead&);
+    static constexpr Reader sections[] = {
+        &EngineStateCodec::readSettings,        &EngineStateCodec::readOscillatorsAndFilters,
+        &EngineStateCodec::readModOscillator,   &EngineStateCodec::readFeedbackAndNoise,
+        &EngineStateCodec::readSourceSwitches,  &EngineStateCodec::readMixSlots,
+        &EngineStateCodec::readBypassSwitches,  &EngineStateCodec::readUnisonSlots,
+        &EngineStateCodec::readVibratoAndGlide, &EngineStateCodec::readPhases,
+        &EngineStateCodec::readMotionSlots,     &EngineStateCodec::readSourcesAndMasterEffects,
+        &EngineStateCodec::readQualityAndTempo, &EngineStateCodec::readFilterSwitches,
+    };
+    const SectionRead in{version, stream, origin};
+    for (Reader section : sections)
+        if (!(this->*section)(in)) return false;
+    return streamGood(stream);
+}
+
+bool EngineStateCodec::readSlot(const SectionRead& in, Saturn& slot) {
+    return slot.readState(in.stream, in.origin) != 0 && streamGood(in.stream);
+}
+
+bool EngineStateCodec::readSettings(const SectionRead& in) {
     EngineStateHost& e = engine;
-    // Every reader stops at the first record that fails: what follows it would be read from the
-    // wrong place.
-    const auto slot = [&](Saturn& s) { return s.readState(stream, origin) != 0 && streamGood(stream); };
-
-    if (!e.readTrackingSection(stream, origin)) return false;
-    if (!e.readVoiceSettingsSection(stream)) return false;
-    if (!e.readOscillatorOptionsSection(stream)) return false;
-
-    if (version >= macroNamesSince) {
-        if (!e.readMacroNamesSection(stream)) return false;
-        if (version <= controllerTableUntil && !e.readControllerMapSection(stream)) return false;
-    } else {
+    if (!e.readTrackingSection(in.stream, in.origin)) return false;
+    if (!e.readVoiceSettingsSection(in.stream)) return false;
+    if (!e.readOscillatorOptionsSection(in.stream)) return false;
+    if (in.version < macroNamesSince) {
         e.clearMacroNames();
+        return true;
     }
+    if (!e.readMacroNamesSection(in.stream)) return false;
+    return in.version > controllerTableUntil || e.readControllerMapSection(in.stream);
+}
 
+bool EngineStateCodec::readOscillatorsAndFilters(const SectionRead& in) {
+    EngineStateHost& e = engine;
     Saturn* const amplitudes[WavetableOSC::oscillatorCount] = {
         &e.oscillatorAmpSlot(0), &e.oscillatorAmpSlot(1), &e.oscillatorAmpSlot(2)};
-    if (!e.wavetableOscillators().readOscillatorSection(stream, origin, amplitudes)) return false;
-    if (!e.filters().readState(stream, origin)) return false;
+    if (!e.wavetableOscillators().readOscillatorSection(in.stream, in.origin, amplitudes)) return false;
+    if (!e.filters().readState(in.stream, in.origin)) return false;
     for (int32_t n = 0; n < 2; ++n)
-        if (!e.insert(n).readState(stream, origin)) return false;
+        if (!e.insert(n).readState(in.stream, in.origin)) return false;
     for (int32_t i = 0; i < EngineStateHost::insertChainLength; ++i) {
         // -1 empty, 0 insert 1, 1 insert 2.
-        const int32_t entry = stream.readInt32();
-        if (!streamGood(stream) || !within(entry, -1, 1)) return false;
+        const int32_t entry = in.stream.readInt32();
+        if (!streamGood(in.stream) || !within(entry, -1, 1)) return false;
         e.setChainPosition(i, entry);
     }
-    if (!slot(e.modOscPitchSlot())) return false;
-    if (!e.modOscillator().readState(stream)) return false;
+    return true;
+}
+
+bool EngineStateCodec::readModOscillator(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    if (!readSlot(in, e.modOscPitchSlot())) return false;
+    if (!e.modOscillator().readState(in.stream)) return false;
     for (Saturn* s :
          {&e.modOscRingModSlot(), &e.modOscPhaseSlot(), &e.modOscPositionSlot(), &e.modOscFilterFmSlot()})
-        if (!slot(*s)) return false;
-
-    if (origin == originAudio) {
+        if (!readSlot(in, *s)) return false;
+    if (in.origin == originAudio) {
         // A state read between two blocks takes effect at once, without ramping from the old sound.
         e.snapVoiceSections();
     }
+    return true;
+}
 
-    if (!slot(e.feedbackAmpSlot())) return false;
-    const int32_t position = stream.readInt32();
-    if (!streamGood(stream) ||
+bool EngineStateCodec::readFeedbackAndNoise(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    if (!readSlot(in, e.feedbackAmpSlot())) return false;
+    const int32_t position = in.stream.readInt32();
+    if (!streamGood(in.stream) ||
         !within(position, EngineStateHost::feedbackPositionFirst, EngineStateHost::feedbackPositionLast))
         return false;
     e.setFeedbackPosition(position);
-    if (!slot(e.noiseAmpSlot()) || !slot(e.noiseColorSlot())) return false;
-    const int32_t noiseType = stream.readInt32();
-    if (!streamGood(stream) || !within(noiseType, 0, EngineStateHost::noiseTypeLast)) return false;
+    if (!readSlot(in, e.noiseAmpSlot()) || !readSlot(in, e.noiseColorSlot())) return false;
+    const int32_t noiseType = in.stream.readInt32();
+    if (!streamGood(in.stream) || !within(noiseType, 0, EngineStateHost::noiseTypeLast)) return false;
     e.setNoiseType(noiseType);
+    return true;
+}
 
-    if (version >= sourceSwitchesSince) {
-        uint8_t off[4];
-        for (uint8_t& o : off)
-            o = stream.readUInt8();
-        if (!streamGood(stream)) return false;
-        for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
-            e.setOscillatorOff(n, off[n] != 0);
-        e.setNoiseOff(off[3] != 0);
-        if (!e.masterEqualizer().readState(stream, origin)) return false;
-    } else {
+bool EngineStateCodec::readSourceSwitches(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    if (in.version < sourceSwitchesSince) {
         // The off switches were the amplitude slots' own.
         for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n) {
             e.setOscillatorOff(n, e.oscillatorAmpSlot(n).off.load() != 0);
@@ -292,31 +316,28 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         e.setNoiseOff(e.noiseAmpSlot().off.load() != 0);
         e.noiseAmpSlot().setOff(false);
         e.masterEqualizer().setOn(false);
+        return true;
     }
+    uint8_t off[4];
+    for (uint8_t& o : off)
+        o = in.stream.readUInt8();
+    if (!streamGood(in.stream)) return false;
+    for (int32_t n = 0; n < WavetableOSC::oscillatorCount; ++n)
+        e.setOscillatorOff(n, off[n] != 0);
+    e.setNoiseOff(off[3] != 0);
+    return e.masterEqualizer().readState(in.stream, in.origin);
+}
 
-    if (!slot(e.serialParallelSlot()) || !slot(e.filterCrossfadeSlot()) || !slot(e.ampGainSlot()) ||
-        !slot(e.panSlot()) || !slot(e.bypassGainSlot()))
-        return false;
+bool EngineStateCodec::readMixSlots(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    return readSlot(in, e.serialParallelSlot()) && readSlot(in, e.filterCrossfadeSlot()) &&
+           readSlot(in, e.ampGainSlot()) && readSlot(in, e.panSlot()) && readSlot(in, e.bypassGainSlot());
+}
 
-    if (version >= bypassFlagsSince) {
-        const uint8_t target = stream.readUInt8();
-        const uint8_t off = stream.readUInt8();
-        const uint32_t source = stream.readUInt32();
-        uint8_t amp = 0;
-        uint8_t mod = 0;
-        if (version >= switchBytesSince) {
-            amp = stream.readUInt8();
-            mod = stream.readUInt8();
-        }
-        if (!streamGood(stream) || target > EngineStateHost::bypassTargetLast ||
-            source > uint32_t{EngineStateHost::bypassSourceLast})
-            return false;
-        e.setBypassTarget(target);
-        e.setBypassOff(off != 0);
-        e.setBypassSource(static_cast<int32_t>(source));
-        e.setAmpOff(amp != 0);
-        e.setModOscillatorOff(mod != 0);
-    } else {
+bool EngineStateCodec::readBypassSwitches(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    OV::GP::Stream& stream = in.stream;
+    if (in.version < bypassFlagsSince) {
         // A negative target was the bypass switched off.
         const int32_t target = stream.readInt32();
         const uint32_t source = stream.readUInt32();
@@ -328,74 +349,114 @@ bool EngineStateCodec::readItems(uint32_t version, OV::GP::Stream& stream, int32
         e.setBypassSource(static_cast<int32_t>(source));
         e.setAmpOff(false);
         e.setModOscillatorOff(false);
+        return true;
     }
+    const uint8_t target = stream.readUInt8();
+    const uint8_t off = stream.readUInt8();
+    const uint32_t source = stream.readUInt32();
+    uint8_t amp = 0;
+    uint8_t mod = 0;
+    if (in.version >= switchBytesSince) {
+        amp = stream.readUInt8();
+        mod = stream.readUInt8();
+    }
+    if (!streamGood(stream) || target > EngineStateHost::bypassTargetLast ||
+        source > uint32_t{EngineStateHost::bypassSourceLast})
+        return false;
+    e.setBypassTarget(target);
+    e.setBypassOff(off != 0);
+    e.setBypassSource(static_cast<int32_t>(source));
+    e.setAmpOff(amp != 0);
+    e.setModOscillatorOff(mod != 0);
+    return true;
+}
 
-    if (!slot(e.unisonPitchCrossfadeSlot())) return false;
-    if (version < pitchRangeScaledSince) {
+bool EngineStateCodec::readUnisonSlots(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    if (!readSlot(in, e.unisonPitchCrossfadeSlot())) return false;
+    if (in.version < pitchRangeScaledSince) {
         OrSaturn& s = e.unisonPitchCrossfadeSlot();
         const float twelfth = 1.0f / 12.0f;
         s.setRange(s.offset.load() * twelfth, s.scale.load() * twelfth, s.lower.load() * twelfth,
                    s.upper.load() * twelfth);
     }
-    if (!slot(e.unisonPositionCrossfadeSlot())) return false;
-    if (version < panRangeStoredSince) {
-        const uint8_t stored = e.unisonPanCrossfadeSlot().rangeStored.load();
-        e.unisonPanCrossfadeSlot().setRangeStored(true);
-        const bool read = slot(e.unisonPanCrossfadeSlot());
-        e.unisonPanCrossfadeSlot().setRangeStored(stored != 0);
-        if (!read) return false;
-        e.unisonPanCrossfadeSlot().setRange(-1.0f, 2.0f, -1.0f, 1.0f);
-        e.unisonPanCrossfadeSlot().setRangeStored(false);
-    } else if (!slot(e.unisonPanCrossfadeSlot())) {
-        return false;
-    }
+    if (!readSlot(in, e.unisonPositionCrossfadeSlot())) return false;
+    OrSaturn& pan = e.unisonPanCrossfadeSlot();
+    if (in.version >= panRangeStoredSince) return readSlot(in, pan);
+    const uint8_t stored = pan.rangeStored.load();
+    pan.setRangeStored(true);
+    const bool read = readSlot(in, pan);
+    pan.setRangeStored(stored != 0);
+    if (!read) return false;
+    pan.setRange(-1.0f, 2.0f, -1.0f, 1.0f);
+    pan.setRangeStored(false);
+    return true;
+}
 
-    if (!e.vibratoModulator().readState(stream, origin) || !streamGood(stream)) return false;
-    if (!slot(e.glideTimeSlot())) return false;
+bool EngineStateCodec::readVibratoAndGlide(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    if (!e.vibratoModulator().readState(in.stream, in.origin) || !streamGood(in.stream)) return false;
+    return readSlot(in, e.glideTimeSlot());
+}
 
-    if (version >= phasesSince) {
-        (void)stream.readUInt8();
-        float phases[4];
-        for (float& p : phases)
-            p = stream.readFloat();
-        if (!streamGood(stream)) return false;
-        // A phase becomes a table index at the next voice start: one that is not finite is refused,
-        // one beyond a cycle is wrapped by the setter.
-        for (float p : phases)
-            if (!std::isfinite(p)) return false;
-        for (int32_t n = 0; n < 4; ++n)
-            e.setOscillatorPhase(n, phases[n]);
-    }
+bool EngineStateCodec::readPhases(const SectionRead& in) {
+    if (in.version < phasesSince) return true;
+    (void)in.stream.readUInt8();
+    float phases[4];
+    for (float& p : phases)
+        p = in.stream.readFloat();
+    if (!streamGood(in.stream)) return false;
+    // A phase becomes a table index at the next voice start: one that is not finite is refused, one
+    // beyond a cycle is wrapped by the setter.
+    for (float p : phases)
+        if (!std::isfinite(p)) return false;
+    for (int32_t n = 0; n < 4; ++n)
+        engine.setOscillatorPhase(n, phases[n]);
+    return true;
+}
 
+bool EngineStateCodec::readMotionSlots(const SectionRead& in) {
+    EngineStateHost& e = engine;
     for (int32_t n = 0; n < EngineContext::motionSlots; ++n) {
-        const uint32_t type = stream.readUInt32();
-        if (!streamGood(stream) || type > static_cast<uint32_t>(MotionType::stepper)) return false;
-        e.setMotionSlotType(n, static_cast<int32_t>(type), origin);
+        const uint32_t type = in.stream.readUInt32();
+        if (!streamGood(in.stream) || type > static_cast<uint32_t>(MotionType::stepper)) return false;
+        e.setMotionSlotType(n, static_cast<int32_t>(type), in.origin);
         MotionListener* listener = e.motionListener(n, static_cast<int32_t>(type));
-        if (!listener || !listener->readState(stream, origin) || !streamGood(stream)) return false;
+        if (!listener || !listener->readState(in.stream, in.origin) || !streamGood(in.stream)) return false;
     }
+    return true;
+}
 
+bool EngineStateCodec::readSourcesAndMasterEffects(const SectionRead& in) {
+    EngineStateHost& e = engine;
     for (SaturnModulator* source : e.modulationSources())
-        if (source && (!source->readState(stream, origin) || !streamGood(stream))) return false;
+        if (source && (!source->readState(in.stream, in.origin) || !streamGood(in.stream))) return false;
     for (int32_t n = 0; n < 2; ++n)
-        if (!e.masterEffect(n).readState(stream, origin) || !streamGood(stream)) return false;
+        if (!e.masterEffect(n).readState(in.stream, in.origin) || !streamGood(in.stream)) return false;
+    return true;
+}
 
-    const int32_t quality = stream.readInt32();
-    const float bpm = stream.readFloat();
-    if (!streamGood(stream) || !std::isfinite(bpm)) return false;
-    if (version >= qualityModeSince && !within(quality, 0, EngineStateHost::soundQualityModeLast))
-        return false;
-    e.setSoundQualityMode(version >= qualityModeSince ? quality : 2);
+bool EngineStateCodec::readQualityAndTempo(const SectionRead& in) {
+    EngineStateHost& e = engine;
+    const int32_t quality = in.stream.readInt32();
+    const float bpm = in.stream.readFloat();
+    if (!streamGood(in.stream) || !std::isfinite(bpm)) return false;
+    // Before the quality mode was stored, a sound read as quality 2 whatever the field held.
+    const bool stored = in.version >= qualityModeSince;
+    if (stored && !within(quality, 0, EngineStateHost::soundQualityModeLast)) return false;
+    e.setSoundQualityMode(stored ? quality : 2);
     e.setTempo(bpm, true);
+    return true;
+}
 
-    if (version >= filterSwitchesSince) {
-        const uint8_t first = stream.readUInt8();
-        const uint8_t second = stream.readUInt8();
-        if (!streamGood(stream)) return false;
-        e.setFilterOff(0, first != 0);
-        e.setFilterOff(1, second != 0);
-    }
-    return streamGood(stream);
+bool EngineStateCodec::readFilterSwitches(const SectionRead& in) {
+    if (in.version < filterSwitchesSince) return true;
+    const uint8_t first = in.stream.readUInt8();
+    const uint8_t second = in.stream.readUInt8();
+    if (!streamGood(in.stream)) return false;
+    engine.setFilterOff(0, first != 0);
+    engine.setFilterOff(1, second != 0);
+    return true;
 }
 
 // Derived parameters ----------------------------------------------------------------------------------

@@ -19,6 +19,7 @@ class Stream;
 namespace OV::HALVION {
 
 class EngineStateHost;
+class Saturn;
 
 class EngineStateCodec {
 public:
@@ -45,6 +46,29 @@ private:
     // The items after the version of a stream of `version`; false at the first record that could
     // not be read.
     bool readItems(uint32_t version, OV::GP::Stream& stream, int32_t origin);
+
+    // One section of the stream: the readers below, in stream order, each false at the first record
+    // of its section that could not be read.
+    struct SectionRead {
+        uint32_t version;
+        OV::GP::Stream& stream;
+        int32_t origin;
+    };
+    static bool readSlot(const SectionRead& in, Saturn& slot);
+    bool readSettings(const SectionRead& in);
+    bool readOscillatorsAndFilters(const SectionRead& in);
+    bool readModOscillator(const SectionRead& in);
+    bool readFeedbackAndNoise(const SectionRead& in);
+    bool readSourceSwitches(const SectionRead& in);
+    bool readMixSlots(const SectionRead& in);
+    bool readBypassSwitches(const SectionRead& in);
+    bool readUnisonSlots(const SectionRead& in);
+    bool readVibratoAndGlide(const SectionRead& in);
+    bool readPhases(const SectionRead& in);
+    bool readMotionSlots(const SectionRead& in);
+    bool readSourcesAndMasterEffects(const SectionRead& in);
+    bool readQualityAndTempo(const SectionRead& in);
+    bool readFilterSwitches(const SectionRead& in);
 
     EngineStateHost& engine;
     // The engine as it was before a read, to go back to when the read fails.

@@ -437,6 +437,20 @@ public:
     using Count = std::conditional_t<groups == partialPass, int32_t, std::integral_constant<int32_t, groups>>;
     static constexpr int32_t maxGroups = groups == partialPass ? groupsPerPass : groups;
     static_assert(width == 4 || groups != partialPass, "the wide paths take full passes only");
+    // The stages from the mix to the output run on records of V: on the four-lane path a record is a
+    // group (its own record, read in place), on the wide paths the values of `perRecord` groups side
+    // by side (group h of record r in its lanes 4h .. 4h + 3, the pass's group r * perRecord + h), with
+    // the groups' gains, saturator memories and the states of the inserts that run on states
+    // (InsertKernel::runsOnState) joined into pass-local records.
+    using V = OV::DSP::FloatN<width>;
+    static constexpr int32_t perRecord = width / 4;
+    static constexpr int32_t maxRecords = maxGroups / perRecord;
+    // The records the wide paths join (the four-lane path keeps none: its records are the groups').
+    static constexpr int32_t joinedRecords = width > 4 ? maxRecords : 1;
+    // The feedback of all records before their mix on the wide paths (the mix's loop then holds fewer
+    // records' values at once); on the four-lane path each group's as it is mixed, unless an insert
+    // in the feedback path takes them all first.
+    static constexpr bool feedbackFirst = width > 4;
 
     VoicePass(const VoiceRun& r, int32_t firstGroup, Count groupCount)
         : run(r), block(r.block), g0(firstGroup), count(groupCount), pass(r.groups + firstGroup),
@@ -447,8 +461,8 @@ public:
         if constexpr (width > 4) {
             wide.start(pass, run.filterSetups);
             delays.start(pass, run.insertSetups);
-            startRecords();
         }
+        startRecords();
         // The sources that are off give 0 in every frame: their values are set once, and the frames
         // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
         // and so is never -0, leaves it as it is).
@@ -472,30 +486,17 @@ public:
             wavetableOscillators();
             noise();
             const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
-            if constexpr (width > 4) {
-                withSources(sourcesOn, [&](auto on) {
-                    if (run.feedbackTap)
-                        mixRecords<decltype(on)::value, true>(f);
-                    else
-                        mixRecords<decltype(on)::value, false>(f);
-                });
-                filtersAndInsertsOnRecords(taps);
-                outputRecords(f, taps);
-            } else {
-                withSources(sourcesOn, [&](auto on) {
-                    if (run.feedbackTap)
-                        mixAndFeedback<decltype(on)::value, true>(f);
-                    else
-                        mixAndFeedback<decltype(on)::value, false>(f);
-                });
-                filtersAndInserts(taps);
-                output(f, taps);
-            }
+            withSources(sourcesOn, [&](auto on) {
+                if (run.feedbackTap)
+                    mixAndFeedback<decltype(on)::value, true>(f);
+                else
+                    mixAndFeedback<decltype(on)::value, false>(f);
+            });
+            filtersAndInserts(taps);
+            output(f, taps);
         }
-        if constexpr (width > 4) {
-            wide.finish(pass);
-            finishRecords();
-        }
+        if constexpr (width > 4) wide.finish(pass);
+        finishRecords();
     }
 
     // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
@@ -587,38 +588,60 @@ public:
     }
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
-    // filter paths; the bypass path's sum. The feedback's share of each path is held within the
-    // saturator's own range of +-2: the routing's gain of up to 4 would otherwise drive the filters
-    // with +-8 and a chord's voices, ringing together at the loop's pitch, far past full scale. The
-    // loop's gain falls with the tap's level (FBSaturatorLevel), so a filter's gain in the loop does
-    // not take the tap past that range either.
+    // filter paths; the bypass path's sum, added group by group. The feedback's share of each path is
+    // held within the saturator's own range of +-2: the routing's gain of up to 4 would otherwise drive
+    // the filters with +-8 and a chord's voices, ringing together at the loop's pitch, far past full
+    // scale. The loop's gain falls with the tap's level (FBSaturatorLevel), so a filter's gain in the
+    // loop does not take the tap past that range either.
     // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
     template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
-        const Float4 feedbackTo1 = gains.feedbackTo1, feedbackTo2 = gains.feedbackTo2;
+        if constexpr (feedback) {
+            if (feedbackFirst || run.feedbackSetup) {
+                UnsetArray<V, maxRecords> fb;
+                for (int32_t r = 0; r < records(); ++r)
+                    fb[r] = saturatedFeedback(r);
+                // The feedback path's insert on all records at once, its kind chosen once for them.
+                if (run.feedbackSetup) insert(run.feedbackInsert, fb);
+                mix<on, true>(f, [&](int32_t r) { return fb[r]; });
+            } else {
+                mix<on, true>(f, [&](int32_t r) { return saturatedFeedback(r); });
+            }
+        } else {
+            mix<on, false>(f, [](int32_t) { return V(); });
+        }
+    }
+    // The feedback tap of record r through the DC blocker and the saturator, at the loop's level gain.
+    V saturatedFeedback(int32_t r) {
+        const V tap = V::load(run.feedbackTap + 4 * (g0 + r * perRecord));
+        const V v = blockDc(tap * recordGainsOf(r).feedbackAmount, feedbackDcOf(r), feedbackDcCoefficient());
+        return saturate(saturatorMemoryOf(r), v) *
+               FBSaturatorLevel::gain(feedbackLevelOf(r), tap, feedbackRelease());
+    }
+    // mixAndFeedback with record r's feedback from feedbackOf(r).
+    template <uint32_t on, bool feedback, class FeedbackOf> void mix(int32_t f, FeedbackOf feedbackOf) {
+        const auto& routing = recordMixGains();
+        // Copies in registers where each record's feedback is made in the loop (its stores could alias
+        // the gains' records); read where they are when the feedback went first.
+        using Held = std::conditional_t<feedbackFirst, const V&, const V>;
+        Held feedbackTo1 = routing.feedbackTo1, feedbackTo2 = routing.feedbackTo2;
         Float4 bypass = run.sums.bypass[f];
-        for (int32_t k = 0; k < count; ++k) {
-            VoiceGroup& group = pass[k];
-            const int32_t g = g0 + k;
-            bypass += group.bypassGain * source[k][run.bypassIndex];
-            Float4 a, b;
+        for (int32_t r = 0; r < records(); ++r) {
+            const auto& q = recordGainsOf(r);
+            addGroups(bypass, q.bypassGain * sourceRecord(r, run.bypassIndex));
+            V a, b;
             for (int32_t n = 0; n < 4; ++n) {
                 if ((on >> n & 1u) == 0) continue;
-                const Float4 s = source[k][n] * group.amplitude[n];
-                a += gains.toFilter1[n] * s;
-                b += gains.toFilter2[n] * s;
+                const V s = sourceRecord(r, n) * q.amplitude[n];
+                a += routing.toFilter1[n] * s;
+                b += routing.toFilter2[n] * s;
             }
             if constexpr (feedback) {
-                const Float4 tap = Float4::load(run.feedbackTap + 4 * g);
-                const Float4 v = blockDc(tap * group.feedbackAmount, group.feedbackDc, block.feedbackDc);
-                Float4 fb = block.saturator.process(group.saturatorMemory, v) *
-                            FBSaturatorLevel::gain(group.feedbackLevel, tap, block.feedbackRelease);
-                if (run.feedbackSetup)
-                    fb = InsertKernel::process(group.inserts[run.feedbackInsert], *run.feedbackSetup, fb);
+                const V fb = feedbackOf(r);
                 a += OV::DSP::clamp(feedbackTo1 * fb, -2.0f, 2.0f);
                 b += OV::DSP::clamp(feedbackTo2 * fb, -2.0f, 2.0f);
             }
-            x1[k] = a;
-            x2[k] = b;
+            x1[r] = a;
+            x2[r] = b;
         }
         run.sums.bypass[f] = bypass;
     }
@@ -630,13 +653,14 @@ public:
     // last frame's values there, as when every frame wrote them.
     void filtersAndInserts(uint32_t taps) {
         chain(
-            taps, static_cast<Float4*>(x1), static_cast<Float4*>(x2), count,
-            [&](int32_t k) -> const VoiceGroup& { return pass[k]; }, gains.mix1, gains.mix2,
-            [&](ChainPosition p, Float4* x) { insert(p, x); }, [&](int32_t n, Float4* x) { filter(n, x); },
-            [&](uint32_t t, int32_t k, const Float4* x) { storeTap(t, k, x); });
+            taps, static_cast<V*>(x1), static_cast<V*>(x2), records(),
+            [&](int32_t r) -> decltype(auto) { return recordGainsOf(r); }, recordMixGains().mix1,
+            recordMixGains().mix2, [&](ChainPosition p, V* x) { insert(p, x); },
+            [&](int32_t n, V* x) { filter(n, x); },
+            [&](uint32_t t, int32_t k, const V* x) { storeTap(t, k, x); });
     }
-    // The chain of filtersAndInserts over `count` values in x1 and x2 (the groups' or the wide records'),
-    // with their gains gainsOf(i) (serialGain, parallelGain, mixGain) and the stages on such values.
+    // The chain of filtersAndInserts over `count` values in x1 and x2 (the pass's records), with their
+    // gains gainsOf(i) (serialGain, parallelGain, mixGain) and the stages on such values.
     template <class Value, class Count_, class GainsOf, class Insert, class Filter, class StoreTap>
     static void chain(uint32_t taps, Value* x1, Value* x2, Count_ count, GainsOf gainsOf, const Value mix1,
                       const Value mix2, Insert insert, Filter filter, StoreTap storeTap) {
@@ -657,16 +681,17 @@ public:
         insert(ChainPosition::preAmp, x1);
     }
 
-    // The amplifier and the pan into the run's sums (the mix is in x1).
-    // The sums are added to in registers, group by group as in memory: the tap stores between the
-    // additions could alias them.
+    // The amplifier and the pan into the run's sums (the mix is in x1): the products on the records,
+    // the sums added to in registers, group by group as in memory (the tap stores between the
+    // additions could alias them).
     void output(int32_t f, uint32_t taps) {
         Float4 left = run.sums.left[f], right = run.sums.right[f];
-        for (int32_t k = 0; k < count; ++k) {
-            const VoiceGroup& group = pass[k];
-            x1[k] = x1[k] * group.ampGain;
-            left += x1[k] * group.panLeft;
-            right += x1[k] * group.panRight;
+        for (int32_t r = 0; r < records(); ++r) {
+            const auto& q = recordGainsOf(r);
+            const V y = x1[r] * q.ampGain;
+            x1[r] = y;
+            addGroups(left, y * q.panLeft);
+            addGroups(right, y * q.panRight);
         }
         run.sums.left[f] = left;
         run.sums.right[f] = right;
@@ -674,16 +699,19 @@ public:
     }
 
 private:
-    // The wide paths: the two filter paths' values of the pass's groups side by side in records of
-    // `width` lanes (group h of record r in its lanes 4h .. 4h + 3, the pass's group r * perRecord + h)
-    // from the mix to the output, with the groups' gains, saturator memories and the states of the
-    // inserts that run on records (InsertKernel::runsOnState) joined into pass-local records.
-    static constexpr int32_t perRecord = width / 4;
-    static constexpr int32_t records = width > 4 ? maxGroups / perRecord : 1;
-    using V = OV::DSP::FloatN<width>;
+    // The pass's record count: its groups' on the four-lane path (counted at run time in a partial
+    // pass), a compile-time constant on the wide paths.
+    using RecordCount = std::conditional_t<width == 4, Count, std::integral_constant<int32_t, maxRecords>>;
+    RecordCount records() const {
+        if constexpr (width == 4)
+            return count;
+        else
+            return RecordCount{};
+    }
 
-    // The groups' gains on the records' lanes, taken at the pass's start and after each coefficient
-    // stage that took the section inputs (bit 2 of its answer; those inputs are the only writers).
+    // The groups' gains on the wide records' lanes, taken at the pass's start and after each
+    // coefficient stage that took the section inputs (bit 2 of its answer; those inputs are the only
+    // writers). The fields are the group record's own.
     struct RecordGains {
         V amplitude[4];
         V feedbackAmount, bypassGain, serialGain, parallelGain, mixGain[2], ampGain, panLeft, panRight;
@@ -694,66 +722,162 @@ private:
         V feedbackTo1, feedbackTo2, mix1, mix2;
     };
 
-    // get(group) of the groups of record r, side by side.
+    // What the stages read and write of record r.
+    const auto& recordGainsOf(int32_t r) const {
+        if constexpr (width == 4)
+            return static_cast<const VoiceGroup&>(pass[r]);
+        else
+            return static_cast<const RecordGains&>(recordGains[r]);
+    }
+    const auto& recordMixGains() const {
+        if constexpr (width == 4)
+            return gains;
+        else
+            return mixGains;
+    }
+    V& saturatorMemoryOf(int32_t r) {
+        if constexpr (width == 4)
+            return pass[r].saturatorMemory;
+        else
+            return saturatorMemory[r];
+    }
+    V& feedbackDcOf(int32_t r) {
+        if constexpr (width == 4)
+            return pass[r].feedbackDc;
+        else
+            return feedbackDcMemory[r];
+    }
+    V& feedbackLevelOf(int32_t r) {
+        if constexpr (width == 4)
+            return pass[r].feedbackLevel;
+        else
+            return feedbackLevelMemory[r];
+    }
+    // The saturator and the feedback path's DC blocker with their coefficients: the block's own on the
+    // four-lane path, on the records' lanes on the wide ones.
+    const V& feedbackDcCoefficient() const {
+        if constexpr (width == 4)
+            return block.feedbackDc;
+        else
+            return feedbackDcOnRecords;
+    }
+    const V& feedbackRelease() const {
+        if constexpr (width == 4)
+            return block.feedbackRelease;
+        else
+            return feedbackReleaseOnRecords;
+    }
+    V saturate(V& state, V v) const {
+        if constexpr (width == 4)
+            return block.saturator.process(state, v);
+        else
+            return FBSaturatorKernel::process(state, v, saturatorDrive, saturatorFeedback, saturatorGain);
+    }
+    auto& insertStateOf(int32_t n, int32_t r) {
+        if constexpr (width == 4)
+            return pass[r].inserts[n];
+        else
+            return insertState[n][r];
+    }
+    // The set-up's fixed[0] on the records' lanes.
+    V insertFixedOf(int32_t n, const InsertSetup& setup) const {
+        if constexpr (width == 4)
+            return setup.fixed[0];
+        else
+            return insertFixed[n];
+    }
+    // The frame's source n of record r.
+    V sourceRecord(int32_t r, int32_t n) const {
+        if constexpr (width == 4) {
+            return source[r][n];
+        } else if constexpr (width == 8) {
+            V x;
+            OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<const float*>(&source[2 * r][n].v),
+                                     reinterpret_cast<const float*>(&source[2 * r + 1][n].v));
+            return x;
+        } else {
+            return [&]<size_t... h>(std::index_sequence<h...>) {
+                return V::fromGroups(source[r * perRecord + h][n]...);
+            }
+            (std::make_index_sequence<perRecord>{});
+        }
+    }
+    // A value on the records' lanes of one that holds it in every lane.
+    static V onRecords(const Float4& x) {
+        if constexpr (width == 4)
+            return x;
+        else
+            return V(x.first());
+    }
+    // sum += each group's four lanes of x, in group order.
+    static void addGroups(Float4& sum, const V& x) {
+        if constexpr (width == 4) {
+            sum += x;
+        } else {
+            [&]<size_t... h>(std::index_sequence<h...>) {
+                ((sum += Float4(OV::DSP::WIDE::part<h>(x.v))), ...);
+            }
+            (std::make_index_sequence<perRecord>{});
+        }
+    }
+    // process(group, its four lanes of x) for the groups of record r, side by side.
+    template <class Process> V eachGroup(int32_t r, const V& x, Process process) {
+        if constexpr (width == 4) {
+            return process(pass[r], x);
+        } else {
+            return [&]<size_t... h>(std::index_sequence<h...>) {
+                return V::fromGroups(
+                    process(pass[r * perRecord + h], Float4(OV::DSP::WIDE::part<h>(x.v)))...);
+            }
+            (std::make_index_sequence<perRecord>{});
+        }
+    }
+
+    // get(group) of the groups of wide record r, side by side.
     template <class Get> V joinGroups(int32_t r, Get get) const {
         return [&]<size_t... h>(std::index_sequence<h...>) {
             return V::fromGroups(Float4(get(pass[r * perRecord + h]))...);
         }
         (std::make_index_sequence<perRecord>{});
     }
-    // put(group, its four lanes) for the groups of record r.
+    // put(group, its four lanes) for the groups of wide record r.
     template <class Put> void splitGroups(int32_t r, const V& x, Put put) {
         [&]<size_t... h>(std::index_sequence<h...>) {
             (put(pass[r * perRecord + h], Float4(OV::DSP::WIDE::part<h>(x.v))), ...);
         }
         (std::make_index_sequence<perRecord>{});
     }
-    // The frame's source n of record r.
-    V sourceRecord(int32_t r, int32_t n) const {
-        if constexpr (width == 8) {
-            V x;
-            OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<const float*>(&source[2 * r][n].v),
-                                     reinterpret_cast<const float*>(&source[2 * r + 1][n].v));
-            return x;
-        }
-        return [&]<size_t... h>(std::index_sequence<h...>) {
-            return V::fromGroups(source[r * perRecord + h][n]...);
-        }
-        (std::make_index_sequence<perRecord>{});
-    }
 
     void startRecords() {
-        for (int32_t n = 0; n < 2; ++n) {
-            const InsertSetup& setup = *run.insertSetups[n];
-            onState[n] = InsertKernel::runsOnState(setup.kind);
-            insertFixed[n] = [&]<size_t... h>(std::index_sequence<h...>) {
-                return V::fromGroups((static_cast<void>(h), setup.fixed[0])...);
+        if constexpr (width > 4) {
+            saturatorDrive = onRecords(block.saturator.drive);
+            saturatorFeedback = onRecords(block.saturator.feedback);
+            saturatorGain = onRecords(block.saturator.gain);
+            feedbackDcOnRecords = onRecords(block.feedbackDc);
+            feedbackReleaseOnRecords = onRecords(block.feedbackRelease);
+            for (int32_t n = 0; n < 2; ++n)
+                insertFixed[n] = onRecords(run.insertSetups[n]->fixed[0]);
+            for (int32_t n = 0; n < 2; ++n)
+                onState[n] = InsertKernel::runsOnState(run.insertSetups[n]->kind);
+            for (int32_t r = 0; r < maxRecords; ++r) {
+                saturatorMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.saturatorMemory; });
+                feedbackDcMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackDc; });
+                feedbackLevelMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackLevel; });
+                for (int32_t n = 0; n < 2; ++n) {
+                    if (!onState[n]) continue;
+                    InsertStateOf<V>& state = insertState[n][r];
+                    state.phase = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].phase; });
+                    state.held = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].held; });
+                    state.s1 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s1; });
+                    state.s2 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s2; });
+                }
             }
-            (std::make_index_sequence<perRecord>{});
+            loadRecordInputs();
+            loadRecordMixGains();
         }
-        for (int32_t r = 0; r < records; ++r) {
-            saturatorMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.saturatorMemory; });
-            feedbackDcMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackDc; });
-            feedbackLevelMemory[r] = joinGroups(r, [](const VoiceGroup& g) { return g.feedbackLevel; });
-            for (int32_t n = 0; n < 2; ++n) {
-                if (!onState[n]) continue;
-                InsertStateOf<V>& state = insertState[n][r];
-                state.phase = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].phase; });
-                state.held = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].held; });
-                state.s1 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s1; });
-                state.s2 = joinGroups(r, [n](const VoiceGroup& g) { return g.inserts[n].s2; });
-            }
-        }
-        saturatorDrive = V(block.saturator.drive.first());
-        saturatorFeedback = V(block.saturator.feedback.first());
-        saturatorGain = V(block.saturator.gain.first());
-        feedbackDcCoefficient = V(block.feedbackDc.first());
-        feedbackRelease = V(block.feedbackRelease.first());
-        loadRecordInputs();
-        loadRecordMixGains();
     }
     void loadRecordInputs() {
-        for (int32_t r = 0; r < records; ++r) {
+        for (int32_t r = 0; r < maxRecords; ++r) {
             RecordGains& q = recordGains[r];
             for (int32_t n = 0; n < 4; ++n)
                 q.amplitude[n] = joinGroups(r, [n](const VoiceGroup& g) { return g.amplitude[n]; });
@@ -776,183 +900,102 @@ private:
         }
     }
     void loadRecordMixGains() {
-        auto all = [](const Float4& x) { return V(x.first()); };
         for (int32_t n = 0; n < 4; ++n) {
-            mixGains.toFilter1[n] = all(gains.toFilter1[n]);
-            mixGains.toFilter2[n] = all(gains.toFilter2[n]);
+            mixGains.toFilter1[n] = onRecords(gains.toFilter1[n]);
+            mixGains.toFilter2[n] = onRecords(gains.toFilter2[n]);
         }
-        mixGains.feedbackTo1 = all(gains.feedbackTo1);
-        mixGains.feedbackTo2 = all(gains.feedbackTo2);
-        mixGains.mix1 = all(gains.mix1);
-        mixGains.mix2 = all(gains.mix2);
+        mixGains.feedbackTo1 = onRecords(gains.feedbackTo1);
+        mixGains.feedbackTo2 = onRecords(gains.feedbackTo2);
+        mixGains.mix1 = onRecords(gains.mix1);
+        mixGains.mix2 = onRecords(gains.mix2);
     }
     void finishRecords() {
-        for (int32_t r = 0; r < records; ++r) {
-            splitGroups(r, saturatorMemory[r], [](VoiceGroup& g, Float4 x) { g.saturatorMemory = x; });
-            splitGroups(r, feedbackDcMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackDc = x; });
-            splitGroups(r, feedbackLevelMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackLevel = x; });
-            for (int32_t n = 0; n < 2; ++n) {
-                if (!onState[n]) continue;
-                const InsertStateOf<V>& state = insertState[n][r];
-                splitGroups(r, state.phase, [n](VoiceGroup& g, Float4 x) { g.inserts[n].phase = x; });
-                splitGroups(r, state.held, [n](VoiceGroup& g, Float4 x) { g.inserts[n].held = x; });
-                splitGroups(r, state.s1, [n](VoiceGroup& g, Float4 x) { g.inserts[n].s1 = x; });
-                splitGroups(r, state.s2, [n](VoiceGroup& g, Float4 x) { g.inserts[n].s2 = x; });
+        if constexpr (width > 4) {
+            for (int32_t r = 0; r < maxRecords; ++r) {
+                splitGroups(r, saturatorMemory[r], [](VoiceGroup& g, Float4 x) { g.saturatorMemory = x; });
+                splitGroups(r, feedbackDcMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackDc = x; });
+                splitGroups(r, feedbackLevelMemory[r], [](VoiceGroup& g, Float4 x) { g.feedbackLevel = x; });
+                for (int32_t n = 0; n < 2; ++n) {
+                    if (!onState[n]) continue;
+                    const InsertStateOf<V>& state = insertState[n][r];
+                    splitGroups(r, state.phase, [n](VoiceGroup& g, Float4 x) { g.inserts[n].phase = x; });
+                    splitGroups(r, state.held, [n](VoiceGroup& g, Float4 x) { g.inserts[n].held = x; });
+                    splitGroups(r, state.s1, [n](VoiceGroup& g, Float4 x) { g.inserts[n].s1 = x; });
+                    splitGroups(r, state.s2, [n](VoiceGroup& g, Float4 x) { g.inserts[n].s2 = x; });
+                }
             }
         }
     }
 
-    // mixAndFeedback on the records; the bypass sum still adds group by group.
-    template <uint32_t on, bool feedback> void mixRecords(int32_t f) {
-        Float4 bypass = run.sums.bypass[f];
-        V fb[records];
-        if constexpr (feedback) {
-            for (int32_t r = 0; r < records; ++r) {
-                const V tap = V::load(run.feedbackTap + 4 * (g0 + r * perRecord));
-                const V v =
-                    blockDc(tap * recordGains[r].feedbackAmount, feedbackDcMemory[r], feedbackDcCoefficient);
-                fb[r] = block.saturator.process(saturatorMemory[r], v, saturatorDrive, saturatorFeedback,
-                                                saturatorGain) *
-                        FBSaturatorLevel::gain(feedbackLevelMemory[r], tap, feedbackRelease);
-            }
-            if (run.feedbackSetup) insertOnRecords(run.feedbackInsert, fb);
-        }
-        for (int32_t r = 0; r < records; ++r) {
-            const RecordGains& q = recordGains[r];
-            const V through = q.bypassGain * sourceRecord(r, run.bypassIndex);
-            [&]<size_t... h>(std::index_sequence<h...>) {
-                ((bypass += Float4(OV::DSP::WIDE::part<h>(through.v))), ...);
-            }
-            (std::make_index_sequence<perRecord>{});
-            V a, b;
-            for (int32_t n = 0; n < 4; ++n) {
-                if ((on >> n & 1u) == 0) continue;
-                const V s = sourceRecord(r, n) * q.amplitude[n];
-                a += mixGains.toFilter1[n] * s;
-                b += mixGains.toFilter2[n] * s;
-            }
-            if constexpr (feedback) {
-                a += OV::DSP::clamp(mixGains.feedbackTo1 * fb[r], -2.0f, 2.0f);
-                b += OV::DSP::clamp(mixGains.feedbackTo2 * fb[r], -2.0f, 2.0f);
-            }
-            x1Records[r] = a;
-            x2Records[r] = b;
-        }
-        run.sums.bypass[f] = bypass;
-    }
-
-    // filtersAndInserts on the records.
-    void filtersAndInsertsOnRecords(uint32_t taps) {
-        chain(
-            taps, static_cast<V*>(x1Records), static_cast<V*>(x2Records),
-            std::integral_constant<int32_t, records>{},
-            [&](int32_t r) -> const RecordGains& { return recordGains[r]; }, mixGains.mix1, mixGains.mix2,
-            [&](ChainPosition p, V* x) { insertOnRecords(p, x); },
-            [&](int32_t n, V* x) { filterOnRecords(n, x); },
-            [&](uint32_t t, int32_t k, const V* x) { storeTapRecords(t, k, x); });
-    }
-
-    // output on the records: the products in wide records, the sums group by group.
-    void outputRecords(int32_t f, uint32_t taps) {
-        Float4 left = run.sums.left[f], right = run.sums.right[f];
-        for (int32_t r = 0; r < records; ++r) {
-            const RecordGains& q = recordGains[r];
-            const V y = x1Records[r] * q.ampGain;
-            x1Records[r] = y;
-            const V l = y * q.panLeft, rr = y * q.panRight;
-            [&]<size_t... h>(std::index_sequence<h...>) {
-                ((left += Float4(OV::DSP::WIDE::part<h>(l.v)), right += Float4(OV::DSP::WIDE::part<h>(rr.v))),
-                 ...);
-            }
-            (std::make_index_sequence<perRecord>{});
-        }
-        run.sums.left[f] = left;
-        run.sums.right[f] = right;
-        storeTapRecords(taps, 3, x1Records);
-    }
-
-    void storeTapRecords(uint32_t taps, int32_t t, const V* x) {
+    void storeTap(uint32_t taps, int32_t t, const V* x) {
         if ((taps >> t & 1u) == 0) return;
-        for (int32_t r = 0; r < records; ++r)
+        for (int32_t r = 0; r < records(); ++r)
             x[r].store(run.taps[t] + 4 * (g0 + r * perRecord));
     }
 
-    void insertOnRecords(ChainPosition position, V* x) {
+    // The insert at chain position `position`, if one is there.
+    void insert(ChainPosition position, V* x) {
         const int32_t n = run.insertAt[positionIndex(position)];
-        if (n >= 0) insertOnRecords(n, x);
+        if (n >= 0) insert(n, x);
     }
-    // Insert n on the records: the delay on the delay records, the kinds that run on states on the
-    // pass's insert states, the others group by group on the group records.
-    void insertOnRecords(int32_t n, V* x) {
+    // Insert n on the records, its kind chosen once for all of them.
+    void insert(int32_t n, V* x) {
         const InsertSetup& setup = *run.insertSetups[n];
         InsertKernel::withKind(setup.kind, [&](auto kind) {
-            constexpr int32_t k = decltype(kind)::value;
-            if constexpr (k == InsertKind::delay) {
-                using D = typename Delays::W;
-                constexpr int32_t slices = width / Delays::lanes;
-                auto delay = [&](int32_t d, const D& in) {
-                    return InsertKernel::processDelayGroups(delays.lines[n][d], delays.delay[n][d],
-                                                            delays.fraction[n][d], delays.amount[n][d], in);
-                };
-                for (int32_t r = 0; r < records; ++r) {
-                    if constexpr (slices == 1) {
-                        x[r] = delay(r, x[r]);
-                    } else {
-                        static_assert(slices == 2);
-                        const D a = delay(2 * r, OV::DSP::slice<Delays::lanes, 0>(x[r]));
-                        const D b = delay(2 * r + 1, OV::DSP::slice<Delays::lanes, 1>(x[r]));
-                        x[r] = OV::DSP::joinSlices<width>(a, b);
-                    }
-                }
-            } else if constexpr (InsertKernel::runsOnState(k)) {
-                for (int32_t r = 0; r < records; ++r)
-                    x[r] = InsertKernel::processState<k, InsertStateOf<V>, V>(insertState[n][r],
-                                                                              insertFixed[n], x[r]);
-            } else if constexpr (k != InsertKind::none) {
-                for (int32_t r = 0; r < records; ++r) {
-                    const V in = x[r];
-                    x[r] = [&]<size_t... h>(std::index_sequence<h...>) {
-                        return V::fromGroups(
-                            InsertKernel::processKind<k>(pass[r * perRecord + h].inserts[n], setup,
-                                                         Float4(OV::DSP::WIDE::part<h>(in.v)))...);
-                    }
-                    (std::make_index_sequence<perRecord>{});
-                }
-            }
+            for (int32_t r = 0; r < records(); ++r)
+                x[r] = insertOn<decltype(kind)::value>(n, setup, r, x[r]);
         });
     }
-    // Filter n on the records: the wide filters' records, or group by group on the group records for
-    // the kinds that have none (the comb).
-    void filterOnRecords(int32_t n, V* x) {
-        if (wide.on[n]) {
-            FilterKernel::withKind(wide.setups[n].kind, [&](auto kind) {
-                constexpr int32_t k = decltype(kind)::value;
-                if constexpr (k != FilterKind::comb && k != FilterKind::none)
-                    for (int32_t r = 0; r < records; ++r)
-                        x[r] = FilterKernel::processKind<k>(wide.lanes[n][r], wide.setups[n], x[r]);
+    // Insert n of kind k on record r: the kinds that run on states on the record's insert state, the
+    // delay on the wide paths' delay records, the others group by group on the group records.
+    template <int32_t k> V insertOn(int32_t n, const InsertSetup& setup, int32_t r, const V& x) {
+        if constexpr (k == InsertKind::delay && width > 4) {
+            using D = typename Delays::W;
+            constexpr int32_t slices = width / Delays::lanes;
+            auto delay = [&](int32_t d, const D& in) {
+                return InsertKernel::processDelayGroups(delays.lines[n][d], delays.delay[n][d],
+                                                        delays.fraction[n][d], delays.amount[n][d], in);
+            };
+            if constexpr (slices == 1) {
+                return delay(r, x);
+            } else {
+                static_assert(slices == 2);
+                const D a = delay(2 * r, OV::DSP::slice<Delays::lanes, 0>(x));
+                const D b = delay(2 * r + 1, OV::DSP::slice<Delays::lanes, 1>(x));
+                return OV::DSP::joinSlices<width>(a, b);
+            }
+        } else if constexpr (InsertKernel::runsOnState(k)) {
+            return InsertKernel::processState<k>(insertStateOf(n, r), insertFixedOf(n, setup), x);
+        } else if constexpr (k != InsertKind::none) {
+            return eachGroup(r, x, [&](VoiceGroup& group, Float4 in) {
+                return InsertKernel::processKind<k>(group.inserts[n], setup, in);
             });
-            return;
+        } else {
+            return x;
+        }
+    }
+    // Filter n on the records: the wide paths' filter records, or group by group on the group records
+    // (the four-lane path, and the kinds that have no wide record: the comb).
+    void filter(int32_t n, V* x) {
+        if constexpr (width > 4) {
+            if (wide.on[n]) {
+                FilterKernel::withKind(wide.setups[n].kind, [&](auto kind) {
+                    constexpr int32_t k = decltype(kind)::value;
+                    if constexpr (k != FilterKind::comb && k != FilterKind::none)
+                        for (int32_t r = 0; r < records(); ++r)
+                            x[r] = FilterKernel::processKind<k>(wide.lanes[n][r], wide.setups[n], x[r]);
+                });
+                return;
+            }
         }
         const FilterSetup& setup = *run.filterSetups[n];
         if (setup.kind == FilterKind::none) return;
         FilterKernel::withKind(setup.kind, [&](auto kind) {
-            constexpr int32_t k = decltype(kind)::value;
-            for (int32_t r = 0; r < records; ++r) {
-                const V in = x[r];
-                x[r] = [&]<size_t... h>(std::index_sequence<h...>) {
-                    return V::fromGroups(FilterKernel::processKind<k>(
-                        pass[r * perRecord + h].filters[n], setup, Float4(OV::DSP::WIDE::part<h>(in.v)))...);
-                }
-                (std::make_index_sequence<perRecord>{});
-            }
+            for (int32_t r = 0; r < records(); ++r)
+                x[r] = eachGroup(r, x[r], [&](VoiceGroup& group, Float4 in) {
+                    return FilterKernel::processKind<decltype(kind)::value>(group.filters[n], setup, in);
+                });
         });
-    }
-
-private:
-    void storeTap(uint32_t taps, int32_t t, const Float4* x) {
-        if ((taps >> t & 1u) == 0) return;
-        for (int32_t k = 0; k < count; ++k)
-            x[k].store(run.taps[t] + 4 * (g0 + k));
     }
 
     // body(std::integral_constant<uint32_t, on>{}) for a set of sources `on` (bit n for source n).
@@ -997,26 +1040,6 @@ private:
     using Wide = WideFilters<width, maxGroups>;
     using Delays = WideDelays<delayRecordLanes<width>, maxGroups>;
 
-    // The four-lane path's insert at chain position `position`, if one is there, and its filter n, on
-    // the pass's groups (the wide paths run theirs on the records: insertOnRecords, filterOnRecords).
-    void insert(ChainPosition position, Float4* x) {
-        const int32_t n = run.insertAt[positionIndex(position)];
-        if (n < 0) return;
-        const InsertSetup& setup = *run.insertSetups[n];
-        InsertKernel::withKind(setup.kind, [&](auto kind) {
-            for (int32_t g = 0; g < count; ++g)
-                x[g] = InsertKernel::processKind<decltype(kind)::value>(pass[g].inserts[n], setup, x[g]);
-        });
-    }
-    void filter(int32_t n, Float4* x) {
-        const FilterSetup& setup = *run.filterSetups[n];
-        if (setup.kind == FilterKind::none) return;
-        FilterKernel::withKind(setup.kind, [&](auto kind) {
-            for (int32_t k = 0; k < count; ++k)
-                x[k] = FilterKernel::processKind<decltype(kind)::value>(pass[k].filters[n], setup, x[k]);
-        });
-    }
-
     const VoiceRun& run;
     const VoiceBlock& block;
     const int32_t g0;
@@ -1025,17 +1048,18 @@ private:
     MixGains gains;
     Wide wide;
     Delays delays;
-    // The frame's sources (oscillators 1-3, noise) and the two filter paths' values per group.
+    // The frame's sources (oscillators 1-3, noise) per group, and the two filter paths' values per
+    // record.
     UnsetArray<std::array<Float4, 4>, maxGroups> source;
-    UnsetArray<Float4, maxGroups> x1, x2;
-    // The wide paths' records.
-    UnsetArray<V, records> x1Records, x2Records, saturatorMemory, feedbackDcMemory, feedbackLevelMemory;
-    UnsetArray<RecordGains, records> recordGains;
+    UnsetArray<V, maxRecords> x1, x2;
+    // The wide paths' joined records.
+    UnsetArray<V, joinedRecords> saturatorMemory, feedbackDcMemory, feedbackLevelMemory;
+    UnsetArray<RecordGains, joinedRecords> recordGains;
     RecordMixGains mixGains;
-    UnsetArray<InsertStateOf<V>, records> insertState[2];
+    UnsetArray<InsertStateOf<V>, joinedRecords> insertState[2];
+    // The inserts' fixed[0] and the saturator's coefficients on the records' lanes.
     V insertFixed[2];
-    // The saturator's coefficients on the records' lanes.
-    V saturatorDrive, saturatorFeedback, saturatorGain, feedbackDcCoefficient, feedbackRelease;
+    V saturatorDrive, saturatorFeedback, saturatorGain, feedbackDcOnRecords, feedbackReleaseOnRecords;
     bool onState[2] = {false, false};
 };
 
