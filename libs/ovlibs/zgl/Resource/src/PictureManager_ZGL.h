@@ -6,6 +6,8 @@
 #include "framework/Picture_UIA.h"
 #include "zgl/Resource/src/ResourceManagerBase_ZGL.h"
 
+#include <string>
+
 namespace OV::ZGL {
 
 namespace DETAIL {
@@ -15,8 +17,10 @@ class PictureEntry : public ResourceEntry<UIA::Picture>, public UIA::PictureProp
 public:
     PictureEntry() = default;
 
-    // Stores the picture and gives it every property of the entry.
+    // Stores the picture and gives it every property of the entry, its insets at the picture's percent.
     void setResource(std::unique_ptr<UIA::Picture> loaded) override;
+    // The entry's properties onto its loaded picture.
+    void applyProperties();
     // The picture properties record of a "PM" table; afterwards the table's alpha flag holds.
     bool read(GP::Stream& stream) override;
     bool write(GP::Stream& stream) override;
@@ -34,6 +38,9 @@ public:
 
     // Set for an entry no table listed: the first decode takes the alpha flag from the pixels.
     bool alphaFromImage = true;
+    // The view size the loaded picture has its pixels for; the properties (insets) are the 100 % ones and
+    // reach the picture at this size.
+    int32_t percent = 100;
 };
 
 } // namespace DETAIL
@@ -43,9 +50,26 @@ public:
     PictureManager() = default;
     ~PictureManager() override = default;
 
+    // The view sizes above 100 % whose pictures are drawn at their size, each as a resource of its own type
+    // (pictureType) under the picture's id.
+    static constexpr int32_t drawnPercents[] = {150, 200};
+    // "PICTURE" for 100 %, "PICTURE150" for the pictures drawn at 150 %, and so on.
+    static std::string pictureType(int32_t percent);
+
     std::unique_ptr<DETAIL::PictureEntry> createEntry() override;
+    // The picture drawn at the manager's scale; where none was drawn at it, the 100 % picture resampled
+    // frame by frame to that size; where that fails, the 100 % picture as it is.
     std::unique_ptr<UIA::Picture> load(DETAIL::PictureEntry& entry, uint32_t id, uint8_t option) override;
     const char* tableType() const override { return "PM"; }
+
+    // The scale of the manager's owner in percent (1 to 1000; anything else counts as 100). The pictures
+    // loaded from now on are at that size, and so are those already loaded: each is loaded again in place,
+    // so its users keep their pointer and see the new pixels, frames and insets.
+    void setScale(int32_t percent);
+    int32_t scale() const { return scale_; }
+
+private:
+    int32_t scale_ = 100;
 };
 
 } // namespace OV::ZGL

@@ -1,6 +1,7 @@
 // The embedded resource sets as the program registers them: registration and its guard, what each set's
 // resource manager finds, the names and ids of every entry against the lists of the sets, the forms read and
 // written back by the library, the glyph strips, and an independent reader of the tables in Python.
+#include "framework/PictureScale_UIA.h"
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
@@ -718,6 +719,48 @@ TEST_F(ResourceSetsTest, EachSetsManagersFindItsPicturesAndFontsAndLoadThem) {
             manager.fontManager()->release(static_cast<uint32_t>(n.id));
         }
     }
+}
+
+// At each larger view size every picture of the art has its drawing of that size embedded (type and name
+// of the size, the picture's id) and a manager at that scale hands it out with every frame at the size
+// (the 100 % frame's sides at the percent, to the nearest pixel); the glyph strips, drawn by no one at
+// those sizes, come resampled to the same rule.
+TEST_F(ResourceSetsTest, EveryPictureComesAtEachLargerViewSizeDrawnOrResampled) {
+    for (const int32_t percent : PictureManager::drawnPercents)
+        for (const SetCase& s : sets) {
+            SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(percent) + " %");
+            ResourceManager plain, scaled;
+            ASSERT_TRUE(plain.open(s.managerId, s.managerId));
+            ASSERT_TRUE(scaled.open(s.managerId, s.managerId));
+            scaled.pictureManager()->setScale(percent);
+            const std::string type = PictureManager::pictureType(percent);
+            for (const Named& n : s.pictures) {
+                const auto id = static_cast<uint32_t>(n.id);
+                const bool drawn = !isGlyphStrip(n.name);
+                EXPECT_EQ(scaled.openResource(id, type.c_str()) != nullptr, drawn) << n.name;
+                if (drawn) {
+                    EXPECT_EQ(byName((std::string(n.name) + "@" + std::to_string(percent)).c_str()).data,
+                              byId(type.c_str(), n.id).data)
+                        << n.name;
+                }
+                const UIA::Picture* small = plain.pictureManager()->acquire(id, 0);
+                const UIA::Picture* large = scaled.pictureManager()->acquire(id, 0);
+                ASSERT_NE(small, nullptr) << n.name;
+                ASSERT_NE(large, nullptr) << n.name;
+                EXPECT_EQ(large->frameCount, small->frameCount) << n.name;
+                EXPECT_EQ(large->frameWidth(), UIA::scaledSide(small->frameWidth(), percent)) << n.name;
+                EXPECT_EQ(large->frameHeight(), UIA::scaledSide(small->frameHeight(), percent)) << n.name;
+                EXPECT_EQ(large->height,
+                          large->frameHeight() * std::max<int32_t>(int32_t(large->frameCount), 1))
+                    << n.name;
+                EXPECT_EQ(large->insetLeft, UIA::scaledSide(small->insetLeft, percent)) << n.name;
+                EXPECT_EQ(large->hasAlpha, small->hasAlpha) << n.name;
+                plain.pictureManager()->release(id);
+                scaled.pictureManager()->release(id);
+            }
+            plain.close();
+            scaled.close();
+        }
 }
 
 // Markers: exactly one non-zero pixel of the top row per cell; ink: a visible pixel below it in every
