@@ -39,10 +39,9 @@ bool scalePictureFrames(const Picture& source, uint32_t frameCount, uint32_t ori
         return false;
     if (!out.resize(static_cast<int32_t>(outW), static_cast<int32_t>(outH), true)) return false;
     // Read with its alpha whatever the flag says: a freshly decoded picture has the flag of its table yet.
-    const QImage whole =
-        QImage(static_cast<const uchar*>(source.pixels), source.width, source.height, qsizetype(source.width) * 4,
-               QImage::Format_ARGB32)
-            .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    const QImage whole = QImage(static_cast<const uchar*>(source.pixels), source.width, source.height,
+                                qsizetype(source.width) * 4, QImage::Format_ARGB32)
+                             .convertToFormat(QImage::Format_ARGB32_Premultiplied);
     for (int32_t f = 0; f < frames; ++f) {
         const QRect from(stacked ? 0 : f * frameW, stacked ? f * frameH : 0, frameW, frameH);
         const QImage frame = whole.copy(from)

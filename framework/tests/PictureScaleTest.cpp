@@ -11,7 +11,8 @@ namespace {
 using namespace OV::UIA;
 
 // Frames of frameW x frameH, frame k filled with colours[k], stacked or side by side.
-void makeStrip(Picture& p, int32_t frameW, int32_t frameH, const std::vector<uint32_t>& colours, bool stacked) {
+void makeStrip(Picture& p, int32_t frameW, int32_t frameH, const std::vector<uint32_t>& colours,
+               bool stacked) {
     const int32_t n = int32_t(colours.size());
     ASSERT_TRUE(p.resize(stacked ? frameW : frameW * n, stacked ? frameH * n : frameH, true));
     for (int32_t k = 0; k < n; ++k)
@@ -23,7 +24,8 @@ void makeStrip(Picture& p, int32_t frameW, int32_t frameH, const std::vector<uin
 TEST(PictureScale, SidesRoundToTheNearestPixelHalvesUp) {
     struct Case {
         int32_t side, percent, scaled;
-    } cases[] = {{48, 150, 72}, {9, 150, 14}, {9, 200, 18}, {3, 75, 2}, {1, 125, 1}, {1, 150, 2}, {0, 200, 0}};
+    } cases[] = {{48, 150, 72}, {9, 150, 14}, {9, 200, 18}, {3, 75, 2},
+                 {1, 125, 1},   {1, 150, 2},  {0, 200, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(scaledSide(c.side, c.percent), c.scaled) << c.side << " at " << c.percent;
 }
@@ -56,10 +58,8 @@ TEST(PictureScale, PicturesThatCannotBeScaledLeaveNothing) {
         uint32_t frames;
         int32_t percent;
     } cases[] = {
-        {"no pixels", empty, 1, 200},
-        {"percent 0", one, 1, 0},
-        {"percent above 1000", one, 1, 1001},
-        {"a frame shrinks to nothing", one, 1, 25},
+        {"no pixels", empty, 1, 200},           {"percent 0", one, 1, 0},
+        {"percent above 1000", one, 1, 1001},   {"a frame shrinks to nothing", one, 1, 25},
         {"more frames than rows", one, 4, 200},
     };
     for (const Case& c : cases) {
