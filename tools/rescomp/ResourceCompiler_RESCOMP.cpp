@@ -2,7 +2,8 @@
 // picture table (with the properties of the art manifest and the glyph strips of the font recipes) and font
 // table with the library's own table writers, one assembler file per set that embeds every entry's bytes
 // with .incbin (big array literals would slow the build), and the registrars that hand the spans to the
-// resource registry. Each art picture is embedded with its drawings at the larger view sizes too. Every
+// resource registry. Each picture of the art and each glyph strip is embedded with its drawings at the
+// larger view sizes too. Every
 // fault (duplicate name or type and id, a missing source, a picture the art manifest does not describe, a
 // drawn size missing) stops the build with the file and line.
 //
@@ -42,8 +43,9 @@ struct Entry {
     std::string type, name;
     int32_t id = 0;
     fs::path file;
-    // A picture of the art generator, which draws it again at each larger view size.
-    bool art = false;
+    // A picture of the art generator or a glyph strip of the font generator: both draw it again at each
+    // larger view size.
+    bool drawn = false;
 };
 
 struct Set {
@@ -139,7 +141,7 @@ std::vector<Set> readSets(const fs::path& path, const std::map<std::string, fs::
             if (root == roots.end())
                 throw Failure{at + ": source " + source + " is not table, art:, fonts: or forms:"};
             e.file = root->second / source.substr(colon + 1);
-            e.art = type == "PICTURE" && root->first == "art";
+            e.drawn = type == "PICTURE" && (root->first == "art" || root->first == "fonts");
             if (!fs::is_regular_file(e.file)) throw Failure{at + ": missing source " + e.file.string()};
         }
         // A set registers its picture table, its pictures by ascending id, its font table, its fonts by
@@ -161,13 +163,13 @@ std::vector<Set> readSets(const fs::path& path, const std::map<std::string, fs::
     return sets;
 }
 
-// Each art picture also as drawn at the larger view sizes (the generator's folder of each percent), under
+// Each drawn picture also as drawn at the larger view sizes (the generator's folder of each percent), under
 // its own id with the type of that size and its name with the percent, registered right after the set's
-// pictures. A drawn size that is missing means the art is out of date: a fault.
+// pictures. A drawn size that is missing means the generated pictures are out of date: a fault.
 void addDrawnSizes(Set& set) {
     std::vector<Entry> drawn;
     for (const Entry& e : set.entries) {
-        if (!e.art) continue;
+        if (!e.drawn) continue;
         for (const int32_t percent : OV::ZGL::PictureManager::drawnPercents) {
             Entry d;
             d.type = OV::ZGL::PictureManager::pictureType(percent);

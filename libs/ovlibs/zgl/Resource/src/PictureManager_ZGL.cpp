@@ -122,8 +122,8 @@ std::unique_ptr<UIA::Picture> PictureManager::load(DETAIL::PictureEntry& entry, 
         picture = decode(id, pictureType(100), entry.alphaFromImage);
         if (!picture) return nullptr;
         if (scale_ != 100) {
-            // Where no picture was drawn at this size (the fonts' glyph strips, a set without drawn
-            // sizes) the 100 % one is resampled; a picture that cannot be stays at 100 %.
+            // Where no picture was drawn at this size (a set without drawn sizes) the 100 % one is
+            // resampled; a picture that cannot be stays at 100 %.
             auto scaled = std::make_unique<UIA::Picture>();
             if (UIA::scalePictureFrames(*picture, entry.frameCount, entry.orientation, scale_, *scaled)) {
                 scaled->hasAlpha = picture->hasAlpha;
