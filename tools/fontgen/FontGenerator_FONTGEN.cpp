@@ -180,9 +180,9 @@ Cells layCells(FT_Library library, const Strip& s) {
     return cells;
 }
 
-// The strip at a view size: the marker row stays one pixel high (the font finds its cells there), the
-// cells' edges and the glyph rows below it are the 100 % ones at the percent, and each glyph is rendered
-// at that size and kept inside its cell.
+// The strip at a view size: every edge of the 100 % strip (cells, the marker row, the glyph rows) at the
+// percent, the markers on the top row, and each glyph rendered at that size and kept inside its cell, so
+// that a part of the 100 % strip and the same part at the percent show the same glyphs.
 void drawStrip(FT_Library library, const Strip& s, const Cells& cells, int percent,
                const std::filesystem::path& out) {
     const auto side = [percent](int n) { return scaledSide(n, percent); };
@@ -197,7 +197,7 @@ void drawStrip(FT_Library library, const Strip& s, const Cells& cells, int perce
     const uint32_t shadowColour = luma < 128 ? 0x73FFFFFFu : 0x73000000u;
     Canvas canvas;
     canvas.width = side(cells.width);
-    canvas.height = side(cells.lineHeight) + 1;
+    canvas.height = side(cells.lineHeight + 1);
     canvas.rgba.assign(static_cast<size_t>(canvas.width) * canvas.height * 4, 0);
     FT_Face face = openFace(library, s, percent);
     try {
@@ -208,7 +208,7 @@ void drawStrip(FT_Library library, const Strip& s, const Cells& cells, int perce
             canvas.over(left, 0, s.colour | 0xFF000000u, 1.0);
             const Glyph g = renderGlyph(face, k);
             const int x0 = left + side(cells.shift[k]) + g.left;
-            const int y0 = 1 + side(cells.ascender) - g.top;
+            const int y0 = side(1 + cells.ascender) - g.top, firstRow = side(1);
             for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
                 const int d = pass == 0 ? side(1) : 0;
                 // The style's shadow at 45 %: black under light text, white under dark text (an engraved
@@ -217,7 +217,7 @@ void drawStrip(FT_Library library, const Strip& s, const Cells& cells, int perce
                 for (int y = 0; y < g.rows; ++y)
                     for (int x = 0; x < g.width; ++x) {
                         const int px = x0 + x + d, py = y0 + y + d;
-                        if (py < 1 || px < left || px >= right) continue; // never onto the marker row
+                        if (py < firstRow || px < left || px >= right) continue; // never onto the markers
                         canvas.over(px, py, c, g.coverage[static_cast<size_t>(y) * g.width + x] / 255.0);
                     }
             }

@@ -228,46 +228,51 @@ TEST_F(ScaledPictureTest, TheOwnersScaleTakesTheDrawnPictureOrResamplesTheHundre
     ASSERT_NE(shown, nullptr);
     struct Case {
         int32_t percent;
-        int32_t width, frameHeight, inset;
-        uint32_t top, bottom; // every pixel of frame 0 and of frame 1
+        int32_t width, frameHeight; // of the larger pixels; 0: none
+        uint32_t top, bottom;       // every larger pixel of frame 0 and of frame 1
     } cases[] = {
-        {200, 8, 6, 2, green, grey}, // drawn at its size
-        {150, 6, 5, 2, red, blue},   // none drawn: 4.5 rows make 5, each frame on its own (no bleeding)
-        {100, 4, 3, 1, red, blue},   // back to the picture as it is
-        {75, 3, 2, 1, red, blue},    {200, 8, 6, 2, green, grey},
+        {200, 8, 6, green, grey}, // drawn at its size
+        {150, 6, 5, red, blue},   // none drawn: 4.5 rows make 5, each frame on its own (no bleeding)
+        {100, 0, 0, 0, 0},        // back to the picture alone
+        {75, 0, 0, 0, 0},         // smaller sizes draw the 100 % pixels
+        {200, 8, 6, green, grey},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.percent);
         pictures.setScale(c.percent);
         EXPECT_EQ(pictures.scale(), c.percent);
-        // The users keep their picture: it has the new pixels, frames and insets.
+        // The users keep their picture, with its own size, frames, insets and pixels at every scale.
         EXPECT_EQ(pictures.acquire(id, 0), shown);
         pictures.release(id);
-        ASSERT_EQ(shown->width, c.width);
-        ASSERT_EQ(shown->height, 2 * c.frameHeight);
-        EXPECT_EQ(shown->frameCount, 2u);
-        EXPECT_EQ(shown->frameHeight(), c.frameHeight);
-        EXPECT_EQ(shown->insetTop, c.inset);
-        EXPECT_EQ(shown->insetRight, c.inset);
+        EXPECT_EQ(shown->width, 4);
+        EXPECT_EQ(shown->frameHeight(), 3);
+        EXPECT_EQ(shown->insetTop, 1);
+        EXPECT_EQ(TESTS::pixel(*shown, 0, 0), red);
+        if (c.width == 0) {
+            EXPECT_EQ(shown->scaled, nullptr);
+            continue;
+        }
+        ASSERT_NE(shown->scaled, nullptr);
+        EXPECT_EQ(shown->scaledPercent, c.percent);
+        const UIA::Picture& large = *shown->scaled;
+        ASSERT_EQ(large.width, c.width);
+        ASSERT_EQ(large.height, 2 * c.frameHeight);
+        // The second frame starts at a whole larger frame.
+        EXPECT_EQ(shown->scaledY(3), c.frameHeight);
         int64_t wrong = 0;
-        for (int32_t y = 0; y < shown->height; ++y)
-            for (int32_t x = 0; x < shown->width; ++x)
-                if (TESTS::pixel(*shown, x, y) != (y < c.frameHeight ? c.top : c.bottom)) ++wrong;
+        for (int32_t y = 0; y < large.height; ++y)
+            for (int32_t x = 0; x < large.width; ++x)
+                if (TESTS::pixel(large, x, y) != (y < c.frameHeight ? c.top : c.bottom)) ++wrong;
         EXPECT_EQ(wrong, 0);
-        // The entry keeps the table's own insets, whatever the size.
-        EXPECT_EQ(pictures.findEntry(id)->insetTop, 1);
     }
-    // An inset set later reaches the picture at its size.
-    pictures.findEntry(id)->setInsetLeft(2);
-    EXPECT_EQ(shown->insetLeft, 4);
-    EXPECT_EQ(pictures.findEntry(id)->insetLeft, 2);
     EXPECT_TRUE(pictures.release(id));
 
-    // Loaded for the first time at a scale, and again after it was freed: at that scale.
+    // Loaded for the first time at a scale, and again after it was freed: with the pixels of that scale.
     UIA::Picture* again = pictures.acquire(id, 0);
     ASSERT_NE(again, nullptr);
-    EXPECT_EQ(again->width, 8);
-    EXPECT_EQ(TESTS::pixel(*again, 0, 0), green);
+    EXPECT_EQ(again->width, 4);
+    ASSERT_NE(again->scaled, nullptr);
+    EXPECT_EQ(TESTS::pixel(*again->scaled, 0, 0), green);
     EXPECT_TRUE(pictures.release(id));
 }
 
@@ -278,15 +283,17 @@ TEST_F(ScaledPictureTest, ResamplingKeepsStraightAlphaAndScalesOutsideTheRangeCo
     pictures.setScale(150);
     UIA::Picture* p = pictures.acquire(translucent, 0);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(p->width, 6);
+    EXPECT_EQ(p->width, 4);
     EXPECT_TRUE(p->hasAlpha);
+    ASSERT_NE(p->scaled, nullptr);
+    EXPECT_EQ(p->scaled->width, 6);
     for (const auto& [x, y] : {std::pair{0, 0}, {3, 2}, {5, 5}})
-        EXPECT_EQ(TESTS::pixel(*p, x, y), 0x80FF0000u) << x << "," << y;
+        EXPECT_EQ(TESTS::pixel(*p->scaled, x, y), 0x80FF0000u) << x << "," << y;
     for (const int32_t odd : {0, -5, 5000}) {
         pictures.setScale(150);
         pictures.setScale(odd);
         EXPECT_EQ(pictures.scale(), 100) << odd;
-        EXPECT_EQ(p->width, 4) << odd;
+        EXPECT_EQ(p->scaled, nullptr) << odd;
     }
     EXPECT_TRUE(pictures.release(translucent));
     EXPECT_EQ(PictureManager::pictureType(100), "PICTURE");

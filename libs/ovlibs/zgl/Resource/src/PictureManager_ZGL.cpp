@@ -24,10 +24,10 @@ void PictureEntry::applyProperties() {
     p->setFrameCount(frameCount);
     p->setStretchVertical((stretchFlags & stretchVerticalBit) != 0);
     p->setStretchHorizontal((stretchFlags & stretchHorizontalBit) != 0);
-    p->setInsetTop(UIA::scaledSide(insetTop, percent));
-    p->setInsetBottom(UIA::scaledSide(insetBottom, percent));
-    p->setInsetLeft(UIA::scaledSide(insetLeft, percent));
-    p->setInsetRight(UIA::scaledSide(insetRight, percent));
+    p->setInsetTop(insetTop);
+    p->setInsetBottom(insetBottom);
+    p->setInsetLeft(insetLeft);
+    p->setInsetRight(insetRight);
 }
 
 bool PictureEntry::read(GP::Stream& stream) {
@@ -67,19 +67,19 @@ void PictureEntry::setStretchHorizontal(bool value) {
 }
 void PictureEntry::setInsetTop(int32_t value) {
     PictureProperties::setInsetTop(value);
-    if (resource) resource->setInsetTop(UIA::scaledSide(value, percent));
+    if (resource) resource->setInsetTop(value);
 }
 void PictureEntry::setInsetBottom(int32_t value) {
     PictureProperties::setInsetBottom(value);
-    if (resource) resource->setInsetBottom(UIA::scaledSide(value, percent));
+    if (resource) resource->setInsetBottom(value);
 }
 void PictureEntry::setInsetLeft(int32_t value) {
     PictureProperties::setInsetLeft(value);
-    if (resource) resource->setInsetLeft(UIA::scaledSide(value, percent));
+    if (resource) resource->setInsetLeft(value);
 }
 void PictureEntry::setInsetRight(int32_t value) {
     PictureProperties::setInsetRight(value);
-    if (resource) resource->setInsetRight(UIA::scaledSide(value, percent));
+    if (resource) resource->setInsetRight(value);
 }
 
 } // namespace DETAIL
@@ -112,60 +112,40 @@ bool isDrawn(int32_t percent) {
 } // namespace
 
 std::unique_ptr<UIA::Picture> PictureManager::load(DETAIL::PictureEntry& entry, uint32_t id, uint8_t) {
-    std::unique_ptr<UIA::Picture> picture;
-    int32_t percent = 100;
-    if (scale_ != 100 && isDrawn(scale_)) {
-        picture = decode(id, pictureType(scale_), entry.alphaFromImage);
-        if (picture) percent = scale_;
-    }
-    if (!picture) {
-        picture = decode(id, pictureType(100), entry.alphaFromImage);
-        if (!picture) return nullptr;
-        if (scale_ != 100) {
-            // Where no picture was drawn at this size (a set without drawn sizes) the 100 % one is
-            // resampled; a picture that cannot be stays at 100 %.
-            auto scaled = std::make_unique<UIA::Picture>();
-            if (UIA::scalePictureFrames(*picture, entry.frameCount, entry.orientation, scale_, *scaled)) {
-                scaled->hasAlpha = picture->hasAlpha;
-                picture = std::move(scaled);
-                percent = scale_;
-            }
-        }
-    }
-    entry.percent = percent;
+    std::unique_ptr<UIA::Picture> picture = decode(id, pictureType(100), entry.alphaFromImage);
+    if (!picture) return nullptr;
     if (entry.alphaFromImage) {
         // Stored directly: the picture itself gets the flag from setResource.
         entry.hasAlpha = picture->hasAlpha;
         entry.alphaFromImage = false;
     }
-    picture->setOpaque(true);
+    attachScaled(*picture, entry, id);
     return picture;
+}
+
+void PictureManager::attachScaled(UIA::Picture& picture, const DETAIL::PictureEntry& entry,
+                                  uint32_t id) const {
+    picture.dropScaled();
+    if (scale_ <= 100) return;
+    std::unique_ptr<UIA::Picture> large;
+    if (isDrawn(scale_)) large = decode(id, pictureType(scale_), false);
+    if (!large) {
+        // Where no picture was drawn at this size (a set without drawn sizes) the 100 % one is resampled;
+        // a picture that cannot be has no larger pixels, and draws its own repeated.
+        large = std::make_unique<UIA::Picture>();
+        if (!UIA::scalePictureFrames(picture, entry.frameCount, entry.orientation, scale_, *large)) return;
+    }
+    picture.scaled = std::move(large);
+    picture.scaledPercent = scale_;
 }
 
 void PictureManager::setScale(int32_t percent) {
     if (percent < 1 || percent > 1000) percent = 100;
     if (percent == scale_) return;
     scale_ = percent;
-    for (auto& [id, entry] : entries) {
-        UIA::Picture* shown = entry->resource.get();
-        if (shown == nullptr) continue;
-        const int32_t before = entry->percent;
-        std::unique_ptr<UIA::Picture> fresh = load(*entry, id, 0);
-        if (!fresh) {
-            // The resource went away: the picture keeps the pixels it has.
-            entry->percent = before;
-            continue;
-        }
-        // The users hold the picture itself: it takes the new pixels, and drawing state starts afresh.
-        std::swap(shown->buffer, fresh->buffer);
-        std::swap(shown->pixels, fresh->pixels);
-        std::swap(shown->width, fresh->width);
-        std::swap(shown->height, fresh->height);
-        std::swap(shown->capacity, fresh->capacity);
-        shown->setOrigin({0, 0});
-        shown->resetClip();
-        entry->applyProperties();
-    }
+    // The users hold the picture itself: it takes the larger pixels of the new scale in place.
+    for (auto& [id, entry] : entries)
+        if (UIA::Picture* shown = entry->resource.get()) attachScaled(*shown, *entry, id);
 }
 
 } // namespace OV::ZGL

@@ -17,7 +17,7 @@ class PictureEntry : public ResourceEntry<UIA::Picture>, public UIA::PictureProp
 public:
     PictureEntry() = default;
 
-    // Stores the picture and gives it every property of the entry, its insets at the picture's percent.
+    // Stores the picture and gives it every property of the entry.
     void setResource(std::unique_ptr<UIA::Picture> loaded) override;
     // The entry's properties onto its loaded picture.
     void applyProperties();
@@ -38,9 +38,6 @@ public:
 
     // Set for an entry no table listed: the first decode takes the alpha flag from the pixels.
     bool alphaFromImage = true;
-    // The view size the loaded picture has its pixels for; the properties (insets) are the 100 % ones and
-    // reach the picture at this size.
-    int32_t percent = 100;
 };
 
 } // namespace DETAIL
@@ -57,18 +54,21 @@ public:
     static std::string pictureType(int32_t percent);
 
     std::unique_ptr<DETAIL::PictureEntry> createEntry() override;
-    // The picture drawn at the manager's scale; where none was drawn at it, the 100 % picture resampled
-    // frame by frame to that size; where that fails, the 100 % picture as it is.
+    // The 100 % picture; at a scale above 100 % with its larger pixels (UIA::Picture::scaled) drawn at that
+    // scale, where none was drawn at it the 100 % pixels resampled frame by frame, where that fails none.
     std::unique_ptr<UIA::Picture> load(DETAIL::PictureEntry& entry, uint32_t id, uint8_t option) override;
     const char* tableType() const override { return "PM"; }
 
     // The scale of the manager's owner in percent (1 to 1000; anything else counts as 100). The pictures
-    // loaded from now on are at that size, and so are those already loaded: each is loaded again in place,
-    // so its users keep their pointer and see the new pixels, frames and insets.
+    // loaded from now on have their larger pixels of that size, and so have those already loaded, in place:
+    // their users keep the pointer, and sizes, frames and insets stay the 100 % ones. At 100 % and below
+    // they have none.
     void setScale(int32_t percent);
     int32_t scale() const { return scale_; }
 
 private:
+    void attachScaled(UIA::Picture& picture, const DETAIL::PictureEntry& entry, uint32_t id) const;
+
     int32_t scale_ = 100;
 };
 

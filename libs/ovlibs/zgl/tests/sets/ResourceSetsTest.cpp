@@ -21,7 +21,6 @@
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 #include "zgl/Core/src/Init_ZGL.h"
-#include "zgl/Resource/src/Fonts/BasicFont_ZGL.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -723,9 +722,8 @@ TEST_F(ResourceSetsTest, EachSetsManagersFindItsPicturesAndFontsAndLoadThem) {
 }
 
 // At each larger view size every picture has its drawing of that size embedded (type and name of the size,
-// the picture's id) and a manager at that scale hands it out with every frame at the size (the 100 %
-// frame's sides at the percent, to the nearest pixel); a glyph strip keeps its one-pixel marker row above
-// its glyph rows at the size.
+// the picture's id) and a manager at that scale hands out the 100 % picture with that drawing as its larger
+// pixels: every frame at the size (the 100 % frame's sides at the percent, to the nearest pixel).
 TEST_F(ResourceSetsTest, EveryPictureComesDrawnAtEachLargerViewSize) {
     for (const int32_t percent : PictureManager::drawnPercents)
         for (const SetCase& s : sets) {
@@ -738,24 +736,25 @@ TEST_F(ResourceSetsTest, EveryPictureComesDrawnAtEachLargerViewSize) {
             for (const Named& n : s.pictures) {
                 const auto id = static_cast<uint32_t>(n.id);
                 EXPECT_NE(scaled.openResource(id, type.c_str()), nullptr) << n.name;
+                const GP::EmbeddedResource drawn = byId(type.c_str(), n.id);
                 EXPECT_EQ(byName((std::string(n.name) + "@" + std::to_string(percent)).c_str()).data,
-                          byId(type.c_str(), n.id).data)
+                          drawn.data)
                     << n.name;
                 const UIA::Picture* small = plain.pictureManager()->acquire(id, 0);
-                const UIA::Picture* large = scaled.pictureManager()->acquire(id, 0);
+                const UIA::Picture* picture = scaled.pictureManager()->acquire(id, 0);
                 ASSERT_NE(small, nullptr) << n.name;
-                ASSERT_NE(large, nullptr) << n.name;
-                EXPECT_EQ(large->frameCount, small->frameCount) << n.name;
-                EXPECT_EQ(large->frameWidth(), UIA::scaledSide(small->frameWidth(), percent)) << n.name;
-                if (isGlyphStrip(n.name))
-                    EXPECT_EQ(large->height, 1 + UIA::scaledSide(small->height - 1, percent)) << n.name;
-                else
-                    EXPECT_EQ(large->frameHeight(), UIA::scaledSide(small->frameHeight(), percent)) << n.name;
-                EXPECT_EQ(large->height,
-                          large->frameHeight() * std::max<int32_t>(int32_t(large->frameCount), 1))
+                ASSERT_NE(picture, nullptr) << n.name;
+                EXPECT_EQ(picture->width, small->width) << n.name;
+                EXPECT_EQ(picture->insetLeft, small->insetLeft) << n.name;
+                ASSERT_NE(picture->scaled, nullptr) << n.name;
+                const UIA::Picture& large = *picture->scaled;
+                EXPECT_EQ(large.width, picture->scaledX(small->width)) << n.name;
+                EXPECT_EQ(large.height, picture->scaledY(small->height)) << n.name;
+                const bool stacked = small->stacked();
+                EXPECT_EQ(stacked ? large.height : large.width,
+                          UIA::scaledSide(stacked ? small->frameHeight() : small->frameWidth(), percent) *
+                              std::max<int32_t>(int32_t(small->frameCount), 1))
                     << n.name;
-                EXPECT_EQ(large->insetLeft, UIA::scaledSide(small->insetLeft, percent)) << n.name;
-                EXPECT_EQ(large->hasAlpha, small->hasAlpha) << n.name;
                 plain.pictureManager()->release(id);
                 scaled.pictureManager()->release(id);
             }
@@ -775,9 +774,9 @@ std::vector<int32_t> markerCells(const UIA::Picture& p) {
 }
 
 // Markers: exactly one non-zero pixel of the top row per cell; ink: a visible pixel below it in every
-// printable Latin-1 cell (the spaces excepted). At each larger view size the cells are the 100 % ones with
-// their edges at the percent, so the font over the strip is proportional with those cells, and the glyphs
-// are drawn at that size: the 200 % strip is no 2 × 2 repeat of the 100 % one.
+// printable Latin-1 cell (the spaces excepted). At each larger view size the strip's edges (cells and rows)
+// are the 100 % ones at the percent, and the glyphs are drawn at that size: the 200 % strip is no 2 × 2
+// repeat of the 100 % one.
 TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyphAtEveryDrawnSize) {
     int strips = 0;
     for (const SetCase& s : sets) {
@@ -796,7 +795,9 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyphAtE
                 ResourceManager scaled;
                 ASSERT_TRUE(scaled.open(s.managerId, s.managerId));
                 scaled.pictureManager()->setScale(percent);
-                UIA::Picture* p = scaled.pictureManager()->acquire(id, 0);
+                UIA::Picture* shown = scaled.pictureManager()->acquire(id, 0);
+                ASSERT_NE(shown, nullptr);
+                UIA::Picture* p = percent == 100 ? shown : shown->scaled.get();
                 ASSERT_NE(p, nullptr);
                 const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
                 const std::vector<int32_t> starts = markerCells(*p);
@@ -812,22 +813,19 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyphAtE
                             ink = (px[y * p->width + x] >> 24) != 0;
                     EXPECT_TRUE(ink) << "glyph " << code;
                 }
-                DETAIL::PictureFont font;
-                font.init(p);
-                EXPECT_FALSE(font.monospaced);
-                EXPECT_EQ(font.lineHeight, p->height - 1);
-                EXPECT_EQ(font.charWidth('W'), starts['W' + 1] - starts['W']);
+                // Every row of the strip at the percent: the font's rows land on the glyph rows.
+                EXPECT_EQ(p->height, UIA::scaledSide(small->height, percent));
                 if (percent == 200) {
                     // Below the marker rows: a pixel of the 200 % strip that differs from the 100 % pixel
                     // it would repeat. A doubling has none; the drawn glyphs' edges have many.
                     const auto* spx = reinterpret_cast<const uint32_t*>(small->pixels);
                     int64_t inked = 0, unlike = 0;
-                    for (int32_t y = 1; y + 1 < p->height && (y + 1) / 2 < small->height; ++y)
-                        for (int32_t x = 0; x < p->width && x / 2 < small->width; ++x) {
+                    for (int32_t y = 2; y < p->height; ++y)
+                        for (int32_t x = 0; x < p->width; ++x) {
                             const uint32_t at = px[y * p->width + x];
                             if ((at >> 24) == 0) continue;
                             ++inked;
-                            if (at != spx[((y + 1) / 2) * small->width + x / 2]) ++unlike;
+                            if (at != spx[(y / 2) * small->width + x / 2]) ++unlike;
                         }
                     EXPECT_GT(unlike, inked / 10) << unlike << " of " << inked << " inked pixels";
                 }
@@ -1256,17 +1254,17 @@ TEST(ResourceSetsGuardTest, ConcurrentCallsWaitForTheFirst) {
     EXPECT_EXIT(std::exit(concurrentCallsWaitForTheFirst() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-// A proof sheet of every font of the four sets at each view size the fonts are drawn for (their strips
-// drawn at that size, not enlarged), each font's name and a sample line, dark fonts on a light plate (dark
-// text), written to $OV_TEST_TMP/zgl-sets-proof/fonts.png, fonts-150.png and fonts-200.png.
+// A proof sheet of every font of the four sets at each view size the fonts are drawn for, as the editor
+// draws its forms there: a sheet of the 100 % size with its larger pixels, drawn with the fonts of a
+// manager at that scale. Each font's name and a sample line, dark fonts on a light plate (dark text),
+// written to $OV_TEST_TMP/zgl-sets-proof/fonts.png, fonts-150.png and fonts-200.png.
 TEST_F(ResourceSetsTest, ProofSheetOfEveryFont) {
     const char* tmp = std::getenv("OV_TEST_TMP");
     const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-proof";
     std::filesystem::create_directories(folder);
     for (const int32_t percent : {100, 150, 200}) {
         SCOPED_TRACE(std::to_string(percent) + " %");
-        const auto side = [percent](int32_t n) { return UIA::scaledSide(n, percent); };
-        const int32_t width = side(900), rowGap = side(4);
+        constexpr int32_t width = 900, rowGap = 4;
         struct Row {
             Font* font;
             const char* name;
@@ -1287,6 +1285,10 @@ TEST_F(ResourceSetsTest, ProofSheetOfEveryFont) {
         }
         UIA::Picture sheet;
         TESTS::makePicture(sheet, width, height, 0xFF2B2F36, true);
+        if (percent != 100) {
+            ASSERT_TRUE(sheet.setScaled(percent));
+            sheet.fill(0xFF2B2F36);
+        }
         int32_t y = rowGap;
         for (const Row& r : rows) {
             const int32_t h = r.font->lineHeight();
@@ -1298,11 +1300,11 @@ TEST_F(ResourceSetsTest, ProofSheetOfEveryFont) {
             const std::string line = std::string(r.name) +
                                      "  Halvion 1.0 \xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC "
                                      "\xC3\x9F \xC2\xBD \xC2\xA9 -12.5 dB  Cutoff";
-            r.font->drawText(sheet, side(4), y, width - side(8), h, line);
+            r.font->drawText(sheet, 4, y, width - 8, h, line);
             y += h + rowGap;
         }
         const std::string name = percent == 100 ? "fonts.png" : "fonts-" + std::to_string(percent) + ".png";
-        ASSERT_TRUE(TESTS::savePng(sheet, folder / name));
+        ASSERT_TRUE(TESTS::savePng(percent == 100 ? sheet : *sheet.scaled, folder / name));
         std::cout << "proof sheet: " << (folder / name).string() << std::endl;
     }
 }
