@@ -722,6 +722,14 @@ TEST_F(Program, TheSynthPageAt200PercentIsDrawnAtThatSize) {
     EXPECT_LT(far, total / 100) << far << " of the page's " << total << " pixels differ far";
     EXPECT_GT(mixed, total / 25) << "only " << mixed << " of " << total
                                  << " blocks show any detail: a doubling";
+    // A centre page (the routing diagram, its tab at (674, 293) of the forms) and the browser at 200 %, for
+    // a person to read.
+    ProgramRun::click(*window, 2 * 674, top200 + 2 * 293);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_FALSE(run.screenshot(*window, "routing-200").isNull());
+    ProgramRun::key("F2");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(run.screenshot(*window, "browser-200").isNull());
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
