@@ -84,7 +84,8 @@ public:
         // A narrow tile repeated across a wide area costs one copy per repeat and row; a tile widened
         // to a whole number of repeats gives the same pixels in far fewer, longer copies.
         Picture widened;
-        if (tw < widenedTileWidth / 2 && w > tw && widen(widened, source, sx, sy, tw, th)) {
+        // (Not for a source with larger pixels: the widened tile would have none.)
+        if (tw < widenedTileWidth / 2 && w > tw && !source.scaled && widen(widened, source, sx, sy, tw, th)) {
             tileUnclipped(x, y, w, h, widened, 0, 0, widened.width, th, phaseX, phaseY);
             return;
         }

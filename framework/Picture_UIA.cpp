@@ -1,6 +1,7 @@
 // Allocation, clipping and the drawing primitives of pictures.
 #include "framework/Picture_UIA.h"
 
+#include "framework/PictureScale_UIA.h"
 #include "framework/PixelSpan_UIA.h"
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace OV::UIA {
 
@@ -70,7 +72,148 @@ bool Picture::resize(int32_t w, int32_t h, bool shrink) {
     origin = {};
     clipEnabled = false;
     clip = {0, 0, width, height};
+    // The larger pixels follow the size.
+    if (scaled && !setScaled(scaledPercent)) return false;
     return true;
+}
+
+namespace {
+
+// A coordinate of a picture whose frames lie along it: whole frames at the larger frame side, the rest
+// inside the frame at the percent, so that no frame reaches into its neighbour.
+int32_t scaledAlong(int32_t v, int32_t frameSide, uint32_t frames, bool framed, int32_t percent) {
+    if (!framed || frameSide <= 0 || v <= 0) return scaledSide(v, percent);
+    const int64_t k = std::min<int64_t>(v / frameSide, frames);
+    return clampToInt(k * scaledSide(frameSide, percent) +
+                      scaledSide(clampToInt(v - k * frameSide), percent));
+}
+
+} // namespace
+
+int32_t Picture::scaledX(int32_t x) const {
+    return scaledAlong(x, frameWidth(), frames(), !stacked() && frames() > 1, scaledPercent);
+}
+
+int32_t Picture::scaledY(int32_t y) const {
+    return scaledAlong(y, frameHeight(), frames(), stacked() && frames() > 1, scaledPercent);
+}
+
+bool Picture::setScaled(int32_t percent) {
+    if (percent <= 100 || percent > 1000) {
+        dropScaled();
+        return false;
+    }
+    scaledPercent = percent;
+    if (!scaled) scaled = std::make_unique<Picture>();
+    if (!scaled->resize(scaledX(width), scaledY(height), false)) {
+        dropScaled();
+        return false;
+    }
+    scaled->hasAlpha = hasAlpha;
+    scaled->opaque = opaque;
+    return true;
+}
+
+void Picture::dropScaled() {
+    scaled.reset();
+    scaledPercent = 100;
+}
+
+void Picture::refreshScaled(int32_t x, int32_t y) {
+    if (!scaled || !scaled->pixels) return;
+    const int64_t ax = int64_t{x} + origin.x, ay = int64_t{y} + origin.y;
+    if (ax < 0 || ay < 0 || ax >= width || ay >= height) return;
+    const uint32_t value = *pixelAt(x, y);
+    const int32_t x0 = scaledX(int32_t(ax)), x1 = std::min(scaledX(int32_t(ax) + 1), scaled->width);
+    const int32_t y1 = std::min(scaledY(int32_t(ay) + 1), scaled->height);
+    for (int32_t row = scaledY(int32_t(ay)); row < y1; ++row)
+        if (x1 > x0) DETAIL::storeSpan(scaled->pixelAt(x0, row), size_t(x1 - x0), value);
+}
+
+void Picture::fillScaled(const GP::Rect& local, uint32_t colour) {
+    if (!scaled || !scaled->pixels) return;
+    scaled->opaque = opaque;
+    const int32_t x0 = scaledX(local.left + origin.x),
+                  x1 = std::min(scaledX(local.right + origin.x), scaled->width);
+    const int32_t y0 = scaledY(local.top + origin.y),
+                  y1 = std::min(scaledY(local.bottom + origin.y), scaled->height);
+    for (int32_t row = std::max(y0, 0); row < y1; ++row)
+        if (x1 > x0) scaled->blendSpan(scaled->pixelAt(x0, row), x1 - x0, colour);
+}
+
+void Picture::invertScaled(const GP::Rect& local) {
+    if (!scaled || !scaled->pixels) return;
+    const int32_t x0 = scaledX(local.left + origin.x),
+                  x1 = std::min(scaledX(local.right + origin.x), scaled->width);
+    const int32_t y0 = scaledY(local.top + origin.y),
+                  y1 = std::min(scaledY(local.bottom + origin.y), scaled->height);
+    for (int32_t row = std::max(y0, 0); row < y1; ++row) {
+        uint32_t* p = scaled->pixelAt(0, row);
+        for (int32_t i = x0; i < x1; ++i)
+            p[i] ^= 0xffffffu;
+    }
+}
+
+namespace {
+
+// n source pixels onto the destination's row as Picture::copyRect puts them.
+void copySpan(uint32_t* d, const uint32_t* s, size_t n, bool sourceAlpha, bool blendOnOpaque) {
+    if (!sourceAlpha)
+        std::memmove(d, s, n * 4);
+    else if (blendOnOpaque)
+        DETAIL::copyBlendSpan(d, s, n);
+    else
+        DETAIL::composeSpan(d, s, n);
+}
+
+} // namespace
+
+void Picture::copyScaled(const GP::Rect& local, const Picture& source, int32_t sx, int32_t sy) {
+    if (!scaled || !scaled->pixels) return;
+    const int32_t X0 = local.left + origin.x, X1 = local.right + origin.x;
+    const int32_t Y0 = local.top + origin.y, Y1 = local.bottom + origin.y;
+    const int32_t dx0 = scaledX(X0), dx1 = std::min(scaledX(X1), scaled->width);
+    const int32_t dy0 = scaledY(Y0), dy1 = std::min(scaledY(Y1), scaled->height);
+    if (dx0 >= dx1 || dy0 >= dy1) return;
+    const int32_t dw = dx1 - dx0, dh = dy1 - dy0;
+    const bool sourceAlpha = source.hasAlpha, onOpaque = opaque || source.opaque;
+    const int32_t SX0 = sx + source.origin.x, SY0 = sy + source.origin.y;
+    const Picture* large = source.scaled.get();
+    if (large != nullptr && large->pixels != nullptr && source.scaledPercent == scaledPercent) {
+        // Drawn at this size: its larger pixels one to one. Where the two sides round apart (a view size
+        // that is not a whole multiple), the last source column or row stands in for the missing one.
+        const int32_t sx0 = source.scaledX(SX0),
+                      sx1 = std::min(source.scaledX(SX0 + (X1 - X0)), large->width);
+        const int32_t sy0 = source.scaledY(SY0),
+                      sy1 = std::min(source.scaledY(SY0 + (Y1 - Y0)), large->height);
+        if (sx0 >= sx1 || sy0 >= sy1 || sx0 < 0 || sy0 < 0) return;
+        const int32_t sw = sx1 - sx0, sh = sy1 - sy0, n = std::min(dw, sw);
+        const bool upwards = &source == this && sy0 < dy0;
+        for (int32_t i = 0; i < dh; ++i) {
+            const int32_t row = upwards ? dh - 1 - i : i;
+            uint32_t* d = scaled->pixelAt(dx0, dy0 + row);
+            const uint32_t* s = large->pixelAt(sx0, sy0 + std::min(row, sh - 1));
+            copySpan(d, s, size_t(n), sourceAlpha, onOpaque);
+            for (int32_t c = n; c < dw; ++c)
+                copySpan(d + c, s + (sw - 1), 1, sourceAlpha, onOpaque);
+        }
+        return;
+    }
+    // Not drawn at this size: each of its pixels repeated over its block.
+    std::vector<uint32_t> band(static_cast<size_t>(dw));
+    for (int32_t Y = Y0; Y < Y1; ++Y) {
+        const int32_t r0 = scaledY(Y), r1 = std::min(scaledY(Y + 1), dy1);
+        if (r0 >= r1) continue;
+        const uint32_t* s =
+            reinterpret_cast<const uint32_t*>(source.pixels) + int64_t{SY0 + (Y - Y0)} * source.width + SX0;
+        for (int32_t X = X0; X < X1; ++X) {
+            const int32_t c0 = scaledX(X) - dx0, c1 = std::min(scaledX(X + 1), dx1) - dx0;
+            for (int32_t c = std::max(c0, 0); c < c1; ++c)
+                band[size_t(c)] = s[X - X0];
+        }
+        for (int32_t row = r0; row < r1; ++row)
+            copySpan(scaled->pixelAt(dx0, row), band.data(), size_t(dw), sourceAlpha, onOpaque);
+    }
 }
 
 void Picture::setClipRect(const GP::Rect& r) {
@@ -114,6 +257,7 @@ PicturePoint Picture::frameOffset(uint32_t index) const {
 void Picture::fill(uint32_t colour) {
     if (!pixels) return;
     DETAIL::storeSpan(reinterpret_cast<uint32_t*>(pixels), size_t(width) * size_t(height), colour);
+    if (scaled) scaled->fill(colour);
 }
 
 void Picture::blendSpan(uint32_t* p, int32_t n, uint32_t colour) {
@@ -128,6 +272,7 @@ void Picture::blendSpan(uint32_t* p, int32_t n, uint32_t colour) {
 }
 
 void Picture::blendPixelUnclipped(int32_t x, int32_t y, uint32_t colour) {
+    if (scaled) fillScaled({x, y, x + 1, y + 1}, colour);
     uint32_t& d = *pixelAt(x, y);
     const uint32_t a = alphaOf(colour);
     if (a == 255) {
@@ -229,12 +374,14 @@ void Picture::drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t 
 void Picture::drawHorizontalLineUnclipped(int32_t x, int32_t y, int32_t length, uint32_t colour) {
     const GP::Rect r = normalisedRect(x, y, length, 1);
     blendSpan(pixelAt(r.left, y), r.right - r.left, colour);
+    if (scaled && alphaOf(colour) != 0) fillScaled(r, colour);
 }
 
 void Picture::drawVerticalLineUnclipped(int32_t x, int32_t y, int32_t length, uint32_t colour) {
     const GP::Rect r = normalisedRect(x, y, 1, length);
     const uint32_t a = alphaOf(colour);
     if (a == 0) return;
+    if (scaled) fillScaled(r, colour);
     for (int32_t row = r.top; row < r.bottom; ++row) {
         uint32_t* p = pixelAt(x, row);
         if (a == 255)
@@ -296,6 +443,7 @@ void Picture::fillRectUnclipped(int32_t x, int32_t y, int32_t w, int32_t h, uint
     const GP::Rect r = normalisedRect(x, y, w, h);
     const int32_t rw = r.right - r.left, rh = r.bottom - r.top;
     if (rw == 0 || rh == 0 || alphaOf(colour) == 0) return;
+    if (scaled) fillScaled(r, colour);
     if (rh <= 1 || rw == width) {
         blendSpan(pixelAt(r.left, r.top), rw * rh, colour);
         return;
@@ -314,6 +462,7 @@ void Picture::fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colo
 void Picture::invertRect(int32_t x, int32_t y, int32_t w, int32_t h) {
     if (!pixels) return;
     const GP::Rect r = intersection(normalisedRect(x, y, w, h), intersection(drawLimit(), localBounds()));
+    if (scaled && !r.isEmpty()) invertScaled(r);
     for (int32_t row = r.top; row < r.bottom; ++row) {
         uint32_t* p = pixelAt(r.left, row);
         for (int32_t i = 0; i < r.right - r.left; ++i)
@@ -333,6 +482,7 @@ void Picture::flipVertical() {
         std::memcpy(a, b, rowBytes);
         std::memcpy(b, row.get(), rowBytes);
     }
+    if (scaled) scaled->flipVertical();
 }
 
 void Picture::copyRect(int32_t x, int32_t y, int32_t w, int32_t h, const Picture& source, int32_t sx,
@@ -347,6 +497,10 @@ void Picture::copyRect(int32_t x, int32_t y, int32_t w, int32_t h, const Picture
     b = std::min({b, int64_t{height} - origin.y, int64_t{source.height} - source.origin.y - oy});
     if (l >= r || t >= b) return;
     const int32_t cw = static_cast<int32_t>(r - l), ch = static_cast<int32_t>(b - t);
+    if (scaled)
+        copyScaled({static_cast<int32_t>(l), static_cast<int32_t>(t), static_cast<int32_t>(r),
+                    static_cast<int32_t>(b)},
+                   source, static_cast<int32_t>(l + ox), static_cast<int32_t>(t + oy));
     uint32_t* d = pixelAt(static_cast<int32_t>(l), static_cast<int32_t>(t));
     const uint32_t* s = source.pixelAt(static_cast<int32_t>(l + ox), static_cast<int32_t>(t + oy));
     // Rows of the same picture may overlap: walk them so that no row is read after it was written.

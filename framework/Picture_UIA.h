@@ -89,6 +89,21 @@ public:
         return reinterpret_cast<uint32_t*>(pixels) + (int64_t{origin.y} + y) * width + origin.x + x;
     }
 
+    // The picture's pixels at a larger view size, beside its own: geometry (size, frames, insets, origin,
+    // clip) stays in the picture's pixels, and the larger pixels of each of them lie at the percent
+    // (scaledSide), frame by frame. A picture with them is drawn at both sizes: every primitive and every
+    // copy lands on the larger pixels too, taken from a source's larger pixels of the same percent where it
+    // has them, else from its own pixels repeated.
+    bool setScaled(int32_t percent);
+    void dropScaled();
+    // The larger pixels' coordinate of one of the picture's pixel coordinates (0 to its side).
+    int32_t scaledX(int32_t x) const;
+    int32_t scaledY(int32_t y) const;
+    // A pixel written directly (through pixelAt) reaches the larger pixels: its block takes its value.
+    void refreshScaled(int32_t x, int32_t y);
+    std::unique_ptr<Picture> scaled;
+    int32_t scaledPercent = 100;
+
     std::unique_ptr<uint8_t[]> buffer;
     uint8_t* pixels = nullptr;
     int32_t width = 0;
@@ -102,6 +117,10 @@ public:
     std::vector<uint32_t> partMasks;
 
 private:
+    // The larger pixels of the rectangle (local coordinates, inside the picture) blended with the colour.
+    void fillScaled(const GP::Rect& local, uint32_t colour);
+    void invertScaled(const GP::Rect& local);
+    void copyScaled(const GP::Rect& local, const Picture& source, int32_t sx, int32_t sy);
     void blendPixelUnclipped(int32_t x, int32_t y, uint32_t colour);
     void blendSpan(uint32_t* p, int32_t n, uint32_t colour);
     template <bool Checked> void walkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);

@@ -101,9 +101,15 @@ void QuickHybridItem::paint(QPainter* painter) {
         dirtyRegion_.moveFrom(whole);
     }
     if (!dirtyRegion_.isEmpty()) renderDirty();
-    // The picture's own pixels: Qt reads them while it paints, nothing is copied.
-    const QImage image = wrapPicture(backBuffer_);
-    if (!image.isNull()) painter->drawImage(QPointF(0, 0), image);
+    // The picture's own pixels: Qt reads them while it paints, nothing is copied. A back buffer with
+    // larger pixels shows those over the item's area (the texture has their size: one to one).
+    if (const Picture* large = backBuffer_.scaled.get()) {
+        const QImage image = wrapPicture(*large);
+        if (!image.isNull()) painter->drawImage(QRectF(0, 0, backBuffer_.width, backBuffer_.height), image);
+    } else {
+        const QImage image = wrapPicture(backBuffer_);
+        if (!image.isNull()) painter->drawImage(QPointF(0, 0), image);
+    }
     fullRepaint_ = false;
     GP::Region none;
     dirtyRegion_.moveFrom(none);

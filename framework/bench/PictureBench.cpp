@@ -1,9 +1,11 @@
 // Speed of the picture primitives on a 1200 × 800 window-sized picture: an opaque fill, a copy with
-// alpha onto an opaque picture, a composition over a non-opaque one, and a 400 × 300 nine-part frame.
+// alpha onto an opaque picture (also onto one with pixels at 150 % and 200 %, from a source drawn at that
+// size), a composition over a non-opaque one, and a 400 × 300 nine-part frame.
 #include "framework/PictureCombiner_UIA.h"
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <random>
 
 namespace {
@@ -49,6 +51,27 @@ void BM_CopyWithAlphaOntoOpaque(benchmark::State& state) {
     setPixelCounter(state, int64_t{W} * H);
 }
 BENCHMARK(BM_CopyWithAlphaOntoOpaque);
+
+// The same copy where both pictures have their pixels at the percent too (the editor at that view size):
+// items are the 100 % pixels, so the time per item shows the cost of the larger pixels.
+void BM_CopyWithAlphaOntoOpaqueAtAViewSize(benchmark::State& state) {
+    const auto percent = static_cast<int32_t>(state.range(0));
+    Picture src, dst;
+    randomPixels(src, W, H);
+    src.setHasAlpha(true);
+    src.scaled = std::make_unique<Picture>();
+    src.scaledPercent = percent;
+    randomPixels(*src.scaled, src.scaledX(W), src.scaledY(H));
+    randomPixels(dst, W, H);
+    dst.setOpaque(true);
+    if (!dst.setScaled(percent)) state.SkipWithError("no larger pixels");
+    for (auto _ : state) {
+        dst.copyRect(0, 0, W, H, src, 0, 0);
+        benchmark::ClobberMemory();
+    }
+    setPixelCounter(state, int64_t{W} * H);
+}
+BENCHMARK(BM_CopyWithAlphaOntoOpaqueAtAViewSize)->Arg(150)->Arg(200);
 
 void BM_ComposeOverNonOpaque(benchmark::State& state) {
     Picture src, dst;

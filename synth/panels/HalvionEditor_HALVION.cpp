@@ -73,6 +73,8 @@ void HalvionEditor::setViewSize(int32_t percent) {
     const float scale = float(viewSizePercent_) / 100.0f;
     manager_.setScale(scale);
     setViewScale(scale);
+    // The forms are drawn at the new size where their pictures are.
+    if (item_ != nullptr) item_->updateTextureSize(1.0);
 }
 
 void HalvionEditor::applyViewSize(int32_t percent) {

@@ -345,22 +345,30 @@ namespace {
 
 constexpr uint32_t placeholderColour = 0xFF2B2F36;
 
-// The grab holds `scale` x `scale` screen pixels for each form pixel: at 200 % the scene repeats the
-// forms' 100 % pixels without filtering (the editor's item draws its texture with nearest texels), so
-// each pixel of a block must be the form pixel's colour exactly.
+// The grab holds `scale` x `scale` screen pixels for each form pixel. A picture without larger pixels
+// shows each of its pixels over the block, so each pixel of a block must be the form pixel's colour
+// exactly; a picture drawn at the view size (its larger pixels, from (lx, ly)) shows those one to one,
+// where they are opaque (and, given `other`, the same in both).
 struct Comparison {
     int scale = 1;
     int compared = 0;
     int differing = 0;
     QPoint first{-1, -1};
     uint32_t expected = 0, shown = 0;
-    void add(const QImage& grab, QPoint at, uint32_t argb) {
+    void add(const QImage& grab, QPoint at, uint32_t argb, const UIA::Picture* large = nullptr,
+             int32_t lx = 0, int32_t ly = 0, const UIA::Picture* other = nullptr) {
         const QPoint block(at.x() * scale, at.y() * scale);
         if (!grab.rect().contains(QRect(block, QSize(scale, scale)))) return;
         ++compared;
         for (int dy = 0; dy < scale; ++dy)
             for (int dx = 0; dx < scale; ++dx) {
                 const QPoint p = block + QPoint(dx, dy);
+                if (large != nullptr) {
+                    if (lx + dx >= large->width || ly + dy >= large->height) continue;
+                    argb = *large->pixelAt(lx + dx, ly + dy);
+                    if ((argb >> 24) != 0xFF) continue;
+                    if (other != nullptr && *other->pixelAt(lx + dx, ly + dy) != argb) continue;
+                }
                 const uint32_t seen = grab.pixel(p) & 0xFFFFFFu;
                 if (seen == (argb & 0xFFFFFFu)) continue;
                 if (differing++ == 0) {
@@ -377,6 +385,11 @@ struct Comparison {
                            expected, shown);
     }
 };
+
+// The picture's larger pixels when it has them at the grab's scale, else null.
+const UIA::Picture* drawnAt(const UIA::Picture& picture, int scale) {
+    return picture.scaled != nullptr && picture.scaledPercent == scale * 100 ? picture.scaled.get() : nullptr;
+}
 
 bool inside(const GP::Rect& r, int32_t x, int32_t y) {
     return x >= r.left && x < r.right && y >= r.top && y < r.bottom;
@@ -444,6 +457,11 @@ void checkForm(const QImage& grab, ZGL::Form& form, int scale, const std::string
                     if (picture != nullptr) {
                         if (x >= picture->width || y >= picture->frameHeight()) continue;
                         expected = *picture->pixelAt(x, y);
+                        if (const UIA::Picture* large = drawnAt(*picture, scale)) {
+                            c.add(grab, QPoint(area.left + x, area.top + y), expected, large,
+                                  picture->scaledX(x), picture->scaledY(y));
+                            continue;
+                        }
                         if ((expected >> 24) != 0xFF) continue;
                     }
                     c.add(grab, QPoint(area.left + x, area.top + y), expected);
@@ -462,6 +480,8 @@ void checkForm(const QImage& grab, ZGL::Form& form, int scale, const std::string
                              " did not load");
         } else if (onBlack.resize(form.size.width, form.size.height, false) &&
                    onWhite.resize(form.size.width, form.size.height, false)) {
+            const bool drawn = drawnAt(*picture, scale) != nullptr && onBlack.setScaled(scale * 100) &&
+                               onWhite.setScaled(scale * 100);
             onBlack.fill(0xFF000000u);
             onWhite.fill(0xFFFFFFFFu);
             const GP::Rect whole{0, 0, form.size.width, form.size.height};
@@ -471,6 +491,12 @@ void checkForm(const QImage& grab, ZGL::Form& form, int scale, const std::string
             for (int32_t y = 0; y < form.size.height; ++y)
                 for (int32_t x = 0; x < form.size.width; ++x) {
                     const uint32_t expected = *onBlack.pixelAt(x, y);
+                    if (drawn) {
+                        if (!underControl(x, y))
+                            c.add(grab, QPoint(area.left + x, area.top + y), expected, onBlack.scaled.get(),
+                                  onBlack.scaledX(x), onBlack.scaledY(y), onWhite.scaled.get());
+                        continue;
+                    }
                     if (underControl(x, y) || expected != *onWhite.pixelAt(x, y) || (expected >> 24) != 0xFF)
                         continue;
                     c.add(grab, QPoint(area.left + x, area.top + y), expected);
@@ -497,6 +523,11 @@ void checkForm(const QImage& grab, ZGL::Form& form, int scale, const std::string
                                 [&](const ZGL::Control* later) { return inside(later->rect, x, y); });
                 if (covered) continue;
                 const uint32_t expected = *strip->pixelAt(px, py);
+                if (const UIA::Picture* large = drawnAt(*strip, scale)) {
+                    c.add(grab, QPoint(area.left + x, area.top + y), expected, large, strip->scaledX(px),
+                          strip->scaledY(py));
+                    continue;
+                }
                 if ((expected >> 24) != 0xFF) continue;
                 c.add(grab, QPoint(area.left + x, area.top + y), expected);
             }

@@ -1,7 +1,8 @@
 // The GUI art generator: draws every picture of the manifest with cairo in the style sheet's
 // palette, one PNG per picture (RGBA with alpha, RGB without), frames stacked top to bottom.
-//   ov_artgen <art folder> <output folder>            the pictures at 100 %
-//   ov_artgen <art folder> <output folder> --scale 2  proof sheets, one per set, each pixel 2 × 2
+//   ov_artgen <art folder> <output folder>            the pictures at 100 %, and drawn again at each
+//                                                     larger view size in a folder named after it
+//   ov_artgen <art folder> <output folder> --scale 2  proof sheets, one per set, drawn at 200 %
 //   ov_artgen <art folder> --check                    every frame inside its frame, every word readable
 // The unique pieces (logo, splash and about backgrounds) come from SVG sources through librsvg.
 // Text goes through a pinned fontconfig (fonts.conf of the art folder), so runs are byte-identical.
@@ -1472,9 +1473,14 @@ void drawPicture(const Painter& p, const PictureEntry& e, int frame) {
     }
 }
 
-cairo_surface_t* render(const Style& style, const PictureEntry& e) {
+// Every frame is drawn at the percent, as vector drawing onto a surface of that many pixels: a larger
+// picture carries its own edges and its own hinted text, not the 100 % pixels made bigger. A frame fills
+// its whole-pixel box exactly, so a side that does not scale to a whole number stretches by less than a
+// pixel.
+cairo_surface_t* render(const Style& style, const PictureEntry& e, int percent = 100) {
     const cairo_format_t format = e.alpha ? CAIRO_FORMAT_ARGB32 : CAIRO_FORMAT_RGB24;
-    cairo_surface_t* surface = cairo_image_surface_create(format, e.width, e.height * e.frames);
+    const int width = scaledSide(e.width, percent), height = scaledSide(e.height, percent);
+    cairo_surface_t* surface = cairo_image_surface_create(format, width, height * e.frames);
     cairo_t* cr = cairo_create(surface);
     if (!e.alpha) {
         // Start from the panel colour so no pixel is left undefined.
@@ -1485,9 +1491,10 @@ cairo_surface_t* render(const Style& style, const PictureEntry& e) {
     }
     for (int frame = 0; frame < e.frames; ++frame) {
         cairo_save(cr);
-        cairo_translate(cr, 0, double(frame) * e.height);
-        cairo_rectangle(cr, 0, 0, e.width, e.height);
+        cairo_translate(cr, 0, double(frame) * height);
+        cairo_rectangle(cr, 0, 0, width, height);
         cairo_clip(cr);
+        cairo_scale(cr, double(width) / e.width, double(height) / e.height);
         drawPicture(Painter{style, cr}, e, frame);
         cairo_restore(cr);
     }
@@ -1507,18 +1514,21 @@ double captionWidth(cairo_t* cr, const Style& style, double size, const std::str
 }
 
 // One sheet per set, grouped by family (a heading per family): every picture's first, middle and last
-// frame at the given whole scale, its name, size and frame count below it.
+// frame drawn at the percent (as the program's pictures of that view size are), its name, size and
+// frame count below it.
 bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entries, const std::string& out,
-                      int scale) {
+                      int percent) {
+    const double scale = percent / 100.0;
     std::map<std::string, std::map<std::string, std::vector<const PictureEntry*>>> sets;
     for (const PictureEntry& e : entries)
         sets[e.set][e.family].push_back(&e);
     const double captionSize = style.number("type-caption") * scale, line = std::ceil(captionSize * 1.3);
-    const int gap = 8 * scale;
+    const int gap = int(8 * scale);
+    const auto side = [&](int n) { return scaledSide(n, percent); };
     cairo_surface_t* scratch = cairo_image_surface_create(CAIRO_FORMAT_RGB24, 1, 1);
     cairo_t* measure = cairo_create(scratch);
     for (const auto& [set, families] : sets) {
-        int sheetWidth = 1200 * scale;
+        int sheetWidth = side(1200);
         struct Place {
             const PictureEntry* e; // null for a family's heading
             std::string heading;
@@ -1529,12 +1539,12 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
         // Lay out first to know the height: a family starts a new row under its heading.
         for (const auto& [family, list] : families)
             for (const PictureEntry* e : list)
-                sheetWidth = std::max(sheetWidth,
-                                      (e->width + 2) * scale * (e->frames <= 16 ? e->frames : 3) + 2 * gap);
+                sheetWidth = std::max(
+                    sheetWidth, (side(e->width) + side(2)) * (e->frames <= 16 ? e->frames : 3) + 2 * gap);
         int y = gap;
         for (const auto& [family, list] : families) {
             places.push_back({nullptr, family, gap, int(y + captionSize), {}});
-            y += int(line) + scale * 2;
+            y += int(line) + side(2);
             int x = gap, rowHeight = 0;
             for (const PictureEntry* e : list) {
                 // Short strips whole (every state or icon), long ones by their first, middle and last frame.
@@ -1544,13 +1554,13 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
                         frames.push_back(f);
                 else
                     frames = {0, e->frames / 2, e->frames - 1};
-                const int picturesWidth = int(frames.size()) * (e->width + 2) * scale;
+                const int picturesWidth = int(frames.size()) * (side(e->width) + side(2));
                 const std::string size = std::to_string(e->width) + " x " + std::to_string(e->height) + ", " +
                                          std::to_string(e->frames) + (e->frames == 1 ? " frame" : " frames");
                 const int w =
                     std::max({picturesWidth, int(captionWidth(measure, style, captionSize, e->name)),
                               int(captionWidth(measure, style, captionSize, size))});
-                const int h = e->height * scale + int(2 * line) + scale * 2;
+                const int h = side(e->height) + int(2 * line) + side(2);
                 if (x + w + gap > sheetWidth && x > gap) {
                     x = gap;
                     y += rowHeight + gap;
@@ -1580,31 +1590,30 @@ bool writeProofSheets(const Style& style, const std::vector<PictureEntry>& entri
         for (const Place& place : places) {
             if (place.e == nullptr) {
                 caption(place.heading, place.x, place.y, true);
-                cairo_rectangle(cr, place.x, place.y + scale * 3, sheetWidth - 2 * gap, scale);
+                cairo_rectangle(cr, place.x, place.y + side(3), sheetWidth - 2 * gap, std::max(side(1), 1));
                 sheetPainter.set("sheet-text", 0.5);
                 cairo_fill(cr);
                 continue;
             }
-            cairo_surface_t* picture = render(style, *place.e);
+            cairo_surface_t* picture = render(style, *place.e, percent);
+            const int w = side(place.e->width), h = side(place.e->height);
             for (size_t i = 0; i < place.frames.size(); ++i) {
                 const int frame = place.frames[i];
                 cairo_save(cr);
-                cairo_translate(cr, place.x + double(i) * (place.e->width + 2) * scale, place.y);
-                cairo_scale(cr, scale, scale);
-                cairo_rectangle(cr, 0, 0, place.e->width, place.e->height);
+                cairo_translate(cr, place.x + double(i) * (w + side(2)), place.y);
+                cairo_rectangle(cr, 0, 0, w, h);
                 cairo_clip(cr);
-                cairo_set_source_surface(cr, picture, 0, -double(frame) * place.e->height);
-                cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_NEAREST);
+                cairo_set_source_surface(cr, picture, 0, -double(frame) * h);
                 cairo_paint(cr);
                 cairo_restore(cr);
             }
             cairo_surface_destroy(picture);
-            const double below = place.y + place.e->height * scale + scale * 2;
+            const double below = place.y + h + side(2);
             caption(place.e->name, place.x, below + captionSize, false);
             caption(place.heading, place.x, below + line + captionSize, false);
         }
         cairo_destroy(cr);
-        const std::string path = out + "/proof-" + set + "-" + std::to_string(scale * 100) + ".png";
+        const std::string path = out + "/proof-" + set + "-" + std::to_string(percent) + ".png";
         const bool ok = cairo_surface_write_to_png(sheet, path.c_str()) == CAIRO_STATUS_SUCCESS;
         cairo_surface_destroy(sheet);
         if (!ok) {
@@ -1706,7 +1715,9 @@ int generate(int argc, char** argv) {
     }
     const std::string art = argv[1], out = argv[2];
     artFolder = art;
-    const int scale = argc == 5 ? std::atoi(argv[4]) : 1;
+    // A scale of 1 to 4 in steps of a half (1.5 is a view size of its own), as a percent.
+    const double scale = argc == 5 ? std::atof(argv[4]) : 1.0;
+    const int percent = int(std::lround(scale * 100));
     // Before cairo first asks fontconfig: only DejaVu, fixed rendering options.
     // fontconfig reads a relative FONTCONFIG_FILE against its own folder: hand it an absolute one.
     std::error_code absent;
@@ -1729,21 +1740,28 @@ int generate(int argc, char** argv) {
     }
     std::error_code made;
     std::filesystem::create_directories(out, made);
-    if (scale < 1 || scale > 4) {
-        std::fprintf(stderr, "artgen: scale must be 1 to 4\n");
+    if (percent < 100 || percent > 400 || percent % 50 != 0) {
+        std::fprintf(stderr, "artgen: scale must be 1 to 4 in steps of 0.5\n");
         return 2;
     }
-    if (argc == 5) return writeProofSheets(style, entries, out, scale) ? 0 : 1;
-    for (const PictureEntry& e : entries) {
-        cairo_surface_t* surface = render(style, e);
-        const std::string path = out + "/" + e.fileName();
-        const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
-        cairo_surface_destroy(surface);
-        if (!ok) {
-            std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
-            return 1;
-        }
+    if (argc == 5) return writeProofSheets(style, entries, out, percent) ? 0 : 1;
+    // The 100 % pictures in the output folder, each larger view size's in a folder named after its percent.
+    std::vector<std::pair<int, std::string>> folders{{100, out}};
+    for (const int drawn : drawnPercents) {
+        folders.emplace_back(drawn, out + "/" + std::to_string(drawn));
+        std::filesystem::create_directories(folders.back().second, made);
     }
+    for (const auto& [drawn, folder] : folders)
+        for (const PictureEntry& e : entries) {
+            cairo_surface_t* surface = render(style, e, drawn);
+            const std::string path = folder + "/" + e.fileName();
+            const bool ok = cairo_surface_write_to_png(surface, path.c_str()) == CAIRO_STATUS_SUCCESS;
+            cairo_surface_destroy(surface);
+            if (!ok) {
+                std::fprintf(stderr, "artgen: cannot write %s\n", path.c_str());
+                return 1;
+            }
+        }
     // The program's window icon, outside the resource sets.
     const PictureEntry icon{"program", 0, "HALVION_ICON", "appicon", 256, 256, 1, {0, 0, 0, 0}, true};
     cairo_surface_t* iconSurface = render(style, icon);

@@ -24,6 +24,16 @@ struct PictureEntry {
     std::string fileName() const { return std::to_string(id) + "-" + name + ".png"; }
 };
 
+// The view sizes above 100 % that the editor shows, each drawn as its own picture set in the folder
+// named after its percent (beside the 100 % pictures). Smaller view sizes take the 100 % pictures.
+inline constexpr int drawnPercents[] = {150, 200};
+
+// A side of a picture drawn at a percent: the nearest whole pixel, so every frame of a strip and every
+// inset stays on the grid of the larger picture.
+inline int scaledSide(int side, int percent) {
+    return (side * percent + 50) / 100;
+}
+
 // False with a message naming the line when the file cannot be read or a line is malformed.
 bool readManifest(const std::string& path, std::vector<PictureEntry>& out, std::string& error);
 

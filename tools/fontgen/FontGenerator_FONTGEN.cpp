@@ -2,17 +2,20 @@
 // resources/gui/fonts with FreeType (hinted, grey) into a proportional RGBA strip: a marker row on top with
 // one marker at the first column of each of the 256 Latin-1 cells, the glyphs below. Writes each font's
 // record (a picture font over its strip) with the library's own font writer. Output is byte-identical from
-// run to run: no time stamps, fixed font files.
+// run to run: no time stamps, fixed font files. Each strip is drawn again at every larger view size the
+// picture manager takes drawn pictures for, into a folder named after its percent.
 //
 // Usage: ov_fontgen <recipes.txt> <output folder>
 #include "gp/MemoryStream_GP.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
+#include "zgl/Resource/src/PictureManager_ZGL.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include <png.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -125,63 +128,117 @@ Glyph renderGlyph(FT_Face face, uint32_t code) {
     return g;
 }
 
-void makeStrip(FT_Library library, const Strip& s, const std::filesystem::path& out) {
+// A side at a view size: the nearest whole pixel, halves up (the rule of the art's drawn sizes).
+int scaledSide(int side, int percent) {
+    return static_cast<int>((int64_t{side} * percent + 50) / 100);
+}
+
+// The cells of a strip as the 100 % glyphs need them; every larger view size takes the same cells with
+// their edges at that size, so a glyph's cell there is its 100 % cell at the percent.
+struct Cells {
+    int ascender = 0, lineHeight = 0, width = 0;
+    std::vector<int> x, shift;
+};
+
+FT_Face openFace(FT_Library library, const Strip& s, int percent) {
     const std::string file = fontFolder + s.face + (s.weight == "bold" ? "-Bold" : "") + ".ttf";
     FT_Face face = nullptr;
     if (FT_New_Face(library, file.c_str(), 0, &face) != 0) throw Failure{"cannot open " + file};
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(s.pixelSize));
-    const int ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
+    // A larger view size renders the outlines at that size (a fractional pixel size where the percent
+    // makes one), not the 100 % bitmaps enlarged.
+    if (percent == 100)
+        FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(s.pixelSize));
+    else
+        FT_Set_Char_Size(face, 0, static_cast<FT_F26Dot6>((int64_t{s.pixelSize} * 64 * percent + 50) / 100),
+                         72, 72);
+    return face;
+}
+
+Cells layCells(FT_Library library, const Strip& s) {
+    FT_Face face = openFace(library, s, 100);
+    Cells cells;
+    cells.ascender = static_cast<int>((face->size->metrics.ascender + 63) >> 6);
     const int descender = static_cast<int>((-face->size->metrics.descender + 63) >> 6);
     const bool shadow = s.effect == "shadow";
-    const int lineHeight = ascender + descender + (shadow ? 1 : 0);
-
-    std::vector<Glyph> glyphs;
-    std::vector<int> cellX, shift;
-    int width = 0;
-    for (uint32_t code = 0; code < 256; ++code) {
-        Glyph g = renderGlyph(face, code);
-        // Ink left of the pen or past the advance widens the cell instead of being cut off.
-        const int before = std::max(0, -g.left);
-        int cell = std::max(g.advance, g.left + g.width) + before + (shadow && g.width > 0 ? 1 : 0);
-        cell = std::max(cell, 1);
-        cellX.push_back(width);
-        shift.push_back(before);
-        width += cell;
-        glyphs.push_back(std::move(g));
+    cells.lineHeight = cells.ascender + descender + (shadow ? 1 : 0);
+    try {
+        for (uint32_t code = 0; code < 256; ++code) {
+            const Glyph g = renderGlyph(face, code);
+            // Ink left of the pen or past the advance widens the cell instead of being cut off.
+            const int before = std::max(0, -g.left);
+            int cell = std::max(g.advance, g.left + g.width) + before + (shadow && g.width > 0 ? 1 : 0);
+            cell = std::max(cell, 1);
+            cells.x.push_back(cells.width);
+            cells.shift.push_back(before);
+            cells.width += cell;
+        }
+    } catch (...) {
+        FT_Done_Face(face);
+        throw;
     }
     FT_Done_Face(face);
+    return cells;
+}
 
+// The strip at a view size: every edge of the 100 % strip (cells, the marker row, the glyph rows) at the
+// percent, the markers on the top row, and each glyph rendered at that size and kept inside its cell, so
+// that a part of the 100 % strip and the same part at the percent show the same glyphs.
+void drawStrip(FT_Library library, const Strip& s, const Cells& cells, int percent,
+               const std::filesystem::path& out) {
+    const auto side = [percent](int n) { return scaledSide(n, percent); };
+    const bool shadow = s.effect == "shadow";
     uint32_t colour = s.colour;
     if (s.effect.rfind("alpha", 0) == 0) {
-        const int percent = std::stoi(s.effect.substr(5));
-        colour = (colour & 0xFFFFFF) | static_cast<uint32_t>(percent * 255 / 100) << 24;
+        const int alpha = std::stoi(s.effect.substr(5));
+        colour = (colour & 0xFFFFFF) | static_cast<uint32_t>(alpha * 255 / 100) << 24;
     }
     const uint32_t luma =
         ((s.colour >> 16 & 0xFF) * 299 + (s.colour >> 8 & 0xFF) * 587 + (s.colour & 0xFF) * 114) / 1000;
     const uint32_t shadowColour = luma < 128 ? 0x73FFFFFFu : 0x73000000u;
     Canvas canvas;
-    canvas.width = width;
-    canvas.height = lineHeight + 1;
-    canvas.rgba.assign(static_cast<size_t>(width) * canvas.height * 4, 0);
-    for (size_t k = 0; k < glyphs.size(); ++k) {
-        // The marker: any pixel that is not all zero; the text colour, opaque.
-        canvas.over(cellX[k], 0, s.colour | 0xFF000000u, 1.0);
-        const Glyph& g = glyphs[k];
-        const int x0 = cellX[k] + shift[k] + g.left;
-        const int y0 = 1 + ascender - g.top;
-        for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
-            const int d = pass == 0 ? 1 : 0;
-            // The style's shadow at 45 %: black under light text, white under dark text (an engraved look).
-            const uint32_t c = pass == 0 ? shadowColour : colour;
-            for (int y = 0; y < g.rows; ++y)
-                for (int x = 0; x < g.width; ++x) {
-                    const int py = y0 + y + d;
-                    if (py < 1) continue; // never onto the marker row
-                    canvas.over(x0 + x + d, py, c, g.coverage[static_cast<size_t>(y) * g.width + x] / 255.0);
-                }
+    canvas.width = side(cells.width);
+    canvas.height = side(cells.lineHeight + 1);
+    canvas.rgba.assign(static_cast<size_t>(canvas.width) * canvas.height * 4, 0);
+    FT_Face face = openFace(library, s, percent);
+    try {
+        for (uint32_t k = 0; k < 256; ++k) {
+            const int left = side(cells.x[k]);
+            const int right = k + 1 < 256 ? side(cells.x[k + 1]) : canvas.width;
+            // The marker: any pixel that is not all zero; the text colour, opaque.
+            canvas.over(left, 0, s.colour | 0xFF000000u, 1.0);
+            const Glyph g = renderGlyph(face, k);
+            const int x0 = left + side(cells.shift[k]) + g.left;
+            const int y0 = side(1 + cells.ascender) - g.top, firstRow = side(1);
+            for (int pass = shadow ? 0 : 1; pass < 2; ++pass) {
+                const int d = pass == 0 ? side(1) : 0;
+                // The style's shadow at 45 %: black under light text, white under dark text (an engraved
+                // look).
+                const uint32_t c = pass == 0 ? shadowColour : colour;
+                for (int y = 0; y < g.rows; ++y)
+                    for (int x = 0; x < g.width; ++x) {
+                        const int px = x0 + x + d, py = y0 + y + d;
+                        if (py < firstRow || px < left || px >= right) continue; // never onto the markers
+                        canvas.over(px, py, c, g.coverage[static_cast<size_t>(y) * g.width + x] / 255.0);
+                    }
+            }
         }
+    } catch (...) {
+        FT_Done_Face(face);
+        throw;
     }
-    writePng(canvas, out / (std::to_string(s.id) + "-" + s.name + ".png"));
+    FT_Done_Face(face);
+    const std::filesystem::path folder = percent == 100 ? out : out / std::to_string(percent);
+    std::filesystem::create_directories(folder);
+    writePng(canvas, folder / (std::to_string(s.id) + "-" + s.name + ".png"));
+}
+
+// The strip at 100 % in the output folder and at each larger view size the editor shows in a folder named
+// after its percent, as the art generator writes its pictures.
+void makeStrip(FT_Library library, const Strip& s, const std::filesystem::path& out) {
+    const Cells cells = layCells(library, s);
+    drawStrip(library, s, cells, 100, out);
+    for (const int32_t percent : OV::ZGL::PictureManager::drawnPercents)
+        drawStrip(library, s, cells, percent, out);
 }
 
 void writeFontRecord(const FontRecipe& f, const std::filesystem::path& out) {

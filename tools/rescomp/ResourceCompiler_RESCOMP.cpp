@@ -2,8 +2,10 @@
 // picture table (with the properties of the art manifest and the glyph strips of the font recipes) and font
 // table with the library's own table writers, one assembler file per set that embeds every entry's bytes
 // with .incbin (big array literals would slow the build), and the registrars that hand the spans to the
-// resource registry. Every fault (duplicate name or type and id, a missing source, a picture the art
-// manifest does not describe) stops the build with the file and line.
+// resource registry. Each picture of the art and each glyph strip is embedded with its drawings at the
+// larger view sizes too. Every
+// fault (duplicate name or type and id, a missing source, a picture the art manifest does not describe, a
+// drawn size missing) stops the build with the file and line.
 //
 // Usage: ov_rescomp <sets manifest> <art manifest> <font recipes> <art folder> <fonts folder> <forms folder>
 //                   <output folder>
@@ -41,6 +43,9 @@ struct Entry {
     std::string type, name;
     int32_t id = 0;
     fs::path file;
+    // A picture of the art generator or a glyph strip of the font generator: both draw it again at each
+    // larger view size.
+    bool drawn = false;
 };
 
 struct Set {
@@ -136,6 +141,7 @@ std::vector<Set> readSets(const fs::path& path, const std::map<std::string, fs::
             if (root == roots.end())
                 throw Failure{at + ": source " + source + " is not table, art:, fonts: or forms:"};
             e.file = root->second / source.substr(colon + 1);
+            e.drawn = type == "PICTURE" && (root->first == "art" || root->first == "fonts");
             if (!fs::is_regular_file(e.file)) throw Failure{at + ": missing source " + e.file.string()};
         }
         // A set registers its picture table, its pictures by ascending id, its font table, its fonts by
@@ -155,6 +161,29 @@ std::vector<Set> readSets(const fs::path& path, const std::map<std::string, fs::
         sets.back().entries.push_back(e);
     }
     return sets;
+}
+
+// Each drawn picture also as drawn at the larger view sizes (the generator's folder of each percent), under
+// its own id with the type of that size and its name with the percent, registered right after the set's
+// pictures. A drawn size that is missing means the generated pictures are out of date: a fault.
+void addDrawnSizes(Set& set) {
+    std::vector<Entry> drawn;
+    for (const Entry& e : set.entries) {
+        if (!e.drawn) continue;
+        for (const int32_t percent : OV::ZGL::PictureManager::drawnPercents) {
+            Entry d;
+            d.type = OV::ZGL::PictureManager::pictureType(percent);
+            d.name = e.name + "@" + std::to_string(percent);
+            d.id = e.id;
+            d.file = e.file.parent_path() / std::to_string(percent) / e.file.filename();
+            if (!fs::is_regular_file(d.file)) throw Failure{"missing drawn picture " + d.file.string()};
+            drawn.push_back(d);
+        }
+    }
+    auto after = set.entries.begin();
+    for (auto it = set.entries.begin(); it != set.entries.end(); ++it)
+        if (it->type == "PICTURE") after = it + 1;
+    set.entries.insert(after, drawn.begin(), drawn.end());
 }
 
 void writeBytes(const fs::path& path, OV::GP::MemoryStream& stream) {
@@ -314,6 +343,7 @@ int main(int argc, char** argv) {
         const auto art = readArt(argv[2]);
         const auto strips = readStrips(argv[3]);
         for (Set& set : sets) {
+            addDrawnSizes(set);
             writeTables(set, art, strips, argv[1], out);
             writeAssembler(set, out);
         }

@@ -1,9 +1,11 @@
 // The editor's texture at 200 %: after one knob's change (a 40 x 40 dirty rectangle of the main form,
 // 958 x 619) the hybrid item draws the rectangle into its back buffer and hands the buffer to the painter
-// of its texture, three times the forms' size, clipped to the rectangle as Qt Quick's software renderer
-// clips it (goal: under 4 ms).
+// of its texture, clipped to the rectangle as Qt Quick's software renderer clips it (goal: under 4 ms):
+// argument 0 without a view size (a texture three times the forms' size), 200 with the view at 200 %,
+// where the back buffer has pixels of that size and the texture their size.
 #include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 
+#include "framework/HybridContentManager_UIA.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 
 #include <QGuiApplication>
@@ -46,10 +48,15 @@ void TexturePaintAfterOneKnob(benchmark::State& state) {
     constexpr int width = 958, height = 619;
     OV::ZGL::FormManager forms;
     KnobChange item(&forms);
+    OV::UIA::HybridContentManager content;
+    if (state.range(0) != 0) {
+        content.addItem(&item);
+        content.setScale(float(state.range(0)) / 100.0f);
+    }
     item.setSize(QSizeF(width, height));
+    item.backBuffer().resize(width, height, false);
     item.updateTextureSize(2.0);
     const QSize texture = item.textureSize();
-    item.backBuffer().resize(width, height, false);
     item.backBuffer().fill(0xFF1D2025);
     QImage target(texture, QImage::Format_ARGB32_Premultiplied);
     target.fill(Qt::black);
@@ -66,6 +73,6 @@ void TexturePaintAfterOneKnob(benchmark::State& state) {
     }
     state.counters["texture_px"] = double(texture.width()) * texture.height();
 }
-BENCHMARK(TexturePaintAfterOneKnob)->Unit(benchmark::kMicrosecond);
+BENCHMARK(TexturePaintAfterOneKnob)->Arg(0)->Arg(200)->Unit(benchmark::kMicrosecond);
 
 } // namespace

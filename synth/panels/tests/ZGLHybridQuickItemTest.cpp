@@ -1,9 +1,11 @@
 // The editor's hybrid item: touchpad wheel deltas reach the forms 42 times larger while notched wheels
 // pass as they are, and the texture is three times the item's size in whole pixels, unfiltered and
-// without antialiasing, whatever the device pixel ratio.
+// without antialiasing, whatever the device pixel ratio; at the view sizes the pictures are drawn for, the
+// back buffer and the texture have the view's pixels.
 #include "synth/panels/ZGLHybridQuickItem_HALVION.h"
 
 #include "framework/EventTarget_UIA.h"
+#include "framework/HybridContentManager_UIA.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
 
 #include <QGuiApplication>
@@ -94,6 +96,39 @@ TEST(ZGLHybridQuickItem, TheTextureIsThreeTimesTheItemUnfilteredAtEveryPixelRati
         EXPECT_EQ(item.textureSize(), c.texture)
             << c.size.width() << " x " << c.size.height() << " at " << c.ratio;
         EXPECT_FALSE(item.antialiasing());
+    }
+}
+
+TEST(ZGLHybridQuickItem, AtADrawnViewSizeTheBackBufferAndTheTextureHaveTheViewsPixels) {
+    ensureApplication();
+    ZGL::FormManager forms;
+    ZGLHybridQuickItem item(&forms);
+    UIA::HybridContentManager content;
+    content.addItem(&item);
+    item.setSize(QSizeF(633, 267));
+    item.backBuffer().resize(633, 267, false);
+    struct Case {
+        float scale;
+        QSize texture;
+        int32_t scaledPercent; // of the back buffer's larger pixels; 0: none
+    } cases[] = {
+        {2.0f, {1266, 534}, 200}, {1.5f, {950, 401}, 150},  {1.25f, {1899, 801}, 0},
+        {1.0f, {1899, 801}, 0},   {2.0f, {1266, 534}, 200},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.scale);
+        content.setScale(c.scale);
+        item.updateTextureSize(1.0);
+        EXPECT_EQ(item.textureSize(), c.texture);
+        const UIA::Picture& buffer = item.backBuffer();
+        EXPECT_EQ(buffer.width, 633);
+        if (c.scaledPercent == 0) {
+            EXPECT_EQ(buffer.scaled, nullptr);
+            continue;
+        }
+        ASSERT_NE(buffer.scaled, nullptr);
+        EXPECT_EQ(buffer.scaledPercent, c.scaledPercent);
+        EXPECT_EQ(QSize(buffer.scaled->width, buffer.scaled->height), c.texture);
     }
 }
 

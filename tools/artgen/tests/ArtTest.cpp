@@ -81,27 +81,90 @@ TEST(Art, ProgramIcon) {
     EXPECT_EQ(*p.pixelAt(128, 128) >> 24, 255u);
 }
 
+// The view sizes with pictures of their own: 100 % in the art folder, each larger one in a folder of its
+// percent.
+std::vector<int> drawnPercents() {
+    std::vector<int> percents{100};
+    percents.insert(percents.end(), std::begin(OV::ARTGEN::drawnPercents),
+                    std::end(OV::ARTGEN::drawnPercents));
+    return percents;
+}
+
+fs::path artFolder(int percent) {
+    return percent == 100 ? fs::path(OV_GUI_ART_DIR) : fs::path(OV_GUI_ART_DIR) / std::to_string(percent);
+}
+
 TEST(Art, PicturesDecodeWithTheirSizeFramesInsetsAndAlpha) {
-    for (const PictureEntry& e : manifest()) {
-        SCOPED_TRACE(e.name);
-        OV::UIA::Picture p;
-        ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
-        EXPECT_EQ(p.width, e.width);
-        EXPECT_EQ(p.height, e.height * e.frames);
-        EXPECT_EQ(p.height % e.frames, 0);
-        // The alpha flag detected from the pixels is the one the manifest declares.
-        EXPECT_EQ(p.hasAlpha, e.alpha);
-        EXPECT_LT(e.insets[0] + e.insets[2], e.width);
-        EXPECT_LT(e.insets[1] + e.insets[3], e.height);
-        if (e.frames > 1) {
-            // Every frame differs from the one before it.
-            const size_t frameBytes = size_t(e.width) * e.height * 4;
-            for (int f = 1; f < e.frames; ++f)
-                EXPECT_NE(std::memcmp(p.pixels + (f - 1) * frameBytes, p.pixels + f * frameBytes, frameBytes),
-                          0)
-                    << "frame " << f;
+    for (const int percent : drawnPercents())
+        for (const PictureEntry& e : manifest()) {
+            SCOPED_TRACE(e.name + " at " + std::to_string(percent) + " %");
+            const int w = OV::ARTGEN::scaledSide(e.width, percent),
+                      h = OV::ARTGEN::scaledSide(e.height, percent);
+            OV::UIA::Picture p;
+            ASSERT_TRUE(load(p, readFile(artFolder(percent) / e.fileName())));
+            EXPECT_EQ(p.width, w);
+            EXPECT_EQ(p.height, h * e.frames);
+            // The alpha flag detected from the pixels is the one the manifest declares.
+            EXPECT_EQ(p.hasAlpha, e.alpha);
+            EXPECT_LT(e.insets[0] + e.insets[2], e.width);
+            EXPECT_LT(e.insets[1] + e.insets[3], e.height);
+            if (e.frames > 1) {
+                // Every frame differs from the one before it.
+                const size_t frameBytes = size_t(w) * h * 4;
+                for (int f = 1; f < e.frames; ++f)
+                    EXPECT_NE(
+                        std::memcmp(p.pixels + (f - 1) * frameBytes, p.pixels + f * frameBytes, frameBytes),
+                        0)
+                        << "frame " << f;
+            }
         }
+}
+
+// A larger view size's picture is the 100 % picture drawn again at that size: averaged back down to 100 %
+// it looks like the 100 % one, yet its curved edges and its words are drawn finer than a pixel of 100 %,
+// where a doubled picture repeats each pixel in a block of 2 x 2.
+TEST(Art, TheTwoHundredPercentPicturesAreDrawnNotDoubled) {
+    OV::ARTGEN::Looks looks;
+    std::string error;
+    ASSERT_TRUE(looks.read(std::string(OV_ART_SOURCES) + "/looks.txt", error)) << error;
+    int checked = 0;
+    for (const PictureEntry& e : manifest()) {
+        const bool curved = e.family == "knob" || e.family == "ring" || e.family == "lamp";
+        const bool worded = !looks.caption(e.name).empty();
+        if (!curved && !worded) continue;
+        SCOPED_TRACE(e.name);
+        ++checked;
+        OV::UIA::Picture small, large;
+        ASSERT_TRUE(load(small, readFile(artFolder(100) / e.fileName())));
+        ASSERT_TRUE(load(large, readFile(artFolder(200) / e.fileName())));
+        ASSERT_EQ(large.width, 2 * small.width);
+        ASSERT_EQ(large.height, 2 * small.height);
+        int64_t difference = 0, blocks = 0, finer = 0, edges = 0;
+        for (int y = 0; y < small.height; ++y)
+            for (int x = 0; x < small.width; ++x) {
+                if ((x + 1 < small.width && *small.pixelAt(x + 1, y) != *small.pixelAt(x, y)) ||
+                    (y + 1 < small.height && *small.pixelAt(x, y + 1) != *small.pixelAt(x, y)))
+                    ++edges;
+                const uint32_t a = *large.pixelAt(2 * x, 2 * y), b = *large.pixelAt(2 * x + 1, 2 * y),
+                               c = *large.pixelAt(2 * x, 2 * y + 1), d = *large.pixelAt(2 * x + 1, 2 * y + 1);
+                const uint32_t s = *small.pixelAt(x, y);
+                for (int shift = 0; shift < 32; shift += 8) {
+                    const int mean = (int(a >> shift & 0xff) + int(b >> shift & 0xff) +
+                                      int(c >> shift & 0xff) + int(d >> shift & 0xff) + 2) /
+                                     4;
+                    difference += std::abs(mean - int(s >> shift & 0xff));
+                }
+                ++blocks;
+                if (a != b || a != c || a != d) ++finer;
+            }
+        // On average within a tenth of the range per channel: the same picture, not another one.
+        EXPECT_LT(double(difference) / double(blocks * 4), 25.0);
+        // A doubled picture has no block finer than a 100 % pixel; a drawn one has them along its curves
+        // and the strokes of its words (its straight edges on whole pixels stay whole at 200 %).
+        EXPECT_GT(double(finer) / double(edges), 0.2)
+            << finer << " finer blocks, " << edges << " edge pixels";
     }
+    EXPECT_GT(checked, 20);
 }
 
 // The knob pointer's angle in a frame: the direction of the brightest pixels from the centre,
@@ -145,10 +208,12 @@ TEST(Art, KnobStripsSweepInOrder) {
 }
 
 TEST(Art, PngcheckAcceptsEveryFile) {
-    std::string command = "pngcheck -q";
-    for (const PictureEntry& e : manifest())
-        command += " " + shellWord((fs::path(OV_GUI_ART_DIR) / e.fileName()).string());
-    EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0);
+    for (const int percent : drawnPercents()) {
+        std::string command = "pngcheck -q";
+        for (const PictureEntry& e : manifest())
+            command += " " + shellWord((artFolder(percent) / e.fileName()).string());
+        EXPECT_EQ(std::system((command + " >/dev/null").c_str()), 0) << percent << " %";
+    }
 }
 
 TEST(Art, TwoRunsGiveTheSameBytes) {
@@ -160,11 +225,14 @@ TEST(Art, TwoRunsGiveTheSameBytes) {
             shellWord(OV_ARTGEN) + " " + shellWord(OV_ART_SOURCES) + " " + shellWord((root / run).string());
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
-    for (const PictureEntry& e : manifest()) {
-        const Bytes a = readFile(root / "a" / e.fileName());
-        EXPECT_FALSE(a.empty()) << e.name;
-        EXPECT_EQ(a, readFile(root / "b" / e.fileName())) << e.name;
-        EXPECT_EQ(a, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())) << e.name;
+    for (const int percent : drawnPercents()) {
+        const fs::path folder = percent == 100 ? fs::path() : fs::path(std::to_string(percent));
+        for (const PictureEntry& e : manifest()) {
+            const Bytes a = readFile(root / "a" / folder / e.fileName());
+            EXPECT_FALSE(a.empty()) << e.name << " at " << percent << " %";
+            EXPECT_EQ(a, readFile(root / "b" / folder / e.fileName())) << e.name << " at " << percent << " %";
+            EXPECT_EQ(a, readFile(artFolder(percent) / e.fileName())) << e.name << " at " << percent << " %";
+        }
     }
     EXPECT_EQ(readFile(root / "a" / "halvion-icon-256.png"), readFile(root / "b" / "halvion-icon-256.png"));
     fs::remove_all(root);
@@ -181,26 +249,30 @@ double luminance(const double rgb[3]) {
 // across the stretch must lie inside the insets, or the stretched picture shows seams.
 TEST(Art, NinePartMiddlesRepeatWithoutSeams) {
     int checked = 0;
-    for (const PictureEntry& e : manifest()) {
-        if ((e.family != "frame" && e.family != "faderbg") || e.insets[0] + e.insets[1] == 0) continue;
-        SCOPED_TRACE(e.name);
-        ++checked;
-        OV::UIA::Picture p;
-        ASSERT_TRUE(load(p, readFile(fs::path(OV_GUI_ART_DIR) / e.fileName())));
-        const int x0 = e.insets[0], x1 = e.width - e.insets[2], y0 = e.insets[1], y1 = e.height - e.insets[3];
-        // Slots stretch along their travel; frames the size of a form only across (their light
-        // falls from above); the small frames both ways.
-        const bool slot = e.family == "faderbg", vertical = e.height > e.width;
-        const bool acrossSafe = slot ? !vertical : true;
-        const bool downSafe = slot ? vertical : e.height <= 48;
-        int seams = 0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x) {
-                if (acrossSafe && *p.pixelAt(x, y) != *p.pixelAt(x0, y)) ++seams;
-                if (downSafe && *p.pixelAt(x, y) != *p.pixelAt(x, y0)) ++seams;
-            }
-        EXPECT_EQ(seams, 0);
-    }
+    for (const int percent : drawnPercents())
+        for (const PictureEntry& e : manifest()) {
+            if ((e.family != "frame" && e.family != "faderbg") || e.insets[0] + e.insets[1] == 0) continue;
+            SCOPED_TRACE(e.name + " at " + std::to_string(percent) + " %");
+            ++checked;
+            OV::UIA::Picture p;
+            ASSERT_TRUE(load(p, readFile(artFolder(percent) / e.fileName())));
+            // The insets of a larger picture are the 100 % ones at its size.
+            const auto side = [&](int n) { return OV::ARTGEN::scaledSide(n, percent); };
+            const int x0 = side(e.insets[0]), x1 = side(e.width) - side(e.insets[2]), y0 = side(e.insets[1]),
+                      y1 = side(e.height) - side(e.insets[3]);
+            // Slots stretch along their travel; frames the size of a form only across (their light
+            // falls from above); the small frames both ways.
+            const bool slot = e.family == "faderbg", vertical = e.height > e.width;
+            const bool acrossSafe = slot ? !vertical : true;
+            const bool downSafe = slot ? vertical : e.height <= 48;
+            int seams = 0;
+            for (int y = y0; y < y1; ++y)
+                for (int x = x0; x < x1; ++x) {
+                    if (acrossSafe && *p.pixelAt(x, y) != *p.pixelAt(x0, y)) ++seams;
+                    if (downSafe && *p.pixelAt(x, y) != *p.pixelAt(x, y0)) ++seams;
+                }
+            EXPECT_EQ(seams, 0);
+        }
     EXPECT_GT(checked, 0);
 }
 

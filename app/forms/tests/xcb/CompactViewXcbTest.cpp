@@ -1,7 +1,7 @@
 // The compact view in the program's main window, driven as a user drives it: a drag of the tool bar's
 // master volume is one edit gesture of parameter 57 whose values the instrument takes and whose level
 // the rendered sound follows; a press on a control that edits no parameter is no gesture; and the
-// compact forms look as their records say, at 100 % and, pixel for pixel doubled, at 200 %.
+// compact forms look as their records say, at 100 % and, drawn at that size, at 200 %.
 #include "testing/editor/EditorFixture.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
@@ -107,7 +107,7 @@ TEST_F(CompactView, TurningTheMasterVolumeFrom100To50LowersAHeldNoteByTheVolumes
         << "before " << before << ", after " << after;
 }
 
-TEST_F(CompactView, TheCompactFormsLookAsTheirRecordsSayAndDoubleExactlyAt200) {
+TEST_F(CompactView, TheCompactFormsLookAsTheirRecordsSayAndAreDrawnAt200) {
     openAt(100);
     const QImage normal = grab();
     TESTING::keep(normal, "compact-view/compact-100");
@@ -118,10 +118,13 @@ TEST_F(CompactView, TheCompactFormsLookAsTheirRecordsSayAndDoubleExactlyAt200) {
     openAt(200);
     const QImage large = grab();
     TESTING::keep(large, "compact-view/compact-200");
-    const QImage expected = TESTING::doubled(normal);
-    TESTING::keep(expected, "compact-view/compact-100-doubled");
-    ASSERT_EQ(large.size(), expected.size());
-    EXPECT_EQ(TESTING::differing(large, expected), 0);
+    const QImage doubled = TESTING::doubled(normal);
+    TESTING::keep(doubled, "compact-view/compact-100-doubled");
+    ASSERT_EQ(large.size(), doubled.size());
+    // Drawn at that size: each picture's drawing of 200 % one to one, which a doubling is not.
+    for (const std::string& fault : lookFaults(large, forms().compactHeader, 2))
+        ADD_FAILURE() << "at 200 %: " << fault;
+    EXPECT_GT(TESTING::differing(large, doubled), 0) << "the forms at 200 % are those of 100 % doubled";
 }
 
 // The same check of the tool bar's record alone in a framework window with stepped ticks.

@@ -18,7 +18,9 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -662,10 +664,12 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
 }
 
 // The synth page at 100 % and at 200 %, chosen from the header's File > "View Size...", photographed for a
-// person to read (synth-100.png, synth-200.png below the test's folder): at 200 % every form pixel is a
-// block of two by two device pixels of its colour at 100 %, so each text the forms hold whole at 100 % is
-// whole, and crisp, at 200 % (the load read-out and a blinking caret may differ between the shots).
-TEST_F(Program, TheSynthPageAt200PercentIsItsPageAt100PercentDoubled) {
+// person to read (synth-100.png, synth-200.png below the test's folder). At 200 % the page is drawn at that
+// size, not doubled: scaled down by two (each two by two block averaged) it is the page at 100 % within a
+// small difference (the drawings round their edges apart and the glyphs are hinted at their own size; the
+// load read-out and a blinking caret may differ between the shots), yet along the edges of knobs,
+// captions and frames many blocks hold more than one colour, where a doubling repeats one.
+TEST_F(Program, TheSynthPageAt200PercentIsDrawnAtThatSize) {
     const QSize forms = synthPageSize();
     ASSERT_FALSE(forms.isEmpty());
     ProgramRun run;
@@ -698,19 +702,41 @@ TEST_F(Program, TheSynthPageAt200PercentIsItsPageAt100PercentDoubled) {
     const int top100 = hundred->height() - forms.height(), top200 = twoHundred->height() - 2 * forms.height();
     ASSERT_GT(top100, 0);
     ASSERT_GT(top200, 0);
-    int64_t differing = 0;
+    int64_t far = 0, mixed = 0, total = 0;
+    double difference = 0;
     for (int y = 0; y < forms.height(); ++y)
         for (int x = 0; x < forms.width(); ++x) {
             const QRgb at100 = hundred->pixel(x, top100 + y);
-            for (int dy = 0; dy < 2; ++dy)
-                for (int dx = 0; dx < 2; ++dx)
-                    if (twoHundred->pixel(2 * x + dx, top200 + 2 * y + dy) != at100) {
-                        ++differing;
-                        dx = dy = 2;
-                    }
+            const QRgb block[4] = {twoHundred->pixel(2 * x, top200 + 2 * y),
+                                   twoHundred->pixel(2 * x + 1, top200 + 2 * y),
+                                   twoHundred->pixel(2 * x, top200 + 2 * y + 1),
+                                   twoHundred->pixel(2 * x + 1, top200 + 2 * y + 1)};
+            if (block[1] != block[0] || block[2] != block[0] || block[3] != block[0]) ++mixed;
+            const auto channel = [&](int shift) {
+                int sum = 0;
+                for (const QRgb p : block)
+                    sum += int((p >> shift) & 0xff);
+                return std::abs((sum + 2) / 4 - int((at100 >> shift) & 0xff));
+            };
+            const int d = std::max({channel(16), channel(8), channel(0)});
+            difference += d;
+            if (d > 96) ++far;
+            ++total;
         }
-    EXPECT_LT(differing, int64_t{forms.width()} * forms.height() / 200)
-        << differing << " of the page's " << forms.width() * forms.height() << " pixels differ";
+    std::cout << "mean difference " << difference / double(total) << ", " << far << " far, " << mixed
+              << " mixed blocks of " << total << std::endl;
+    EXPECT_LT(difference / double(total), 2.0) << "the page at 200 % scaled down is not the page at 100 %";
+    EXPECT_LT(far, total / 100) << far << " of the page's " << total << " pixels differ far";
+    EXPECT_GT(mixed, total / 25) << "only " << mixed << " of " << total
+                                 << " blocks show any detail: a doubling";
+    // A centre page (the routing diagram, its tab at (674, 293) of the forms) and the browser at 200 %, for
+    // a person to read.
+    ProgramRun::click(*window, 2 * 674, top200 + 2 * 293);
+    std::this_thread::sleep_for(800ms);
+    EXPECT_FALSE(run.screenshot(*window, "routing-200").isNull());
+    ProgramRun::key("F2");
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(run.screenshot(*window, "browser-200").isNull());
     const auto exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();

@@ -196,6 +196,110 @@ TEST_F(PictureManagerTest, PicturesNoTableListsTakeDefaultsAndTheirAlphaFromTheP
     manager.close();
 }
 
+// A strip of two stacked 4 x 3 frames, red over blue, with a one-pixel nine-part border; drawn again at
+// 200 % in other colours (so a drawn picture tells itself from a resampled one), not at 150 %.
+class ScaledPictureTest : public ::testing::Test {
+protected:
+    static constexpr uint32_t red = 0xFFFF0000, blue = 0xFF0000FF, green = 0xFF00FF00, grey = 0xFF808080;
+    static std::string strip(int32_t w, int32_t frameHeight, uint32_t top, uint32_t bottom) {
+        std::vector<uint32_t> px(size_t(w) * frameHeight * 2, top);
+        std::fill(px.begin() + ptrdiff_t(px.size() / 2), px.end(), bottom);
+        return TESTS::tga(w, frameHeight * 2, px);
+    }
+    static uint32_t registerStrip() {
+        const uint32_t id = registerBytes("PICTURE", strip(4, 3, red, blue));
+        TESTS::registerBytesAt("PICTURE200", id, strip(8, 6, green, grey));
+        return id;
+    }
+    void SetUp() override {
+        Bytes table;
+        table.u32(3).i32(1).u32(id);
+        pictureRecord(table, 0, 1, 2, 3, 1, 1, 1, 1);
+        ASSERT_TRUE(manager.open(registerBytes("PM", table.data), 0));
+    }
+    void TearDown() override { manager.close(); }
+    uint32_t id = registerStrip();
+    ResourceManager manager;
+};
+
+TEST_F(ScaledPictureTest, TheOwnersScaleTakesTheDrawnPictureOrResamplesTheHundredPercentOne) {
+    PictureManager& pictures = *manager.pictureManager();
+    UIA::Picture* shown = pictures.acquire(id, 0);
+    ASSERT_NE(shown, nullptr);
+    struct Case {
+        int32_t percent;
+        int32_t width, frameHeight; // of the larger pixels; 0: none
+        uint32_t top, bottom;       // every larger pixel of frame 0 and of frame 1
+    } cases[] = {
+        {200, 8, 6, green, grey}, // drawn at its size
+        {150, 6, 5, red, blue},   // none drawn: 4.5 rows make 5, each frame on its own (no bleeding)
+        {100, 0, 0, 0, 0},        // back to the picture alone
+        {75, 0, 0, 0, 0},         // smaller sizes draw the 100 % pixels
+        {200, 8, 6, green, grey},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.percent);
+        pictures.setScale(c.percent);
+        EXPECT_EQ(pictures.scale(), c.percent);
+        // The users keep their picture, with its own size, frames, insets and pixels at every scale.
+        EXPECT_EQ(pictures.acquire(id, 0), shown);
+        pictures.release(id);
+        EXPECT_EQ(shown->width, 4);
+        EXPECT_EQ(shown->frameHeight(), 3);
+        EXPECT_EQ(shown->insetTop, 1);
+        EXPECT_EQ(TESTS::pixel(*shown, 0, 0), red);
+        if (c.width == 0) {
+            EXPECT_EQ(shown->scaled, nullptr);
+            continue;
+        }
+        ASSERT_NE(shown->scaled, nullptr);
+        EXPECT_EQ(shown->scaledPercent, c.percent);
+        const UIA::Picture& large = *shown->scaled;
+        ASSERT_EQ(large.width, c.width);
+        ASSERT_EQ(large.height, 2 * c.frameHeight);
+        // The second frame starts at a whole larger frame.
+        EXPECT_EQ(shown->scaledY(3), c.frameHeight);
+        int64_t wrong = 0;
+        for (int32_t y = 0; y < large.height; ++y)
+            for (int32_t x = 0; x < large.width; ++x)
+                if (TESTS::pixel(large, x, y) != (y < c.frameHeight ? c.top : c.bottom)) ++wrong;
+        EXPECT_EQ(wrong, 0);
+    }
+    EXPECT_TRUE(pictures.release(id));
+
+    // Loaded for the first time at a scale, and again after it was freed: with the pixels of that scale.
+    UIA::Picture* again = pictures.acquire(id, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->width, 4);
+    ASSERT_NE(again->scaled, nullptr);
+    EXPECT_EQ(TESTS::pixel(*again->scaled, 0, 0), green);
+    EXPECT_TRUE(pictures.release(id));
+}
+
+TEST_F(ScaledPictureTest, ResamplingKeepsStraightAlphaAndScalesOutsideTheRangeCountAsAHundred) {
+    PictureManager& pictures = *manager.pictureManager();
+    // Half transparent, no table entry: its alpha comes from the pixels.
+    const uint32_t translucent = registerBytes("PICTURE", TESTS::solidTga(4, 4, 0x80FF0000));
+    pictures.setScale(150);
+    UIA::Picture* p = pictures.acquire(translucent, 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->width, 4);
+    EXPECT_TRUE(p->hasAlpha);
+    ASSERT_NE(p->scaled, nullptr);
+    EXPECT_EQ(p->scaled->width, 6);
+    for (const auto& [x, y] : {std::pair{0, 0}, {3, 2}, {5, 5}})
+        EXPECT_EQ(TESTS::pixel(*p->scaled, x, y), 0x80FF0000u) << x << "," << y;
+    for (const int32_t odd : {0, -5, 5000}) {
+        pictures.setScale(150);
+        pictures.setScale(odd);
+        EXPECT_EQ(pictures.scale(), 100) << odd;
+        EXPECT_EQ(p->scaled, nullptr) << odd;
+    }
+    EXPECT_TRUE(pictures.release(translucent));
+    EXPECT_EQ(PictureManager::pictureType(100), "PICTURE");
+    EXPECT_EQ(PictureManager::pictureType(200), "PICTURE200");
+}
+
 TEST_F(PictureManagerTest, ResourceManagerOpensLoadsAndCloses) {
     Bytes pm;
     pm.u32(3).i32(1).u32(opaque);

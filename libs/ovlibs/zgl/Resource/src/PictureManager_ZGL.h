@@ -6,6 +6,8 @@
 #include "framework/Picture_UIA.h"
 #include "zgl/Resource/src/ResourceManagerBase_ZGL.h"
 
+#include <string>
+
 namespace OV::ZGL {
 
 namespace DETAIL {
@@ -17,6 +19,8 @@ public:
 
     // Stores the picture and gives it every property of the entry.
     void setResource(std::unique_ptr<UIA::Picture> loaded) override;
+    // The entry's properties onto its loaded picture.
+    void applyProperties();
     // The picture properties record of a "PM" table; afterwards the table's alpha flag holds.
     bool read(GP::Stream& stream) override;
     bool write(GP::Stream& stream) override;
@@ -43,9 +47,29 @@ public:
     PictureManager() = default;
     ~PictureManager() override = default;
 
+    // The view sizes above 100 % whose pictures are drawn at their size, each as a resource of its own type
+    // (pictureType) under the picture's id.
+    static constexpr int32_t drawnPercents[] = {150, 200};
+    // "PICTURE" for 100 %, "PICTURE150" for the pictures drawn at 150 %, and so on.
+    static std::string pictureType(int32_t percent);
+
     std::unique_ptr<DETAIL::PictureEntry> createEntry() override;
+    // The 100 % picture; at a scale above 100 % with its larger pixels (UIA::Picture::scaled) drawn at that
+    // scale, where none was drawn at it the 100 % pixels resampled frame by frame, where that fails none.
     std::unique_ptr<UIA::Picture> load(DETAIL::PictureEntry& entry, uint32_t id, uint8_t option) override;
     const char* tableType() const override { return "PM"; }
+
+    // The scale of the manager's owner in percent (1 to 1000; anything else counts as 100). The pictures
+    // loaded from now on have their larger pixels of that size, and so have those already loaded, in place:
+    // their users keep the pointer, and sizes, frames and insets stay the 100 % ones. At 100 % and below
+    // they have none.
+    void setScale(int32_t percent);
+    int32_t scale() const { return scale_; }
+
+private:
+    void attachScaled(UIA::Picture& picture, const DETAIL::PictureEntry& entry, uint32_t id) const;
+
+    int32_t scale_ = 100;
 };
 
 } // namespace OV::ZGL

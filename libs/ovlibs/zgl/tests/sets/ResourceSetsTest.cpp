@@ -1,6 +1,7 @@
 // The embedded resource sets as the program registers them: registration and its guard, what each set's
 // resource manager finds, the names and ids of every entry against the lists of the sets, the forms read and
 // written back by the library, the glyph strips, and an independent reader of the tables in Python.
+#include "framework/PictureScale_UIA.h"
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/LocalizedStrings_GP.h"
 #include "gp/MemoryStream_GP.h"
@@ -729,9 +730,63 @@ TEST_F(ResourceSetsTest, EachSetsManagersFindItsPicturesAndFontsAndLoadThem) {
     }
 }
 
+// At each larger view size every picture has its drawing of that size embedded (type and name of the size,
+// the picture's id) and a manager at that scale hands out the 100 % picture with that drawing as its larger
+// pixels: every frame at the size (the 100 % frame's sides at the percent, to the nearest pixel).
+TEST_F(ResourceSetsTest, EveryPictureComesDrawnAtEachLargerViewSize) {
+    for (const int32_t percent : PictureManager::drawnPercents)
+        for (const SetCase& s : sets) {
+            SCOPED_TRACE(std::string(s.what) + " at " + std::to_string(percent) + " %");
+            ResourceManager plain, scaled;
+            ASSERT_TRUE(plain.open(s.managerId, s.managerId));
+            ASSERT_TRUE(scaled.open(s.managerId, s.managerId));
+            scaled.pictureManager()->setScale(percent);
+            const std::string type = PictureManager::pictureType(percent);
+            for (const Named& n : s.pictures) {
+                const auto id = static_cast<uint32_t>(n.id);
+                EXPECT_NE(scaled.openResource(id, type.c_str()), nullptr) << n.name;
+                const GP::EmbeddedResource drawn = byId(type.c_str(), n.id);
+                EXPECT_EQ(byName((std::string(n.name) + "@" + std::to_string(percent)).c_str()).data,
+                          drawn.data)
+                    << n.name;
+                const UIA::Picture* small = plain.pictureManager()->acquire(id, 0);
+                const UIA::Picture* picture = scaled.pictureManager()->acquire(id, 0);
+                ASSERT_NE(small, nullptr) << n.name;
+                ASSERT_NE(picture, nullptr) << n.name;
+                EXPECT_EQ(picture->width, small->width) << n.name;
+                EXPECT_EQ(picture->insetLeft, small->insetLeft) << n.name;
+                ASSERT_NE(picture->scaled, nullptr) << n.name;
+                const UIA::Picture& large = *picture->scaled;
+                EXPECT_EQ(large.width, picture->scaledX(small->width)) << n.name;
+                EXPECT_EQ(large.height, picture->scaledY(small->height)) << n.name;
+                const bool stacked = small->stacked();
+                EXPECT_EQ(stacked ? large.height : large.width,
+                          UIA::scaledSide(stacked ? small->frameHeight() : small->frameWidth(), percent) *
+                              std::max<int32_t>(int32_t(small->frameCount), 1))
+                    << n.name;
+                plain.pictureManager()->release(id);
+                scaled.pictureManager()->release(id);
+            }
+            plain.close();
+            scaled.close();
+        }
+}
+
+// The cells a glyph strip's marker row gives: the first column of each, then the strip's width.
+std::vector<int32_t> markerCells(const UIA::Picture& p) {
+    const auto* px = reinterpret_cast<const uint32_t*>(p.pixels);
+    std::vector<int32_t> starts;
+    for (int32_t x = 0; x < p.width; ++x)
+        if (px[x] != 0) starts.push_back(x);
+    starts.push_back(p.width);
+    return starts;
+}
+
 // Markers: exactly one non-zero pixel of the top row per cell; ink: a visible pixel below it in every
-// printable Latin-1 cell (the spaces excepted).
-TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
+// printable Latin-1 cell (the spaces excepted). At each larger view size the strip's edges (cells and rows)
+// are the 100 % ones at the percent, and the glyphs are drawn at that size: the 200 % strip is no 2 × 2
+// repeat of the 100 % one.
+TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyphAtEveryDrawnSize) {
     int strips = 0;
     for (const SetCase& s : sets) {
         ResourceManager manager;
@@ -739,35 +794,68 @@ TEST_F(ResourceSetsTest, GlyphStripsHave256MarkersAndInkInEveryPrintableGlyph) {
         for (const Named& n : s.pictures) {
             if (!isGlyphStrip(n.name)) continue;
             ++strips;
-            const UIA::Picture* p = manager.pictureManager()->acquire(static_cast<uint32_t>(n.id), 0);
-            ASSERT_NE(p, nullptr) << n.name;
-            const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
-            std::vector<int32_t> starts;
-            for (int32_t x = 0; x < p->width; ++x)
-                if (px[x] != 0) starts.push_back(x);
-            ASSERT_EQ(starts.size(), 256u) << n.name;
-            starts.push_back(p->width);
-            for (uint32_t code = 0; code < 256; ++code) {
-                const bool printable = (code > 0x20 && code < 0x7F) || code > 0xA0;
-                if (!printable) continue;
-                bool ink = false;
-                for (int32_t y = 1; y < p->height && !ink; ++y)
-                    for (int32_t x = starts[code]; x < starts[code + 1] && !ink; ++x)
-                        ink = (px[y * p->width + x] >> 24) != 0;
-                EXPECT_TRUE(ink) << n.name << " glyph " << code;
+            const auto id = static_cast<uint32_t>(n.id);
+            const UIA::Picture* small = manager.pictureManager()->acquire(id, 0);
+            ASSERT_NE(small, nullptr) << n.name;
+            const std::vector<int32_t> cells100 = markerCells(*small);
+            ASSERT_EQ(cells100.size(), 257u) << n.name;
+            for (const int32_t percent : {100, 150, 200}) {
+                SCOPED_TRACE(std::string(n.name) + " at " + std::to_string(percent) + " %");
+                ResourceManager scaled;
+                ASSERT_TRUE(scaled.open(s.managerId, s.managerId));
+                scaled.pictureManager()->setScale(percent);
+                UIA::Picture* shown = scaled.pictureManager()->acquire(id, 0);
+                ASSERT_NE(shown, nullptr);
+                UIA::Picture* p = percent == 100 ? shown : shown->scaled.get();
+                ASSERT_NE(p, nullptr);
+                const auto* px = reinterpret_cast<const uint32_t*>(p->pixels);
+                const std::vector<int32_t> starts = markerCells(*p);
+                ASSERT_EQ(starts.size(), 257u);
+                for (size_t k = 0; k < starts.size(); ++k)
+                    ASSERT_EQ(starts[k], UIA::scaledSide(cells100[k], percent)) << "cell " << k;
+                for (uint32_t code = 0; code < 256; ++code) {
+                    const bool printable = (code > 0x20 && code < 0x7F) || code > 0xA0;
+                    if (!printable) continue;
+                    bool ink = false;
+                    for (int32_t y = 1; y < p->height && !ink; ++y)
+                        for (int32_t x = starts[code]; x < starts[code + 1] && !ink; ++x)
+                            ink = (px[y * p->width + x] >> 24) != 0;
+                    EXPECT_TRUE(ink) << "glyph " << code;
+                }
+                // Every row of the strip at the percent: the font's rows land on the glyph rows.
+                EXPECT_EQ(p->height, UIA::scaledSide(small->height, percent));
+                if (percent == 200) {
+                    // Below the marker rows: a pixel of the 200 % strip that differs from the 100 % pixel
+                    // it would repeat. A doubling has none; the drawn glyphs' edges have many.
+                    const auto* spx = reinterpret_cast<const uint32_t*>(small->pixels);
+                    int64_t inked = 0, unlike = 0;
+                    for (int32_t y = 2; y < p->height; ++y)
+                        for (int32_t x = 0; x < p->width; ++x) {
+                            const uint32_t at = px[y * p->width + x];
+                            if ((at >> 24) == 0) continue;
+                            ++inked;
+                            if (at != spx[(y / 2) * small->width + x / 2]) ++unlike;
+                        }
+                    EXPECT_GT(unlike, inked / 10) << unlike << " of " << inked << " inked pixels";
+                }
+                scaled.pictureManager()->release(id);
+                scaled.close();
             }
-            manager.pictureManager()->release(static_cast<uint32_t>(n.id));
+            manager.pictureManager()->release(id);
         }
     }
     EXPECT_EQ(strips, 45) << "every strip of the four sets was looked at";
-    const std::string command = "pngcheck -q " + shellWord(OV_GUI_GEN "/fonts") + "/*.png 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    ASSERT_NE(pipe, nullptr);
-    std::string said;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr)
-        said += buffer;
-    EXPECT_EQ(pclose(pipe), 0) << said;
+    for (const char* folder : {"", "/150", "/200"}) {
+        const std::string command =
+            "pngcheck -q " + shellWord(OV_GUI_GEN "/fonts" + std::string(folder)) + "/*.png 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string said;
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe) != nullptr)
+            said += buffer;
+        EXPECT_EQ(pclose(pipe), 0) << folder << ": " << said;
+    }
 }
 
 // Every form of every set (the four and the settings dialog's), loaded from its resource through the control
@@ -1175,56 +1263,59 @@ TEST(ResourceSetsGuardTest, ConcurrentCallsWaitForTheFirst) {
     EXPECT_EXIT(std::exit(concurrentCallsWaitForTheFirst() ? 0 : 1), ::testing::ExitedWithCode(0), "");
 }
 
-// A proof sheet to look at: one line in every font of the four sets on the panel colour (light text) or a
-// light plate (dark text), written to $OV_TEST_TMP/zgl-sets-proof/fonts.png and fonts-200.png (scaled 2x).
+// A proof sheet of every font of the four sets at each view size the fonts are drawn for, as the editor
+// draws its forms there: a sheet of the 100 % size with its larger pixels, drawn with the fonts of a
+// manager at that scale. Each font's name and a sample line, dark fonts on a light plate (dark text),
+// written to $OV_TEST_TMP/zgl-sets-proof/fonts.png, fonts-150.png and fonts-200.png.
 TEST_F(ResourceSetsTest, ProofSheetOfEveryFont) {
-    constexpr int32_t width = 900, rowGap = 4;
-    struct Row {
-        Font* font;
-        const char* name;
-    };
-    std::vector<std::unique_ptr<ResourceManager>> managers;
-    std::vector<Row> rows;
-    int32_t height = rowGap;
-    for (const SetCase& s : sets) {
-        managers.push_back(std::make_unique<ResourceManager>());
-        ASSERT_TRUE(managers.back()->open(s.managerId, s.managerId));
-        for (const Named& n : s.fonts) {
-            Font* font = managers.back()->fontManager()->acquire(static_cast<uint32_t>(n.id), 0);
-            ASSERT_NE(font, nullptr) << n.name;
-            rows.push_back({font, n.name});
-            height += font->lineHeight() + rowGap;
-        }
-    }
-    UIA::Picture sheet;
-    TESTS::makePicture(sheet, width, height, 0xFF2B2F36, true);
-    int32_t y = rowGap;
-    for (const Row& r : rows) {
-        const int32_t h = r.font->lineHeight();
-        // Dark text goes on a light plate so that it can be judged at all.
-        const bool dark = std::string_view(r.name).find("BLACK") != std::string_view::npos ||
-                          std::string_view(r.name).find("_B_") != std::string_view::npos ||
-                          std::string_view(r.name).find("BIG_B") != std::string_view::npos;
-        if (dark) sheet.fillRect(0, y, width, h, 0xFFC4C9D2);
-        const std::string line = std::string(r.name) +
-                                 "  Halvion 1.0 \xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC "
-                                 "\xC3\x9F \xC2\xBD \xC2\xA9 -12.5 dB  Cutoff";
-        r.font->drawText(sheet, 4, y, width - 8, h, line);
-        y += h + rowGap;
-    }
-    UIA::Picture doubled;
-    doubled.resize(width * 2, height * 2, true);
-    doubled.setOpaque(true);
-    for (int32_t yy = 0; yy < height * 2; ++yy)
-        for (int32_t xx = 0; xx < width * 2; ++xx)
-            reinterpret_cast<uint32_t*>(doubled.pixels)[yy * width * 2 + xx] =
-                TESTS::pixel(sheet, xx / 2, yy / 2);
     const char* tmp = std::getenv("OV_TEST_TMP");
     const std::filesystem::path folder = std::filesystem::path(tmp ? tmp : "/tmp") / "zgl-sets-proof";
     std::filesystem::create_directories(folder);
-    ASSERT_TRUE(TESTS::savePng(sheet, folder / "fonts.png"));
-    ASSERT_TRUE(TESTS::savePng(doubled, folder / "fonts-200.png"));
-    std::cout << "proof sheet: " << (folder / "fonts.png").string() << std::endl;
+    for (const int32_t percent : {100, 150, 200}) {
+        SCOPED_TRACE(std::to_string(percent) + " %");
+        constexpr int32_t width = 900, rowGap = 4;
+        struct Row {
+            Font* font;
+            const char* name;
+        };
+        std::vector<std::unique_ptr<ResourceManager>> managers;
+        std::vector<Row> rows;
+        int32_t height = rowGap;
+        for (const SetCase& s : sets) {
+            managers.push_back(std::make_unique<ResourceManager>());
+            ASSERT_TRUE(managers.back()->open(s.managerId, s.managerId));
+            managers.back()->pictureManager()->setScale(percent);
+            for (const Named& n : s.fonts) {
+                Font* font = managers.back()->fontManager()->acquire(static_cast<uint32_t>(n.id), 0);
+                ASSERT_NE(font, nullptr) << n.name;
+                rows.push_back({font, n.name});
+                height += font->lineHeight() + rowGap;
+            }
+        }
+        UIA::Picture sheet;
+        TESTS::makePicture(sheet, width, height, 0xFF2B2F36, true);
+        if (percent != 100) {
+            ASSERT_TRUE(sheet.setScaled(percent));
+            sheet.fill(0xFF2B2F36);
+        }
+        int32_t y = rowGap;
+        for (const Row& r : rows) {
+            const int32_t h = r.font->lineHeight();
+            // Dark text goes on a light plate so that it can be judged at all.
+            const bool dark = std::string_view(r.name).find("BLACK") != std::string_view::npos ||
+                              std::string_view(r.name).find("_B_") != std::string_view::npos ||
+                              std::string_view(r.name).find("BIG_B") != std::string_view::npos;
+            if (dark) sheet.fillRect(0, y, width, h, 0xFFC4C9D2);
+            const std::string line = std::string(r.name) +
+                                     "  Halvion 1.0 \xC3\x84\xC3\x96\xC3\x9C \xC3\xA4\xC3\xB6\xC3\xBC "
+                                     "\xC3\x9F \xC2\xBD \xC2\xA9 -12.5 dB  Cutoff";
+            r.font->drawText(sheet, 4, y, width - 8, h, line);
+            y += h + rowGap;
+        }
+        const std::string name = percent == 100 ? "fonts.png" : "fonts-" + std::to_string(percent) + ".png";
+        ASSERT_TRUE(TESTS::savePng(percent == 100 ? sheet : *sheet.scaled, folder / name));
+        std::cout << "proof sheet: " << (folder / name).string() << std::endl;
+    }
 }
 
 // Runs in a fresh process (the registry keeps entries for good): a name of the last set taken beforehand
@@ -1519,13 +1610,14 @@ TEST(ResourceToolsTest, ASecondRunGivesTheBuildsBytes) {
     };
     int compared = 0;
     for (const char* folder : {"fonts", "forms"})
-        for (const auto& file : std::filesystem::directory_iterator(dir / folder)) {
+        for (const auto& file : std::filesystem::recursive_directory_iterator(dir / folder)) {
+            if (!file.is_regular_file()) continue;
             ++compared;
-            EXPECT_EQ(bytes(file.path()),
-                      bytes(std::filesystem::path(OV_GUI_GEN) / folder / file.path().filename()))
+            EXPECT_EQ(bytes(file.path()), bytes(std::filesystem::path(OV_GUI_GEN) / folder /
+                                                file.path().lexically_relative(dir / folder)))
                 << file.path();
         }
-    EXPECT_EQ(compared, 46 + 56 + 89) << "strips, font records and forms";
+    EXPECT_EQ(compared, 46 * 3 + 56 + 89) << "strips at 100, 150 and 200 %, font records and forms";
 }
 
 // A list in a form file: the compiler's layout of the list record against the list's own reader and

@@ -99,6 +99,7 @@ void StandardMenuControl::invertTriangle(UIA::Picture& picture, const GP::Rect& 
             if (y < limit.top || y >= limit.bottom) continue;
             uint32_t* p = picture.pixelAt(x, y);
             *p = ~*p;
+            if (picture.scaled) picture.refreshScaled(x, y);
         }
     }
 }

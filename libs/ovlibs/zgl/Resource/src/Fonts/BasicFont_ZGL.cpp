@@ -204,6 +204,7 @@ void blendGlyph(UIA::Picture& picture, const GlyphBitmap& glyph, int32_t x, int3
                 ra = std::min<uint32_t>(ra, 255);
             }
             d[column] = (ra << 24) | (r << 16) | (g << 8) | b;
+            if (picture.scaled) picture.refreshScaled(x + column, y + row);
         }
     }
 }
