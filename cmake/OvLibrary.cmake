@@ -243,13 +243,10 @@ ${rows}    };
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_fuzz_replay_program)
 
-# Test programs check results, not speed: speed is the benchmarks' job, and they keep the tree's level.
-# So in the optimised trees the test programs' own files are compiled at -O1, which costs GCC about a
-# third less time than -O2; the libraries they test keep the tree's level, so the code under test is the
-# code the program and the benchmarks run. (The sanitizer tree sets its own level for everything.) At -O1
-# GCC's "maybe uninitialised" guess has false alarms the -O2 build does not (inside boost::variant's
-# copy of a std::string): it stays off there, as in the sanitizer trees.
-function(ov_test_programs_optimise_less)
+# Every test program of the tree (an executable whose name ends in "_tests"), in every folder, into
+# `out`: for the settings made once all folders are read.
+function(ov_test_programs out)
+  set(found)
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
     list(POP_FRONT dirs dir)
@@ -259,9 +256,23 @@ function(ov_test_programs_optimise_less)
     foreach(t IN LISTS targets)
       get_target_property(type ${t} TYPE)
       if(t MATCHES "_tests$" AND type STREQUAL "EXECUTABLE")
-        target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-Wno-maybe-uninitialized>")
+        list(APPEND found ${t})
       endif()
     endforeach()
   endwhile()
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Test programs check results, not speed: speed is the benchmarks' job, and they keep the tree's level.
+# So in the optimised trees the test programs' own files are compiled at -O1, which costs GCC about a
+# third less time than -O2; the libraries they test keep the tree's level, so the code under test is the
+# code the program and the benchmarks run. (The sanitizer tree sets its own level for everything.) At -O1
+# GCC's "maybe uninitialised" guess has false alarms the -O2 build does not (inside boost::variant's
+# copy of a std::string): it stays off there, as in the sanitizer trees.
+function(ov_test_programs_optimise_less)
+  ov_test_programs(programs)
+  foreach(t IN LISTS programs)
+    target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-Wno-maybe-uninitialized>")
+  endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_test_programs_optimise_less)

@@ -49,7 +49,6 @@ struct Bytes {
     }
 };
 
-// Registers the bytes as an embedded resource of the type under an id no other test uses; the id.
 // Registers bytes as the resource (type, id) for the rest of the test program; answers the id.
 inline uint32_t registerBytesAt(const char* type, uint32_t id, std::string bytes) {
     static std::deque<std::string> kept;
@@ -61,16 +60,10 @@ inline uint32_t registerBytesAt(const char* type, uint32_t id, std::string bytes
     return id;
 }
 
+// Registers the bytes as an embedded resource of the type under an id no other test uses; the id.
 inline uint32_t registerBytes(const char* type, std::string bytes) {
-    static std::deque<std::string> kept;
     static uint32_t nextId = 40000;
-    const uint32_t id = nextId++;
-    kept.push_back(std::move(bytes));
-    const std::string name = std::string("test-") + type + "-" + std::to_string(id);
-    GP::registerResource(
-        GP::internName(type), GP::internName(name), static_cast<int32_t>(id),
-        {reinterpret_cast<const uint8_t*>(kept.back().data()), static_cast<uint32_t>(kept.back().size())});
-    return id;
+    return registerBytesAt(type, nextId++, std::move(bytes));
 }
 
 // An uncompressed 32-bit TGA, rows top to bottom; pixels are 0xAARRGGBB.
