@@ -6,6 +6,7 @@
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/EngineContext_DSP.h"
 #include "synth/modules/MotionShapeSource_DSP.h"
+#include "synth/modules/tests/ReadStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -83,19 +84,6 @@ template <class T> std::vector<uint8_t> recordOf(T& object) {
     const auto size = static_cast<size_t>(stream.memoryStorage.getPosition());
     return {stream.memoryStorage.data(), stream.memoryStorage.data() + size};
 }
-
-// A read-only stream over a copy of some bytes.
-class ReadStream {
-public:
-    explicit ReadStream(std::vector<uint8_t> bytes) : copy(std::move(bytes)) {
-        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, copy.data(), copy.size());
-    }
-    bool atEnd() { return stream.memoryStorage.getPosition() == copy.size(); }
-    OV::GP::MemoryStream stream;
-
-private:
-    std::vector<uint8_t> copy;
-};
 
 // Little-endian record bytes built independently of the stream code.
 struct Bytes {

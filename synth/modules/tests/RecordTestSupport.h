@@ -3,6 +3,7 @@
 #pragma once
 
 #include "gp/MemoryStream_GP.h"
+#include "synth/modules/tests/ReadStreamTestSupport.h"
 
 #include <cstdint>
 #include <cstring>
@@ -43,17 +44,6 @@ struct RecordBytes {
             .u8(off);
     }
     std::vector<uint8_t> data;
-};
-
-class ReadStream {
-public:
-    explicit ReadStream(const std::vector<uint8_t>& bytes) : copy(bytes) {
-        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, copy.data(), copy.size());
-    }
-    OV::GP::MemoryStream stream;
-
-private:
-    std::vector<uint8_t> copy;
 };
 
 // The bytes `writer(stream)` writes into a fresh memory stream; `ok` receives its result.

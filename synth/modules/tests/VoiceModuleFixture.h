@@ -13,6 +13,7 @@
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
+#include "synth/modules/tests/ReadStreamTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -115,18 +116,6 @@ struct WrittenStream {
         return {stream.memoryStorage.data(), stream.memoryStorage.data() + size};
     }
     OV::GP::MemoryStream stream;
-};
-
-// A read-only stream over a copy of some bytes.
-class ReadStream {
-public:
-    explicit ReadStream(const std::vector<uint8_t>& bytes) : copy(bytes) {
-        stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, copy.data(), copy.size());
-    }
-    OV::GP::MemoryStream stream;
-
-private:
-    std::vector<uint8_t> copy;
 };
 
 } // namespace OV::HALVION::TEST
