@@ -213,9 +213,10 @@ inline Float4 readLevel(const float* base, Int4 at, Float4 frac) {
 // Lane `lane`'s samples j and j + 1 of frame k, with those of frame k + 1: [k j, k j + 1, k + 1 j,
 // k + 1 j + 1]. `next` is base plus the table's frameFloats, so that both loads address by the same
 // offset.
+// (A lane's offset is any float, so the 64-bit loads are unaligned ones.)
 template <int lane> inline __m128 loadFramePair(const float* base, const float* next, Int4 at) {
     const uint32_t offset = static_cast<uint32_t>(_mm_extract_epi32(at.v, lane));
-    const __m128 k = _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(base + offset)));
+    const __m128 k = _mm_castsi128_ps(_mm_loadu_si64(base + offset));
     return _mm_loadh_pi(k, reinterpret_cast<const __m64*>(next + offset));
 }
 
@@ -259,9 +260,8 @@ __attribute__((target("avx2"))) inline __m256 highPairs(__m256 u, __m256 v) {
 template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m256i at) {
     const float* p0 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l));
     const float* p1 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4));
-    return _mm256_insertf128_ps(
-        _mm256_castps128_ps256(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(p0)))),
-        _mm_loadu_ps(p1), 1);
+    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_loadu_si64(p0))),
+                                _mm_loadu_ps(p1), 1);
 }
 
 // Both levels of a crossfade, each a morph of frames k and k + 1, in 256-bit registers: level m in
