@@ -41,6 +41,13 @@ JackAudioDevice::JackAudioDevice(BaseDriver* owner, JackLibrary* holder, int k)
     : AudioDeviceOS<int>(owner), library(holder), key(k) {}
 
 JackAudioDevice::~JackAudioDevice() {
+    // A device deleted while open (the driver shut down while it plays) takes its callbacks off the
+    // client first: the client outlives its devices, and its next cycle would call into freed memory.
+    // A server that went away runs no more cycles.
+    if (openFlag && library && client() && !library->serverGone()) {
+        stop();
+        close();
+    }
     // A cycle still running on JACK's thread (the server may just have gone) ends before the device's
     // buffers and ports go with it.
     std::lock_guard<std::recursive_mutex> hold(deviceLock);

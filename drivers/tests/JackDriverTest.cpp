@@ -479,6 +479,28 @@ TEST_F(JackProcessCallback, WhenItDoesNotDeliverItsPortsAreSilentNotStale) {
     device->close();
 }
 
+// A driver shut down while its device plays (a test that stops early, an engine that lets its drivers go
+// first): the device takes its cycles off the client before it goes, and the next start plays again.
+TEST_F(JackProcessCallback, ADriverShutDownWhileItsDevicePlaysRunsNoCycleIntoTheDeviceItFreed) {
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(driver.initialize());
+        JackAudioDevice* device = driver.plainDevice;
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->open());
+        ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
+        ASSERT_TRUE(device->start());
+        const int blocks = engine.blocks.load();
+        ASSERT_TRUE(waitFor([&] { return engine.blocks.load() > blocks + 4; }));
+        driver.shutdown();
+        EXPECT_EQ(driver.plainDevice, nullptr);
+        // Cycles would have run in this time had the client kept calling the freed device.
+        const int after = engine.blocks.load();
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(engine.blocks.load(), after);
+    }
+}
+
 // The server's buffer size changed while the device plays, longer and shorter: every size plays from its
 // first cycle on (no cycle of the device is silent), at the new size.
 TEST_F(JackProcessCallback, TheDevicePlaysOnAtEveryBufferSizeTheServerTakes) {
