@@ -5,9 +5,10 @@
 #include "synth/modules/FilterKernels_DSP.h"
 
 #include "synth/modules/ConstantTable_DSP.h"
-#include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/LaneDelayKernels_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
+
+#include <algorithm>
 
 namespace OV::HALVION {
 
@@ -18,6 +19,14 @@ using OV::DSP::max;
 using OV::DSP::min;
 
 namespace {
+
+constexpr float twoPi = 6.28318531f;
+
+// Input mix and the weights of stages 1-4 of the ladder family.
+constexpr float ladder[6][5] = {
+    {0.0f, 0.0f, 0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, 1.5f, 0.0f, 0.0f},    {1.52f, -6.08f, 9.12f, -6.08f, 1.52f},
+    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f}, {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
+};
 
 // The two normalised coefficients of a state-variable stage at pitch p: 2 n g and n k with
 // g = tan(exp2(p) pi / r) and n = 1 / sqrt(g^2 + k g + 1).
@@ -30,16 +39,32 @@ void stageCoefficients(Float4 pitch, Float4 k, const SampleRateConstants& rate, 
 
 } // namespace
 
+const float (&FilterSetup::ladderWeights(int32_t type))[5] {
+    return ladder[std::clamp(type, 0, 5)];
+}
+
+void FilterSetup::acidCoefficients(float rate, Float4& first, Float4& second) {
+    // The fourth section (5 Hz) rides along in the spare lane and is not used.
+    const Float4 w = Float4(2125.0f, 314.0f, 60.0f, 5.0f) * (twoPi / rate);
+    const Float4 t = tanSeries(w);
+    const Float4 g = OV::DSP::reciprocal(t + 1.0f);
+    first = Float4(t.lane(0) - 1.0f, g.lane(0), t.lane(0) * -0.0232457f, t.lane(1) - 1.0f);
+    second = Float4(g.lane(1), t.lane(1) * 0.124678f, t.lane(2) - 1.0f, g.lane(2));
+}
+
+float FilterSetup::dcBlockCoefficient(float rate) {
+    return twoPi * 6.5f / rate;
+}
+
 void FilterSetup::configure(int32_t newKind, float rate) {
     kind = (newKind >= 0 && newKind < FilterKind::count) ? newKind : FilterKind::none;
     const float r = rate > 0.0f ? rate : 44100.0f;
     for (int32_t i = 0; i < 5; ++i)
-        weights[i] = kind <= FilterKind::doubleNotch ? FilterPack::ladderWeights(kind)[i] : 0.0f;
+        weights[i] = kind <= FilterKind::doubleNotch ? ladderWeights(kind)[i] : 0.0f;
     feedbackHighpass = 6.28318f * 3.0f / r;
 
-    // The ladder weights, the Acid ladder's fixed sections and the DC blocker are the filter module's.
-    FilterPack::acidCoefficients(r, acidA, acidB);
-    dcCoefficient = FilterPack::dcBlockCoefficient(r);
+    acidCoefficients(r, acidA, acidB);
+    dcCoefficient = dcBlockCoefficient(r);
     combPole = 62.831898f / r;
 }
 

@@ -57,6 +57,13 @@ template <class V> struct FilterSetupOf {
 };
 
 struct FilterSetup : FilterSetupOf<OV::DSP::Float4> {
+    // The ladder family's input mix and four stage weights of types 0-5.
+    static const float (&ladderWeights(int32_t type))[5];
+    // The first eight record floats of type 8 at a rate: t1 - 1, 1/(t1 + 1), -0.0232457 t1,
+    // t2 - 1, 1/(t2 + 1), 0.124678 t2, t3 - 1, 1/(t3 + 1) for one-pole sections at 2125, 314 and 60 Hz.
+    static void acidCoefficients(float rate, OV::DSP::Float4& first, OV::DSP::Float4& second);
+    // The DC blocker behind every kind: a one-pole high-pass at 6.5 Hz.
+    static float dcBlockCoefficient(float rate);
 
     // The vectors of `kind` at `rate` (the rate the filter runs at).
     void configure(int32_t kind, float rate);

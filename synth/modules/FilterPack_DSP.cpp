@@ -15,8 +15,6 @@ using OV::DSP::Float4;
 
 namespace {
 
-constexpr float twoPi = 6.28318531f;
-
 struct MenuEntry {
     const char* name;
     int32_t type;
@@ -26,12 +24,6 @@ constexpr MenuEntry menu[FilterPack::menuEntries] = {
     {"Lowpass 4", 0},    {"Lowpass 2", 1}, {"Highpass 4", 2}, {"Highpass 2", 3}, {"Allpass", 4},
     {"Double Notch", 5}, {"Bandpass", 6},  {"Bandreject", 7}, {"Scream", 9},     {"Daft", 10},
     {"Comb", 11},        {"None", 12},     {"Acid", 8},
-};
-
-// Input mix and the weights of stages 1-4 of the ladder family.
-constexpr float ladder[6][5] = {
-    {0.0f, 0.0f, 0.0f, 0.0f, 2.0f},  {0.0f, 0.0f, 1.5f, 0.0f, 0.0f},    {1.52f, -6.08f, 9.12f, -6.08f, 1.52f},
-    {1.0f, -2.0f, 1.0f, 0.0f, 0.0f}, {0.58f, -1.16f, 0.0f, 0.0f, 0.0f}, {0.6f, -2.4f, 7.2f, -9.6f, 4.8f},
 };
 
 constexpr int32_t cutoffSlot(int32_t i) {
@@ -74,23 +66,6 @@ FilterPack::Range FilterPack::bandwidthRange(int32_t type) {
     if (type == typeScream) return {0.0f, 8.6f, 0.0f, 8.6f};
     if (type == typeComb) return {0.0f, 127.0f / 12.0f, 0.0f, 142.0f / 12.0f};
     return {0.0f, 127.0f / 12.0f, 0.0f, 127.0f / 12.0f};
-}
-
-const float (&FilterPack::ladderWeights(int32_t type))[5] {
-    return ladder[std::clamp(type, 0, 5)];
-}
-
-void FilterPack::acidCoefficients(float rate, Float4& first, Float4& second) {
-    // The fourth section (5 Hz) rides along in the spare lane and is not used.
-    const Float4 w = Float4(2125.0f, 314.0f, 60.0f, 5.0f) * (twoPi / rate);
-    const Float4 t = tanSeries(w);
-    const Float4 g = OV::DSP::reciprocal(t + 1.0f);
-    first = Float4(t.lane(0) - 1.0f, g.lane(0), t.lane(0) * -0.0232457f, t.lane(1) - 1.0f);
-    second = Float4(g.lane(1), t.lane(1) * 0.124678f, t.lane(2) - 1.0f, g.lane(2));
-}
-
-float FilterPack::dcBlockCoefficient(float rate) {
-    return twoPi * 6.5f / rate;
 }
 
 // Life cycle ------------------------------------------------------------------------------------------

@@ -189,6 +189,10 @@ void ModulationOscillator::refreshPositionTarget() {
     bind(positionModulation);
 }
 
+void WavetableOSC::rebindModulationTarget() const {
+    if (engine && engine->modulationOscillator) engine->modulationOscillator->refreshPositionTarget();
+}
+
 // Editing side ----------------------------------------------------------------------------------------
 
 bool ModulationOscillator::setSelection(int32_t kind, int32_t value) {

@@ -280,6 +280,22 @@ template <class ReadStep> bool readSteps(Element& cursor, bool& complete, ReadSt
     return true;
 }
 
+bool isPresetKind(PresetKind kind) {
+    switch (kind) {
+    case PresetKind::envelope:
+    case PresetKind::lfo:
+    case PresetKind::stepper:
+    case PresetKind::performer:
+        return true;
+    }
+    return false;
+}
+
+bool isFolder(const std::filesystem::path& path) {
+    std::error_code error;
+    return std::filesystem::is_directory(path, error);
+}
+
 } // namespace
 
 // Folders and names ------------------------------------------------------------------------------------
@@ -583,6 +599,29 @@ bool readPerformerPreset(const std::string& name, PerformerMotion& performer, bo
     });
     if (!allSteps || !OV::OVXML::toNextSiblingElement(cursor)) return false;
     return readStepRange(cursor, *performer.motion, performer) && complete;
+}
+
+bool createMotionShapeFolder(const std::filesystem::path& root, PresetKind kind) {
+    if (root.empty() || !isPresetKind(kind)) return false;
+    try {
+        const std::filesystem::path folder = root / motionFolderName;
+        if (isFolder(folder)) return true;
+        std::error_code error;
+        std::filesystem::create_directories(folder, error);
+        return !error && isFolder(folder);
+    } catch (const std::exception&) {
+        // Out of memory while the path is built.
+        return false;
+    }
+}
+
+bool motionShapeFolderExists(const std::filesystem::path& root, PresetKind kind, bool /*user*/) {
+    if (root.empty() || !isPresetKind(kind)) return false;
+    try {
+        return isFolder(root / motionFolderName);
+    } catch (const std::exception&) {
+        return false;
+    }
 }
 
 } // namespace OV::HALVION

@@ -73,4 +73,14 @@ std::string newPresetName(PresetKind kind);
 // the extension. A missing or unreadable folder adds nothing.
 void listPresets(PresetKind kind, bool user, std::vector<std::string>& names);
 
+// The folder of a kind's modulator presets below a product folder `root`: root / "motions", one
+// name for every kind and for both sides (the user's folder below the user product folder, the
+// shared one below the factory product folder; `user` says which side the root is).
+// createMotionShapeFolder makes the user's folder, with any missing parents, when it is not there
+// and answers whether it is a folder afterwards; motionShapeFolderExists answers whether it is one
+// now. Both answer false for a kind outside the four, an empty root, a root or "motions" that is a
+// file, or a folder that cannot be made or read; neither throws.
+bool createMotionShapeFolder(const std::filesystem::path& root, PresetKind kind);
+bool motionShapeFolderExists(const std::filesystem::path& root, PresetKind kind, bool user);
+
 } // namespace OV::HALVION

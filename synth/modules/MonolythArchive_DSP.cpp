@@ -4,8 +4,6 @@
 
 #include "gp/TextConversion_GP.h"
 #include "synth/modules/MonolythFormat_DSP.h"
-#include "synth/modules/MotionShape_DSP.h"
-#include "synth/modules/WaveEntry_DSP.h"
 
 #include <algorithm>
 #include <cstring>
@@ -286,17 +284,6 @@ OV::GP::IStorage* MonolythArchive::openFile(MonolythFile& file) {
 
 void MonolythArchive::closeFile(MonolythFile& file) {
     if (file.state == state) file.closeStorage();
-}
-
-std::unique_ptr<MotionShape> MonolythArchive::readShape(MonolythFile& file) {
-    std::vector<float> points;
-    const auto exactly512 = [](uint32_t frames) { return frames == MotionShape::pointCount; };
-    if (DETAIL::readWaveEntry(*this, file, points, exactly512) != DETAIL::WaveEntryResult::ok) return nullptr;
-    auto shape = std::make_unique<MotionShape>();
-    // The name is the file's without its extension and dot (".wav").
-    shape->name = file.name().size() > 4 ? file.name().substr(0, file.name().size() - 4) : std::string();
-    std::copy(points.begin(), points.end(), shape->points);
-    return shape;
 }
 
 } // namespace OV::HALVION

@@ -17,8 +17,6 @@
 
 namespace OV::HALVION {
 
-struct MotionShape;
-
 namespace DETAIL {
 // What the archive and every handle share: the open file, the directory blob and the counts that
 // stop the archive from closing under a live cursor, handle or open file.
@@ -163,10 +161,6 @@ public:
     // lie inside the archive file. The storage lives in the handle until closeFile.
     OV::GP::IStorage* openFile(MonolythFile& file);
     void closeFile(MonolythFile& file);
-
-    // A 512-frame WAVE entry as a shape named after the file without its last four characters; null
-    // for anything else.
-    std::unique_ptr<MotionShape> readShape(MonolythFile& file);
 
 private:
     std::shared_ptr<DETAIL::MonolythState> state;

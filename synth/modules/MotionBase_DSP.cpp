@@ -5,6 +5,7 @@
 #include "synth/modules/Exp2PitchTable_DSP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
 #include "synth/modules/MotionListener_DSP.h"
+#include "synth/modules/Random_DSP.h"
 
 #include <algorithm>
 #include <cmath>
@@ -295,6 +296,76 @@ bool MotionBase::readState(OV::GP::Stream& stream, int32_t origin) {
     }
     refresh(origin);
     return !stream.hasFailed();
+}
+
+// The listener base: its life with the slot it is attached to, which it reads ---------------------
+
+MotionListener::MotionListener(EngineContext* owner, int32_t listenerKind)
+    : engine(owner), kind(listenerKind), randomSeed(nextRandomSeed()) {}
+
+bool MotionListener::positionSynced() const {
+    return motion && motion->positionSynced();
+}
+
+bool MotionListener::monoMotion() const {
+    return motion && motion->mono.load();
+}
+
+bool MotionListener::restartOn() const {
+    return motion && motion->restart.load();
+}
+
+void MotionListener::attach(MotionBase* owner, int32_t slotIndex) {
+    motion = owner;
+    slot = slotIndex;
+}
+
+void MotionListener::detach() {
+    motion = nullptr;
+}
+
+void MotionListener::advanceBy(double beats) {
+    if (!motion) return;
+    const int32_t n = voiceCount();
+    if (n == 0) return;
+    const double x = static_cast<double>(motion->rate[0]) * beats;
+    const double points = cycleFraction(x) * cyclePoints;
+    for (int32_t v = 0; v < n; ++v)
+        cyclePosition[v] = std::fmod(points + cyclePosition[v], static_cast<double>(cyclePoints));
+}
+
+void MotionListener::startVoice(int32_t voice) {
+    if (!motion || voice < 0 || voice >= voiceLanes) return;
+    if (!positionSynced()) return;
+    cyclePosition[voice] =
+        motion->restart.load() ? static_cast<double>(motion->rate[0]) * motion->songPosition() : 0.0;
+}
+
+void MotionListener::resetAll() {
+    if (restartOn()) return;
+    clearPositions();
+    if (monoMotion()) {
+        resetVoice(0);
+        return;
+    }
+    for (int32_t v = 0; v < voiceLanes; ++v)
+        resetVoice(v);
+}
+
+void MotionListener::clearPositions() {
+    std::fill(std::begin(cyclePosition), std::end(cyclePosition), 0.0);
+}
+
+void MotionListener::copyVoice(int32_t dst, int32_t src) {
+    if (monoMotion()) return;
+    phase[dst] = phase[src];
+    cyclePosition[dst] = cyclePosition[src];
+}
+
+void MotionListener::resetVoice(int32_t voice) {
+    if (positionSynced()) return;
+    cyclePosition[voice] = 0.0;
+    phase[voice] = randomDraw(randomSeed) * cyclePoints;
 }
 
 } // namespace OV::HALVION

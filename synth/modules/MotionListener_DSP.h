@@ -1,7 +1,9 @@
 // The shape behind a motion slot: an LFO, a performer or a stepper attached to a MotionBase. The
 // listener keeps the per-voice positions and writes its result into the motion slot's output, so
 // Saturn slots only ever see the motion slot. Audio thread, except the setters of the derived
-// classes and construction; a listener runs only while attached.
+// classes and construction; a listener runs only while attached. The bodies that read the attached
+// slot (and the construction and attachment they go with) are in MotionBase_DSP.cpp, beside the
+// slot's data: the slot drives the listener, so this declaration needs nothing of it.
 #pragma once
 
 #include "gp/Aligner_GP.h"

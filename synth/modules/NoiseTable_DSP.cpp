@@ -3,7 +3,6 @@
 
 #include "gp/MessageBox_GP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
-#include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/WaveEntry_DSP.h"
 
 namespace OV::HALVION {

@@ -2,11 +2,11 @@
 #include "synth/modules/StaticTables_DSP.h"
 
 #include "gp/MessageBox_GP.h"
-#include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
 #include "synth/modules/NoiseTable_DSP.h"
 #include "synth/modules/OversamplingTables_DSP.h"
+#include "synth/modules/WaveEntry_DSP.h"
 #include "synth/modules/WavetableFolder_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
@@ -15,7 +15,6 @@
 #include <cmath>
 #include <exception>
 #include <map>
-#include <system_error>
 #include <unordered_map>
 #include <utility>
 
@@ -100,7 +99,7 @@ void loadShapeList(MonolythArchive& archive, const MonolythDirectory& directory,
     MonolythFile file;
     ShapeList loaded;
     while (cursor.nextFile(file))
-        if (auto shape = archive.readShape(file)) loaded.push_back(std::move(shape));
+        if (auto shape = readShape(archive, file)) loaded.push_back(std::move(shape));
     list.resize(std::min(static_cast<size_t>(std::max(keepFront, 0)), list.size()));
     // Stored indexes mean positions in this order, so equal names keep their directory order.
     std::stable_sort(loaded.begin(), loaded.end(),
@@ -124,22 +123,6 @@ bool loadShapeEntry(MonolythArchive& archive, const MonolythDirectory& root, con
     loadShapeList(archive, directory, list, keepFront);
     if (countOf(list) < entry.minimum) return showErrorMessageWith(entry.failedMessage, directory.pathText());
     return true;
-}
-
-bool isPresetKind(PresetKind kind) {
-    switch (kind) {
-    case PresetKind::envelope:
-    case PresetKind::lfo:
-    case PresetKind::stepper:
-    case PresetKind::performer:
-        return true;
-    }
-    return false;
-}
-
-bool isFolder(const std::filesystem::path& path) {
-    std::error_code error;
-    return std::filesystem::is_directory(path, error);
 }
 
 // Kind 0 pitch, 1 wavetable position, 2 second parameter, 3 amplitude, 4 filter routing.
@@ -167,15 +150,6 @@ void fillOscillatorParameters(Tables& t) {
 
 } // namespace
 
-bool showErrorMessage(const std::string& text) {
-    OV::GP::showMessageBox(text, 0, 7, 1, nullptr);
-    return false;
-}
-
-bool showErrorMessageWith(const std::string& text, const std::string& suffix) {
-    return showErrorMessage(text + suffix);
-}
-
 bool loadPerformerShapes(MonolythArchive& archive, const MonolythDirectory& root) {
     static constexpr ShapeEntry entry{"pt", minimumPerformerShapes, performerShapesFailedMessage};
     ShapeList& list = tables().performerShapes;
@@ -199,29 +173,6 @@ bool loadEnvelopeShapes(MonolythArchive& archive, const MonolythDirectory& root)
     ShapeList& list = tables().envelopeShapes;
     list.clear();
     return loadShapeEntry(archive, root, entry, list, 0);
-}
-
-bool createMotionShapeFolder(const std::filesystem::path& root, PresetKind kind) {
-    if (root.empty() || !isPresetKind(kind)) return false;
-    try {
-        const std::filesystem::path folder = root / motionFolderName;
-        if (isFolder(folder)) return true;
-        std::error_code error;
-        std::filesystem::create_directories(folder, error);
-        return !error && isFolder(folder);
-    } catch (const std::exception&) {
-        // Out of memory while the path is built.
-        return false;
-    }
-}
-
-bool motionShapeFolderExists(const std::filesystem::path& root, PresetKind kind, bool /*user*/) {
-    if (root.empty() || !isPresetKind(kind)) return false;
-    try {
-        return isFolder(root / motionFolderName);
-    } catch (const std::exception&) {
-        return false;
-    }
 }
 
 bool loadStaticTables(const std::filesystem::path& folder) {

@@ -5,8 +5,7 @@
 // Threads: loadStaticTables runs once on the start-up worker (startStaticTableLoad) and is the only
 // writer; everyone else reads after the worker's future has delivered, without locks, until
 // releaseStaticTables at exit. Indexes from stored sounds and presets reach the lists only through
-// the accessors below, which refuse an index outside what was loaded. The modulator presets' folder
-// operations touch only the file system and are safe on any thread.
+// the accessors below, which refuse an index outside what was loaded.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +22,6 @@ class MonolythDirectory;
 struct MotionShape;
 struct NoiseTable;
 class Wavetable;
-enum class PresetKind : int32_t;
 
 inline constexpr const char* tableArchiveFileName = "tables.dat";
 inline constexpr int32_t minimumWavetables = 85;
@@ -45,11 +43,6 @@ inline constexpr const char* staticTablesMissingMessage =
 // The thresholds of the oscillators' special kinds -8 to -4, each in four lanes; set when the
 // wavetables load.
 alignas(16) extern float specialKindConstants[5][4];
-
-// Shows the text in the application's message box (error icon, OK) and answers false, so that a
-// loader can report and fail in one step.
-bool showErrorMessage(const std::string& text);
-bool showErrorMessageWith(const std::string& text, const std::string& suffix);
 
 // Builds every static table from folder / "tables.dat"; true only when every step succeeded. Stops
 // at the first failure; what loaded before it stays.
@@ -74,16 +67,6 @@ bool loadEnvelopeShapes(MonolythArchive& archive, const MonolythDirectory& root)
 inline constexpr const char* performerShapesFailedMessage = "Error loading performer shapes ";
 inline constexpr const char* lfoShapesFailedMessage = "Error loading LFO shapes ";
 inline constexpr const char* envelopeShapesFailedMessage = "Error loading envelope shapes ";
-
-// The folder of a kind's modulator presets below a product folder `root`: root / "motions", one
-// name for every kind and for both sides (the user's folder below the user product folder, the
-// shared one below the factory product folder; `user` says which side the root is).
-// createMotionShapeFolder makes the user's folder, with any missing parents, when it is not there
-// and answers whether it is a folder afterwards; motionShapeFolderExists answers whether it is one
-// now. Both answer false for a kind outside the four, an empty root, a root or "motions" that is a
-// file, or a folder that cannot be made or read; neither throws.
-bool createMotionShapeFolder(const std::filesystem::path& root, PresetKind kind);
-bool motionShapeFolderExists(const std::filesystem::path& root, PresetKind kind, bool user);
 
 int32_t wavetableCount();
 int32_t noiseTableCount();

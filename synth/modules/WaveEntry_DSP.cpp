@@ -2,12 +2,24 @@
 #include "synth/modules/WaveEntry_DSP.h"
 
 #include "abFramework/AudioBlock_AB.h"
+#include "gp/MessageBox_GP.h"
 #include "media/WaveDecoderStream_MEDIA.h"
 #include "synth/modules/MonolythArchive_DSP.h"
+#include "synth/modules/MotionShape_DSP.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace OV::HALVION {
+
+bool showErrorMessage(const std::string& text) {
+    OV::GP::showMessageBox(text, 0, 7, 1, nullptr);
+    return false;
+}
+
+bool showErrorMessageWith(const std::string& text, const std::string& suffix) {
+    return showErrorMessage(text + suffix);
+}
 
 int32_t readAllFrames(OV::MEDIA::WaveDecoderStream& decoder, OV::AB::AudioBlock& block) {
     const uint32_t total = block.frameCount();
@@ -67,4 +79,17 @@ WaveEntryResult readWaveEntry(MonolythArchive& archive, MonolythFile& file, std:
 }
 
 } // namespace DETAIL
+
+std::unique_ptr<MotionShape> readShape(MonolythArchive& archive, MonolythFile& file) {
+    std::vector<float> points;
+    const auto exactly512 = [](uint32_t frames) { return frames == MotionShape::pointCount; };
+    if (DETAIL::readWaveEntry(archive, file, points, exactly512) != DETAIL::WaveEntryResult::ok)
+        return nullptr;
+    auto shape = std::make_unique<MotionShape>();
+    // The name is the file's without its extension and dot (".wav").
+    shape->name = file.name().size() > 4 ? file.name().substr(0, file.name().size() - 4) : std::string();
+    std::copy(points.begin(), points.end(), shape->points);
+    return shape;
+}
+
 } // namespace OV::HALVION

@@ -1,9 +1,12 @@
 // Decoding a WAVE entry of the table archive into floats of its first channel: the one path the
-// wavetable, noise and shape loaders share. Start-up worker only (it allocates).
+// wavetable, noise and shape loaders share, and the message box they report through. Start-up
+// worker only (it allocates).
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <string>
 #include <vector>
 
 namespace OV::AB {
@@ -17,6 +20,12 @@ namespace OV::HALVION {
 
 class MonolythArchive;
 class MonolythFile;
+struct MotionShape;
+
+// Shows the text in the application's message box (error icon, OK) and answers false, so that a
+// loader can report and fail in one step.
+bool showErrorMessage(const std::string& text);
+bool showErrorMessageWith(const std::string& text, const std::string& suffix);
 
 // Reads frames into the block until its frame count is reached or a read gives nothing; the number
 // of frames read.
@@ -43,4 +52,9 @@ WaveEntryResult readWaveEntry(MonolythArchive& archive, MonolythFile& file, std:
                               const std::function<bool(uint32_t frames)>& acceptFrames = {});
 
 } // namespace DETAIL
+
+// A 512-frame WAVE entry as a shape named after the file without its last four characters; null for
+// anything else.
+std::unique_ptr<MotionShape> readShape(MonolythArchive& archive, MonolythFile& file);
+
 } // namespace OV::HALVION

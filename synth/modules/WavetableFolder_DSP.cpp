@@ -4,7 +4,6 @@
 
 #include "gp/TextConversion_GP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
-#include "synth/modules/StaticTables_DSP.h"
 #include "synth/modules/WaveEntry_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 

@@ -4,7 +4,6 @@
 
 #include "gp/Stream_GP.h"
 #include "synth/modules/InstrumentServices_DSP.h"
-#include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/ModuleMath_DSP.h"
 #include "synth/modules/Random_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
@@ -303,8 +302,7 @@ bool WavetableOSC::controlUpdate() {
             modeNeeded[i] = applyWavetable(i);
         }
     }
-    if (anyId && engine && engine->modulationOscillator)
-        engine->modulationOscillator->refreshPositionTarget();
+    if (anyId) rebindModulationTarget();
     for (int32_t i = 0; i < oscillatorCount; ++i) {
         Oscillator& o = oscillators[i];
         if ((old & modeChanged(i)) || modeNeeded[i]) applyMode(i);
@@ -519,8 +517,7 @@ bool WavetableOSC::readOscillatorSection(OV::GP::Stream& stream, int32_t origin,
             if (modeNeeded && o.specialClass == 0) applyMode(i);
             applyRanges(i);
         }
-        if (anyId && engine && engine->modulationOscillator)
-            engine->modulationOscillator->refreshPositionTarget();
+        if (anyId) rebindModulationTarget();
         // The loaded state supersedes whatever was still pending.
         reader.discardPending();
         reader.tryResetWorking([&](ReadData& data) { fillFromLive(data); });

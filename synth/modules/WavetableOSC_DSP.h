@@ -235,6 +235,10 @@ private:
     uint32_t storeSelection(int32_t i, int32_t mode, int32_t id);
     void fillFromLive(ReadData& data) const;
     void markForRefresh(uint32_t bits, int32_t origin) const;
+    // After an id change: the modulation oscillator binds its position target again (kind -3 has no
+    // position). Defined beside the modulation oscillator's bindings, in ModulationOscillator_DSP.cpp:
+    // the oscillators need nothing else of it.
+    void rebindModulationTarget() const;
 };
 
 } // namespace OV::HALVION

@@ -306,6 +306,81 @@ std::vector<std::string> checkFileNames(const FileNames& names, const Libraries&
     return out;
 }
 
+namespace {
+
+// A folder's file graph: node -> (node it needs -> the first include line that makes the edge).
+using FileGraph = std::map<std::string, std::map<std::string, std::string>>;
+
+FileGraph folderFileGraph(const fs::path& root, const fs::path& folder) {
+    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    const fs::path base = root / folder;
+    std::set<std::string> nodes;
+    std::vector<fs::path> files;
+    for (const auto& entry : fs::directory_iterator(base))
+        if (entry.is_regular_file() && isSourceFile(entry.path())) {
+            files.push_back(entry.path());
+            nodes.insert(entry.path().stem().string());
+        }
+    std::sort(files.begin(), files.end());
+    FileGraph edges;
+    for (const auto& path : files) {
+        const std::string from = path.stem().string();
+        auto& out = edges[from];
+        std::ifstream in(path);
+        size_t number = 0;
+        for (std::string line; std::getline(in, line);) {
+            ++number;
+            std::smatch m;
+            if (!std::regex_search(line, m, includeLine)) continue;
+            const fs::path named = m[2].str();
+            const fs::path beside = path.parent_path() / named;
+            const fs::path below = root / named;
+            const fs::path& found = fs::is_regular_file(below) ? below : beside;
+            if (!fs::is_regular_file(found) ||
+                fs::weakly_canonical(found).parent_path() != fs::weakly_canonical(base))
+                continue;
+            const std::string to = found.stem().string();
+            if (to != from && nodes.count(to))
+                out.emplace(to, (folder / path.filename()).string() + ":" + std::to_string(number));
+        }
+    }
+    return edges;
+}
+
+} // namespace
+
+std::vector<std::string> checkFileCycles(const fs::path& root, const fs::path& folder) {
+    FileGraph edges = folderFileGraph(root, folder);
+    std::vector<std::string> cycles;
+    std::map<std::string, int> state; // 1 on the path, 2 done
+    std::vector<std::string> path;
+    const auto visit = [&](const auto& self, const std::string& node) -> void {
+        state[node] = 1;
+        path.push_back(node);
+        for (const auto& [next, line] : edges[node]) {
+            if (state[next] == 1) {
+                const auto start = std::find(path.begin(), path.end(), next);
+                std::string text = "cycle:";
+                for (auto at = start; at != path.end(); ++at)
+                    text += " " + *at + " ->";
+                text += " " + next;
+                for (auto at = start; at != path.end(); ++at) {
+                    const auto& to = at + 1 == path.end() ? next : *(at + 1);
+                    text += "\n    " + *at + " -> " + to + " at " + edges[*at][to];
+                }
+                cycles.push_back(text);
+            } else if (state[next] == 0) {
+                self(self, next);
+            }
+        }
+        path.pop_back();
+        state[node] = 2;
+    };
+    for (const auto& [node, needs] : edges)
+        if (state[node] == 0) visit(visit, node);
+    return cycles;
+}
+
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -69,6 +69,13 @@ std::map<std::string, std::vector<std::filesystem::path>> ownFiles(const Librari
 std::vector<std::string> checkFileNames(const FileNames& names, const Libraries& libraries,
                                         const std::filesystem::path& root);
 
+// The file graph of one library folder (relative to the tree): a node per file name without its
+// extension (Foo_MARK.h and Foo_MARK.cpp are one node), an edge from a file to each header of the
+// folder it includes, by its path below the tree or beside it. Subfolders are not part of it. One
+// line per cycle: "cycle: A -> B -> A", then the include line of each of its edges.
+std::vector<std::string> checkFileCycles(const std::filesystem::path& root,
+                                         const std::filesystem::path& folder);
+
 std::string readText(const std::filesystem::path& path);
 
 } // namespace OV::LAYERS

@@ -87,7 +87,7 @@ TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     EXPECT_EQ(engine->appliedQuality(), 2);
     EXPECT_EQ(engine->filters().filters[1].rate, 132300.0f);
     EXPECT_EQ(engine->filters().filters[1].setup.dcCoefficient.lane(2),
-              FilterPack::dcBlockCoefficient(132300.0f));
+              FilterSetup::dcBlockCoefficient(132300.0f));
     // The comb lines of the lane store hold an eighth of a second at the fastest voice rate.
     EXPECT_GE(engine->filters().filters[1].store[15].comb.maxDelay.lane(3), 132300.0f / 8.0f);
     const double w = 16568.746 / 132300.0;
@@ -96,7 +96,7 @@ TEST_F(EngineModules, RatesBlocksAndTheFilterRate) {
     engine->applyQualityMode(0);
     EXPECT_EQ(engine->filters().filters[1].rate, 44100.0f);
     EXPECT_EQ(engine->filters().filters[1].setup.dcCoefficient.lane(0),
-              FilterPack::dcBlockCoefficient(44100.0f));
+              FilterSetup::dcBlockCoefficient(44100.0f));
     EXPECT_EQ(engine->wavetableOscillators().driftCountdown, 1);
 }
 

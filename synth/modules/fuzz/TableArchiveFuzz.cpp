@@ -6,6 +6,7 @@
 #include "synth/modules/MonolythArchiveWriter_DSP.h"
 #include "synth/modules/MonolythArchive_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
+#include "synth/modules/WaveEntry_DSP.h"
 #include "synth/modules/fuzz/ArchiveScratch.h"
 #include "synth/modules/tests/TableTestSupport.h"
 
@@ -37,7 +38,7 @@ void walk(MonolythArchive& archive, const MonolythDirectory& directory, int dept
             }
             archive.closeFile(file);
         }
-        archive.readShape(file);
+        readShape(archive, file);
         MonolythFile again;
         archive.findFile(directory, file.name(), again);
     }

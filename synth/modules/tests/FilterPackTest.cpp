@@ -144,7 +144,7 @@ TEST_F(Filters, SetUpsOfEveryTypeAtTwoRates) {
                 near(c.acidB.lane(k), acid[4 + k], "acid");
             }
             for (int s = 0; s < 5; ++s)
-                near(c.weights[s].lane(0), type <= 5 ? FilterPack::ladderWeights(type)[s] : 0.0, "weight");
+                near(c.weights[s].lane(0), type <= 5 ? FilterSetup::ladderWeights(type)[s] : 0.0, "weight");
             EXPECT_FLOAT_EQ(f(0).damping, type <= 5 ? 0.998f : 1.0f) << type;
         }
     }
@@ -152,7 +152,7 @@ TEST_F(Filters, SetUpsOfEveryTypeAtTwoRates) {
 
 TEST_F(Filters, TheAcidSeriesMatchesTheTangentItStandsFor) {
     Float4 a, b;
-    FilterPack::acidCoefficients(44100.0f, a, b);
+    FilterSetup::acidCoefficients(44100.0f, a, b);
     EXPECT_NEAR(a.lane(0) + 1.0f, std::tan(twoPi * 2125 / 44100), 2e-3);
     EXPECT_NEAR(b.lane(2) + 1.0f, std::tan(twoPi * 60 / 44100), 1e-7);
 }

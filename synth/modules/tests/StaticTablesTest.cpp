@@ -5,6 +5,7 @@
 #include "synth/modules/NoiseTable_DSP.h"
 #include "synth/modules/OversamplingTables_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
+#include "synth/modules/WaveEntry_DSP.h"
 #include "synth/modules/Wavetable_DSP.h"
 
 #include "TableTestSupport.h"
@@ -252,12 +253,12 @@ TEST_F(Shapes, OnlyWholeShapesLoadAndTheListSortsByName) {
 
     MonolythFile file;
     ASSERT_TRUE(archive.findFile(lfot, "Saw.wav", file));
-    const auto saw = archive.readShape(file);
+    const auto saw = readShape(archive, file);
     ASSERT_NE(saw, nullptr);
     EXPECT_EQ(saw->name, "Saw");
     EXPECT_EQ(saw->points[511], 1.0f);
     ASSERT_TRUE(archive.findFile(lfot, "long.wav", file));
-    EXPECT_EQ(archive.readShape(file), nullptr);
+    EXPECT_EQ(readShape(archive, file), nullptr);
 
     ASSERT_TRUE(loadLfoShapes(archive, root));
     ASSERT_EQ(lfoShapeCount(), 31);

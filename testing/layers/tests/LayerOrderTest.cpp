@@ -183,3 +183,32 @@ TEST(LibraryFiles, TheTreesFilesCarryTheirLibrarysMark) {
     const auto faults = checkFileNames(names, libraries, OV_LAYERS_SOURCE_DIR);
     EXPECT_TRUE(faults.empty()) << "files against the naming rule:\n" << joined(faults);
 }
+
+// A folder's file graph on a made-up folder: a header and its source are one node, so two files
+// that each include the other's header close a cycle though no header includes another in one.
+TEST(LibraryFiles, ReportsACycleOfTheFolderFileGraph) {
+    OV::TESTING::TempFolder tree("ov-layers-cycles");
+    const auto& root = tree.path();
+    write(root / "lib/Low_LI.h", "#pragma once\n#include <vector>\n");
+    write(root / "lib/Mid_LI.h", "#pragma once\n#include \"lib/Low_LI.h\"\n");
+    write(root / "lib/Mid_LI.cpp", "#include \"Mid_LI.h\"\n#include \"lib/Top_LI.h\"\n"); // calls up
+    write(root / "lib/Top_LI.h", "#pragma once\n// #include \"lib/Mid_LI.h\"\n");         // a comment
+    write(root / "lib/Top_LI.cpp", "#include \"lib/Top_LI.h\"\n\n#include \"lib/Mid_LI.h\"\n");
+    write(root / "lib/tests/T.cpp", "#include \"lib/Top_LI.h\"\n#include \"lib/Low_LI.h\"\n");
+    write(root / "lib/tests/Low_LI.h", "#include \"lib/Top_LI.h\"\n"); // a subfolder's file of that name
+    write(root / "other/Top_LI.h", "#include \"lib/Low_LI.h\"\n");     // another folder's
+    const std::vector<std::string> expected = {
+        "cycle: Mid_LI -> Top_LI -> Mid_LI\n"
+        "    Mid_LI -> Top_LI at lib/Mid_LI.cpp:2\n"
+        "    Top_LI -> Mid_LI at lib/Top_LI.cpp:3",
+    };
+    EXPECT_EQ(checkFileCycles(root, "lib"), expected) << joined(checkFileCycles(root, "lib"));
+    write(root / "lib/Top_LI.cpp", "#include \"lib/Top_LI.h\"\n");
+    EXPECT_TRUE(checkFileCycles(root, "lib").empty()) << joined(checkFileCycles(root, "lib"));
+}
+
+// The modules' files: each needs only what files below it declare (the layers in their README).
+TEST(LibraryFiles, TheModulesFileGraphHasNoCycle) {
+    const auto cycles = checkFileCycles(OV_LAYERS_SOURCE_DIR, "synth/modules");
+    EXPECT_TRUE(cycles.empty()) << "synth/modules files that need each other:\n" << joined(cycles);
+}
