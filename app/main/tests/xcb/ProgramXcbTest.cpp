@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1268,6 +1269,83 @@ TEST_F(Program, TheEnvelopeCurveAt200PercentIsDrawnAtThatSize) {
     std::cout << "routing lines: " << lines.mixed << " of " << lines.inked << " blocks mixed" << std::endl;
     EXPECT_GT(lines.inked, 200) << "no routing lines";
     const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+// The height of the first band of rows, from the top, that hold light type (the text of a box, above its
+// buttons).
+int firstTextBand(const QImage& image) {
+    int start = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        bool light = false;
+        for (int x = 0; x < image.width() && !light; ++x)
+            light = qGray(image.pixel(x, y)) > 150;
+        if (light && start < 0) start = y;
+        if (!light && start >= 0) return y - start;
+    }
+    return 0;
+}
+
+// A message box at 200 % (a file named on the command line that is no sound, with 200 % stored) is in
+// the art's palette, its ground the panels' colour, and its type twice the 100 % size: the text's band of
+// rows ("Couldn't open File.", from the capitals' tops to the descender) is about 20 rows high, where the
+// 100 % face makes about 10. Its shot: message-box-200.png.
+TEST_F(Program, AMessageBoxAt200PercentIsInThePaletteAndScaled) {
+    const QSize forms = synthPageSize();
+    ASSERT_FALSE(forms.isEmpty());
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, viewSize200Entry, firstViewSize);
+    ProgramRun::click(*window, chosen.x(), chosen.y());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window = run.waitForWindow(isMainWindow, 0ms);
+            return window && window->width == percentOf(forms.width(), 200);
+        },
+        10s))
+        << "the window did not take 200 %";
+    auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+
+    const fs::path broken = run.home() / "not a sound.hlv";
+    std::ofstream(broken) << "not a sound";
+    run.setArguments({broken.string()});
+    ASSERT_TRUE(run.start());
+    // The box carries the program's name, as the main window does before its title is set; the box is far
+    // smaller at any size.
+    const auto box = run.waitForWindow(
+        [](const WindowInfo& w) {
+            return w.title == "Halvion" && w.width > 200 && w.width < 1200 && w.height < 800;
+        },
+        60s);
+    ASSERT_TRUE(box.has_value()) << "no message box: " << run.errorOutput();
+    std::this_thread::sleep_for(800ms);
+    const QImage shot = run.screenshot(*box, "message-box-200");
+    ASSERT_FALSE(shot.isNull());
+    // The ground: the colour most of the box shows.
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y) & 0xFFFFFF];
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    // The art's "panel" (resources/gui/art/style.txt).
+    EXPECT_EQ(QColor(QRgb(ground->first)).name().toStdString(), "#2b2f36");
+    const int band = firstTextBand(shot);
+    std::cout << "message box " << shot.width() << " x " << shot.height() << ", text band " << band << " rows"
+              << std::endl;
+    EXPECT_GE(band, 17) << "the box's type is not at 200 %";
+    EXPECT_LE(band, 34);
+    ProgramRun::key("Return");
+    window = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(window.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    exitCode = closeAndWait(run, *window);
     ASSERT_TRUE(exitCode.has_value());
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
