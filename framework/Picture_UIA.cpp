@@ -5,6 +5,7 @@
 #include "framework/PixelSpan_UIA.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -130,6 +131,41 @@ void Picture::refreshScaled(int32_t x, int32_t y) {
         if (x1 > x0) DETAIL::storeSpan(scaled->pixelAt(x0, row), size_t(x1 - x0), value);
 }
 
+GP::Rect Picture::scaledRect(const GP::Rect& local) const {
+    if (!scaled || !scaled->pixels) return {};
+    const auto along = [](int32_t v, int32_t side) { return std::clamp(v, 0, side); };
+    const GP::Rect r{scaledX(along(local.left + origin.x, width)),
+                     scaledY(along(local.top + origin.y, height)),
+                     std::min(scaledX(along(local.right + origin.x, width)), scaled->width),
+                     std::min(scaledY(along(local.bottom + origin.y, height)), scaled->height)};
+    return r.isEmpty() ? GP::Rect{} : r;
+}
+
+namespace {
+
+// A position between pixels (absolute) on the larger pixels: inside the picture along the blocks, so
+// that a block's edges land on its larger edges; outside it at the percent.
+template <class Scaled> float scaledAt(float v, int32_t side, int32_t percent, Scaled scaledOf) {
+    const float whole = std::floor(v);
+    if (!(whole >= 0.0f) || whole >= static_cast<float>(side))
+        return v * static_cast<float>(percent) / 100.0f;
+    const int32_t i = static_cast<int32_t>(whole);
+    const int32_t a = scaledOf(i), b = scaledOf(i + 1);
+    return static_cast<float>(a) + (v - whole) * static_cast<float>(b - a);
+}
+
+} // namespace
+
+float Picture::scaledAtX(float x) const {
+    return scaledAt(x + static_cast<float>(origin.x), width, scaledPercent,
+                    [this](int32_t v) { return scaledX(v); });
+}
+
+float Picture::scaledAtY(float y) const {
+    return scaledAt(y + static_cast<float>(origin.y), height, scaledPercent,
+                    [this](int32_t v) { return scaledY(v); });
+}
+
 void Picture::fillScaled(const GP::Rect& local, uint32_t colour) {
     if (!scaled || !scaled->pixels) return;
     scaled->opaque = opaque;
@@ -166,6 +202,12 @@ void copySpan(uint32_t* d, const uint32_t* s, size_t n, bool sourceAlpha, bool b
         DETAIL::composeSpan(d, s, n);
 }
 
+// Index i of n spread over m, first onto first and last onto last: the identity when n equals m.
+int32_t spreadIndex(int32_t i, int32_t n, int32_t m) {
+    if (n <= 1 || m <= 1) return 0;
+    return static_cast<int32_t>((int64_t{i} * (m - 1) * 2 + (n - 1)) / (int64_t{2} * (n - 1)));
+}
+
 } // namespace
 
 void Picture::copyScaled(const GP::Rect& local, const Picture& source, int32_t sx, int32_t sy) {
@@ -181,21 +223,25 @@ void Picture::copyScaled(const GP::Rect& local, const Picture& source, int32_t s
     const Picture* large = source.scaled.get();
     if (large != nullptr && large->pixels != nullptr && source.scaledPercent == scaledPercent) {
         // Drawn at this size: its larger pixels one to one. Where the two sides round apart (a view size
-        // that is not a whole multiple), the last source column or row stands in for the missing one.
+        // that is not a whole multiple), a column or row in the middle is taken twice (or left out), so that
+        // both edges, where bevels and frames lie, stay whole.
         const int32_t sx0 = source.scaledX(SX0),
                       sx1 = std::min(source.scaledX(SX0 + (X1 - X0)), large->width);
         const int32_t sy0 = source.scaledY(SY0),
                       sy1 = std::min(source.scaledY(SY0 + (Y1 - Y0)), large->height);
         if (sx0 >= sx1 || sy0 >= sy1 || sx0 < 0 || sy0 < 0) return;
-        const int32_t sw = sx1 - sx0, sh = sy1 - sy0, n = std::min(dw, sw);
+        const int32_t sw = sx1 - sx0, sh = sy1 - sy0;
         const bool upwards = &source == this && sy0 < dy0;
         for (int32_t i = 0; i < dh; ++i) {
             const int32_t row = upwards ? dh - 1 - i : i;
             uint32_t* d = scaled->pixelAt(dx0, dy0 + row);
-            const uint32_t* s = large->pixelAt(sx0, sy0 + std::min(row, sh - 1));
-            copySpan(d, s, size_t(n), sourceAlpha, onOpaque);
-            for (int32_t c = n; c < dw; ++c)
-                copySpan(d + c, s + (sw - 1), 1, sourceAlpha, onOpaque);
+            const uint32_t* s = large->pixelAt(sx0, sy0 + spreadIndex(row, dh, sh));
+            if (dw == sw) {
+                copySpan(d, s, size_t(dw), sourceAlpha, onOpaque);
+                continue;
+            }
+            for (int32_t c = 0; c < dw; ++c)
+                copySpan(d + c, s + spreadIndex(c, dw, sw), 1, sourceAlpha, onOpaque);
         }
         return;
     }
@@ -273,6 +319,10 @@ void Picture::blendSpan(uint32_t* p, int32_t n, uint32_t colour) {
 
 void Picture::blendPixelUnclipped(int32_t x, int32_t y, uint32_t colour) {
     if (scaled) fillScaled({x, y, x + 1, y + 1}, colour);
+    blendOwnPixel(x, y, colour);
+}
+
+void Picture::blendOwnPixel(int32_t x, int32_t y, uint32_t colour) {
     uint32_t& d = *pixelAt(x, y);
     const uint32_t a = alphaOf(colour);
     if (a == 255) {
@@ -315,9 +365,10 @@ void Picture::walkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t 
             if (!inside) return !entered;
             entered = true;
         }
-        blendPixelUnclipped(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
+        blendOwnPixel(static_cast<int32_t>(x), static_cast<int32_t>(y), colour);
         return true;
     };
+    if (scaled) lineScaled(x0, y0, x1, y1, Checked ? limit : localBounds(), colour);
     const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
     const int64_t D = 2 * std::abs(dy), E = 2 * std::abs(dx);
     const int64_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
@@ -347,6 +398,85 @@ void Picture::walkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t 
             error += E;
         }
     }
+}
+
+void Picture::lineScaled(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const GP::Rect& limit,
+                         uint32_t colour) {
+    const GP::Rect box = scaledRect(limit);
+    const int64_t dx = int64_t{x1} - x0, dy = int64_t{y1} - y0;
+    if (box.isEmpty() || alphaOf(colour) == 0 || (dx == 0 && dy == 0)) return;
+    scaled->opaque = opaque;
+    // The walk's major axis; along it the pixels [x0, x1) or (x1, x0], whose blocks the line crosses one
+    // larger pixel at a time, the minor axis following the line through the blocks' middles.
+    const bool alongX = std::abs(dy) < std::abs(dx);
+    const int64_t from = alongX ? x0 : y0, to = alongX ? x1 : y1;
+    const int64_t first = to > from ? from : to + 1, last = to > from ? to : from + 1;
+    const int32_t shift = alongX ? origin.x : origin.y;
+    const auto major = [&](int64_t v) {
+        const int32_t a = clampToInt(v + shift);
+        return alongX ? scaledX(std::clamp(a, 0, width)) : scaledY(std::clamp(a, 0, height));
+    };
+    const float ax = scaledAtX(static_cast<float>(x0) + 0.5f), ay = scaledAtY(static_cast<float>(y0) + 0.5f);
+    const float bx = scaledAtX(static_cast<float>(x1) + 0.5f), by = scaledAtY(static_cast<float>(y1) + 0.5f);
+    const float a0 = alongX ? ax : ay, b0 = alongX ? ay : ax;
+    const float slope = alongX ? (by - ay) / (bx - ax) : (bx - ax) / (by - ay);
+    const float half = static_cast<float>(scaledPercent) / 200.0f;
+    const int32_t u0 = std::max(major(first), alongX ? box.left : box.top);
+    const int32_t u1 = std::min(major(last), alongX ? box.right : box.bottom);
+    const int32_t lowest = alongX ? box.top : box.left, highest = alongX ? box.bottom : box.right;
+    for (int32_t u = u0; u < u1; ++u) {
+        const float v = b0 + (static_cast<float>(u) + 0.5f - a0) * slope;
+        const int32_t v0 = std::max(static_cast<int32_t>(std::floor(v - half + 0.5f)), lowest);
+        const int32_t v1 = std::min(static_cast<int32_t>(std::floor(v + half + 0.5f)), highest);
+        if (alongX)
+            for (int32_t row = v0; row < v1; ++row)
+                scaled->blendOwnPixel(u, row, colour);
+        else if (v1 > v0)
+            scaled->blendSpan(scaled->pixelAt(v0, u), v1 - v0, colour);
+    }
+}
+
+namespace {
+
+// The length of [a0, a1) inside [b0, b1).
+float overlap(float a0, float a1, float b0, float b1) {
+    return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0));
+}
+
+// Each pixel of the square of half-width `half` about (cx, cy) inside clip, with the colour's alpha
+// scaled by the part of the pixel the square covers.
+template <class Plot>
+void stampSquare(float cx, float cy, float half, const GP::Rect& clip, uint32_t colour, Plot plot) {
+    const uint32_t alpha = colour >> 24;
+    const int32_t px0 = static_cast<int32_t>(std::floor(cx - half)),
+                  px1 = static_cast<int32_t>(std::ceil(cx + half));
+    const int32_t py0 = static_cast<int32_t>(std::floor(cy - half)),
+                  py1 = static_cast<int32_t>(std::ceil(cy + half));
+    for (int32_t py = std::max(py0, clip.top); py < std::min(py1, clip.bottom); ++py) {
+        const float oy = overlap(static_cast<float>(py), static_cast<float>(py) + 1.0f, cy - half, cy + half);
+        for (int32_t px = std::max(px0, clip.left); px < std::min(px1, clip.right); ++px) {
+            const float ox =
+                overlap(static_cast<float>(px), static_cast<float>(px) + 1.0f, cx - half, cx + half);
+            const uint32_t part = static_cast<uint32_t>(static_cast<float>(alpha) * (ox * oy));
+            if (part == 0) continue;
+            plot(px, py, (colour & 0x00FFFFFFu) | (std::min(part, 255u) << 24));
+        }
+    }
+}
+
+} // namespace
+
+void Picture::blendSquare(float cx, float cy, const GP::Rect& clip, uint32_t colour) {
+    if (!pixels) return;
+    const GP::Rect limit = intersection(clip, intersection(drawLimit(), localBounds()));
+    if (limit.isEmpty()) return;
+    stampSquare(cx, cy, 1.0f, limit, colour,
+                [this](int32_t x, int32_t y, uint32_t c) { blendOwnPixel(x, y, c); });
+    const GP::Rect box = scaledRect(limit);
+    if (box.isEmpty()) return;
+    scaled->opaque = opaque;
+    stampSquare(scaledAtX(cx), scaledAtY(cy), static_cast<float>(scaledPercent) / 100.0f, box, colour,
+                [this](int32_t x, int32_t y, uint32_t c) { scaled->blendOwnPixel(x, y, c); });
 }
 
 void Picture::drawLineUnclipped(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour) {

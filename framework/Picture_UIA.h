@@ -50,7 +50,9 @@ public:
     // Every pixel of the buffer, ignoring origin and clip.
     void fill(uint32_t colour);
     void blendPixel(int32_t x, int32_t y, uint32_t colour);
-    // From (x0, y0) towards (x1, y1), the end point excluded.
+    // From (x0, y0) towards (x1, y1), the end point excluded. On the larger pixels the line is drawn at
+    // that size: one pixel's width there, from the middle of the first pixel's block towards the middle of
+    // the last one's.
     void drawLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
     // The span [x, x + length) (or [x + length, x) for a negative length) of row y.
     void drawHorizontalLine(int32_t x, int32_t y, int32_t length, uint32_t colour);
@@ -59,6 +61,10 @@ public:
     void fillRect(int32_t x, int32_t y, int32_t w, int32_t h, uint32_t colour);
     void invertRect(int32_t x, int32_t y, int32_t w, int32_t h);
     void flipVertical();
+    // Blends a square of side 2 about (cx, cy) (local, between pixels), each pixel by the part of it that
+    // the square covers, inside clip and the drawing limit: the pen of anti-aliased lines. On the larger
+    // pixels the square is as large there, about the same point.
+    void blendSquare(float cx, float cy, const GP::Rect& clip, uint32_t colour);
 
     // The unclipped forms check nothing: every pixel they touch must lie inside the picture.
     void drawLineUnclipped(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
@@ -101,6 +107,11 @@ public:
     int32_t scaledY(int32_t y) const;
     // A pixel written directly (through pixelAt) reaches the larger pixels: its block takes its value.
     void refreshScaled(int32_t x, int32_t y);
+    // The larger pixels of a local rectangle (its blocks, inside the larger picture); empty without them.
+    GP::Rect scaledRect(const GP::Rect& local) const;
+    // A local position between pixels on the larger pixels (continuous; blocks' edges on their edges).
+    float scaledAtX(float x) const;
+    float scaledAtY(float y) const;
     std::unique_ptr<Picture> scaled;
     int32_t scaledPercent = 100;
 
@@ -122,6 +133,10 @@ private:
     void invertScaled(const GP::Rect& local);
     void copyScaled(const GP::Rect& local, const Picture& source, int32_t sx, int32_t sy);
     void blendPixelUnclipped(int32_t x, int32_t y, uint32_t colour);
+    // The picture's own pixel only, not its larger pixels.
+    void blendOwnPixel(int32_t x, int32_t y, uint32_t colour);
+    // The larger pixels of a line that the picture's own walk draws inside the local limit.
+    void lineScaled(int32_t x0, int32_t y0, int32_t x1, int32_t y1, const GP::Rect& limit, uint32_t colour);
     void blendSpan(uint32_t* p, int32_t n, uint32_t colour);
     template <bool Checked> void walkLine(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t colour);
 };

@@ -37,11 +37,6 @@ uint32_t lineColour(bool secondary) {
     return secondary ? secondaryCurveColour : curveColour;
 }
 
-// The length of [a0, a1) inside [b0, b1).
-float overlap(float a0, float a1, float b0, float b1) {
-    return std::max(0.0f, std::min(a1, b1) - std::max(a0, b0));
-}
-
 // Columns beyond a clip rectangle whose line segments still reach into it: a segment's square spreads
 // one pixel past its ideal points, and the joint column belongs to the next segment.
 constexpr int32_t segmentReach = 2;
@@ -87,25 +82,8 @@ void drawAntialiasedSegment(UIA::Picture& picture, float x0, float y0, float x1,
     const float dx = x1 - x0, dy = y1 - y0;
     const bool steep = std::fabs(dy) >= std::fabs(dx);
     if (dx == 0.0f && dy == 0.0f) return;
-    const uint32_t alpha = colour >> 24;
-    // One square of half-width 1 about the ideal point (cx, cy).
-    const auto stamp = [&](float cx, float cy) {
-        const int32_t px0 = static_cast<int32_t>(std::floor(cx - 1.0f)),
-                      px1 = static_cast<int32_t>(std::ceil(cx + 1.0f));
-        const int32_t py0 = static_cast<int32_t>(std::floor(cy - 1.0f)),
-                      py1 = static_cast<int32_t>(std::ceil(cy + 1.0f));
-        for (int32_t py = std::max(py0, clip.top); py < std::min(py1, clip.bottom); ++py) {
-            const float oy =
-                overlap(static_cast<float>(py), static_cast<float>(py) + 1.0f, cy - 1.0f, cy + 1.0f);
-            for (int32_t px = std::max(px0, clip.left); px < std::min(px1, clip.right); ++px) {
-                const float ox =
-                    overlap(static_cast<float>(px), static_cast<float>(px) + 1.0f, cx - 1.0f, cx + 1.0f);
-                const uint32_t scaled = static_cast<uint32_t>(static_cast<float>(alpha) * (ox * oy));
-                if (scaled == 0) continue;
-                picture.blendPixel(px, py, (colour & 0x00FFFFFFu) | (std::min(scaled, 255u) << 24));
-            }
-        }
-    };
+    // The picture's square pen, at both of its sizes.
+    const auto stamp = [&](float cx, float cy) { picture.blendSquare(cx, cy, clip, colour); };
     if (steep) {
         const float from = std::min(y0, y1), to = std::max(y0, y1);
         const float inverse = dx / dy;

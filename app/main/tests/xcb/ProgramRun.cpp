@@ -122,8 +122,14 @@ bool ProgramRun::start() {
         ::prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (::getppid() != parent) ::_exit(127);
     });
-    process_.start(QString::fromStdString(program_.string()), {});
+    process_.start(QString::fromStdString(program_.string()), arguments_);
     return process_.waitForStarted(10000);
+}
+
+void ProgramRun::setArguments(const std::vector<std::string>& arguments) {
+    arguments_.clear();
+    for (const std::string& a : arguments)
+        arguments_.append(QString::fromStdString(a));
 }
 
 bool ProgramRun::running() const {

@@ -55,6 +55,8 @@ public:
     }
 
     bool start();
+    // The command line of the next start (none unless set).
+    void setArguments(const std::vector<std::string>& arguments);
     bool running() const;
     qint64 pid() const { return process_.processId(); }
     // Waits for the end; the exit code, nullopt when it did not end within the limit.
@@ -96,6 +98,7 @@ private:
     std::filesystem::path home_;
     QProcessEnvironment environment_;
     QProcess process_;
+    QStringList arguments_;
     int fifo_ = -1;
 };
 

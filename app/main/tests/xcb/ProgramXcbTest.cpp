@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1181,6 +1182,172 @@ TEST_F(Program, DraggingTheAttackInTheEnvelopeGraphSlowsTheNextNotesRise) {
     EXPECT_LT(rises[2], rises[1] - 0.02)
         << "the drag back left the rise at " << rises[2] << " s, from " << rises[1] << " s";
     session.closeAndExpectZero();
+}
+
+// Of the two by two blocks of a 200 % shot over a rectangle of the forms' pixels (the editor at `top` of
+// the shot), those holding a pixel that `ink` picks, and how many of them hold more than one colour.
+struct InkBlocks {
+    int64_t inked = 0;
+    int64_t mixed = 0;
+};
+template <class Ink> InkBlocks inkBlocksAt200(const QImage& shot, int top, const QRect& forms, Ink ink) {
+    InkBlocks n;
+    for (int y = forms.top(); y <= forms.bottom(); ++y)
+        for (int x = forms.left(); x <= forms.right(); ++x) {
+            const QRgb block[4] = {shot.pixel(2 * x, top + 2 * y), shot.pixel(2 * x + 1, top + 2 * y),
+                                   shot.pixel(2 * x, top + 2 * y + 1),
+                                   shot.pixel(2 * x + 1, top + 2 * y + 1)};
+            if (!std::any_of(std::begin(block), std::end(block), ink)) continue;
+            ++n.inked;
+            if (block[1] != block[0] || block[2] != block[0] || block[3] != block[0]) ++n.mixed;
+        }
+    return n;
+}
+
+// At 200 % the envelope graph's curve (the pen of anti-aliased lines) is drawn at that size, not its 100 %
+// pixels doubled: of the two by two blocks its ink touches, many hold more than one colour (a doubling has
+// none). The routing diagram's lines are straight pictures of the art, drawn at each size, whose blocks are
+// one colour at 200 % whether drawn or doubled: they are shot to be looked at. Shots at 100 % and 200 % of
+// both pages for a person to read (envelope-100.png, envelope-200.png, routing-lines-100.png,
+// routing-lines-200.png).
+TEST_F(Program, TheEnvelopeCurveAt200PercentIsDrawnAtThatSize) {
+    const QSize forms = synthPageSize();
+    ASSERT_FALSE(forms.isEmpty());
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    int percent = firstViewSize;
+    const auto chooseViewSize = [&](QPoint entry, int wanted) {
+        const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, entry, percent);
+        ProgramRun::click(*window, chosen.x(), chosen.y());
+        const auto sized = [&] {
+            window = run.waitForWindow(isMainWindow, 0ms);
+            return window && window->width == percentOf(forms.width(), wanted);
+        };
+        if (!waitFor(sized, 10s)) return false;
+        percent = wanted;
+        std::this_thread::sleep_for(1000ms);
+        return sized();
+    };
+    const QPoint envelopeTab = nestedControlCentre(
+        {{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 34}, {"IDF_MOTION_SWITCH_SUB.txt", 29}});
+    const QPoint routingTab{674, 293};
+    const QRect pages = nestedControlRect({{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 35}});
+    // A page's tab clicked, the pointer off the editor, and the window photographed.
+    const auto show = [&](QPoint tab, const std::string& name) {
+        const QPoint at = editorPoint(*window, tab, percent);
+        ProgramRun::click(*window, at.x(), at.y());
+        ProgramRun::moveTo(*window, 0, 0);
+        std::this_thread::sleep_for(800ms);
+        return run.screenshot(*window, name + "-" + std::to_string(percent));
+    };
+    ASSERT_TRUE(chooseViewSize(viewSize100Entry, 100)) << "the window did not take 100 %";
+    EXPECT_FALSE(show(envelopeTab, "envelope").isNull());
+    EXPECT_FALSE(show(routingTab, "routing-lines").isNull());
+    ASSERT_TRUE(chooseViewSize(viewSize200Entry, 200)) << "the window did not take 200 %";
+    const QImage envelope = show(envelopeTab, "envelope");
+    const QImage routing = show(routingTab, "routing-lines");
+    ASSERT_FALSE(envelope.isNull());
+    ASSERT_FALSE(routing.isNull());
+    const int top = envelope.height() - 2 * forms.height();
+    ASSERT_GT(top, 0);
+    // The curve's light ink (its colour is near white) over the graph's dark ground.
+    const auto curveInk = [](QRgb p) { return qRed(p) > 170 && qGreen(p) > 190 && qBlue(p) > 190; };
+    const InkBlocks curve = inkBlocksAt200(envelope, top, envelopeDisplay(), curveInk);
+    std::cout << "envelope curve: " << curve.mixed << " of " << curve.inked << " blocks mixed" << std::endl;
+    EXPECT_GT(curve.inked, 200) << "no curve in the graph";
+    EXPECT_GT(curve.mixed * 4, curve.inked) << "the curve is doubled";
+    // The diagram's lines: the accent's orange and the blue of the effect path.
+    const auto lineInk = [](QRgb p) {
+        const int high = std::max({qRed(p), qGreen(p), qBlue(p)}),
+                  low = std::min({qRed(p), qGreen(p), qBlue(p)});
+        return high - low > 110 && high > 150;
+    };
+    const InkBlocks lines = inkBlocksAt200(routing, top, pages, lineInk);
+    std::cout << "routing lines: " << lines.mixed << " of " << lines.inked << " blocks mixed" << std::endl;
+    EXPECT_GT(lines.inked, 200) << "no routing lines";
+    const auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+}
+
+// The height of the first band of rows, from the top, that hold light type (the text of a box, above its
+// buttons).
+int firstTextBand(const QImage& image) {
+    int start = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        bool light = false;
+        for (int x = 0; x < image.width() && !light; ++x)
+            light = qGray(image.pixel(x, y)) > 150;
+        if (light && start < 0) start = y;
+        if (!light && start >= 0) return y - start;
+    }
+    return 0;
+}
+
+// A message box at 200 % (a file named on the command line that is no sound, with 200 % stored) is in
+// the art's palette, its ground the panels' colour, and its type twice the 100 % size: the text's band of
+// rows ("Couldn't open File.", from the capitals' tops to the descender) is about 20 rows high, where the
+// 100 % face makes about 10. Its shot: message-box-200.png.
+TEST_F(Program, AMessageBoxAt200PercentIsInThePaletteAndScaled) {
+    const QSize forms = synthPageSize();
+    ASSERT_FALSE(forms.isEmpty());
+    ProgramRun run;
+    run.useAlsaFile();
+    ASSERT_TRUE(run.start());
+    auto window = passTheFirstDialog(run, [] { return true; });
+    ASSERT_TRUE(window.has_value());
+    const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, viewSize200Entry, firstViewSize);
+    ProgramRun::click(*window, chosen.x(), chosen.y());
+    ASSERT_TRUE(waitFor(
+        [&] {
+            window = run.waitForWindow(isMainWindow, 0ms);
+            return window && window->width == percentOf(forms.width(), 200);
+        },
+        10s))
+        << "the window did not take 200 %";
+    auto exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
+
+    const fs::path broken = run.home() / "not a sound.hlv";
+    std::ofstream(broken) << "not a sound";
+    run.setArguments({broken.string()});
+    ASSERT_TRUE(run.start());
+    // The box carries the program's name, as the main window does before its title is set; the box is far
+    // smaller at any size.
+    const auto box = run.waitForWindow(
+        [](const WindowInfo& w) {
+            return w.title == "Halvion" && w.width > 200 && w.width < 1200 && w.height < 800;
+        },
+        60s);
+    ASSERT_TRUE(box.has_value()) << "no message box: " << run.errorOutput();
+    std::this_thread::sleep_for(800ms);
+    const QImage shot = run.screenshot(*box, "message-box-200");
+    ASSERT_FALSE(shot.isNull());
+    // The ground: the colour most of the box shows.
+    std::map<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y) & 0xFFFFFF];
+    const auto ground = std::max_element(counts.begin(), counts.end(),
+                                         [](const auto& a, const auto& b) { return a.second < b.second; });
+    // The art's "panel" (resources/gui/art/style.txt).
+    EXPECT_EQ(QColor(QRgb(ground->first)).name().toStdString(), "#2b2f36");
+    const int band = firstTextBand(shot);
+    std::cout << "message box " << shot.width() << " x " << shot.height() << ", text band " << band << " rows"
+              << std::endl;
+    EXPECT_GE(band, 17) << "the box's type is not at 200 %";
+    EXPECT_LE(band, 34);
+    ProgramRun::key("Return");
+    window = run.waitForWindow(isMainWindow, 60s);
+    ASSERT_TRUE(window.has_value()) << run.errorOutput();
+    dismissBoxes(run, 1s);
+    exitCode = closeAndWait(run, *window);
+    ASSERT_TRUE(exitCode.has_value());
+    EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
 // The header's sound name field (186, 8 to 406, 32 in the forms' pixels), as the window shows it at

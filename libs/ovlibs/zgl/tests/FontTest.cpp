@@ -3,6 +3,7 @@
 #include "ZglTestSupport.h"
 #include "gp/MemoryStream_GP.h"
 
+#include "framework/PictureScale_UIA.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -399,6 +400,65 @@ TEST_F(FontTest, SizedFacesAreSharedAndKeysOutOfRangeGetNone) {
     Font* missing = acquire(TESTS::trueTypeFontRecord(39996, 12));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->primaryFont, nullptr);
+}
+
+// Text into a picture with larger pixels: its own pixels as without them, the larger ones rendered by the
+// face at that size (many of their blocks hold more than one shade, where a repeat holds one) along the
+// same pen, and that face given back with the font.
+TEST_F(FontTest, TrueTypeTextIsRenderedAtTheLargerPixelsSize) {
+    FontManager& fonts = *manager.fontManager();
+    DETAIL::SizedFontDataManager& faces = *fonts.sizedFontDataManager();
+    const uint32_t data = TESTS::dejaVuData();
+    const uint32_t id = registerBytes("FNT", TESTS::trueTypeFontRecord(data, 12));
+    Font* font = fonts.acquire(id, 0);
+    ASSERT_NE(font, nullptr);
+    for (const int32_t percent : {150, 200}) {
+        SCOPED_TRACE(percent);
+        UIA::Picture plain, target;
+        TESTS::makePicture(plain, 90, 16, 0xFF202020, true);
+        TESTS::makePicture(target, 90, 16, 0xFF202020, true);
+        ASSERT_TRUE(target.setScaled(percent));
+        target.scaled->fill(0xFF202020);
+        for (UIA::Picture* p : {&plain, &target}) {
+            p->setClipRect({0, 0, 70, 16});
+            font->drawText(*p, 2, 1, 86, 14, "Glide gjpqy");
+        }
+        EXPECT_EQ(TESTS::pixels(target, 0, 0, 90, 16), TESTS::pixels(plain, 0, 0, 90, 16));
+        const UIA::Picture& large = *target.scaled;
+        const int32_t k = percent / 100;
+        int64_t mixed = 0, blocks = 0, inked = 0, outside = 0;
+        for (int32_t y = 0; y < large.height; ++y)
+            for (int32_t x = 0; x < large.width; ++x) {
+                const bool ink = *large.pixelAt(x, y) != 0xFF202020u;
+                inked += ink;
+                if (ink && x >= target.scaledX(70)) ++outside;
+            }
+        for (int32_t y = 0; y + k <= large.height; y += k)
+            for (int32_t x = 0; x + k <= large.width; x += k) {
+                const uint32_t first = *large.pixelAt(x, y);
+                if (first == 0xFF202020u) continue;
+                ++blocks;
+                bool differs = false;
+                for (int32_t j = 0; j < k; ++j)
+                    for (int32_t i = 0; i < k; ++i)
+                        differs |= *large.pixelAt(x + i, y + j) != first;
+                mixed += differs;
+            }
+        EXPECT_EQ(outside, 0) << "the clip holds on the larger pixels";
+        EXPECT_GT(inked, 40);
+        if (percent == 200) {
+            EXPECT_GT(mixed * 3, blocks) << mixed << " of " << blocks << " inked blocks show detail";
+        }
+        // The larger face's key is held while the font is.
+        uint32_t key = 0;
+        ASSERT_TRUE(DETAIL::SizedFontDataManager::makeKey(UIA::scaledSide(12, percent), data, key));
+        ASSERT_NE(faces.findEntry(key), nullptr);
+        EXPECT_NE(faces.findEntry(key)->resource, nullptr);
+    }
+    uint32_t key = 0;
+    ASSERT_TRUE(DETAIL::SizedFontDataManager::makeKey(24, data, key));
+    EXPECT_TRUE(fonts.release(id));
+    EXPECT_EQ(faces.findEntry(key)->resource, nullptr) << "the larger face went with the font";
 }
 
 TEST(FreeTypeLibrary, LivesWhileAFontDataManagerExists) {

@@ -2,6 +2,7 @@
 #include "zgl/Resource/src/Fonts/BasicFont_ZGL.h"
 
 #include "framework/PictureCombiner_UIA.h"
+#include "framework/PictureScale_UIA.h"
 #include "gp/InvalidUtf8_GP.h"
 #include "zgl/Resource/src/Fonts/FontManager_ZGL.h"
 
@@ -164,15 +165,61 @@ int32_t TrueTypeFont::charWidth(uint32_t code) {
     }
 }
 
+SizedFontData* TrueTypeFont::scaledFace(int32_t percent) {
+    uint32_t key = 0;
+    if (faces == nullptr || !SizedFontDataManager::makeKey(UIA::scaledSide(pixelSize, percent), dataId, key))
+        return nullptr;
+    if (scaledData != nullptr && scaledKey == key) return scaledData;
+    releaseScaled();
+    scaledData = faces->acquire(key, 0);
+    if (scaledData != nullptr) scaledKey = key;
+    return scaledData;
+}
+
+void TrueTypeFont::releaseScaled() {
+    if (scaledData != nullptr && faces != nullptr) faces->release(scaledKey);
+    scaledData = nullptr;
+    scaledKey = 0;
+}
+
 void TrueTypeFont::drawChar(uint32_t code, UIA::Picture& picture, int32_t x, int32_t y, uint32_t colour) {
     if (code == '\t' || code == '\r' || sizedData == nullptr) return;
     const GlyphBitmap* glyph = sizedData->glyph(code, glyphMode);
-    if (glyph != nullptr) blendGlyph(picture, *glyph, x + glyph->left, y + pixelSize - glyph->top, colour);
+    if (glyph == nullptr) return;
+    UIA::Picture* large = picture.scaled.get();
+    SizedFontData* face =
+        large != nullptr && large->pixels != nullptr ? scaledFace(picture.scaledPercent) : nullptr;
+    const GlyphBitmap* drawn = face != nullptr ? face->glyph(code, glyphMode) : nullptr;
+    if (drawn == nullptr) {
+        blendGlyph(picture, *glyph, x + glyph->left, y + pixelSize - glyph->top, colour);
+        return;
+    }
+    // The pen and the baseline where the picture's own lie, the glyph as the larger face draws it.
+    blendGlyphInside(picture, picture.drawLimit(), *glyph, x + glyph->left, y + pixelSize - glyph->top,
+                     colour);
+    const GP::Rect limit = picture.scaledRect(UIA::intersection(picture.drawLimit(), picture.localBounds()));
+    if (limit.isEmpty()) return;
+    const int32_t pen = picture.scaledX(std::clamp(x + picture.origin.x, 0, picture.width));
+    const int32_t baseline = picture.scaledY(std::clamp(y + pixelSize + picture.origin.y, 0, picture.height));
+    large->setOpaque(picture.isOpaque());
+    blendGlyphInside(*large, limit, *drawn, pen + drawn->left, baseline - drawn->top, colour);
 }
 
 void blendGlyph(UIA::Picture& picture, const GlyphBitmap& glyph, int32_t x, int32_t y, uint32_t colour) {
     if (!glyph.coverage || picture.pixels == nullptr) return;
+    blendGlyphInside(picture, picture.drawLimit(), glyph, x, y, colour);
+    if (!picture.scaled) return;
     const GP::Rect limit = picture.drawLimit();
+    for (int32_t row = std::max(0, limit.top - y); row < std::min(glyph.rows, limit.bottom - y); ++row)
+        for (int32_t column = std::max(0, limit.left - x); column < std::min(glyph.width, limit.right - x);
+             ++column)
+            if (glyph.coverage[static_cast<size_t>(row) * glyph.pitch + column] != 0)
+                picture.refreshScaled(x + column, y + row);
+}
+
+void blendGlyphInside(UIA::Picture& picture, const GP::Rect& limit, const GlyphBitmap& glyph, int32_t x,
+                      int32_t y, uint32_t colour) {
+    if (!glyph.coverage || picture.pixels == nullptr) return;
     const int32_t r0 = std::max<int64_t>(0, int64_t{limit.top} - y);
     const int32_t r1 = std::min<int64_t>(glyph.rows, int64_t{limit.bottom} - y);
     const int32_t c0 = std::max<int64_t>(0, int64_t{limit.left} - x);
@@ -204,7 +251,6 @@ void blendGlyph(UIA::Picture& picture, const GlyphBitmap& glyph, int32_t x, int3
                 ra = std::min<uint32_t>(ra, 255);
             }
             d[column] = (ra << 24) | (r << 16) | (g << 8) | b;
-            if (picture.scaled) picture.refreshScaled(x + column, y + row);
         }
     }
 }

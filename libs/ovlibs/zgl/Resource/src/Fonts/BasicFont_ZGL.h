@@ -11,6 +11,7 @@
 namespace OV::ZGL::DETAIL {
 
 class SizedFontData;
+class SizedFontDataManager;
 struct GlyphBitmap;
 
 // Decodes one code point of [p, end) and moves p past it; a malformed sequence (a stray continuation
@@ -74,14 +75,31 @@ public:
     // Tab and carriage return advance without drawing.
     void drawChar(uint32_t code, UIA::Picture& picture, int32_t x, int32_t y, uint32_t colour) override;
 
+    // Gives back the face of the larger pixels, if one is held.
+    void releaseScaled();
+
     // Also the distance from the top of a line to its baseline.
     int32_t pixelSize = 0;
     // Held through the sized-face manager.
     SizedFontData* sizedData = nullptr;
+    // Where the face at another size comes from: a picture with larger pixels gets its glyphs rendered at
+    // that size there, not its own glyphs repeated.
+    SizedFontDataManager* faces = nullptr;
+    uint32_t dataId = 0;
+
+private:
+    // The face at the pixel size of the percent, acquired on first use; null when it cannot be had.
+    SizedFontData* scaledFace(int32_t percent);
+
+    SizedFontData* scaledData = nullptr;
+    uint32_t scaledKey = 0;
 };
 
 // Blends 8-bit coverage in the colour (its alpha byte unused) with the bitmap's top-left at (x, y), inside
 // the picture's clip (or its pixels when clipping is off).
 void blendGlyph(UIA::Picture& picture, const GlyphBitmap& glyph, int32_t x, int32_t y, uint32_t colour);
+// The same inside a limit (local, inside the picture's pixels), on the picture's own pixels only.
+void blendGlyphInside(UIA::Picture& picture, const GP::Rect& limit, const GlyphBitmap& glyph, int32_t x,
+                      int32_t y, uint32_t colour);
 
 } // namespace OV::ZGL::DETAIL

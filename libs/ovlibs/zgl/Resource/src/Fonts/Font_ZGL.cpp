@@ -109,11 +109,11 @@ bool Font::attach(PictureManager* pictures, FontManager* fonts) {
     return true;
 }
 
-void Font::releaseFace(const DETAIL::BasicFont* source, uint32_t dataId) {
+void Font::releaseFace(DETAIL::BasicFont* source, uint32_t dataId) {
+    if (source == nullptr) return;
+    static_cast<DETAIL::TrueTypeFont*>(source)->releaseScaled();
     uint32_t key = 0;
-    if (source == nullptr || fontManager == nullptr ||
-        !DETAIL::SizedFontDataManager::makeKey(pixelSize, dataId, key))
-        return;
+    if (fontManager == nullptr || !DETAIL::SizedFontDataManager::makeKey(pixelSize, dataId, key)) return;
     fontManager->sizedFontDataManager()->release(key);
 }
 
@@ -138,6 +138,8 @@ std::unique_ptr<DETAIL::BasicFont> Font::newTrueTypeFont(uint32_t dataId) {
     if (face == nullptr) return nullptr;
     auto source = std::make_unique<DETAIL::TrueTypeFont>();
     source->sizedData = face;
+    source->faces = faces;
+    source->dataId = dataId;
     source->monospaced = false;
     source->pixelSize = pixelSize;
     source->lineHeight = face->lineHeight();

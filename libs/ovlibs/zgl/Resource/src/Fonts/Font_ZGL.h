@@ -74,7 +74,8 @@ public:
 
 private:
     std::unique_ptr<DETAIL::BasicFont> newTrueTypeFont(uint32_t dataId);
-    void releaseFace(const DETAIL::BasicFont* source, uint32_t dataId);
+    // Releases a TrueType source's faces (its own and the one of the larger pixels).
+    void releaseFace(DETAIL::BasicFont* source, uint32_t dataId);
 };
 
 } // namespace OV::ZGL
