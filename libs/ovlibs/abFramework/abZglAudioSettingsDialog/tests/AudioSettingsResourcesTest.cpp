@@ -1,12 +1,11 @@
 // The settings dialog's resource set: registered once whatever the number of calls, every entry of the
 // table under its type, id and name, the TrueType and picture font records, the forms' sizes, and the
-// main form's required controls, and the pop-up menus' look.
+// main form's required controls.
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASetupDialog_AB.h"
 #include "gp/EmbeddedResource_GP.h"
 #include "gp/MemoryStream_GP.h"
 #include "zgl/Core/src/Init_ZGL.h"
-#include "zgl/Core/src/Menus/PopupMenu_ZGL.h"
 #include "zgl/Resource/src/Fonts/Font_ZGL.h"
 #include "zgl/Resource/src/PictureManager_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
@@ -140,7 +139,7 @@ TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFilesTwoAndThreeAndOneP
             EXPECT_EQ(font.trueTypeDataId, c.dataId);
             EXPECT_EQ(font.pixelSize, c.pixelSize);
             EXPECT_EQ(font.textColour, c.textColour);
-            // On a light menu ground the pages' popup menus draw with 5003.
+            // The pages' popup menus draw with 5003 on their light entry and highlight backgrounds.
             if (c.id == 5003) {
                 for (const uint32_t background : {0xFFE6E6E6u, 0xFFFFFFFFu})
                     EXPECT_GE(contrast(font.textColour, background), 4.5) << std::hex << background;
@@ -149,40 +148,6 @@ TEST(AudioSettingsResourcesTest, FontRecordsAreTrueTypeOnFilesTwoAndThreeAndOneP
             EXPECT_EQ(font.glyphPicture.id, 5008u);
         }
     }
-}
-
-// The pages' pop-up menus take the program's menu colours (the pop-up defaults the application sets, here
-// the program's dark palette and a light one) and the face whose type reads on that ground and under the
-// highlight, whatever the ground.
-TEST(AudioSettingsResourcesTest, PopupMenusTakeTheProgramsMenuLookAndAFaceThatReadsOnIt) {
-    ensureAudioSettingsResources();
-    ZGL::ResourceManager resources;
-    ASSERT_TRUE(resources.open(5000, 5000));
-    const ZGL::PopupMenuDefaults saved = ZGL::popupMenuDefaults();
-    struct Case {
-        const char* what;
-        uint32_t background, highlight, shadow, line;
-        int32_t fontId;
-    } const cases[] = {{"dark", 0xFF2B2F36, 0xFF633A0A, 0xFF121418, 0xFFC4C9D2, lightMenuFontId},
-                       {"light", 0xFFE6E6E6, 0xFFFFFFFF, 0xFF505050, 0xFF505050, darkMenuFontId}};
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        ZGL::setPopupMenuDefaults(7, c.background, c.highlight, c.shadow, c.line, false);
-        ZGL::PopupMenu menu;
-        menu.backgroundColour = 0xFF00FF00;
-        applyMenuLook(menu);
-        EXPECT_EQ(menu.backgroundColour, c.background);
-        EXPECT_EQ(menu.highlightColour, c.highlight);
-        EXPECT_EQ(menu.shadowColour, c.shadow);
-        EXPECT_EQ(menu.lineColour, c.line);
-        EXPECT_EQ(menu.fontId, c.fontId);
-        const ZGL::Font* font = resources.fontManager()->acquire(uint32_t(menu.fontId), 0);
-        ASSERT_NE(font, nullptr);
-        for (const uint32_t ground : {c.background, c.highlight})
-            EXPECT_GE(contrast(font->textColour, ground), 4.5) << std::hex << ground;
-        resources.fontManager()->release(uint32_t(menu.fontId));
-    }
-    ZGL::popupMenuDefaults() = saved;
 }
 
 // Every picture of the table through the dialog's own managers: decoded, one frame at least as tall as

@@ -1,6 +1,5 @@
 // The "MIDI" page: the port list, the On/Off menu of a port's Status cell and the switching of ports.
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSAMidiForm_AB.h"
-#include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 
 #include "abFramework/host/InterfaceZSA_AB.h"
 #include "abFramework/host/LockedMidiDevice_AB.h"
@@ -64,9 +63,13 @@ void ImpZSAMidiForm::open() {
     list->setColumn(1, "Status", 90);
     refresh();
     portMenu.id = portMenuId;
+    portMenu.setFontId(5003);
     portMenu.minimumWidth = list->defaultColumnWidth;
     portMenu.maximumHeight = 200;
-    applyMenuLook(portMenu);
+    portMenu.backgroundColour = 0xFFE6E6E6;
+    portMenu.highlightColour = 0xFFFFFFFF;
+    portMenu.lineColour = 0xFF505050;
+    portMenu.shadowColour = 0xFF505050;
     portMenu.addListener(this);
     if (host != nullptr && !listening) {
         host->addDeviceListener(this);

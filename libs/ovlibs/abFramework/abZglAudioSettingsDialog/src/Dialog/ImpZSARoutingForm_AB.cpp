@@ -1,6 +1,5 @@
 // The "Routing" page: rows from the instrument's ports, the routed device channels and the channel menu.
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSARoutingForm_AB.h"
-#include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 
 #include "abFramework/AudioBlock_AB.h"
 #include "abFramework/IInstrument_AB.h"
@@ -54,7 +53,11 @@ void ImpZSARoutingForm::open() {
 
     channelMenu.addListener(this);
     channelMenu.id = channelMenuId;
-    applyMenuLook(channelMenu);
+    channelMenu.setFontId(5003);
+    channelMenu.backgroundColour = 0xFFE6E6E6;
+    channelMenu.highlightColour = 0xFFFFFFFF;
+    channelMenu.lineColour = 0xFF505050;
+    channelMenu.shadowColour = 0xFF505050;
 
     if (host != nullptr) {
         ZGL::SwitchControl* direction = nullptr;

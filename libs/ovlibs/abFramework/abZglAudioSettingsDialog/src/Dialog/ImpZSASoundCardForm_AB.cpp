@@ -1,7 +1,6 @@
 // The "Audio" page: its refresh from the host's state, the menus of drivers, devices and rates, and the
 // buffer-size selector.
 #include "abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASoundCardForm_AB.h"
-#include "abFramework/abZglAudioSettingsDialog/src/Dialog/AudioSettingsResources_AB.h"
 
 #include "abFramework/host/InterfaceZSA_AB.h"
 #include "drivers/LockedAudioDevice_ZSA.h"
@@ -53,7 +52,11 @@ void ImpZSASoundCardForm::styleMenu(ZGL::PopupMenu& menu, int32_t width) {
     menu.removeAllItems();
     menu.fixedWidth = width;
     menu.maximumHeight = 140;
-    applyMenuLook(menu);
+    menu.setFontId(5003);
+    menu.backgroundColour = 0xFFE6E6E6;
+    menu.highlightColour = 0xFFFFFFFF;
+    menu.lineColour = 0xFF505050;
+    menu.shadowColour = 0xFF505050;
 }
 
 void ImpZSASoundCardForm::showControl(int32_t id, bool shown) {
