@@ -60,6 +60,7 @@ public:
         groupCount = static_cast<uint32_t>((n + 3) / 4);
         lastGroupLanes = static_cast<uint32_t>(n % 4);
         changedGroups = movingGroups = ~0u;
+        restingGroups = 0;
     }
     int32_t voiceCount() const { return voicesInUse; }
 
@@ -80,8 +81,19 @@ public:
         float moving = 0.0f;
         uint32_t ramping = 0;
         const bool restsStay = !updateEveryGroup && RampVector::restsUnderFactor(stepFactor);
+        if (!restsStay) restingGroups = 0;
         for (uint32_t g = 0; g < groupCount; ++g) {
-            if (restsStay && resting(g)) continue;
+            if (restsStay) {
+                const uint32_t bit = 1u << g;
+                // A group that rested at the last tick and was not written since still rests when its
+                // targets are still its values: one comparison per output.
+                if ((restingGroups & bit) != 0 && targetsOnValues(g)) continue;
+                restingGroups &= ~bit;
+                if (resting(g)) {
+                    restingGroups |= bit;
+                    continue;
+                }
+            }
             bool moved = false, moves = false;
             for (RampVector& r : voices[g]) {
                 const OV::DSP::Int4 before = bitsAsInt(r.currentValue());
@@ -153,6 +165,9 @@ public:
     // Bit g: the per-sample ramp of group g may move a value (RampVector::advanceMoves), from the last
     // computeSteps (or a write) on; a group without it is not stepped.
     uint32_t movingGroups = ~0u;
+    // Bit g: at the last computeSteps every output of group g rested (RampVector::rests), and no current
+    // value or step of the group was written since.
+    uint32_t restingGroups = 0;
     // Set by the engine; a missing slot reads 0.
     Saturn* slots[N] = {};
     // Every tick takes every group in full: each slot evaluated for each group and the ramp rule run
@@ -167,11 +182,19 @@ protected:
             all &= r.rests();
         return all;
     }
+    // Every output's target the same bits as its current value.
+    bool targetsOnValues(uint32_t group) const {
+        OV::DSP::Mask4 all = OV::DSP::Mask4::all();
+        for (const RampVector& r : voices[group])
+            all = all & (OV::DSP::bitsAsInt(r.currentValue()) == OV::DSP::bitsAsInt(r.targetValue()));
+        return all.allSet();
+    }
     // Group g's current values or steps are written outside the ramp rule.
     void touch(uint32_t group) {
         const uint32_t bit = 1u << (group & 31u);
         changedGroups |= bit;
         movingGroups |= bit;
+        restingGroups &= ~bit;
     }
 
     OV::DSP::Float4 slotValue(int32_t k, uint32_t group) const {

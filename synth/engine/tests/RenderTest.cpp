@@ -683,7 +683,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         int32_t insertKind = -1;
         int32_t layout = 0;
         bool hotFeedback =
-            false; // feedback amount 1 and routing 4 into both filters: the loop's level gain acts
+            false;            // feedback amount 1 and routing 4 into both filters: the loop's level gain acts
+        bool formant = false; // `oscillator` in formant shaping, its shape gliding
     };
     std::vector<Case> cases;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -701,6 +702,12 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
     for (float rate : {44100.0f, 96000.0f})
         for (int32_t voices : {20, 64})
             cases.push_back({rate, 2, {true, voices, 33}, -1, -1, -1, -1, 0, true});
+    for (int32_t oscillator : {0, 2})
+        for (int32_t voices : {20, 64}) {
+            Case c{44100.0f, 2, {true, voices, 36}, -1, -1, 0, oscillator, 0};
+            c.formant = true;
+            cases.push_back(c);
+        }
 
     for (int32_t kind = 0; kind < 8; ++kind)
         for (int32_t layout : {0, 1})
@@ -745,6 +752,11 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                                    c.patch.voices, 0.005f);
             TEST::setSectionOutput(HalvionAudioTestProbe::oscSmoother(*engine), 6 + c.oscillator, 0.3f,
                                    c.patch.voices, 0.004f);
+            if (c.formant) {
+                engine->wavetableOscillators().oscillators[c.oscillator].appliedKernelKind =
+                    WavetableOSC::kernelFormant;
+                engine->wavetableOscillators().writeShape(c.oscillator);
+            }
         }
         if (c.delays) {
             // Insert 0 before filter 1 and in the feedback path, insert 1 after filter 1 and last: each

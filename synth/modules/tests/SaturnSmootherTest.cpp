@@ -208,9 +208,11 @@ TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
     EXPECT_EQ(insert.movingGroups, 0u);
     EXPECT_EQ(insert.voices[1][0].current[2], settled);
 
-    // A value that adding +0 would change is stepped: -0 becomes +0 as the plain ramp makes it.
-    insert.voices[1][3].current[1] = -0.0f;
+    // A value that adding +0 would change is stepped: -0 becomes +0 as the plain ramp makes it. (Written
+    // as every write outside the ramp rule is, through output().)
+    insert.output(1, 3).current[1] = -0.0f;
     insert.voices[1][3].target[1] = -0.0f;
+    takeAll();
     insert.computeSteps();
     EXPECT_EQ(insert.movingGroups, 2u);
     insert.stepRamp();
@@ -228,6 +230,40 @@ TEST_F(Smoothers, ChangedGroupsFollowEveryWriteOfACurrentValue) {
     EXPECT_EQ(takeAll(), 2u);
     insert.snap();
     EXPECT_EQ(takeAll(), 3u);
+}
+
+// Groups long at rest (each tick passes them over) ramp again as soon as a target moves, or a write
+// puts a value off its target.
+TEST_F(Smoothers, GroupsLongAtRestRampAgainWhenATargetOrAValueMoves) {
+    InsertSaturnSmoother insert;
+    Saturn& dryWet = slot(0.3f);
+    insert.slots[0] = &dryWet;
+    prepare(insert, 8);
+    auto settle = [&] {
+        for (int32_t tick = 0; tick < 6; ++tick) {
+            insert.updateTargets();
+            insert.computeSteps();
+            for (int32_t i = 0; i < 8; ++i)
+                insert.stepRamp();
+        }
+        EXPECT_EQ(insert.movingGroups, 0u);
+    };
+    settle();
+    dryWet.setBaseValue(0.6f);
+    insert.updateTargets();
+    insert.computeSteps();
+    EXPECT_EQ(insert.movingGroups, 3u) << "a target moved";
+    insert.stepRamp();
+    EXPECT_GT(insert.voices[1][0].current[3], 0.3f);
+    settle();
+    EXPECT_EQ(insert.voices[1][0].current[3], 0.6f);
+
+    insert.output(1, 0).current[2] = 0.5f;
+    insert.updateTargets();
+    insert.computeSteps();
+    EXPECT_EQ(insert.movingGroups, 2u) << "a value written off its target";
+    settle();
+    EXPECT_EQ(insert.voices[1][0].current[2], 0.6f);
 }
 
 TEST_F(Smoothers, AmplifierSquaresAndSilencesUnusedLanes) {
