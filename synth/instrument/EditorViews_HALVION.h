@@ -1,22 +1,29 @@
 // What the editor's panels and forms draw of the running engine, as copies and narrow answers: the
-// published readout (voices, maximum, meter peaks, quality modes), the sections' switches, types and
-// routings, the voice, pitch and global settings, the
-// motion slots, the step a step sequencer plays, the key of the last voice and the macros' names and use.
-// The instrument implements it; tests of the panels implement it with a double that gives a fixed
-// picture. Main thread. Without a running engine every answer is the empty one (a default readout,
-// every section off, motion slots of no type, no step playing, key -1, no name, no macro used).
+// published readout (voices, maximum, meter peaks, quality modes), the sections' switches, types,
+// delay syncs and routings, the voice, pitch and global settings, the internal envelopes' times, the
+// motion slots, the step a step sequencer plays, the key of the last voice and the macros' names and
+// use. The instrument implements it; tests of the panels implement it with a double that gives a
+// fixed picture. Main thread. Without a running engine every answer is the empty one (a default
+// readout, every section off, motion slots of no type, no step playing, key -1, no name, no macro
+// used).
 #pragma once
 
 #include "synth/engine/PublishedSnapshot_HALVION.h"
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
 namespace OV::HALVION {
 
 // One reader's copy of the sections' switches, types and routings as set (the audio thread applies them
 // at its slow tick): what the section panels and the routing diagram show.
 struct SectionStates {
+    // A master effect's delay sync, left and right: the numerator and the note value's index.
+    struct DelaySync {
+        int32_t numerator[2] = {1, 1};
+        int32_t denominatorIndex[2] = {2, 2};
+    };
     static constexpr int32_t chainLength = 7;
     // The feedback position's range: -1 no tap, 0-3 the taps.
     static constexpr int32_t feedbackPositionFirst = -1;
@@ -45,6 +52,7 @@ struct SectionStates {
     int32_t filterType[2] = {0, 0};
     int32_t insertType[2] = {-1, -1};
     int32_t masterEffectType[2] = {-1, -1};
+    DelaySync masterEffectSync[2];
     // The routing diagram: the bypass source and target, the feedback position and chain position i's
     // entry (-1 empty, 0 insert 1, 1 insert 2).
     int32_t bypassSource = 0;
@@ -110,6 +118,8 @@ public:
     virtual void meterPeaksShown() = 0;
     virtual SectionStates sectionStates() const = 0;
     virtual PlaySettings playSettings() const = 0;
+    // Internal envelope 0-4's attack and decay as set (0.5 each without an engine).
+    virtual std::pair<float, float> internalEnvelopeTimes(int32_t envelope) const = 0;
     virtual MotionSlotState motionSlotState(int32_t slot) const = 0;
     // The step the slot's sequencer of that kind plays for the lead voice (voice 0 when the slot is
     // mono); -1 when the slot plays another kind of motion or no voice sounds.

@@ -2,6 +2,7 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
+#include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
@@ -43,6 +44,11 @@ SectionStates HalvionInstrument::sectionStates() const {
         s.insertType[n] = e.insert(n).menuType.load();
         s.masterEffectOff[n] = e.masterEffectOff(n);
         s.masterEffectType[n] = e.masterEffect(n).menuType.load();
+        const SingleMasterEffect::SyncSettings& sync = e.masterEffect(n).sync;
+        for (int32_t side = 0; side < 2; ++side) {
+            s.masterEffectSync[n].numerator[side] = sync.numerator[side].load();
+            s.masterEffectSync[n].denominatorIndex[side] = sync.denominatorIndex[side].load();
+        }
     }
     s.ampOff = e.ampSwitchedOff();
     s.bypassOff = e.bypassSwitchedOff();
@@ -85,6 +91,12 @@ PlaySettings HalvionInstrument::playSettings() const {
     s.globalTune = e.globalTuneSet();
     s.envelopeHoldRelease = e.envelopeHoldReleaseOn();
     return s;
+}
+
+std::pair<float, float> HalvionInstrument::internalEnvelopeTimes(int32_t envelope) const {
+    if (engine == nullptr) return {0.5f, 0.5f};
+    const InternalADMotion& motion = engine->internalEnvelope(envelope);
+    return {motion.attack.load(), motion.decay.load()};
 }
 
 MotionSlotState HalvionInstrument::motionSlotState(int32_t slot) const {

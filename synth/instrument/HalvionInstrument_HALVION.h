@@ -202,6 +202,7 @@ public:
     void meterPeaksShown() override;
     SectionStates sectionStates() const override;
     PlaySettings playSettings() const override;
+    std::pair<float, float> internalEnvelopeTimes(int32_t envelope) const override;
     MotionSlotState motionSlotState(int32_t slot) const override;
     int32_t playingStep(int32_t slot, StepSequencer kind) const override;
     float lastVoiceKey() const override;
@@ -263,19 +264,13 @@ public:
     std::unique_ptr<ParameterValueBlock> values;
     // The block being read: values, except while a stored state applies itself.
     ParameterValueBlock* currentValues = nullptr;
-    // Pitch bend, performance control, sustain and sostenuto as last set.
-    std::atomic<float> performanceValues[4] = {};
     int32_t pickedModulationSource = -1;
     // Main thread only; the editor reads and clears its low 28 bits.
     uint32_t uiRefreshFlags = 0;
     // Any thread; folded into uiRefreshFlags by the UI timer.
     std::atomic<uint32_t> pendingRefreshFlags{0};
-    // A state-changed notice for the host, deferred from the audio thread.
-    std::atomic<uint8_t> pendingHostNotification{0};
     int32_t viewMode = 0;
     int32_t selectedModulationPage = 6;
-    uint8_t editorToggle = 0;
-    uint8_t loadCurve = 0;
     std::atomic<bool> sampleRateUnsupported{false};
     bool useDefaultAuthorForNew = true;
     bool useDefaultAuthorForSaveAs = true;
@@ -292,6 +287,14 @@ public:
 
     // The last 'prst' chunk read, until it is applied.
     std::unique_ptr<PendingPreset> parkedPreset;
+
+private:
+    // Pitch bend, performance control, sustain and sostenuto as last set.
+    std::atomic<float> performanceValues[4] = {};
+    // A state-changed notice for the host, deferred from the audio thread.
+    std::atomic<uint8_t> pendingHostNotification{0};
+    uint8_t editorToggle = 0;
+    uint8_t loadCurve = 0;
 };
 
 } // namespace OV::HALVION

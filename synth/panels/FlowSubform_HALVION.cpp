@@ -96,7 +96,7 @@ bool FlowSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
 static_assert(FlowSubform::chainPositions == SectionStates::chainLength);
 
 void FlowSubform::refresh(uint32_t flags) {
-    if (instrument == nullptr || (flags & refreshSettings) == 0) return;
+    if (views() == nullptr || (flags & refreshSettings) == 0) return;
     const SectionStates shown = views()->sectionStates();
     const int32_t s = shown.bypassSource;
     const int32_t t = shown.bypassTarget;

@@ -231,13 +231,14 @@ void GlobalSubform::copySection(Section section) {
         c.values.push_back(slot != nullptr ? slot->baseValue() : instrument->parameterValue(id));
     }
     c.syncSettings.clear();
-    if (section == masterFx)
-        for (int32_t e = 0; e < 2; ++e)
+    if (section == masterFx) {
+        const SectionStates shown = views()->sectionStates();
+        for (const SectionStates::DelaySync& sync : shown.masterEffectSync)
             for (int32_t side = 0; side < 2; ++side) {
-                const auto& sync = instrument->engine->masterEffect(e).sync;
-                c.syncSettings.push_back(sync.numerator[side].load());
-                c.syncSettings.push_back(sync.denominatorIndex[side].load());
+                c.syncSettings.push_back(sync.numerator[side]);
+                c.syncSettings.push_back(sync.denominatorIndex[side]);
             }
+    }
     c.slotAmounts.clear();
     c.routingWords.clear();
     for (ParameterId id : l.slotParameters) {

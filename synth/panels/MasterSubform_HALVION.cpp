@@ -54,7 +54,7 @@ void MasterSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void MasterSubform::refresh(uint32_t flags) {
-    if (instrument == nullptr) return;
+    if (views() == nullptr) return;
     volumeAttachment.refresh(flags);
     if ((flags & refreshTick) != 0 && meters[0] != nullptr) {
         // The engine publishes one held peak per channel: it is both the level and the peak mark.

@@ -1,48 +1,19 @@
 // The step editors' lit header without a window: a frame of sixteen elements over a fixed picture of the
 // engine (play range, the step a sequencer plays), refreshed as the editor's tick refreshes them.
-#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/StepEditors_HALVION.h"
+#include "synth/panels/tests/FixedEditorViews.h"
 #include "synth/params/RefreshFlag_HALVION.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
-#include <memory>
-#include <string>
-#include <tuple>
-#include <utility>
 #include <vector>
 
 namespace OV::HALVION {
 namespace {
 
 using Kind = EditorViews::StepSequencer;
-
-// The engine as a picture: slot `playingSlot`'s sequencer of kind `playingKind` plays `playing` (-1 none).
-class FixedViews : public EditorViews {
-public:
-    PublishedValues engineReadout() const override { return {}; }
-    void meterPeaksShown() override {}
-    SectionStates sectionStates() const override { return {}; }
-    PlaySettings playSettings() const override { return {}; }
-    MotionSlotState motionSlotState(int32_t slot) const override {
-        MotionSlotState s;
-        std::tie(s.firstStep, s.lastStep) = ranges[size_t(slot)];
-        return s;
-    }
-    int32_t playingStep(int32_t slot, Kind kind) const override {
-        return slot == playingSlot && kind == playingKind ? playing : -1;
-    }
-    float lastVoiceKey() const override { return -1.0f; }
-    std::string macroName(int32_t) const override { return {}; }
-    uint32_t usedMacroMask() const override { return 0; }
-
-    std::array<std::pair<int32_t, int32_t>, 4> ranges{{{0, 15}, {0, 15}, {0, 15}, {0, 15}}};
-    int32_t playingSlot = 0;
-    Kind playingKind = Kind::performer;
-    int32_t playing = -1;
-};
 
 constexpr uint32_t outside = PerformerStepperElementBaseSubform::outsideRange;
 constexpr uint32_t in = PerformerStepperElementBaseSubform::inRange;
@@ -51,7 +22,7 @@ constexpr uint32_t lit = PerformerStepperElementBaseSubform::playing;
 // A frame of one kind with its sixteen elements wired as the frame's set-up wires them, each with a header.
 template <typename Frame, typename Element> class StepRow {
 public:
-    StepRow(FixedViews& views, int32_t slot) {
+    StepRow(FixedEditorViews& views, int32_t slot) {
         frame.slot = slot;
         for (int32_t s = 0; s < PerformerStepperFrameBaseSubform::stepCount; ++s) {
             Element& e = elements[size_t(s)];
@@ -90,7 +61,7 @@ std::vector<uint32_t> expected(int32_t first, int32_t last, int32_t playing) {
 }
 
 TEST(StepHeader, TheLitStepFollowsThePlayingStepAndNoneIsLitWhenNothingPlays) {
-    FixedViews views;
+    FixedEditorViews views;
     PerformerRow row(views, 2);
     views.playingSlot = 2;
     EXPECT_EQ(row.tick(), expected(0, 15, -1)) << "nothing plays";
@@ -103,7 +74,7 @@ TEST(StepHeader, TheLitStepFollowsThePlayingStepAndNoneIsLitWhenNothingPlays) {
 }
 
 TEST(StepHeader, OnlyTheSequencerTheSlotPlaysLightsAStepAndOnlyInItsOwnSlot) {
-    FixedViews views;
+    FixedEditorViews views;
     PerformerRow performer(views, 1);
     StepperRow stepper(views, 1);
     PerformerRow otherSlot(views, 3);
@@ -126,7 +97,7 @@ TEST(StepHeader, StepsOutsideThePlayRangeShowAsOutsideEvenWhileTheirStepPlays) {
     const Case cases[] = {{{4, 11}, 6},  {{4, 11}, 4}, {{4, 11}, 11}, {{4, 11}, 2},
                           {{4, 11}, 12}, {{7, 7}, 7},  {{0, 0}, 9}};
     for (const Case& c : cases) {
-        FixedViews views;
+        FixedEditorViews views;
         PerformerRow row(views, 0);
         views.ranges[0] = c.range;
         views.playing = c.playing;
@@ -145,7 +116,7 @@ TEST(StepHeader, AnElementWithoutEngineViewsOrFrameShowsItsStepInRange) {
     element.slot = 0;
     element.refresh(refreshTick);
     EXPECT_EQ(header.value, in) << "no views";
-    FixedViews views;
+    FixedEditorViews views;
     views.ranges[0] = {5, 9};
     element.showViewsOf(&views);
     element.refresh(refreshTick);
