@@ -45,14 +45,13 @@ void CVXHeaderSubform::refreshToolBar(uint32_t flags) {
     if (instrument == nullptr || volume == nullptr) return;
     if ((flags & refreshParameters) != 0 && volume->fader != nullptr)
         volume->fader->setValue(instrument->parameterValue(masterVolumeParameter) * knobMaximum);
-    if ((flags & refreshTick) == 0 || instrument->engine == nullptr) return;
-    HalvionAudio& engine = *instrument->engine;
+    if ((flags & refreshTick) == 0) return;
     // The engine publishes the largest squared sample of each channel since the last read: a level is
-    // its square root. Telling it the peaks were read lets its next slow tick start both afresh.
-    const PublishedValues shown = engine.published().read();
+    // its square root. Telling it the peaks were shown lets its next slow tick start both afresh.
+    const PublishedValues shown = instrument->engineReadout();
     const float left = shown.peaks[0];
     const float right = shown.peaks[1];
-    engine.peaksRead();
+    instrument->meterPeaksShown();
     volume->setLevels(std::sqrt(std::max(left, 0.0f)), std::sqrt(std::max(right, 0.0f)));
 }
 

@@ -266,14 +266,8 @@ void HalvionFormManager::onTimerTick(UIA::EventData* data) {
 }
 
 void HalvionFormManager::runEngineWatchdog() {
-    HalvionAudio* engine = instrument->engine.get();
-    if (engine == nullptr || engine->countUiTick() <= watchdogTicks) return;
-    // No audio thread runs the control tick: it runs here, while the host renders nothing. Suspending
-    // takes the engine mutex, so a block in progress ends before the tick begins.
-    AB::InterfaceBase* host = instrument->hostInterface();
-    if (host != nullptr) host->setProcessingSuspended(true);
-    engine->slowUpdate();
-    if (host != nullptr) host->setProcessingSuspended(false);
+    // No audio thread runs the control tick: it runs on the editor's tick instead.
+    instrument->runStalledControlTick(watchdogTicks);
 }
 
 void HalvionFormManager::refreshForms(uint32_t flags) {

@@ -247,11 +247,10 @@ bool HalvionHeaderSubform::databaseRescanning() const {
 
 void HalvionHeaderSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    HalvionAudio* engine = instrument->engine.get();
-    if ((flags & refreshSettings) && engine != nullptr) {
+    if (flags & refreshSettings) {
         if (midiChannel != nullptr)
             midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
-        const PublishedValues shown = engine->published().read();
+        const PublishedValues shown = instrument->engineReadout();
         if (voices != nullptr && voices->editState == ZGL::ValueEditControl::Idle)
             voices->setValue(ZGL::Value(shown.maxVoices, ZGL::Value::IntType), false, 0, nullptr, true);
         if (quality != nullptr) {
@@ -266,9 +265,9 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
         if (browserSwitch != nullptr) browserSwitch->setValue(page == 1 ? 1 : 0);
         if (attributesSwitch != nullptr) attributesSwitch->setValue(page == 2 ? 1 : 0);
     }
-    if ((flags & refreshVoices) && voiceCount != nullptr && engine != nullptr)
+    if ((flags & refreshVoices) && voiceCount != nullptr)
         // The audio thread publishes the voices sounding at its control tick.
-        voiceCount->setText(formatString("%d", engine->published().read().voiceCount));
+        voiceCount->setText(formatString("%d", instrument->engineReadout().voiceCount));
     if (flags & refreshTick) {
         updateScanIndicator();
         refreshLoad();
@@ -428,7 +427,6 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
         return true;
     }
     if (eventId != ZGL::ControlEvent::changed) return true;
-    HalvionAudio* engine = instrument->engine.get();
     switch (id) {
     case midiChannelButton:
         if (midiChannel != nullptr)
@@ -436,13 +434,11 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
         break;
     case qualityButton: {
         const int64_t v = chosenValue(data);
-        if (v < 0 || engine == nullptr) break;
-        if (v < 3) {
-            engine->setGlobalQualityMode(3);
-            engine->setSoundQualityMode(static_cast<int32_t>(v));
-        } else {
-            engine->setGlobalQualityMode(static_cast<int32_t>(v - 3));
-        }
+        if (v < 0) break;
+        if (v < 3)
+            instrument->chooseQualityModes(3, static_cast<int32_t>(v));
+        else
+            instrument->chooseQualityModes(static_cast<int32_t>(v - 3), 0);
         break;
     }
     case presetButton: {
@@ -480,7 +476,7 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
         instrument->loadNeighbourSound(false);
         break;
     case resetSwitch:
-        if (engine != nullptr) engine->requestReset();
+        instrument->requestEngineReset();
         break;
     default:
         break;

@@ -13,6 +13,7 @@
 #include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/instrument/EditorHost_HALVION.h"
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/instrument/ParameterEditing_HALVION.h"
 #include "synth/modules/InstrumentServices_DSP.h"
@@ -38,7 +39,10 @@ namespace OV::HALVION {
 
 class HalvionFormManager;
 
-class HalvionInstrument : public OV::SND::Instrument, public InstrumentServices, public ParameterEditing {
+class HalvionInstrument : public OV::SND::Instrument,
+                          public InstrumentServices,
+                          public ParameterEditing,
+                          public EditorViews {
 public:
     static constexpr int32_t parameterTotal = parameterIdCount;
     static constexpr uint32_t lowestSampleRate = 30000;
@@ -192,6 +196,26 @@ public:
     void editValue(ParameterId id, float value) override { setParameterFromEditor(idNumber(id), value); }
     void endEdit(ParameterId id) override { endParameterEdit(static_cast<uint32_t>(idNumber(id)), 0); }
     std::string editedValueText(ParameterId id, float value) override;
+
+    // What the editor's panels draw of the engine (HalvionInstrumentViews).
+    PublishedValues engineReadout() const override;
+    void meterPeaksShown() override;
+    SectionStates sectionStates() const override;
+    PlaySettings playSettings() const override;
+    std::pair<float, float> internalEnvelopeTimes(int32_t envelope) const override;
+    MotionSlotState motionSlotState(int32_t slot) const override;
+    int32_t playingStep(int32_t slot, StepSequencer kind) const override;
+    float lastVoiceKey() const override;
+    std::string macroName(int32_t macro) const override;
+    uint32_t usedMacroMask() const override;
+    // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
+    void chooseQualityModes(int32_t global, int32_t sound);
+    // The engine resets at its next block (any thread).
+    void requestEngineReset();
+    // The editor's tick: when the audio thread has not run the control tick for more than `ticks` of
+    // these, it runs here while the host renders nothing.
+    void runStalledControlTick(int32_t ticks);
+
     void notifyAllParametersToHost();
     void setPickedModulationSource(int32_t source);
     void clearPickedModulationSource() { setPickedModulationSource(-1); }
@@ -240,19 +264,13 @@ public:
     std::unique_ptr<ParameterValueBlock> values;
     // The block being read: values, except while a stored state applies itself.
     ParameterValueBlock* currentValues = nullptr;
-    // Pitch bend, performance control, sustain and sostenuto as last set.
-    std::atomic<float> performanceValues[4] = {};
     int32_t pickedModulationSource = -1;
     // Main thread only; the editor reads and clears its low 28 bits.
     uint32_t uiRefreshFlags = 0;
     // Any thread; folded into uiRefreshFlags by the UI timer.
     std::atomic<uint32_t> pendingRefreshFlags{0};
-    // A state-changed notice for the host, deferred from the audio thread.
-    std::atomic<uint8_t> pendingHostNotification{0};
     int32_t viewMode = 0;
     int32_t selectedModulationPage = 6;
-    uint8_t editorToggle = 0;
-    uint8_t loadCurve = 0;
     std::atomic<bool> sampleRateUnsupported{false};
     bool useDefaultAuthorForNew = true;
     bool useDefaultAuthorForSaveAs = true;
@@ -269,6 +287,14 @@ public:
 
     // The last 'prst' chunk read, until it is applied.
     std::unique_ptr<PendingPreset> parkedPreset;
+
+private:
+    // Pitch bend, performance control, sustain and sostenuto as last set.
+    std::atomic<float> performanceValues[4] = {};
+    // A state-changed notice for the host, deferred from the audio thread.
+    std::atomic<uint8_t> pendingHostNotification{0};
+    uint8_t editorToggle = 0;
+    uint8_t loadCurve = 0;
 };
 
 } // namespace OV::HALVION

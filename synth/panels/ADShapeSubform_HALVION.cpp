@@ -54,10 +54,8 @@ void ADShapeSubform::showGraph() {
 }
 
 void ADShapeSubform::readFromEngine() {
-    if (instrument == nullptr || instrument->engine == nullptr || index < 0) return;
-    const InternalADMotion& motion = instrument->engine->internalEnvelope(index);
-    const float attack = motion.attack.load();
-    const float decay = motion.decay.load();
+    if (views() == nullptr || index < 0) return;
+    const auto [attack, decay] = views()->internalEnvelopeTimes(index);
     if (attackSelector != nullptr) attackSelector->setValue(attack);
     if (decaySelector != nullptr) decaySelector->setValue(decay);
     if (graph != nullptr) {

@@ -38,7 +38,7 @@ void AmpSubform::setInstrument(HalvionInstrument* value) {
 
 void AmpSubform::refresh(uint32_t flags) {
     if (instrument != nullptr && (flags & refreshSettings) != 0 && onOffSwitch != nullptr)
-        onOffSwitch->setValue(instrument->engine->ampSwitchedOff() ? 1 : 0);
+        onOffSwitch->setValue(views()->sectionStates().ampOff ? 1 : 0);
     if (masterPanel != nullptr) masterPanel->refresh(flags);
     if (bypassPanel != nullptr) bypassPanel->refresh(flags);
     if (panPanel != nullptr) panPanel->refresh(flags);

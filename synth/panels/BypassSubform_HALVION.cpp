@@ -31,7 +31,7 @@ void BypassSubform::refresh(uint32_t flags) {
         const bool full = flags == refreshEverything;
         gainAttachment.refresh(flags);
         if (((flags & refreshSettings) != 0 || full) && onOffSwitch != nullptr)
-            onOffSwitch->setValue(instrument->engine->bypassSwitchedOff() ? 1 : 0);
+            onOffSwitch->setValue(views()->sectionStates().bypassOff ? 1 : 0);
     }
     if (modulationPanel != nullptr) modulationPanel->refresh(flags);
 }

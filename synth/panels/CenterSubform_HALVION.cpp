@@ -53,8 +53,8 @@ CenterSubform::Shown CenterSubform::pageFor(int32_t selectedPage) const {
     case 11:
     case 12:
     case 13: {
-        if (instrument == nullptr || instrument->engine == nullptr) return {};
-        switch (instrument->engine->motionSlotType(selectedPage - 10)) {
+        if (views() == nullptr) return {};
+        switch (views()->motionSlotState(selectedPage - 10).type) {
         case MotionType::lfo:
             return {32, 0x1004};
         case MotionType::performer:

@@ -57,9 +57,9 @@ bool DelaySyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL:
 
 void DelaySyncSubform::refresh(uint32_t flags) {
     if ((flags & refreshSettings) == 0 || instrument == nullptr || (tab != 0 && tab != 1)) return;
-    const SingleMasterEffect::SyncSettings& sync = instrument->engine->masterEffect(tab).sync;
-    const int32_t numbers[4] = {sync.numerator[0].load(), sync.denominatorIndex[0].load(),
-                                sync.numerator[1].load(), sync.denominatorIndex[1].load()};
+    const SectionStates::DelaySync sync = views()->sectionStates().masterEffectSync[tab];
+    const int32_t numbers[4] = {sync.numerator[0], sync.denominatorIndex[0], sync.numerator[1],
+                                sync.denominatorIndex[1]};
     for (int32_t f = 0; f < 4; ++f) {
         if (fields[f] == nullptr) continue;
         fields[f]->setValue(ZGL::Value(numbers[f], ZGL::Value::IntType), false, 0, nullptr, true);

@@ -182,17 +182,16 @@ void FXSubform::refresh(uint32_t flags) {
     }
     if ((flags & refreshSettings) != 0 && instrument != nullptr) {
         valuesRan = true;
-        const HalvionAudio& engine = *instrument->engine;
+        const SectionStates shown = views()->sectionStates();
         int32_t family = 0;
         for (int32_t e = 0; e < 2; ++e) {
-            if (onOffSwitches[e] != nullptr) onOffSwitches[e]->setValue(engine.masterEffectOff(e));
-            const int32_t row = rowOfValue(typeMenus[e], engine.masterEffect(e).menuType.load());
+            if (onOffSwitches[e] != nullptr) onOffSwitches[e]->setValue(shown.masterEffectOff[e]);
+            const int32_t row = rowOfValue(typeMenus[e], shown.masterEffectType[e]);
             if (e == tab)
                 family = row == -1 ? 0 : EditorLabels::effectParameterFamilyOfRow[static_cast<size_t>(row)];
             if (row != -1) typeMenus[e]->setSelectedValue(row);
         }
-        if (onOffSwitches[2] != nullptr)
-            onOffSwitches[2]->setValue(engine.masterEqualizer().on.load() == 0 ? 1 : 0);
+        if (onOffSwitches[2] != nullptr) onOffSwitches[2]->setValue(shown.equalizerOn ? 0 : 1);
         for (int32_t c = 0; c < 4; ++c) {
             if (captions[c] == nullptr) continue;
             showKnobCaption(*captions[c],
@@ -206,8 +205,8 @@ void FXSubform::refresh(uint32_t flags) {
     if (knobs[0] != nullptr) knobs[0]->refresh(flags);
     uint32_t passed = flags;
     if (valuesRan && stack != nullptr) {
-        const bool delay = (tab == 0 || tab == 1) &&
-                           instrument->engine->masterEffect(tab).menuType.load() == delaySyncedType;
+        const bool delay =
+            (tab == 0 || tab == 1) && views()->sectionStates().masterEffectType[tab] == delaySyncedType;
         if (delay) {
             if (!stack->showsDelayPage()) stack->showForm(FXDelayStackSubform::delayPageFormId);
         } else if (stack->showsDelayPage()) {

@@ -36,12 +36,12 @@ void FeedbackSubform::setInstrument(HalvionInstrument* value) {
 
 void FeedbackSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
-        const HalvionAudio& engine = *instrument->engine;
         if ((flags & refreshSettings) != 0) {
-            if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.feedbackOff() ? 1 : 0);
-            const int32_t tap = engine.feedbackPositionSelected();
-            if (sourceLabel != nullptr && tap >= HalvionAudio::feedbackPositionFirst &&
-                tap <= HalvionAudio::feedbackPositionLast)
+            const SectionStates shown = views()->sectionStates();
+            if (onOffSwitch != nullptr) onOffSwitch->setValue(shown.feedbackOff ? 1 : 0);
+            const int32_t tap = shown.feedbackPosition;
+            if (sourceLabel != nullptr && tap >= SectionStates::feedbackPositionFirst &&
+                tap <= SectionStates::feedbackPositionLast)
                 sourceLabel->setText(feedbackSourceLabels[static_cast<size_t>(tap + 1)]);
         }
         routingAttachment.refresh(flags);

@@ -92,11 +92,11 @@ void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
 
 void FiltermodulSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
-        const HalvionAudio& engine = *instrument->engine;
         if ((flags & refreshSettings) != 0) {
-            if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.filterOff(filterIndex));
+            const SectionStates shown = views()->sectionStates();
+            if (onOffSwitch != nullptr) onOffSwitch->setValue(shown.filterOff[filterIndex]);
             if (typeMenu != nullptr) {
-                const int32_t p = typeMenu->menu().indexOfValue(engine.filterType(filterIndex));
+                const int32_t p = typeMenu->menu().indexOfValue(shown.filterType[filterIndex]);
                 typeMenu->setSelectedValue(p);
                 if (p >= 0 && p < static_cast<int32_t>(filterMenuRows.size())) {
                     const auto& set = EditorLabels::filterParameterLabels[static_cast<size_t>(

@@ -93,14 +93,16 @@ bool FlowSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Cont
     return false;
 }
 
+static_assert(FlowSubform::chainPositions == SectionStates::chainLength);
+
 void FlowSubform::refresh(uint32_t flags) {
-    if (instrument == nullptr || (flags & refreshSettings) == 0) return;
-    const HalvionAudio& engine = *instrument->engine;
-    const int32_t s = engine.bypassSourceSelected();
-    const int32_t t = engine.bypassTargetSelected();
-    const int32_t f = engine.feedbackPositionSelected();
-    const bool o = engine.bypassSwitchedOff();
-    const bool feedbackHidden = f < 0 || f >= 4 || engine.feedbackOff();
+    if (views() == nullptr || (flags & refreshSettings) == 0) return;
+    const SectionStates shown = views()->sectionStates();
+    const int32_t s = shown.bypassSource;
+    const int32_t t = shown.bypassTarget;
+    const int32_t f = shown.feedbackPosition;
+    const bool o = shown.bypassOff;
+    const bool feedbackHidden = f < 0 || f >= 4 || shown.feedbackOff;
     for (int32_t i = 0; i < int32_t(sourceSwitches.size()); ++i)
         if (sourceSwitches[i] != nullptr) sourceSwitches[i]->setValue(s == i ? 1 : 0);
     for (int32_t i = 0; i < int32_t(feedbackSwitches.size()); ++i)
@@ -117,7 +119,7 @@ void FlowSubform::refresh(uint32_t flags) {
         if (feedbackLines[k] != nullptr)
             feedbackLines[k]->setVisible(!feedbackHidden && feedbackLinePattern[size_t(f)][k] == 1);
     for (int32_t p = 0; p < chainPositions; ++p) {
-        const int32_t entry = engine.chainEntry(p);
+        const int32_t entry = shown.chainEntry[p];
         for (int32_t k = 0; k < 2; ++k)
             if (insertSwitches[p][k] != nullptr) insertSwitches[p][k]->setValue(entry == k ? 1 : 0);
     }

@@ -9,6 +9,11 @@
 
 namespace OV::HALVION {
 
+EditorViews* HalvionInstrumentGetter::views() const {
+    if (shownViews != nullptr) return shownViews;
+    return instrument;
+}
+
 bool ControlListenerBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     (void)data;
     if (servedForm == nullptr) return false;

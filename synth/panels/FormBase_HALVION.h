@@ -23,6 +23,7 @@ class FormContainer;
 namespace OV::HALVION {
 
 class EditorMenus;
+class EditorViews;
 class HalvionInstrument;
 
 class HalvionInstrumentGetter {
@@ -31,9 +32,16 @@ public:
     // Stores the instrument (not owned; it outlives every panel). Container panels also pass it on.
     virtual void setInstrument(HalvionInstrument* value) { instrument = value; }
     HalvionInstrument* getInstrument() const { return instrument; }
+    // What the panel draws of the engine: the instrument's views, or the ones shown in their place (a
+    // panel without an instrument, as its tests build it). Null with neither.
+    EditorViews* views() const;
+    void showViewsOf(EditorViews* value) { shownViews = value; }
 
 protected:
     HalvionInstrument* instrument = nullptr;
+
+private:
+    EditorViews* shownViews = nullptr;
 };
 
 class ControlListenerBase : public ZGL::ControlListener, public HalvionInstrumentGetter {

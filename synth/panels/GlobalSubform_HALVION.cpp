@@ -153,13 +153,13 @@ void GlobalSubform::setAndTell(ParameterId id, float value) {
 }
 
 std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
-    HalvionAudio& engine = *instrument->engine;
+    const SectionStates shown = views()->sectionStates();
     switch (section) {
     case osc: {
         std::vector<int32_t> types;
         for (int32_t n = 0; n < 3; ++n) {
-            types.push_back(wavetableKey(engine.wavetableOscillators().oscillators[n].wavetableId.load()));
-            types.push_back(engine.wavetableOscillators().oscillators[n].mode.load());
+            types.push_back(wavetableKey(shown.oscillatorWavetable[n]));
+            types.push_back(shown.oscillatorMode[n]);
         }
         // The modulation oscillator's targets: -1 (none) to 2, the filter FM's -1 to 1.
         for (int32_t k = 0; k < 4; ++k) {
@@ -167,15 +167,15 @@ std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
             types.push_back(
                 normalizedToIndex(instrument->parameterValue(modOscSourceParameters[k]), choices) - 1);
         }
-        types.push_back(engine.noiseTableSelected());
+        types.push_back(shown.noiseTable);
         return types;
     }
     case filter:
-        return {engine.filterType(0), engine.filterType(1)};
+        return {shown.filterType[0], shown.filterType[1]};
     case insertFx:
-        return {engine.insert(0).menuType.load(), engine.insert(1).menuType.load()};
+        return {shown.insertType[0], shown.insertType[1]};
     default:
-        return {engine.masterEffect(0).menuType.load(), engine.masterEffect(1).menuType.load()};
+        return {shown.masterEffectType[0], shown.masterEffectType[1]};
     }
 }
 
@@ -231,13 +231,14 @@ void GlobalSubform::copySection(Section section) {
         c.values.push_back(slot != nullptr ? slot->baseValue() : instrument->parameterValue(id));
     }
     c.syncSettings.clear();
-    if (section == masterFx)
-        for (int32_t e = 0; e < 2; ++e)
+    if (section == masterFx) {
+        const SectionStates shown = views()->sectionStates();
+        for (const SectionStates::DelaySync& sync : shown.masterEffectSync)
             for (int32_t side = 0; side < 2; ++side) {
-                const auto& sync = instrument->engine->masterEffect(e).sync;
-                c.syncSettings.push_back(sync.numerator[side].load());
-                c.syncSettings.push_back(sync.denominatorIndex[side].load());
+                c.syncSettings.push_back(sync.numerator[side]);
+                c.syncSettings.push_back(sync.denominatorIndex[side]);
             }
+    }
     c.slotAmounts.clear();
     c.routingWords.clear();
     for (ParameterId id : l.slotParameters) {
@@ -446,15 +447,15 @@ bool GlobalSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
 }
 
 void GlobalSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSettings) == 0 || instrument == nullptr || instrument->engine == nullptr) return;
-    const HalvionAudio& engine = *instrument->engine;
-    const int32_t g = engine.globalQuality();
+    if ((flags & refreshSettings) == 0 || instrument == nullptr) return;
+    const PlaySettings shown = views()->playSettings();
+    const int32_t g = shown.globalQuality;
     for (size_t m = 0; m < qualitySwitches.size(); ++m)
         if (qualitySwitches[m] != nullptr) qualitySwitches[m]->setValue(g == static_cast<int32_t>(m) ? 1 : 0);
     const bool followsSound = g == 3;
     for (ZGL::LabelControl* label : presetQualityLabels)
         if (label != nullptr) label->setFontId(followsSound ? enabledFont : disabledFont);
-    const int32_t sound = std::min(engine.soundQuality(), 2);
+    const int32_t sound = std::min(shown.soundQuality, 2);
     for (size_t m = 0; m < presetQualitySwitches.size(); ++m) {
         ZGL::SwitchControl* s = presetQualitySwitches[m];
         if (s == nullptr) continue;
@@ -463,11 +464,11 @@ void GlobalSubform::refresh(uint32_t flags) {
         // Away from "Use Preset" the switches show their inactive frame.
         s->setValue(followsSound ? (sound == static_cast<int32_t>(m) ? 1 : 0) : 3);
     }
-    if (externalSyncSwitch != nullptr) externalSyncSwitch->setValue(engine.externalSyncOn() ? 1 : 0);
-    if (tempoField != nullptr) tempoField->showValue(engine.tempoSet());
-    if (tuneField != nullptr) tuneField->showValue(engine.globalTuneSet());
+    if (externalSyncSwitch != nullptr) externalSyncSwitch->setValue(shown.externalSync ? 1 : 0);
+    if (tempoField != nullptr) tempoField->showValue(shown.tempo);
+    if (tuneField != nullptr) tuneField->showValue(shown.globalTune);
     if (holdReleaseOnStopSwitch != nullptr)
-        holdReleaseOnStopSwitch->setValue(engine.envelopeHoldReleaseOn() ? 1 : 0);
+        holdReleaseOnStopSwitch->setValue(shown.envelopeHoldRelease ? 1 : 0);
 }
 
 } // namespace OV::HALVION

@@ -97,9 +97,9 @@ void InsertSubform::attachSlots() {
 
 void InsertSubform::refresh(uint32_t flags) {
     if (instrument != nullptr && (flags & refreshSettings) != 0) {
-        const HalvionAudio& engine = *instrument->engine;
-        if (onOffSwitch != nullptr) onOffSwitch->setValue(engine.insertOff(insert));
-        const int32_t type = engine.insert(insert).menuType.load();
+        const SectionStates shown = views()->sectionStates();
+        if (onOffSwitch != nullptr) onOffSwitch->setValue(shown.insertOff[insert]);
+        const int32_t type = shown.insertType[insert];
         if (type >= 0 && type < static_cast<int32_t>(EditorLabels::insertTypeCount)) {
             if (typeMenu != nullptr) typeMenu->setSelectedValue(type);
             for (int32_t k = 0; k < 2; ++k)

@@ -225,8 +225,7 @@ void KTRSubform::showSet(int32_t set) {
 }
 
 void KTRSubform::refresh(uint32_t flags) {
-    if (curve != nullptr && instrument != nullptr && instrument->engine != nullptr)
-        curve->setKeyPosition(instrument->engine->lastVoiceKey());
+    if (curve != nullptr && views() != nullptr) curve->setKeyPosition(views()->lastVoiceKey());
     if ((flags & refreshSound) != 0 && curve != nullptr) curve->invalidate(0);
     if ((flags & refreshSettings) == 0) return;
     for (int32_t i = 0; i < rowsShown(); ++i) {

@@ -72,8 +72,8 @@ void LFOSubform::refresh(uint32_t flags) {
                                                     : static_cast<uint32_t>(refreshModulationPage));
     if ((flags & refreshModulationPage) != 0) flags |= refreshEverything;
     if (slot < 0) return;
-    if ((flags & refreshSettings) != 0 && monoSwitch != nullptr && instrument->engine != nullptr)
-        monoSwitch->setValue(instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0);
+    if ((flags & refreshSettings) != 0 && monoSwitch != nullptr)
+        monoSwitch->setValue(views()->motionSlotState(slot).mono ? 1 : 0);
     for (FormBase* child :
          {static_cast<FormBase*>(envelope), static_cast<FormBase*>(shape), static_cast<FormBase*>(amount),
           static_cast<FormBase*>(speedSync), static_cast<FormBase*>(type)})

@@ -86,8 +86,8 @@ bool MacroSelectorSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* da
 
 void MacroSelectorSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & refreshParameterInfo) != 0 && nameEdit != nullptr && instrument->engine != nullptr)
-        nameEdit->setText(instrument->engine->macroName(macroIndex));
+    if ((flags & refreshParameterInfo) != 0 && nameEdit != nullptr)
+        nameEdit->setText(views()->macroName(macroIndex));
     if ((flags & refreshParameters) != 0 && knob != nullptr)
         knob->setValue(instrument->parameterValue(macroIndex));
 }
@@ -147,8 +147,8 @@ bool MacroControlBaseSubform::popupControlsMenu(int32_t parameterId, ZGL::Point 
 
 void MacroControlBaseSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
-    if ((flags & refreshModulation) != 0 && instrument->engine != nullptr) {
-        const uint32_t mask = instrument->engine->usedMacroMask();
+    if ((flags & refreshModulation) != 0) {
+        const uint32_t mask = views()->usedMacroMask();
         for (int32_t m = 0; m < macroCount; ++m)
             if (macros[m] != nullptr) macros[m]->showUsed((mask & (1u << m)) != 0);
     }

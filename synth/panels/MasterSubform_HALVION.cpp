@@ -54,12 +54,12 @@ void MasterSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void MasterSubform::refresh(uint32_t flags) {
-    if (instrument == nullptr) return;
+    if (views() == nullptr) return;
     volumeAttachment.refresh(flags);
     if ((flags & refreshTick) != 0 && meters[0] != nullptr) {
         // The engine publishes one held peak per channel: it is both the level and the peak mark.
-        const PublishedValues shown = instrument->engine->published().read();
-        instrument->engine->peaksRead();
+        const PublishedValues shown = views()->engineReadout();
+        views()->meterPeaksShown();
         const uint32_t steps = meters[0]->range;
         for (int32_t k = 0; k < 2; ++k) {
             if (meters[k] == nullptr) continue;

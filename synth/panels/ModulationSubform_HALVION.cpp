@@ -27,7 +27,7 @@ int32_t ModulationSubform::rowParameter(int32_t row) {
 
 int32_t ModulationSubform::selectedTarget() const {
     if (instrument == nullptr) return 0;
-    const int32_t page = instrument->engine->modOscillator().editorPage;
+    const int32_t page = views()->sectionStates().modOscillatorPage;
     return page >= 0 && page < rows ? page : 0;
 }
 
@@ -116,18 +116,18 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
 }
 
 void ModulationSubform::refreshSwitches() {
-    const HalvionAudio& engine = *instrument->engine;
-    if (onSwitch != nullptr) onSwitch->setValue(engine.modOscillatorOff() ? 1 : 0);
+    const SectionStates shown = views()->sectionStates();
+    if (onSwitch != nullptr) onSwitch->setValue(shown.modOscillatorOff ? 1 : 0);
     for (auto& row : routingSwitches)
         for (ZGL::SwitchControl* s : row)
             if (s != nullptr) s->setValue(0);
     bool fmTaken[2] = {};
     for (int32_t n = 0; n < 2; ++n) {
-        fmTaken[n] = !filterTakesNoFm(engine.filterType(n));
+        fmTaken[n] = !filterTakesNoFm(shown.filterType[n]);
         if (ZGL::SwitchControl* s = routingSwitches[3][n + 1]) s->setEnabled(fmTaken[n]);
     }
     for (int32_t r = 0; r < rows; ++r) {
-        int32_t target = engine.modOscillator().selection[r].load();
+        int32_t target = shown.modOscillatorTarget[r];
         if (target < -1 || target >= rowSteps[r]) target = -1;
         // A filter that cannot take FM shows the row as off.
         if (r == 3 && target >= 0 && !fmTaken[target]) target = -1;

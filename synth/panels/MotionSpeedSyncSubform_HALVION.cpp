@@ -101,13 +101,13 @@ bool MotionSyncSubform::popupControlsMenu(int32_t parameterId, ZGL::Point frameP
 }
 
 void MotionSyncSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSettings) == 0 || instrument == nullptr || instrument->engine == nullptr) return;
-    const MotionBase& motion = instrument->engine->motionSlot(slot);
+    if ((flags & refreshSettings) == 0 || instrument == nullptr) return;
+    const MotionSlotState motion = views()->motionSlotState(slot);
     if (numeratorEdit != nullptr)
-        numeratorEdit->setValue(ZGL::Value(motion.currentNumerator(), ZGL::Value::IntType), false, 0, nullptr,
+        numeratorEdit->setValue(ZGL::Value(motion.syncNumerator, ZGL::Value::IntType), false, 0, nullptr,
                                 true);
     if (denominatorEdit != nullptr) {
-        const int32_t index = std::clamp(motion.denominatorIndex.load(), 0, MotionBase::denominatorCount - 1);
+        const int32_t index = std::clamp(motion.syncDenominatorIndex, 0, MotionBase::denominatorCount - 1);
         denominatorEdit->setValue(ZGL::Value(index, ZGL::Value::IntType), false, 0, nullptr, true);
         denominatorEdit->setText(std::to_string(MotionBase::syncDenominator(index)));
     }

@@ -57,11 +57,11 @@ bool MotionSwitchSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* dat
 void MotionSwitchSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     const bool isCompact = compact();
-    if ((flags & refreshMotionKind) != 0 && instrument->engine != nullptr) {
+    if ((flags & refreshMotionKind) != 0) {
         static constexpr const char* formats[3] = {"{} LFO", "{} PERF", "{} STEP"};
         for (int32_t n = 0; n < 4; ++n) {
             ZGL::SwitchControl* tab = tabs[4 + n];
-            const int32_t type = instrument->engine->motionSlotType(n);
+            const int32_t type = views()->motionSlotState(n).type;
             if (tab != nullptr && type >= 0 && type < 3)
                 tab->setText(fmt::format(fmt::runtime(formats[type]), n + 5));
         }

@@ -62,8 +62,9 @@ void NoiseSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         routingAttachment.refresh(flags);
         if ((flags & refreshSettings) != 0) {
-            if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->noiseOff());
-            if (typeMenu != nullptr) typeMenu->setSelectedValue(instrument->engine->noiseTableSelected());
+            const SectionStates shown = views()->sectionStates();
+            if (onOffSwitch != nullptr) onOffSwitch->setValue(shown.noiseOff);
+            if (typeMenu != nullptr) typeMenu->setSelectedValue(shown.noiseTable);
         }
     }
     for (Saturn2Subform* panel : {colourPanel, ampPanel})

@@ -71,7 +71,7 @@ void PerformerDragElementSubform::refresh(uint32_t flags) {
         if (k >= 0) slot = k;
     }
     if ((flags & refreshSettings) == 0 || shapeSwitch == nullptr || slot < 0 || instrument == nullptr) return;
-    const uint32_t on = instrument->engine->performerMotion(slot).selectedElement.load() == shape ? 1 : 0;
+    const uint32_t on = views()->motionSlotState(slot).performerShape == shape ? 1 : 0;
     if (shapeSwitch->value != on) shapeSwitch->setValue(on);
 }
 

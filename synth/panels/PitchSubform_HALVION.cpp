@@ -110,23 +110,23 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 }
 
 void PitchSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSettings) != 0 && instrument != nullptr && instrument->engine != nullptr) {
-        const HalvionAudio& engine = *instrument->engine;
-        const bool equal = engine.glideTraversalEqual();
+    if ((flags & refreshSettings) != 0 && instrument != nullptr) {
+        const PlaySettings shown = views()->playSettings();
+        const bool equal = shown.glideEqual;
         if (equalSwitch != nullptr) equalSwitch->setValue(equal ? 1 : 0);
         if (rateSwitch != nullptr) rateSwitch->setValue(equal ? 0 : 1);
-        const bool restart = engine.phaseResetApplied();
+        const bool restart = shown.phaseReset;
         if (restartSwitch != nullptr) restartSwitch->setValue(restart ? 1 : 0);
         for (int32_t i = 0; i < 4; ++i) {
             ZGL::SelectorControl* phase = phases[i];
             if (phase == nullptr) continue;
-            phase->setValue(engine.pitchPanelValue(i));
+            phase->setValue(shown.startPhase[i]);
             phase->setPictureId(restart ? phaseKnobOn : phaseKnobOff);
             phase->setEnabled(restart);
         }
-        if (bendUp != nullptr) bendUp->showValue(engine.bendRangeUpSet());
-        if (bendDown != nullptr) bendDown->showValue(engine.bendRangeDownSet());
-        if (monoSwitch != nullptr) monoSwitch->setValue(engine.vibratoMono() ? 1 : 0);
+        if (bendUp != nullptr) bendUp->showValue(shown.bendUp);
+        if (bendDown != nullptr) bendDown->showValue(shown.bendDown);
+        if (monoSwitch != nullptr) monoSwitch->setValue(shown.vibratoMono ? 1 : 0);
     }
     if (flags == 0) return;
     for (FormBase* child :

@@ -35,7 +35,7 @@ bool SelectModulatorSubform::onControlEvent(uint32_t controlId, uint32_t eventId
 
 void SelectModulatorSubform::refresh(uint32_t flags) {
     if ((flags & refreshSettings) == 0 || typeMenu == nullptr || instrument == nullptr) return;
-    const int32_t index = typeMenu->menu().indexOfValue(instrument->engine->motionSlotType(slot));
+    const int32_t index = typeMenu->menu().indexOfValue(views()->motionSlotState(slot).type);
     if (index != -1) typeMenu->setSelectedValue(index);
 }
 

@@ -155,8 +155,11 @@ void PerformerStepperFrameBaseSubform::applyRangeDrag(int32_t t) {
 }
 
 void PerformerStepperFrameBaseSubform::pressRangeStrip(int32_t x) {
-    if (rangeStrip == nullptr || instrument == nullptr || instrument->engine == nullptr || slot < 0) return;
-    const auto [first, last] = instrument->engine->motionRange(slot);
+    const EditorViews* shown = views();
+    if (rangeStrip == nullptr || shown == nullptr || slot < 0) return;
+    const MotionSlotState motion = shown->motionSlotState(slot);
+    const int32_t first = motion.firstStep;
+    const int32_t last = motion.lastStep;
     const float width = static_cast<float>(rangeStrip->rect.right - rangeStrip->rect.left);
     float e = stripRange * static_cast<float>(x - rangeStrip->rect.left) / (width + 1.0f);
     const float q = static_cast<float>(last - first + 1) / 4.0f;
@@ -271,15 +274,15 @@ void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
         }
     }
     if (positionSelector != nullptr) positionSelector->setValue(static_cast<float>(start));
-    const std::pair<int32_t, int32_t> range = instrument->engine->motionRange(slot);
+    const MotionSlotState shown = views()->motionSlotState(slot);
+    const std::pair<int32_t, int32_t> range{shown.firstStep, shown.lastStep};
     if (range != shownRange && rangeStrip != nullptr) {
         shownRange = range;
         invalidateRect(rangeStrip->rect);
     }
     if (rangeStrip != nullptr) {
         // The strip shows the range's first step while not dragged.
-        if (!rangeStrip->hasMouseCapture())
-            rangeStrip->setValue(static_cast<float>(instrument->engine->motionRange(slot).first));
+        if (!rangeStrip->hasMouseCapture()) rangeStrip->setValue(static_cast<float>(range.first));
     }
 }
 
@@ -440,18 +443,11 @@ void PerformerStepperElementBaseSubform::pressSelector(ZGL::SelectorControl* s,
 }
 
 uint32_t PerformerStepperElementBaseSubform::stepState() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0 || frame == nullptr)
-        return inRange;
-    const auto [first, last] = instrument->engine->motionRange(slot);
-    if (step < first || step > last) return outsideRange;
-    const MotionBase& base = instrument->engine->motionSlot(slot);
-    const StepperBaseMotion* m = frame->motion();
-    // The playing step counts only while the slot plays this editor's kind of motion.
-    if (m == nullptr || base.listener != m) return inRange;
-    // A step counter keeps the value the last voice left in it: with no voice sounding no step plays.
-    if (instrument->engine->published().read().voiceCount <= 0) return inRange;
-    const int32_t voice = base.mono.load() != 0 ? 0 : std::clamp(m->engine->leadVoice, 0, 63);
-    return m->step[voice] == step ? playing : inRange;
+    const EditorViews* shown = views();
+    if (shown == nullptr || slot < 0 || frame == nullptr) return inRange;
+    const MotionSlotState motion = shown->motionSlotState(slot);
+    if (step < motion.firstStep || step > motion.lastStep) return outsideRange;
+    return shown->playingStep(slot, frame->sequencer()) == step ? playing : inRange;
 }
 
 bool PerformerStepperElementBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId,

@@ -5,6 +5,7 @@
 // their rows. Main thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
 
 #include <array>
@@ -47,6 +48,8 @@ public:
 
     // The frame's motion of slot k; null while unbound.
     virtual StepperBaseMotion* motion() const = 0;
+    // The kind of step sequencer the frame edits.
+    virtual EditorViews::StepSequencer sequencer() const = 0;
     // k changed (from `previous`); nothing here.
     virtual void onSlotChanged(int32_t previous) { (void)previous; }
     // A drag ended: the value readout is hidden.
@@ -105,6 +108,7 @@ public:
     PerformerShapeSubform();
 
     StepperBaseMotion* motion() const override;
+    EditorViews::StepSequencer sequencer() const override { return EditorViews::StepSequencer::performer; }
     PerformerMotion* performer() const;
     // Also forgets the painted load shape.
     void endDrag() override;
@@ -132,6 +136,7 @@ public:
     StepperShapeSubform();
 
     StepperBaseMotion* motion() const override;
+    EditorViews::StepSequencer sequencer() const override { return EditorViews::StepSequencer::stepper; }
     StepperMotion* stepper() const;
 
     // "Snap to Grid": stepper values in twelfths.

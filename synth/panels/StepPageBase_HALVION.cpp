@@ -104,7 +104,7 @@ uint32_t StepPageBase::refreshShared(uint32_t flags) {
         header->refresh((flags & refreshSound) != 0 ? refreshSound : refreshModulationPage);
     if ((flags & refreshModulationPage) != 0) flags = refreshEverything;
     if ((flags & refreshSettings) != 0 && monoSwitch != nullptr && slot >= 0 && instrument != nullptr) {
-        const uint32_t mono = instrument->engine->motionSlot(slot).mono.load() != 0 ? 1 : 0;
+        const uint32_t mono = views()->motionSlotState(slot).mono ? 1 : 0;
         if (monoSwitch->value != mono) monoSwitch->setValue(mono);
     }
     return flags;

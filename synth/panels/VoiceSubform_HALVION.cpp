@@ -170,18 +170,17 @@ bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 }
 
 void VoiceSubform::refresh(uint32_t flags) {
-    if (instrument != nullptr && instrument->engine != nullptr) {
-        const HalvionAudio& engine = *instrument->engine;
+    if (instrument != nullptr) {
         if ((flags & (refreshModulationPage | refreshSettings)) != 0) {
+            const PlaySettings shown = views()->playSettings();
             if (maxVoicesField != nullptr && !isEditing(maxVoicesField))
-                maxVoicesField->setValue(ZGL::Value(engine.maxVoiceCount(), ZGL::Value::IntType), false, 0,
-                                         nullptr, true);
+                maxVoicesField->setValue(ZGL::Value(shown.maxVoices, ZGL::Value::IntType), false, 0, nullptr,
+                                         true);
             if (unisonVoicesField != nullptr && !isEditing(unisonVoicesField))
-                unisonVoicesField->setValue(ZGL::Value(engine.unisonCountSet(), ZGL::Value::IntType), false,
-                                            0, nullptr, true);
+                unisonVoicesField->setValue(ZGL::Value(shown.unisonCount, ZGL::Value::IntType), false, 0,
+                                            nullptr, true);
             for (size_t i = 0; i < 3; ++i)
-                if (spreadSwitches[i] != nullptr)
-                    spreadSwitches[i]->setValue(engine.unisonSpreadOn(static_cast<int32_t>(i)) ? 1 : 0);
+                if (spreadSwitches[i] != nullptr) spreadSwitches[i]->setValue(shown.unisonSpread[i] ? 1 : 0);
             if (const Saturn* slot = crossfadeSlot(instrument, 0)) {
                 if (pitchStart != nullptr) pitchStart->showValue(12.0f * rangeStart(*slot));
                 if (pitchEnd != nullptr) pitchEnd->showValue(12.0f * rangeEnd(*slot));
@@ -194,13 +193,14 @@ void VoiceSubform::refresh(uint32_t flags) {
                     positionEnd->setValue(ZGL::Value::fromFloat(100.0f * rangeEnd(*slot)), false, 0, nullptr,
                                           true);
             }
-            const bool centered = engine.unisonPanCentered();
+            const bool centered = shown.unisonPanCentered;
             if (centeredSwitch != nullptr) centeredSwitch->setValue(centered ? 1 : 0);
             if (chordSwitch != nullptr) chordSwitch->setValue(centered ? 0 : 1);
         }
         if ((flags & refreshVoices) != 0) {
-            const int32_t voiceMode = engine.voiceModeSet();
-            const int32_t triggerMode = engine.triggerModeSet();
+            const PlaySettings shown = views()->playSettings();
+            const int32_t voiceMode = shown.voiceMode;
+            const int32_t triggerMode = shown.triggerMode;
             for (size_t i = 0; i < 3; ++i) {
                 if (voiceModeSwitches[i] != nullptr)
                     voiceModeSwitches[i]->setValue(voiceMode == static_cast<int32_t>(i) ? 1 : 0);
@@ -211,7 +211,7 @@ void VoiceSubform::refresh(uint32_t flags) {
             if (legatoTrillerLabel != nullptr)
                 legatoTrillerLabel->setFontId(voiceMode == 0 ? disabledFont : enabledFont);
             if (unisonVoicesField != nullptr && !isEditing(unisonVoicesField))
-                unisonVoicesField->setMaximum(ZGL::Value(engine.maxVoiceCount(), ZGL::Value::IntType));
+                unisonVoicesField->setMaximum(ZGL::Value(shown.maxVoices, ZGL::Value::IntType));
         }
     }
     for (SaturnOrSubform* panel : crossfadePanels)

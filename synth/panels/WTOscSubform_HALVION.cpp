@@ -201,16 +201,13 @@ void WTOscSubform::attachSlots() {
 }
 
 int32_t WTOscSubform::currentWavetable() const {
-    if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
-        return -1;
-    return wavetableKey(
-        instrument->engine->wavetableOscillators().oscillators[oscillatorIndex].wavetableId.load());
+    if (views() == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2) return -1;
+    return wavetableKey(views()->sectionStates().oscillatorWavetable[oscillatorIndex]);
 }
 
 int32_t WTOscSubform::currentMode() const {
-    if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
-        return 0;
-    return instrument->engine->wavetableOscillators().oscillators[oscillatorIndex].mode.load();
+    if (views() == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2) return 0;
+    return views()->sectionStates().oscillatorMode[oscillatorIndex];
 }
 
 int32_t WTOscSubform::oscillatorParameter(int32_t first) const {
@@ -284,9 +281,10 @@ void WTOscSubform::openWavetableMenu(const ZGL::ControlEventData* data) {
 
 void WTOscSubform::refresh(uint32_t flags) {
     routingAttachment.refresh(flags);
-    if ((flags & refreshSettings) != 0 && instrument != nullptr && instrument->engine != nullptr &&
-        oscillatorIndex >= 0 && oscillatorIndex < 3) {
-        if (onOffSwitch != nullptr) onOffSwitch->setValue(instrument->engine->oscillatorOff(oscillatorIndex));
+    if ((flags & refreshSettings) != 0 && instrument != nullptr && oscillatorIndex >= 0 &&
+        oscillatorIndex < 3) {
+        if (onOffSwitch != nullptr)
+            onOffSwitch->setValue(views()->sectionStates().oscillatorOff[oscillatorIndex]);
         const int32_t id = currentWavetable();
         const int32_t old = lastShownWavetable;
         if (id != old) {

@@ -1,0 +1,159 @@
+// The instrument's editor views: copies and narrow answers read from the engine for the panels.
+#include "synth/instrument/HalvionInstrument_HALVION.h"
+
+#include "abFramework/InterfaceBase_AB.h"
+#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/MotionBase_DSP.h"
+#include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
+
+#include <algorithm>
+#include <tuple>
+
+namespace OV::HALVION {
+
+PublishedValues HalvionInstrument::engineReadout() const {
+    return engine != nullptr ? engine->published().read() : PublishedValues{};
+}
+
+void HalvionInstrument::meterPeaksShown() {
+    if (engine != nullptr) engine->peaksRead();
+}
+
+static_assert(ModulationOscillator::targetKinds == 4);
+static_assert(SectionStates::chainLength == HalvionAudio::insertChainLength);
+static_assert(SectionStates::feedbackPositionFirst == HalvionAudio::feedbackPositionFirst &&
+              SectionStates::feedbackPositionLast == HalvionAudio::feedbackPositionLast);
+
+SectionStates HalvionInstrument::sectionStates() const {
+    SectionStates s;
+    if (engine == nullptr) return s;
+    const HalvionAudio& e = *engine;
+    for (int32_t n = 0; n < 3; ++n) {
+        s.oscillatorOff[n] = e.oscillatorOff(n);
+        const auto& oscillator = e.wavetableOscillators().oscillators[n];
+        s.oscillatorWavetable[n] = oscillator.wavetableId.load();
+        s.oscillatorMode[n] = oscillator.mode.load();
+    }
+    s.noiseOff = e.noiseOff();
+    s.noiseTable = e.noiseTableSelected();
+    for (int32_t n = 0; n < 2; ++n) {
+        s.filterOff[n] = e.filterOff(n);
+        s.filterType[n] = e.filterType(n);
+        s.insertOff[n] = e.insertOff(n);
+        s.insertType[n] = e.insert(n).menuType.load();
+        s.masterEffectOff[n] = e.masterEffectOff(n);
+        s.masterEffectType[n] = e.masterEffect(n).menuType.load();
+        const SingleMasterEffect::SyncSettings& sync = e.masterEffect(n).sync;
+        for (int32_t side = 0; side < 2; ++side) {
+            s.masterEffectSync[n].numerator[side] = sync.numerator[side].load();
+            s.masterEffectSync[n].denominatorIndex[side] = sync.denominatorIndex[side].load();
+        }
+    }
+    s.ampOff = e.ampSwitchedOff();
+    s.bypassOff = e.bypassSwitchedOff();
+    s.feedbackOff = e.feedbackOff();
+    s.equalizerOn = e.masterEqualizer().on.load() != 0;
+    s.modOscillatorOff = e.modOscillatorOff();
+    for (int32_t r = 0; r < 4; ++r)
+        s.modOscillatorTarget[r] = e.modOscillator().selection[r].load();
+    s.modOscillatorPage = e.modOscillator().editorPage;
+    s.bypassSource = e.bypassSourceSelected();
+    s.bypassTarget = e.bypassTargetSelected();
+    s.feedbackPosition = e.feedbackPositionSelected();
+    for (int32_t i = 0; i < SectionStates::chainLength; ++i)
+        s.chainEntry[i] = e.chainEntry(i);
+    return s;
+}
+
+PlaySettings HalvionInstrument::playSettings() const {
+    PlaySettings s;
+    if (engine == nullptr) return s;
+    const HalvionAudio& e = *engine;
+    s.maxVoices = e.maxVoiceCount();
+    s.unisonCount = e.unisonCountSet();
+    s.voiceMode = e.voiceModeSet();
+    s.triggerMode = e.triggerModeSet();
+    for (int32_t k = 0; k < 3; ++k)
+        s.unisonSpread[k] = e.unisonSpreadOn(k);
+    s.unisonPanCentered = e.unisonPanCentered();
+    s.glideEqual = e.glideTraversalEqual();
+    s.phaseReset = e.phaseResetApplied();
+    for (int32_t n = 0; n < 4; ++n)
+        s.startPhase[n] = e.pitchPanelValue(n);
+    s.bendUp = e.bendRangeUpSet();
+    s.bendDown = e.bendRangeDownSet();
+    s.vibratoMono = e.vibratoMono();
+    s.globalQuality = e.globalQuality();
+    s.soundQuality = e.soundQuality();
+    s.externalSync = e.externalSyncOn();
+    s.tempo = e.tempoSet();
+    s.globalTune = e.globalTuneSet();
+    s.envelopeHoldRelease = e.envelopeHoldReleaseOn();
+    return s;
+}
+
+std::pair<float, float> HalvionInstrument::internalEnvelopeTimes(int32_t envelope) const {
+    if (engine == nullptr) return {0.5f, 0.5f};
+    const InternalADMotion& motion = engine->internalEnvelope(envelope);
+    return {motion.attack.load(), motion.decay.load()};
+}
+
+MotionSlotState HalvionInstrument::motionSlotState(int32_t slot) const {
+    MotionSlotState s;
+    if (engine == nullptr) return s;
+    s.type = engine->motionSlotType(slot);
+    std::tie(s.firstStep, s.lastStep) = engine->motionRange(slot);
+    const MotionBase& motion = engine->motionSlot(slot);
+    s.mono = motion.mono.load() != 0;
+    s.syncNumerator = motion.currentNumerator();
+    s.syncDenominatorIndex = motion.denominatorIndex.load();
+    s.performerShape = engine->performerMotion(slot).selectedElement.load();
+    return s;
+}
+
+int32_t HalvionInstrument::playingStep(int32_t slot, StepSequencer kind) const {
+    if (engine == nullptr || slot < 0) return -1;
+    const MotionBase& base = engine->motionSlot(slot);
+    const StepperBaseMotion& motion =
+        kind == StepSequencer::performer
+            ? static_cast<const StepperBaseMotion&>(engine->performerMotion(slot))
+            : static_cast<const StepperBaseMotion&>(engine->stepperMotion(slot));
+    if (base.listener != &motion) return -1;
+    // A step counter keeps the value the last voice left in it: with no voice sounding no step plays.
+    if (engine->published().read().voiceCount <= 0) return -1;
+    const int32_t voice = base.mono.load() != 0 ? 0 : std::clamp(motion.engine->leadVoice, 0, 63);
+    return motion.step[voice];
+}
+
+float HalvionInstrument::lastVoiceKey() const {
+    return engine != nullptr ? engine->lastVoiceKey() : -1.0f;
+}
+
+std::string HalvionInstrument::macroName(int32_t macro) const {
+    return engine != nullptr ? engine->macroName(macro) : std::string();
+}
+
+uint32_t HalvionInstrument::usedMacroMask() const {
+    return engine != nullptr ? engine->usedMacroMask() : 0;
+}
+
+void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {
+    if (engine == nullptr) return;
+    engine->setGlobalQualityMode(global);
+    if (global == 3) engine->setSoundQualityMode(sound);
+}
+
+void HalvionInstrument::requestEngineReset() {
+    if (engine != nullptr) engine->requestReset();
+}
+
+void HalvionInstrument::runStalledControlTick(int32_t ticks) {
+    if (engine == nullptr || engine->countUiTick() <= ticks) return;
+    // Suspending takes the engine mutex, so a block in progress ends before the tick begins.
+    if (host != nullptr) host->setProcessingSuspended(true);
+    engine->slowUpdate();
+    if (host != nullptr) host->setProcessingSuspended(false);
+}
+
+} // namespace OV::HALVION
