@@ -70,6 +70,15 @@ void SaturnBaseSubform::setUp() {
                 traceMissing(layout.amountBars[i], "amount bar");
             }
         }
+        amountTracks[i] = nullptr;
+        if (layout.amountTracks[i] != 0) {
+            if (findControlOfType(amountTracks[i], layout.amountTracks[i])) {
+                amountTracks[i]->setEnabled(false);
+                amountTracks[i]->setVisible(false);
+            } else {
+                traceMissing(layout.amountTracks[i], "amount track");
+            }
+        }
     }
     veil = nullptr;
     if (layout.veil != 0) {
@@ -98,6 +107,7 @@ void SaturnBaseSubform::showAmount(int32_t p) {
     FaderSaturnIndicator* bar = amountBars[p];
     if (bar == nullptr || saturn == nullptr) return;
     const bool assigned = saturn->slotSource[p].load() != -1;
+    if (amountTracks[p] != nullptr) amountTracks[p]->setVisible(assigned);
     bar->setColour(saturn->slotColor(p));
     // The bar spans half the cell each way: an amount of -1 to 1 reaches the cell's edge.
     bar->setAmount(assigned ? 0.5f * saturn->slotAmount[p].load() : 0.0f);

@@ -36,6 +36,8 @@ struct SaturnLayout {
     bool horizontalIndicators = false;
     // Per sub-slot the bar along the foot of its source cell that draws the amount in the source's colour.
     int32_t amountBars[3] = {};
+    // Per sub-slot the quiet track under its amount bar, shown while a source is assigned.
+    int32_t amountTracks[3] = {};
     // The veil over the knob and its rings, shown while the knob has nothing to edit.
     int32_t veil = 0;
 };
@@ -121,6 +123,7 @@ protected:
     // First, second and last sub-slot's mode switch, where the form has them.
     ZGL::SwitchControl* modeSwitches[maxSubSlots] = {};
     FaderSaturnIndicator* amountBars[maxSubSlots] = {};
+    ZGL::LabelControl* amountTracks[maxSubSlots] = {};
     ZGL::LabelControl* veil = nullptr;
     Saturn* saturn = nullptr;
     int32_t lastModeSwitchId = 0;

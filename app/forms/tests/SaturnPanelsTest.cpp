@@ -534,13 +534,15 @@ TEST_F(SaturnPanels, TheMainKnobsHintNamesItsParameterAndValue) {
 }
 
 // Each source cell draws its sub-slot's amount along its foot, from the cell's middle in the source's
-// colour, and nothing while no source is assigned; the bars only show (the amount knob above takes the
-// mouse).
+// colour over a quiet track, and neither while no source is assigned; the bars only show (the amount knob
+// above takes the mouse).
 TEST_F(SaturnPanels, ACellDrawsItsAmountInTheSourcesColourAndNothingWithoutASource) {
     Saturn& slot = osc1Position();
     slot.clearSlots();
     Saturn3Subform& panel = open<Saturn3Subform>(slot);
     auto& bar = control<FaderSaturnIndicator>(panel, 41);
+    const auto& track = control<ZGL::LabelControl>(panel, 45);
+    EXPECT_EQ(track.rect, bar.rect);
     const auto& cell = control<ZGL::SwitchControl>(panel, 20);
     EXPECT_FALSE(bar.enabled);
     EXPECT_TRUE(bar.horizontal);
@@ -557,6 +559,7 @@ TEST_F(SaturnPanels, ACellDrawsItsAmountInTheSourcesColourAndNothingWithoutASour
         slot.setSlotAmount(1, k.amount);
         panel.refresh(refreshModulation);
         EXPECT_NEAR(bar.amount, k.shown, 1e-6f) << k.source;
+        EXPECT_EQ(track.visible, k.source != -1) << "the bar's track, " << k.source;
         if (k.source != -1) {
             EXPECT_EQ(bar.colour, slot.slotColor(1)) << k.source;
         }
@@ -568,7 +571,8 @@ TEST_F(SaturnPanels, ACellDrawsItsAmountInTheSourcesColourAndNothingWithoutASour
     const auto picture = paint(panel);
     const int32_t middle = (bar.rect.left + bar.rect.right + 1) / 2;
     EXPECT_EQ(*picture->pixelAt(middle + 1, bar.rect.top), slot.slotColor(1));
-    EXPECT_NE(*picture->pixelAt(middle - 2, bar.rect.top), slot.slotColor(1));
+    EXPECT_EQ(*picture->pixelAt(middle - 2, bar.rect.top), track.item.colour)
+        << "the track left of the middle";
     // A drag of the amount knob moves the bar at once.
     ZGL::ControlEventData changed(0, nullptr);
     auto& amount = control<ZGL::SelectorControl>(panel, 2);
