@@ -174,6 +174,11 @@ void FXSubform::showTabLook() {
     moveTop(onOffSwitches[2], sel ? 3 : 1);
 }
 
+SaturnBaseSubform* FXSubform::knobPanel(int32_t c) {
+    if (c < 3) return knobs[c];
+    return stack != nullptr ? &stack->knobPage : nullptr;
+}
+
 void FXSubform::refresh(uint32_t flags) {
     bool valuesRan = false;
     if ((flags & refreshEffectPage) != 0) {
@@ -199,7 +204,7 @@ void FXSubform::refresh(uint32_t flags) {
                                 ? EditorLabels::eqParameterLabels[static_cast<size_t>(c)]
                                 : EditorLabels::effectParameterLabels[static_cast<size_t>(family)]
                                                                      [static_cast<size_t>(c)],
-                            knobCaptionFont);
+                            knobCaptionFont, knobPanel(c));
         }
     }
     if (knobs[0] != nullptr) knobs[0]->refresh(flags);

@@ -18,6 +18,7 @@ namespace OV::HALVION {
 
 class FXDelayStackSubform;
 class Saturn2Subform;
+class SaturnBaseSubform;
 
 class FXSubform : public FormBase {
 public:
@@ -62,6 +63,8 @@ protected:
 private:
     void bindKnobs();
     void showTabLook();
+    // The Saturn panel under caption c: the three knobs, then the stack's knob page; null where missing.
+    SaturnBaseSubform* knobPanel(int32_t c);
     int32_t tab = 1000;
 };
 

@@ -90,6 +90,11 @@ void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
     if (resonancePanel != nullptr) resonancePanel->setInstrument(value);
 }
 
+SaturnBaseSubform* FiltermodulSubform::knobPanel(int32_t k) {
+    SaturnBaseSubform* const panels[3] = {cutoffPanel, bandwidthPanel, resonancePanel};
+    return panels[k];
+}
+
 void FiltermodulSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         if ((flags & refreshSettings) != 0) {
@@ -103,7 +108,8 @@ void FiltermodulSubform::refresh(uint32_t flags) {
                         filterMenuRows[p].captionSet)];
                     for (int32_t k = 0; k < 3; ++k)
                         if (captions[k] != nullptr)
-                            showKnobCaption(*captions[k], set[static_cast<size_t>(k)], knobCaptionFont);
+                            showKnobCaption(*captions[k], set[static_cast<size_t>(k)], knobCaptionFont,
+                                            knobPanel(k));
                 }
             }
         }

@@ -19,6 +19,7 @@ class SwitchControl;
 namespace OV::HALVION {
 
 class Saturn2Subform;
+class SaturnBaseSubform;
 class Saturn3Subform;
 
 // The type menu's entries in menu order: the engine's filter type of each row and the row of
@@ -83,6 +84,8 @@ protected:
 
 private:
     ParameterId onOffParameter() const;
+    // The Saturn panel under caption k: cut-off, bandwidth, resonance; null where missing.
+    SaturnBaseSubform* knobPanel(int32_t k);
     ParameterId typeParameter() const;
 };
 

@@ -105,7 +105,7 @@ void InsertSubform::refresh(uint32_t flags) {
             for (int32_t k = 0; k < 2; ++k)
                 if (captions[k] != nullptr)
                     showKnobCaption(*captions[k], EditorLabels::insertParameterLabels[type][k],
-                                    knobCaptionFont);
+                                    knobCaptionFont, knobs[k]);
         }
     }
     for (Saturn2Subform* knob : knobs)

@@ -208,9 +208,15 @@ void MacroControlWideSubform::setUp() {
         menu.removeAllItems();
         menu.addItem("N.A.", "N.A.", -1);
         menu.addSeparator();
-        for (const EditorLabels::LabelPair& name : EditorLabels::midiControllerNames)
-            menu.addItemString(std::string(name.longName), std::string(name.shortName).c_str(), m);
+        for (const EditorLabels::LabelPair& name : EditorLabels::midiControllerNames) {
+            // Every name begins with the controller's number and a full stop.
+            const std::string_view shown =
+                numbersOnly ? name.shortName.substr(0, name.shortName.find('.')) : name.shortName;
+            menu.addItemString(std::string(name.longName), std::string(shown).c_str(), m);
+        }
         menu.maximumHeight = menuHeight;
+        // A second set-up finds the hint that names the controller.
+        if (menuHints[m].empty()) menuHints[m] = menus[m]->hintText;
     }
 }
 
@@ -238,6 +244,12 @@ void MacroControlWideSubform::refresh(uint32_t flags) {
         if (menus[m] == nullptr) continue;
         const int32_t cc = instrument->controllerMap->controllerForParameter(m);
         menus[m]->setSelectedValue(cc >= 0 ? cc + firstControllerEntry : 0);
+        if (numbersOnly && cc >= 0 && cc < static_cast<int32_t>(EditorLabels::midiControllerNames.size()))
+            menus[m]->hintText =
+                menuHints[m] + ": " +
+                std::string(EditorLabels::midiControllerNames[static_cast<size_t>(cc)].longName);
+        else if (numbersOnly)
+            menus[m]->hintText = menuHints[m];
         // A macro without a controller shows "N.A." in the disabled face.
         menus[m]->setFontId(cc >= 0 ? controllerMenuFont : disabledTextFont);
     }

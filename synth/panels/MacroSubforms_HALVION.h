@@ -8,6 +8,7 @@
 #include "synth/panels/FormBase_HALVION.h"
 
 #include <cstdint>
+#include <string>
 
 namespace OV::ZGL {
 class ButtonMenuControl;
@@ -119,7 +120,7 @@ public:
     static const char* className() { return "MacroControlWideSubform"; }
     static const char* compactClassName() { return "CVXMacroControlSubform"; }
     static ZGL::Form* create() { return new MacroControlWideSubform; }
-    static ZGL::Form* createCompact() { return new MacroControlWideSubform(150, 175); }
+    static ZGL::Form* createCompact() { return new MacroControlWideSubform(150, 175, true); }
     static constexpr int32_t menuIds[macroCount] = {6, 11, 12, 13, 14, 15, 23, 24};
     // Entry 0 "N.A.", a separator, then controller k at entry k + 2.
     static constexpr int32_t firstControllerEntry = 2;
@@ -127,7 +128,10 @@ public:
 
     // The macro row's pictures unless told the compact view's.
     MacroControlWideSubform() : MacroControlWideSubform(248, 261) {}
-    MacroControlWideSubform(int32_t used, int32_t free) : MacroControlBaseSubform(26, used, free) {}
+    // The compact view's menus are too narrow for any controller's short name (52 px of text against 73 for
+    // "33.Modn Wheel"): they show the controller's number alone, and their hints its long name.
+    MacroControlWideSubform(int32_t used, int32_t free, bool numbersOnly = false)
+        : MacroControlBaseSubform(26, used, free), numbersOnly(numbersOnly) {}
 
     // A chosen controller is assigned to the macro, "N.A." removes the macro's controller.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
@@ -135,6 +139,9 @@ public:
     void refresh(uint32_t flags) override;
 
     ZGL::ButtonMenuControl* menus[macroCount] = {};
+    const bool numbersOnly;
+    // The menus' hints as their form gives them.
+    std::string menuHints[macroCount];
     // The controller menus' face in their forms.
     static constexpr uint32_t controllerMenuFont = 4;
 

@@ -5,9 +5,11 @@
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/EditorMenus_HALVION.h"
+#include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
 #include "synth/panels/SaturnBaseSubform_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
+#include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
@@ -56,11 +58,65 @@ void SaturnBaseSubform::setUp() {
             else
                 traceMissing(layout.modeSwitches[i], "mode switch");
         }
+        amountBars[i] = nullptr;
+        if (layout.amountBars[i] != 0) {
+            if (findControlOfType(amountBars[i], layout.amountBars[i])) {
+                // A bipolar amount grows from the cell's middle; the bar only shows, the knob above takes
+                // the mouse.
+                amountBars[i]->setHorizontal(true);
+                amountBars[i]->setBase(0.5f);
+                amountBars[i]->setEnabled(false);
+            } else {
+                traceMissing(layout.amountBars[i], "amount bar");
+            }
+        }
+        amountTracks[i] = nullptr;
+        if (layout.amountTracks[i] != 0) {
+            if (findControlOfType(amountTracks[i], layout.amountTracks[i])) {
+                amountTracks[i]->setEnabled(false);
+                amountTracks[i]->setVisible(false);
+            } else {
+                traceMissing(layout.amountTracks[i], "amount track");
+            }
+        }
+    }
+    veil = nullptr;
+    if (layout.veil != 0) {
+        if (findControlOfType(veil, layout.veil)) {
+            veil->setEnabled(false);
+            veil->setVisible(false);
+        } else {
+            traceMissing(layout.veil, "veil");
+        }
     }
     firstModeSwitchId = layout.modeSwitches[0];
     secondModeSwitchId = layout.modeSwitches[1];
     lastModeSwitchId = layout.modeSwitches[2];
     hoveredSubSlot = -1;
+}
+
+void SaturnBaseSubform::showWithoutFunction(bool value) {
+    if (veil != nullptr) veil->setVisible(value);
+}
+
+bool SaturnBaseSubform::showsWithoutFunction() const {
+    return veil != nullptr && veil->visible;
+}
+
+void SaturnBaseSubform::showAmount(int32_t p) {
+    FaderSaturnIndicator* bar = amountBars[p];
+    if (bar == nullptr || saturn == nullptr) return;
+    const bool assigned = saturn->slotSource[p].load() != -1;
+    if (amountTracks[p] != nullptr) amountTracks[p]->setVisible(assigned);
+    bar->setColour(saturn->slotColor(p));
+    // The bar spans half the cell each way: an amount of -1 to 1 reaches the cell's edge.
+    bar->setAmount(assigned ? 0.5f * saturn->slotAmount[p].load() : 0.0f);
+}
+
+void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t captionFont,
+                     SaturnBaseSubform* knob) {
+    showKnobCaption(label, text, captionFont);
+    if (knob != nullptr) knob->showWithoutFunction(text == unusedKnobCaption);
 }
 
 int32_t SaturnBaseSubform::shownSubSlots() const {
@@ -133,6 +189,7 @@ void SaturnBaseSubform::applyAmountEvent(int32_t p, float value, const ZGL::Cont
     const bool alt = mouse != nullptr && (mouse->modifiers & altModifier) != 0;
     if (!alt) {
         if (!(p == lastIndex && saturn->slotMode[p].load() != 0)) saturn->setSlotAmount(p, value);
+        showAmount(p);
         return;
     }
     // With Alt only a left press or double-click acts; a drag with Alt writes neither amount nor mute.
@@ -250,6 +307,7 @@ void SaturnBaseSubform::refresh(uint32_t flags) {
             knob->setEnabled(source != -1);
             knob->setValue(saturn->slotAmount[i].load());
         }
+        showAmount(i);
     }
     if (modeSwitches[0] != nullptr && saturn->slotCount.load() > 1) {
         const bool lastOn = saturn->slotMode[lastIndex].load() != 0;

@@ -6,8 +6,10 @@
 #include "synth/panels/FormBase_HALVION.h"
 
 #include <cstdint>
+#include <string_view>
 
 namespace OV::ZGL {
+class LabelControl;
 class SelectorControl;
 class SwitchControl;
 } // namespace OV::ZGL
@@ -15,6 +17,7 @@ class SwitchControl;
 namespace OV::HALVION {
 
 class Saturn;
+class FaderSaturnIndicator;
 
 // The control ids of one Saturn panel's form; 0 where the form has no such control.
 struct SaturnLayout {
@@ -31,6 +34,12 @@ struct SaturnLayout {
     int32_t arcC[3] = {};
     int32_t indicators[3] = {};
     bool horizontalIndicators = false;
+    // Per sub-slot the bar along the foot of its source cell that draws the amount in the source's colour.
+    int32_t amountBars[3] = {};
+    // Per sub-slot the quiet track under its amount bar, shown while a source is assigned.
+    int32_t amountTracks[3] = {};
+    // The veil over the knob and its rings, shown while the knob has nothing to edit.
+    int32_t veil = 0;
 };
 
 class SaturnBaseSubform : public FormBase {
@@ -81,6 +90,10 @@ public:
 
     // Sources 8-12 (the internal attack/decay envelopes) are accepted.
     bool allowInternalAD = false;
+    // A knob whose parameter does nothing in its section's current type (its caption reads "n.a.") is
+    // drawn veiled, rings and peak marks with it; it still takes edits, as the parameter still exists.
+    void showWithoutFunction(bool value);
+    bool showsWithoutFunction() const;
 
 protected:
     void setUp() override;
@@ -99,6 +112,8 @@ protected:
     void applyModeSwitch(int32_t which);
     // The highlighted source label back to frame 0.
     void clearHighlight();
+    // Sub-slot p's amount bar: the amount from the cell's middle in the source's colour, none without one.
+    void showAmount(int32_t p);
 
     const SaturnLayout layout;
     // The control whose right click opens the slot's menu; null for none.
@@ -107,6 +122,9 @@ protected:
     ZGL::SelectorControl* amountSelectors[maxSubSlots] = {};
     // First, second and last sub-slot's mode switch, where the form has them.
     ZGL::SwitchControl* modeSwitches[maxSubSlots] = {};
+    FaderSaturnIndicator* amountBars[maxSubSlots] = {};
+    ZGL::LabelControl* amountTracks[maxSubSlots] = {};
+    ZGL::LabelControl* veil = nullptr;
     Saturn* saturn = nullptr;
     int32_t lastModeSwitchId = 0;
     int32_t firstModeSwitchId = 0;
@@ -117,5 +135,9 @@ protected:
     // The sub-slot whose source label shows the pick highlight; -1 for none.
     int32_t hoveredSubSlot = -1;
 };
+
+// The caption as `showKnobCaption` shows it, with the knob (when there is one) veiled while it reads "n.a.".
+void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t captionFont,
+                     SaturnBaseSubform* knob);
 
 } // namespace OV::HALVION

@@ -126,8 +126,13 @@ TEST_F(FilterPanels, ATypeChosenInAFilterMenuWritesItsValueAndCaptionsTheKnobs) 
             EXPECT_FLOAT_EQ(instrument->parameterValue(typeIds[n]), c.value);
             tickForms();
             filter.refresh(refreshSettings);
+            const SaturnBaseSubform* knobs[3] = {filter.cutoffPanel, filter.bandwidthPanel,
+                                                 filter.resonancePanel};
             for (int32_t k = 0; k < 3; ++k) {
                 ASSERT_NE(filter.captions[k], nullptr);
+                ASSERT_NE(knobs[k], nullptr);
+                // A knob without a function is veiled with its caption in the disabled face.
+                EXPECT_EQ(knobs[k]->showsWithoutFunction(), std::string_view(c.captions[k]) == "n.a.") << k;
                 EXPECT_EQ(filter.captions[k]->item.text, c.captions[k]) << k;
                 // An unused knob's caption in the disabled face; a used one back in the form's own.
                 EXPECT_EQ(filter.captions[k]->item.font.id,

@@ -16,6 +16,7 @@
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -529,6 +530,102 @@ TEST_F(SaturnPanels, TheMainKnobsHintNamesItsParameterAndValue) {
     corner.y = 1;
     if (panel.onEvent(ZGL::ControlEvent::hintQuery, &corner)) {
         EXPECT_TRUE(corner.formName) << corner.text;
+    }
+}
+
+// Each source cell draws its sub-slot's amount along its foot, from the cell's middle in the source's
+// colour over a quiet track, and neither while no source is assigned; the bars only show (the amount knob
+// above takes the mouse).
+TEST_F(SaturnPanels, ACellDrawsItsAmountInTheSourcesColourAndNothingWithoutASource) {
+    Saturn& slot = osc1Position();
+    slot.clearSlots();
+    Saturn3Subform& panel = open<Saturn3Subform>(slot);
+    auto& bar = control<FaderSaturnIndicator>(panel, 41);
+    const auto& track = control<ZGL::LabelControl>(panel, 45);
+    EXPECT_EQ(track.rect, bar.rect);
+    const auto& cell = control<ZGL::SwitchControl>(panel, 20);
+    EXPECT_FALSE(bar.enabled);
+    EXPECT_TRUE(bar.horizontal);
+    EXPECT_GT(bar.rect.left, cell.rect.left);
+    EXPECT_LT(bar.rect.right, cell.rect.right);
+    EXPECT_EQ(bar.rect.bottom, cell.rect.bottom - 1) << "inside the cell's outline";
+    struct Case {
+        int32_t source;
+        float amount, shown;
+    };
+    const Case cases[] = {{0, 0.5f, 0.25f}, {13, -1.0f, -0.5f}, {21, 1.0f, 0.5f}, {-1, 0.8f, 0.0f}};
+    for (const Case& k : cases) {
+        slot.setSlotSource(1, k.source);
+        slot.setSlotAmount(1, k.amount);
+        panel.refresh(refreshModulation);
+        EXPECT_NEAR(bar.amount, k.shown, 1e-6f) << k.source;
+        EXPECT_EQ(track.visible, k.source != -1) << "the bar's track, " << k.source;
+        if (k.source != -1) {
+            EXPECT_EQ(bar.colour, slot.slotColor(1)) << k.source;
+        }
+    }
+    // On the screen: a macro at half its amount lights the foot's right half from the middle.
+    slot.setSlotSource(1, 13);
+    slot.setSlotAmount(1, 0.5f);
+    panel.refresh(refreshModulation);
+    const auto picture = paint(panel);
+    const int32_t middle = (bar.rect.left + bar.rect.right + 1) / 2;
+    EXPECT_EQ(*picture->pixelAt(middle + 1, bar.rect.top), slot.slotColor(1));
+    EXPECT_EQ(*picture->pixelAt(middle - 2, bar.rect.top), track.item.colour)
+        << "the track left of the middle";
+    // A drag of the amount knob moves the bar at once.
+    ZGL::ControlEventData changed(0, nullptr);
+    auto& amount = control<ZGL::SelectorControl>(panel, 2);
+    amount.setValue(-0.5f);
+    panel.onControlEvent(2, ZGL::ControlEvent::changed, &changed);
+    EXPECT_NEAR(bar.amount, -0.25f, 1e-3f);
+}
+
+// A knob whose caption reads "n.a." has nothing to edit: knob and rings are veiled (darker on the screen),
+// the veil lets the mouse through to the knob, and a caption with a name takes the veil away.
+TEST_F(SaturnPanels, AKnobWithoutAFunctionIsVeiledWithItsRings) {
+    Saturn& slot = osc1Position();
+    slot.clearSlots();
+    instrument->setParameterFromEditor(slot.parameterId.load(), 1.0f);
+    for (const bool three : {true, false}) {
+        SCOPED_TRACE(three ? "three sub-slots" : "two sub-slots");
+        SaturnBaseSubform& panel = three ? static_cast<SaturnBaseSubform&>(open<Saturn3Subform>(slot))
+                                         : static_cast<SaturnBaseSubform&>(open<Saturn2Subform>(slot));
+        auto& veil = control<ZGL::LabelControl>(panel, 43);
+        EXPECT_FALSE(veil.visible);
+        EXPECT_FALSE(veil.enabled);
+        const auto& knob = control<ZGL::SelectorControl>(panel, 3);
+        const ZGL::Point at = centreOf(knob);
+        const auto lit = paint(panel);
+        ZGL::LabelControl caption;
+        showKnobCaption(caption, unusedKnobCaption, 4, &panel);
+        EXPECT_TRUE(panel.showsWithoutFunction());
+        EXPECT_EQ(caption.item.font.id, disabledTextFont);
+        const auto veiled = paint(panel);
+        // Under the veil every pixel of the knob, its rings and their plate lies nearer the plate's ground
+        // (no farther, to rounding), the whole by less than half the contrast, and the lit knob darker.
+        const auto level = [](uint32_t argb) {
+            return int(((argb >> 16) & 0xFF) + ((argb >> 8) & 0xFF) + (argb & 0xFF));
+        };
+        const int ground = level(veil.item.colour);
+        int64_t before = 0, after = 0;
+        int farther = 0;
+        for (int32_t y = veil.rect.top; y < veil.rect.bottom; ++y)
+            for (int32_t x = veil.rect.left; x < veil.rect.right; ++x) {
+                const int a = std::abs(level(*lit->pixelAt(x, y)) - ground),
+                          b = std::abs(level(*veiled->pixelAt(x, y)) - ground);
+                before += a;
+                after += b;
+                farther += b > a + 3;
+            }
+        EXPECT_EQ(farther, 0);
+        EXPECT_LT(after * 2, before);
+        EXPECT_GT(level(*lit->pixelAt(at.x, at.y)), level(*veiled->pixelAt(at.x, at.y)));
+        // The knob under the veil still takes a press.
+        EXPECT_EQ(panel.findControlAt(at, true), &knob);
+        showKnobCaption(caption, "Cutoff", 4, &panel);
+        EXPECT_FALSE(panel.showsWithoutFunction());
+        EXPECT_EQ(caption.item.font.id, 4u);
     }
 }
 

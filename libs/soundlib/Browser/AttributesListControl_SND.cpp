@@ -192,6 +192,9 @@ void AttributesListControl::setOwner(ZGL::Form* form) {
     setVerticalScrollBarMode(1);
     setHorizontalScrollBarMode(0);
     fillAbbreviations();
+    // A list placed by its form never passes through setRect: its default column width, which caps the
+    // text width of its rows, is its width all the same.
+    setDefaultColumnWidth(rect.right - rect.left);
 }
 
 void AttributesListControl::setRect(const GP::Rect& r) {

@@ -399,7 +399,8 @@ TEST_F(AttributesXcb, TheCountDisplayModesAndTheShortenedValues) {
     EXPECT_EQ(rowTexts(types), (Texts{"Synth Lead", "Synth Pad", "Bass", "Multitrack"}));
     const int32_t film = rowOf(subTypes, "Orchestral/Classical");
     ASSERT_GE(film, 0);
-    EXPECT_EQ(subTypes.rowSwitch(film)->text(), "Orchestral");
+    // The search form's lists hold it whole: its short text ("Orchestral") is for narrower lists.
+    EXPECT_EQ(subTypes.rowSwitch(film)->text(), "Orchestral/Classical");
     // Mode 0: every value of the category.
     OV::SND::setDisplayQueryNumKind(0);
     form.refreshLists(false);
@@ -423,11 +424,11 @@ TEST_F(AttributesXcb, TheCountDisplayModesAndTheShortenedValues) {
 }
 
 // The attribute lists' switches write their values in the condensed faces the program gives them, whole
-// up to the lists' text width of 98 pixels (their default column width of 100 less 2): every Type of the
-// editing form ("Plucked Strings", which the regular face cut to "Plucked Strin~") and every SubType and
-// Mode narrower than that, with every Type chosen so that every SubType is listed; only a value at least
-// that wide ("Other Plucked Strings") is shortened with "~", and one with a short text shows that. In the
-// search form's narrower lists "Plucked Strings" is whole too.
+// up to the lists' own text width (their width less the margins and the scroll bar): on the editing form's
+// 152-pixel lists every Type ("Plucked Strings", which the regular face cut to "Plucked Strin~") and every
+// SubType and Mode with every Type chosen, so that every SubType is listed, the widest ("Other Plucked
+// Strings", which a cap of 98 pixels cut) included. In the search form's narrower lists "Plucked Strings"
+// is whole too.
 TEST_F(AttributesXcb, EveryValueNarrowerThanTheListsTextWidthIsWhole) {
     openPage(2);
     openSound("Film Score");
@@ -436,7 +437,7 @@ TEST_F(AttributesXcb, EveryValueNarrowerThanTheListsTextWidthIsWhole) {
     instrument->setCurrentList("VP_Type", types);
     attributes().refresh();
     settle(200);
-    Texts shortened;
+    bool sawOtherPlucked = false;
     for (size_t i = 1; i < attributes().lists.size(); ++i) {
         const AttributesListControl& list = *attributes().lists[i];
         const Texts values = rowValues(list), texts = rowTexts(list);
@@ -445,15 +446,13 @@ TEST_F(AttributesXcb, EveryValueNarrowerThanTheListsTextWidthIsWhole) {
             ASSERT_NE(font, nullptr);
             const std::string& value = values[row];
             const int32_t width = font->textWidth(value.c_str(), static_cast<int32_t>(value.size()));
-            if (width < 98)
-                EXPECT_EQ(texts[row], value) << "list " << i << ", " << width << " pixels wide";
-            else if (texts[row].find('~') != std::string::npos)
-                shortened.push_back(value);
+            EXPECT_EQ(texts[row], value) << "list " << i << ", " << width << " pixels wide";
+            sawOtherPlucked = sawOtherPlucked || value == "Other Plucked Strings";
         }
     }
+    EXPECT_TRUE(sawOtherPlucked) << "the widest SubType was listed";
     const int32_t pluckedType = rowOf(*attributes().lists[1], "Plucked Strings");
     EXPECT_EQ(attributes().lists[1]->rowSwitch(pluckedType)->text(), "Plucked Strings");
-    EXPECT_EQ(shortened, Texts{"Other Plucked Strings"}) << "the values shortened in the condensed face";
     TESTING::keep(grab(), "attributes-form/every-type-100");
 
     openPage(1);
@@ -464,6 +463,28 @@ TEST_F(AttributesXcb, EveryValueNarrowerThanTheListsTextWidthIsWhole) {
     const int32_t plucked = rowOf(*form.lists[1], "Plucked Strings");
     ASSERT_GE(plucked, 0);
     EXPECT_EQ(form.lists[1]->rowSwitch(plucked)->text(), "Plucked Strings");
+    // Every value of the search form's lists is whole, alone (every value of the category, "Acoustic Drum
+    // Kit", "Reed Instruments" and "Other Plucked Strings" among them) and with its count beside it.
+    bool sawDrumKit = false;
+    for (const int kind : {0, 2}) {
+        SCOPED_TRACE(kind);
+        OV::SND::setDisplayQueryNumKind(kind);
+        form.refreshLists(false);
+        settle(100);
+        for (size_t i = 0; i < form.lists.size(); ++i) {
+            const Texts values = rowValues(*form.lists[i]), texts = rowTexts(*form.lists[i]);
+            for (size_t row = 0; row < values.size(); ++row) {
+                EXPECT_EQ(texts[row].find('~'), std::string::npos) << "list " << i << ": " << texts[row];
+                EXPECT_EQ(texts[row].rfind(values[row], 0), 0u) << "list " << i << ": " << texts[row];
+                if (kind == 2) {
+                    EXPECT_NE(texts[row].find(" ("), std::string::npos) << texts[row];
+                }
+                sawDrumKit = sawDrumKit || values[row] == "Acoustic Drum Kit";
+            }
+        }
+        TESTING::keep(grab(), "search-form/every-value-" + std::to_string(kind));
+    }
+    EXPECT_TRUE(sawDrumKit) << "every SubType was listed";
 }
 
 TEST_F(AttributesXcb, TheFormsPassTheLookCheckAtBothSizes) {

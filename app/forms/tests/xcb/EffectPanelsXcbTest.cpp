@@ -82,6 +82,14 @@ protected:
             out.push_back(c != nullptr ? c->item.font.id : 0u);
         return out;
     }
+    // Which of the four knobs (the three panels and the stack's knob page) are veiled as without a function.
+    std::vector<bool> veiledKnobs(FXSubform& fx) {
+        std::vector<bool> out;
+        for (const Saturn2Subform* knob : fx.knobs)
+            out.push_back(knob != nullptr && knob->showsWithoutFunction());
+        out.push_back(fx.stack != nullptr && fx.stack->knobPage.showsWithoutFunction());
+        return out;
+    }
 };
 
 TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
@@ -102,7 +110,9 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"Dry/Wet", "Drive", "n.a.", "n.a."}));
     EXPECT_EQ(captionFaces(*fx),
               (std::vector<uint32_t>{knobCaptionFont, knobCaptionFont, disabledTextFont, disabledTextFont}));
+    EXPECT_EQ(veiledKnobs(*fx), (std::vector<bool>{false, false, true, true}));
     EXPECT_EQ(fx->typeMenus[0]->text(), EditorLabels::effectTypeNames[15].shortName);
+    TESTING::keep(grab(), "effect-panels/classic-tube");
 
     // "Delay Synced" (row 13): the fourth knob gives way to the note-value fields.
     EXPECT_FALSE(fx->stack->showsDelayPage());
@@ -112,6 +122,7 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"Dry/Wet", "Damp", "Feedback", "Left"}));
     EXPECT_EQ(captionFaces(*fx), std::vector<uint32_t>(4, knobCaptionFont))
         << "a used knob gets its face back";
+    EXPECT_EQ(veiledKnobs(*fx), std::vector<bool>(4, false));
     // A left denominator index of 4 reads as 12; the numerators as they are.
     instrument->setParameter(idNumber(ParameterId::masterFx1SyncLeftDenominator), 4.0f / 7.0f, 2);
     instrument->setParameter(idNumber(ParameterId::masterFx1SyncRightNumerator), 2.0f / 31.0f, 2);
@@ -146,6 +157,7 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     EXPECT_TRUE(fx->typeMenus[1]->enabled);
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"n.a.", "n.a.", "n.a.", "n.a."}));
     EXPECT_EQ(captionFaces(*fx), std::vector<uint32_t>(4, disabledTextFont));
+    EXPECT_EQ(veiledKnobs(*fx), std::vector<bool>(4, true));
 
     // The equalizer's tab: both menus disabled, the equalizer's captions.
     click(centreOfControl(*fx, *fx->tabSwitches[2]));

@@ -580,7 +580,7 @@ TEST_F(CompactTabsXcb, AnUnusedModulatorsTabIsDisabledInTheCompactView) {
 class CompactMacroPanel : public MacroControlWideSubform {
 public:
     static constexpr int32_t formId = MacroControlWideSubform::compactFormId;
-    CompactMacroPanel() : MacroControlWideSubform(150, 175) {}
+    CompactMacroPanel() : MacroControlWideSubform(150, 175, true) {}
 };
 
 template <typename Panel> class MacroPanelXcb : public PanelAloneFixture<Panel> {
@@ -697,6 +697,10 @@ protected:
 public:
     HalvionInstrument* instrumentForTest() { return instrument(); }
     void clickForTest(const GP::Rect& r) { this->click(this->centreOf(r)); }
+    QImage grabForTest() {
+        this->refreshShown();
+        return this->grabForm();
+    }
 };
 
 using MainMacrosXcb = MacroPanelXcb<MacroControlSubform>;
@@ -786,7 +790,9 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
         ASSERT_EQ(menu.itemCount(), 130);
         EXPECT_EQ(menu.item(0)->text, "N.A.");
         EXPECT_EQ(menu.item(3)->text, "1.Modulation Wheel");
-        EXPECT_EQ(menu.item(3)->buttonText, "1.Modn Wheel");
+        // The compact row's buttons show the controller's number alone.
+        EXPECT_EQ(menu.item(3)->buttonText, wholeNames ? "1.Modn Wheel" : "1");
+        EXPECT_EQ(menu.item(129)->buttonText, wholeNames ? "127.Poly Op" : "127");
         EXPECT_EQ(menu.item(3)->value, m);
         EXPECT_EQ(menu.maximumHeight, 400);
     }
@@ -798,7 +804,11 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     choose(1, 3);
     EXPECT_EQ(map.controllerForParameter(1), 1);
     EXPECT_EQ(page.menus[1]->value, 3u);
-    EXPECT_EQ(page.menus[1]->text(), "1.Modn Wheel");
+    EXPECT_EQ(page.menus[1]->text(), wholeNames ? "1.Modn Wheel" : "1");
+    // Where the button shows the number alone its hint names the controller.
+    if (!wholeNames) {
+        EXPECT_EQ(page.menus[1]->hintText, "MIDI controller of macro 2: 1.Modulation Wheel");
+    }
     // The chosen controller's short name reads from the button's left: its number, up to "127.", never
     // falls outside the button; in the wide row this one shows whole.
     for (int32_t m = 0; m < 8; ++m) {
@@ -818,6 +828,9 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     EXPECT_EQ(map.controllerForParameter(1), -1);
     EXPECT_EQ(page.menus[1]->value, 0u);
     EXPECT_EQ(page.menus[4]->value, 3u);
+    if (!wholeNames) {
+        EXPECT_EQ(page.menus[1]->hintText, "MIDI controller of macro 2");
+    }
     // "N.A." reads in the disabled face, a controller's name in the menu's own.
     EXPECT_EQ(page.menus[1]->item.font.id, disabledTextFont);
     EXPECT_EQ(page.menus[4]->item.font.id, 4u);
@@ -828,6 +841,10 @@ template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Pan
     EXPECT_EQ(map.controllerForParameter(4), -1);
     EXPECT_EQ(page.menus[4]->value, 0u);
     ASSERT_TRUE(map.isModified());
+    // Controller 127 for macro 1, the widest number: the row as a user reads it.
+    choose(0, 129);
+    TESTING::keep(f.grabForTest(),
+                  std::string("motion-macro-panels/controllers-") + (wholeNames ? "wide" : "compact"));
 
     // "SAVE MIDI" clicked: the map's file holds controller 74 for parameter 7, checked with xmllint.
     ASSERT_NE(page.saveMidiSwitch, nullptr);

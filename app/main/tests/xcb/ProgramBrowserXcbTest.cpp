@@ -42,9 +42,11 @@ constexpr QPoint modeSwitch{28, top + 38};
 // The header's page switches: the synthesizer (26) and the browser (23).
 constexpr QPoint synthPageSwitch{568, 20};
 constexpr QPoint browserPageSwitch{594, 20};
-// The result list's rows are 15 pixels apart, its name column starts at 232.
-QPoint resultRow(int n) {
-    return {300, top + 80 + 15 * n};
+// The result list's rows are 15 pixels apart; its name column starts at 232 in the folder view and at 332
+// in the search views, right of the search form's lists.
+constexpr int folderNames = 232, searchNames = 332;
+QPoint resultRow(int n, int names = folderNames) {
+    return {names + 68, top + 80 + 15 * n};
 }
 } // namespace browser_page
 
@@ -165,11 +167,11 @@ int differingPixels(const QImage& a, const QImage& b) {
 }
 
 // The rows of the result list that show a name (a blank row's name cell is one colour).
-int namedRows(const BrowserSession& session, const QImage& image) {
+int namedRows(const BrowserSession& session, const QImage& image, int names = browser_page::folderNames) {
     int rows = 0;
     for (int n = 0; n < 16; ++n) {
-        const QPoint from = session.at(QPoint(232, browser_page::resultRow(n).y() - 4)),
-                     to = session.at(browser_page::resultRow(n) + QPoint(0, 4));
+        const QPoint from = session.at(QPoint(names, browser_page::resultRow(n).y() - 4)),
+                     to = session.at(browser_page::resultRow(n, names) + QPoint(0, 4));
         std::set<QRgb> colours;
         for (int y = from.y(); y <= to.y() && y < image.height(); ++y)
             for (int x = from.x(); x <= to.x(); ++x)
@@ -191,7 +193,7 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
 
     QImage shot = session.showPage(browserPageSwitch, "search-all");
     ASSERT_FALSE(HasFailure());
-    const int all = namedRows(session, shot);
+    const int all = namedRows(session, shot, searchNames);
     ASSERT_GT(all, sawLeads) << "the factory sounds fill the list";
     const QRect searchRow{QPoint(18, top + 28), QPoint(321, top + 49)};
     const QImage emptyField = session.part(shot, searchRow);
@@ -201,18 +203,18 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
     ASSERT_TRUE(waitFor(
         [&] {
             shot = session.shot("search-typed");
-            return namedRows(session, shot) == sawLeads;
+            return namedRows(session, shot, searchNames) == sawLeads;
         },
         5s))
-        << namedRows(session, shot) << " rows after the search, the database has " << sawLeads;
-    const QRect list{QPoint(228, top + 57), QPoint(714, top + 250)};
+        << namedRows(session, shot, searchNames) << " rows after the search, the database has " << sawLeads;
+    const QRect list{QPoint(328, top + 57), QPoint(714, top + 250)};
     const QImage typedField = session.part(shot, searchRow), typedList = session.part(shot, list);
 
     session.showPage(synthPageSwitch, "search-synth");
     shot = session.showPage(browserPageSwitch, "search-back");
     std::this_thread::sleep_for(500ms);
     shot = session.shot("search-back-settled");
-    EXPECT_EQ(namedRows(session, shot), sawLeads) << "the list lost its search";
+    EXPECT_EQ(namedRows(session, shot, searchNames), sawLeads) << "the list lost its search";
     // The field as it was typed, but for its caret, which blinks: far nearer the typed field than the
     // empty one.
     const QImage backField = session.part(shot, searchRow);
@@ -237,7 +239,7 @@ TEST_F(ProgramBrowser, ASearchKeepsItsListAcrossAPageChange) {
     }
     std::this_thread::sleep_for(500ms);
     shot = session.shot("search-key-settled");
-    EXPECT_EQ(namedRows(session, shot), sawLeads) << "F2 lost the search";
+    EXPECT_EQ(namedRows(session, shot, searchNames), sawLeads) << "F2 lost the search";
     EXPECT_EQ(differingPixels(session.part(shot, list), typedList), 0);
     session.closeAndExpectZero();
 }
@@ -255,8 +257,9 @@ constexpr QPoint menuEntry{32, 10};
 
 // The first row of the result list selected, its menu opened with the right button (again when the
 // press came too soon after the selecting click to open it), and the menu's first entry chosen.
-void chooseFirstMenuEntry(const BrowserSession& session, const std::string& name) {
-    const QPoint row = browser_page::resultRow(0);
+void chooseFirstMenuEntry(const BrowserSession& session, const std::string& name,
+                          int names = browser_page::folderNames) {
+    const QPoint row = browser_page::resultRow(0, names);
     session.click(row);
     std::this_thread::sleep_for(700ms);
     const QRect menu{row + QPoint(8, 2), row + QPoint(100, 24)};
@@ -367,11 +370,11 @@ TEST_F(ProgramBrowser, AFavouriteAddedFromTheListShowsUnderTheFavouritesAndGoesA
     EXPECT_TRUE(waitFor(
         [&] {
             shot = session.shot("favourites-found");
-            return namedRows(session, shot) == 2;
+            return namedRows(session, shot, searchNames) == 2;
         },
         5s))
-        << namedRows(session, shot) << " rows found";
-    chooseFirstMenuEntry(session, "favourites-found-menu");
+        << namedRows(session, shot, searchNames) << " rows found";
+    chooseFirstMenuEntry(session, "favourites-found-menu", searchNames);
     EXPECT_TRUE(
         waitFor([&] { return linksIn(favourites) == std::set<std::string>{"Choir Pad.ohsv.lnk"}; }, 5s))
         << "no link from the search";
@@ -443,7 +446,8 @@ TEST_F(ProgramBrowser, EachSoundShowsItsColourAndASoundWithoutOneNoSwatchInTheAr
 // Whether the result list's bottom edge shows in the picture: its frame's lit line ("bevel-light") inside
 // the window at a few points along the list, within the rounding of the view size.
 bool listFrameShows(const BrowserSession& session, const QImage& shot) {
-    for (const int x : {260, 450, 690}) {
+    // The list right of the search form's lists, 328 to 940.
+    for (const int x : {360, 550, 790}) {
         const QPoint edge = session.at(QPoint(x, browser_page::top + 354));
         bool found = false;
         for (int y = edge.y() - 2; y <= edge.y() + 2 && !found; ++y) {

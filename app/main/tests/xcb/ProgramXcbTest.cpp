@@ -1825,10 +1825,10 @@ TEST_F(Program, AMacroOnTheCutoffOpensTheSpectrumByMouseAndByTheModulationWheelA
 namespace browser_page {
 constexpr int top = 163;
 QPoint typeRow(int n) {
-    return {167, 246 + 15 * n};
+    return {217, 246 + 15 * n};
 }
 QPoint resultRow(int n) {
-    return {300, 243 + 15 * n};
+    return {400, 243 + 15 * n};
 }
 QPoint programEntry(int n) {
     return {836, top + 57 + 17 + 20 * n + 9};
@@ -1957,9 +1957,9 @@ TEST_F(Program, OnTheBrowserPageATypeNarrowsTheListAndAProgramEntryPlaysOnAProgr
 
     QImage shot = showPage(session, browserPageSwitch, "browse-all");
     ASSERT_FALSE(HasFailure());
-    // The rows that show a name: a blank row's name cell is one colour. The list starts at 228, or at 18
-    // where the program list has taken the search lists' place.
-    const auto rowsWithNames = [&](const QImage& image, int left = 232) {
+    // The rows that show a name: a blank row's name cell is one colour. The list starts at 328 (right of
+    // the search lists), or at 18 where the program list has taken their place.
+    const auto rowsWithNames = [&](const QImage& image, int left = 332) {
         return namedRows(session, image, left);
     };
     ASSERT_EQ(rowsWithNames(shot), 12) << "the factory sounds fill the list";
@@ -2092,10 +2092,10 @@ TEST_F(Program, TheUsersThreeSoundsListOnTheBrowserPageAndTheSecondPlaysAtItsPit
         EXPECT_TRUE(waitFor(
             [&] {
                 shot = run.screenshot(window, "user-sounds-search" + std::to_string(rows));
-                return namedRows(session, shot, 232) == rows;
+                return namedRows(session, shot, 332) == rows;
             },
             5s))
-            << namedRows(session, shot, 232) << " rows show names after \"" << text << "\"";
+            << namedRows(session, shot, 332) << " rows show names after \"" << text << "\"";
     };
     typed("probe", 3);
     typed(" low", 1);

@@ -1020,6 +1020,8 @@ const std::vector<std::string> controllerNames = {
     "N.A.",         "33.Modn Wheel",     "34.Breath ctrl",    "37.Porta Time",      "122.Local Kbd",
     "124.Omni Off", "83.Gen Purp Btn 4", "123.All Notes Off", "121.All Ctrler Off", "97.Data Btn dec"};
 
+const std::vector<std::string> compactControllerTexts = {"N.A.", "0", "33", "88", "100", "127"};
+
 const RunTimeTexts runTimeTexts[] = {
     // The oscillator: the knob captions of the three wavetable kinds, the switch's names, the widest
     // wavetable short names, the modes.
@@ -1088,6 +1090,15 @@ const RunTimeTexts runTimeTexts[] = {
     {"IDF_MACRO_CONTROL_WIDE_SUB", 15, controllerNames},
     {"IDF_MACRO_CONTROL_WIDE_SUB", 23, controllerNames},
     {"IDF_MACRO_CONTROL_WIDE_SUB", 24, controllerNames},
+    // The compact macro row's controller menus: "N.A." and the controller's number alone.
+    {"IDF_CVX_MACRO_CONTROL_SUB", 6, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 11, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 12, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 13, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 14, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 15, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 23, compactControllerTexts},
+    {"IDF_CVX_MACRO_CONTROL_SUB", 24, compactControllerTexts},
     // A macro's name, as the factory sounds name them.
     {"IDF_MACRO_SELECTOR_SUB", 2, {"Brightness", "Chord Colour", "Drawbars", "Vibrato"}},
     {"IDF_MACRO_SELECTOR_BIG_SUB", 2, {"Brightness", "Chord Colour", "Drawbars", "Vibrato"}},

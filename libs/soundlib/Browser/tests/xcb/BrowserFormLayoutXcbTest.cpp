@@ -155,7 +155,7 @@ protected:
 };
 
 // The form's design width is 958; the splitter is 10 wide, the left pane starts at 18, the search form is
-// 200 wide and the program-list pane spans 733 to 940.
+// 300 wide and the program-list pane spans 733 to 940.
 TEST_F(BrowserFormLayoutXcb, ThePaneShownOrHiddenPlacesTheListAndTheLeftPane) {
     struct Case {
         const char* what;
@@ -167,7 +167,7 @@ TEST_F(BrowserFormLayoutXcb, ThePaneShownOrHiddenPlacesTheListAndTheLeftPane) {
     const Case cases[] = {
         {"folders", 0, false, 232, 940, true, true},
         {"folders with the program list", 0, true, 232, 723, true, true},
-        {"instruments", 1, false, 228, 940, true, false},
+        {"instruments", 1, false, 328, 940, true, false},
         {"instruments with the program list in the left pane's place", 1, true, 18, 723, false, false},
         {"effects with the program list", 2, true, 18, 723, false, false},
         // Not a browse mode: laid out like the folders.
