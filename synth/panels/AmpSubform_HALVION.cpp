@@ -22,8 +22,7 @@ void AmpSubform::setUp() {
 }
 
 void AmpSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    onOffAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     if (masterPanel != nullptr) masterPanel->setInstrument(value);
     if (bypassPanel != nullptr) bypassPanel->setInstrument(value);
     if (panPanel != nullptr) {

@@ -18,9 +18,7 @@ void BypassSubform::setUp() {
 }
 
 void BypassSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    gainAttachment.setEditing(value);
-    onOffAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     if (modulationPanel == nullptr) return;
     modulationPanel->setInstrument(value);
     if (value != nullptr) modulationPanel->attachSaturn(&value->engine->bypassGainSlot());

@@ -82,7 +82,6 @@ void EnvelopeSubform::setUp() {
         if (findControlOfType(*out, id)) {
             (*out)->setMinimum(0.0f);
             (*out)->setMaximum(1.0f);
-            listenTo(*out);
         } else {
             traceMissing(id, "Selector");
         }
@@ -157,7 +156,7 @@ EnvelopeMotion* EnvelopeSubform::motion() const {
 }
 
 void EnvelopeSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     if (header != nullptr) header->setInstrument(value);
     for (Saturn1Subform* knob : knobs)
         if (knob != nullptr) knob->setInstrument(value);
@@ -172,8 +171,8 @@ void EnvelopeSubform::bind(int32_t e) {
     if (EnvelopeMotion* m = motion())
         for (int32_t k = 0; k < knobCount; ++k)
             if (knobs[k] != nullptr) knobs[k]->attachSaturn(&m->saturn(k));
-    if (velocitySelector != nullptr) velocitySelector->setTabIndex(velocityParameter(e));
-    if (keyTrackingSelector != nullptr) keyTrackingSelector->setTabIndex(keyTrackingParameter(e));
+    attachControl(velocityAttachment, velocitySelector, velocityParameter(e));
+    attachControl(keyTrackingAttachment, keyTrackingSelector, keyTrackingParameter(e));
 }
 
 bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
@@ -181,14 +180,6 @@ bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     const auto id = static_cast<int32_t>(controlId);
     EnvelopeMotion* m = motion();
     if (m == nullptr) return false;
-    if (id == velocityId || id == keyTrackingId) {
-        ZGL::SelectorControl* selector = id == velocityId ? velocitySelector : keyTrackingSelector;
-        if (selector != nullptr)
-            instrument->setParameterFromEditor(id == velocityId ? velocityParameter(envelope)
-                                                                : keyTrackingParameter(envelope),
-                                               selector->value());
-        return true;
-    }
     if (id == loopId) {
         if (loopEdit != nullptr) m->setLoopCount(std::clamp(loopEdit->value.toInt(), 0, maximumLoop));
         return true;
@@ -329,10 +320,7 @@ void EnvelopeSubform::refresh(uint32_t flags) {
         if ((flags & refreshSettings) != 0) showSettings();
         // The sliders and the graph show parameter values, so a parameter change redraws them too.
         if ((flags & (refreshSettings | refreshParameters)) != 0) {
-            if (velocitySelector != nullptr)
-                velocitySelector->setValue(instrument->parameterValue(velocityParameter(envelope)));
-            if (keyTrackingSelector != nullptr)
-                keyTrackingSelector->setValue(instrument->parameterValue(keyTrackingParameter(envelope)));
+            refreshAttachments(flags | refreshParameters);
             syncDisplay();
         }
     }

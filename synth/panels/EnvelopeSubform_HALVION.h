@@ -57,8 +57,12 @@ public:
     static constexpr int32_t maximumLoop = 33;
 
     // Parameter ids of envelope 0-3.
-    static constexpr int32_t velocityParameter(int32_t e) { return 82 + e; }
-    static constexpr int32_t keyTrackingParameter(int32_t e) { return 86 + e; }
+    static constexpr ParameterId velocityParameter(int32_t e) {
+        return parameterId(idNumber(ParameterId::env1Velocity) + e);
+    }
+    static constexpr ParameterId keyTrackingParameter(int32_t e) {
+        return parameterId(idNumber(ParameterId::env1KeyTracking) + e);
+    }
     // A display stage's time and level parameters (-1: the stage has no level).
     static constexpr int32_t stageTimeParameter(int32_t stage, int32_t e) {
         constexpr int32_t ids[5] = {90, 94, 102, 110, 122};
@@ -84,7 +88,8 @@ public:
 
     // Stores the instrument and passes it to the knob panels and the header.
     void setInstrument(HalvionInstrument* value) override;
-    // The selectors, the envelope settings, the menus and the display drag; the rest to the default.
+    // The envelope settings, the menus and the display drag; the rest to the default. The velocity and
+    // key-tracking sliders edit through their attachments.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // 0x2000 binds to the selected page's envelope; 0x4 and 0x8 the controls and the graph; always
     // the knob panels.
@@ -98,6 +103,9 @@ public:
     Saturn1Subform* knobs[knobCount] = {};
     ZGL::SelectorControl* velocitySelector = nullptr;
     ZGL::SelectorControl* keyTrackingSelector = nullptr;
+    // The two sliders on the bound envelope's velocity and key-tracking parameters.
+    ParameterAttachment velocityAttachment;
+    ParameterAttachment keyTrackingAttachment;
     ZGL::ValueEditControl* loopEdit = nullptr;
     ZGL::LabelControl* loopOffLabel = nullptr;
     ZGL::ButtonMenuControl* morphMenus[2] = {};

@@ -57,10 +57,8 @@ void FXSubform::setUp() {
             listenTo(tabSwitches[i]);
         else
             traceMissing(tabSwitchIds[i], "tab switch");
-        if (findControlOfType(onOffSwitches[i], onOffSwitchIds[i]))
-            listenTo(onOffSwitches[i]);
-        else
-            traceMissing(onOffSwitchIds[i], "on/off switch");
+        findAndAttach(onOffAttachments[i], onOffSwitches[i], onOffSwitchIds[i], onOffParameters[i],
+                      "on/off switch");
         if (!findControlOfType(tabCaptions[i], tabCaptionIds[i]))
             traceMissing(tabCaptionIds[i], "tab caption");
     }
@@ -115,10 +113,6 @@ bool FXSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Contro
             if (tabSwitches[i] != nullptr) tabSwitches[i]->setValue(1);
             return true;
         }
-        if (id == onOffSwitchIds[i] && onOffSwitches[i] != nullptr) {
-            setParameterAsOneEdit(idNumber(onOffParameters[i]), onOffSwitches[i]->value == 0 ? 1.0f : 0.0f);
-            return true;
-        }
     }
     for (int32_t e = 0; e < 2; ++e) {
         if (id != typeMenuIds[e] || typeMenus[e] == nullptr) continue;
@@ -149,7 +143,7 @@ bool FXSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
 }
 
 void FXSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     for (Saturn2Subform* knob : knobs)
         if (knob != nullptr) knob->setInstrument(value);
     if (stack != nullptr) stack->setInstrument(value);

@@ -56,6 +56,8 @@ public:
     ZGL::LabelControl* captions[4] = {};
     Saturn2Subform* knobs[3] = {};
     FXDelayStackSubform* stack = nullptr;
+    // The effects' and the equalizer's on/off switches.
+    ParameterAttachment onOffAttachments[3];
 
 protected:
     void setUp() override;

@@ -26,9 +26,7 @@ void FeedbackSubform::setUp() {
 }
 
 void FeedbackSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    onOffAttachment.setEditing(value);
-    routingAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     if (ampPanel == nullptr) return;
     ampPanel->setInstrument(value);
     if (value != nullptr) ampPanel->attachSaturn(&value->engine->feedbackAmpSlot());

@@ -47,8 +47,8 @@ void FiltermodulSubform::setUp() {
 void FiltermodulSubform::setFilterIndex(int32_t index) {
     filterIndex = index == 0 ? 0 : 1;
     gainParameter = filterIndex == 0 ? ParameterId::filter1OutGain : ParameterId::filter2OutGain;
-    gainAttachment.attach(gainFader, gainParameter);
-    onOffAttachment.attach(onOffSwitch, onOffParameter());
+    attachControl(gainAttachment, gainFader, gainParameter);
+    attachControl(onOffAttachment, onOffSwitch, onOffParameter());
     if (onOffSwitch != nullptr) onOffSwitch->setText(filterIndex == 0 ? "Filter 1" : "Filter 2");
     // A closed form takes its picture when it opens.
     if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
@@ -82,9 +82,7 @@ bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
 }
 
 void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    gainAttachment.setEditing(value);
-    onOffAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     if (cutoffPanel != nullptr) cutoffPanel->setInstrument(value);
     if (bandwidthPanel != nullptr) bandwidthPanel->setInstrument(value);
     if (resonancePanel != nullptr) resonancePanel->setInstrument(value);

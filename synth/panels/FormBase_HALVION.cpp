@@ -7,6 +7,8 @@
 #include "synth/panels/FormBase_HALVION.h"
 #include "zgl/Core/src/Forms/FormContainer_ZGL.h"
 
+#include <algorithm>
+
 namespace OV::HALVION {
 
 EditorViews* HalvionInstrumentGetter::views() const {
@@ -36,6 +38,29 @@ void ControlListenerBase::setParameterAsOneEdit(int32_t id, float value) {
     instrument->beginParameterEdit(static_cast<uint32_t>(id), 0);
     instrument->setParameterFromEditor(id, value);
     instrument->endParameterEdit(static_cast<uint32_t>(id), 0);
+}
+
+void FormBase::setInstrument(HalvionInstrument* value) {
+    instrument = value;
+    for (ParameterAttachment* attachment : attachments)
+        attachment->setEditing(value);
+}
+
+void FormBase::keepAttachment(ParameterAttachment& attachment) {
+    attachment.setEditing(instrument);
+    if (std::find(attachments.begin(), attachments.end(), &attachment) == attachments.end())
+        attachments.push_back(&attachment);
+}
+
+void FormBase::refreshAttachments(uint32_t flags) {
+    for (ParameterAttachment* attachment : attachments)
+        attachment->refresh(flags);
+}
+
+bool FormBase::loadFromResource(int32_t id) {
+    for (ParameterAttachment* attachment : attachments)
+        attachment->detach();
+    return ZGL::Form::loadFromResource(id);
 }
 
 void FormBase::open() {

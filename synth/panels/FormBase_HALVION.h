@@ -15,10 +15,12 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace OV::ZGL {
 class FormContainer;
-}
+class SwitchControl;
+} // namespace OV::ZGL
 
 namespace OV::HALVION {
 
@@ -74,8 +76,15 @@ public:
 
     FormBase() { servedForm = this; }
 
+    // Stores the instrument and hands it to every attachment the panel bound (findAndAttach,
+    // attachControl); panels that pass the instrument on to child panels call it first.
+    void setInstrument(HalvionInstrument* value) override;
+
     // The form's own opening, then setUp once for each change from closed to open.
     void open() override;
+    // Loading deletes the form's controls: the attachments let go of them first, and the set-up that
+    // follows binds the new ones.
+    bool loadFromResource(int32_t id) override;
     // Brings the controls up to date with what the set refresh bits name, and passes them to child panels.
     virtual void refresh(uint32_t flags) = 0;
 
@@ -130,10 +139,43 @@ protected:
                        const char* what) {
         out = nullptr;
         if (!findControlOfType(out, controlId)) traceMissing(controlId, what);
-        attachment.attach(out, parameter);
+        attachControl(attachment, out, parameter);
     }
+    // Binds `control` (null unbinds) to a parameter through `attachment`, which from then on gets the
+    // panel's instrument and, through refreshAttachments, its refreshes. Rebinding to another id (a panel
+    // shown for another envelope or slot) is the same call.
+    template <typename T>
+    void attachControl(ParameterAttachment& attachment, T* control, ParameterId parameter) {
+        attachment.attach(control, parameter);
+        keepAttachment(attachment);
+    }
+    // A lit switch (ParameterAttachment::attachLit) bound as attachControl binds.
+    void attachLitSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                         ParameterId parameter) {
+        attachment.attachLit(control, parameter);
+        keepAttachment(attachment);
+    }
+    // A choice switch (ParameterAttachment::attachChoice) bound as attachControl binds.
+    void attachChoiceSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                            ParameterId parameter, float value) {
+        attachment.attachChoice(control, parameter, value);
+        keepAttachment(attachment);
+    }
+    // A lit switch for an id that may be none (-1: the control is unbound and writes nothing).
+    void bindLitSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control, int32_t parameter) {
+        attachLitSwitch(attachment, isParameterId(parameter) ? control : nullptr,
+                        isParameterId(parameter) ? parameterId(parameter) : ParameterId::macro1);
+    }
+    // Every bound attachment's refresh (see ParameterAttachment::refresh).
+    void refreshAttachments(uint32_t flags);
     // One trace line: this form's control `controlId`, meant to be a `what`, is missing or of another class.
     void traceMissing(int32_t controlId, const char* what) const;
+
+private:
+    void keepAttachment(ParameterAttachment& attachment);
+
+    // Members of the panel itself, so they live as long as the panel.
+    std::vector<ParameterAttachment*> attachments;
 };
 
 // A knob's caption as its type names it. The unused knob's "n.a." is drawn in the disabled face

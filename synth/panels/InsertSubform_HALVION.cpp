@@ -53,7 +53,7 @@ void InsertSubform::setUp() {
 
 void InsertSubform::setInsertIndex(int32_t index) {
     insert = std::clamp(index, 0, 1);
-    onOffAttachment.attach(onOffSwitch, onOffParameter(insert));
+    attachControl(onOffAttachment, onOffSwitch, onOffParameter(insert));
     // A closed form takes its picture when it opens.
     if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
         background.picture.setResourceId(backgroundPictures[insert], isOpen ? pictureManager() : nullptr,
@@ -81,8 +81,7 @@ bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
 }
 
 void InsertSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    onOffAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     for (Saturn2Subform* knob : knobs)
         if (knob != nullptr) knob->setInstrument(value);
     attachSlots();

@@ -20,7 +20,7 @@ namespace OV::HALVION {
 // ---- MacroSelectorSubform -----------------------------------------------------------------------------
 
 void MacroSelectorSubform::setUp() {
-    findAndListen(knob, knobId, "Selector");
+    findAndAttach(knobAttachment, knob, knobId, macroParameter(macroIndex), "Selector");
     if (knob != nullptr) {
         knob->setMinimum(0.0f);
         knob->setMaximum(1.0f);
@@ -42,7 +42,8 @@ void MacroSelectorSubform::setUp() {
 
 void MacroSelectorSubform::setMacroIndex(int32_t index) {
     macroIndex = index;
-    if (knob != nullptr) knob->setTabIndex(index);
+    // The knob's tab index is the macro's parameter id, not its index.
+    attachControl(knobAttachment, knob, macroParameter(index));
     if (numberLabel != nullptr) numberLabel->setTextCString(std::to_string(index + 1).c_str());
 }
 
@@ -56,10 +57,6 @@ bool MacroSelectorSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
     if (instrument == nullptr) return false;
-    if (id == knobId && knob != nullptr) {
-        instrument->setParameterFromEditor(macroIndex, knob->value());
-        return true;
-    }
     if (id == nameId && nameEdit != nullptr) {
         if (instrument->engine != nullptr) instrument->engine->setMacroName(macroIndex, nameEdit->text());
         return true;
@@ -88,8 +85,7 @@ void MacroSelectorSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     if ((flags & refreshParameterInfo) != 0 && nameEdit != nullptr)
         nameEdit->setText(views()->macroName(macroIndex));
-    if ((flags & refreshParameters) != 0 && knob != nullptr)
-        knob->setValue(instrument->parameterValue(macroIndex));
+    refreshAttachments(flags);
 }
 
 // ---- MacroControlBaseSubform --------------------------------------------------------------------------
@@ -135,7 +131,7 @@ bool MacroControlBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData*
                 continue;
             ZGL::Point at{data->x, data->y};
             pointToFrame(at);
-            popupControlsMenu(m, at);
+            popupControlsMenu(idNumber(macroParameter(m)), at);
             return true;
         }
     return FormBase::handleMouseEvent(id, data);
@@ -228,9 +224,10 @@ bool MacroControlWideSubform::onControlEvent(uint32_t controlId, uint32_t eventI
             const int32_t entry = data != nullptr ? data->row : -1;
             if (entry < 0 || instrument == nullptr || instrument->controllerMap == nullptr) return true;
             if (entry == 0)
-                instrument->controllerMap->clearParameter(m);
+                instrument->controllerMap->clearParameter(idNumber(macroParameter(m)));
             else if (entry >= firstControllerEntry)
-                instrument->controllerMap->assignController(m, entry - firstControllerEntry);
+                instrument->controllerMap->assignController(idNumber(macroParameter(m)),
+                                                            entry - firstControllerEntry);
             return true;
         }
     return MacroControlBaseSubform::onControlEvent(controlId, eventId, data);
@@ -242,7 +239,7 @@ void MacroControlWideSubform::refresh(uint32_t flags) {
         return;
     for (int32_t m = 0; m < macroCount; ++m) {
         if (menus[m] == nullptr) continue;
-        const int32_t cc = instrument->controllerMap->controllerForParameter(m);
+        const int32_t cc = instrument->controllerMap->controllerForParameter(idNumber(macroParameter(m)));
         menus[m]->setSelectedValue(cc >= 0 ? cc + firstControllerEntry : 0);
         if (numbersOnly && cc >= 0 && cc < static_cast<int32_t>(EditorLabels::midiControllerNames.size()))
             menus[m]->hintText =

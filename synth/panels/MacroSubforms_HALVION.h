@@ -37,11 +37,11 @@ public:
     // The knob's picture for a macro in use or free.
     void showUsed(bool used);
 
-    // The knob sets the macro and tells the host; the name edit names the macro.
+    // The name edit names the macro; the knob edits the macro's parameter through its attachment.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // A left press on the pick switch picks the macro; with a source picked, any press only clears it.
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
-    // 0x40000 the name, 0x4 the knob.
+    // The name on refreshParameterInfo, the knob on refreshParameters.
     void refresh(uint32_t flags) override;
 
     int32_t macroIndex = 0;
@@ -51,6 +51,7 @@ public:
     ZGL::TextEditControl* nameEdit = nullptr;
     ZGL::LabelControl* numberLabel = nullptr;
     ZGL::SwitchControl* pickSwitch = nullptr;
+    ParameterAttachment knobAttachment;
 
 protected:
     void setUp() override;

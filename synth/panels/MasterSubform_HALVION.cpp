@@ -48,8 +48,7 @@ bool MasterSubform::popupControlsMenu(int32_t parameterId, ZGL::Point framePoint
 }
 
 void MasterSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    volumeAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     controlsMenu.setInstrument(value);
 }
 

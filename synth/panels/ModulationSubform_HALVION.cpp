@@ -46,13 +46,9 @@ void ModulationSubform::setUp() {
         targetSubform->mainSelector->setDefaultValue(0.0f);
     targetLabel = nullptr;
     if (!findControlOfType(targetLabel, targetLabelId)) traceMissing(targetLabelId, "Label");
-    onSwitch = nullptr;
-    if (findControlOfType(onSwitch, onSwitchId)) {
-        listenTo(onSwitch);
-        onSwitch->setTabIndex(idNumber(ParameterId::modOscOn));
-    } else {
-        traceMissing(onSwitchId, "Switch");
-    }
+    findAndAttach(onAttachment, onSwitch, onSwitchId, ParameterId::modOscOn, "Switch");
+    // The switch's hint and controls menu name the oscillator's on parameter.
+    if (onSwitch != nullptr) onSwitch->setTabIndex(idNumber(ParameterId::modOscOn));
     for (int32_t r = 0; r < rows; ++r) {
         targetSelectors[r] = nullptr;
         if (findControlOfType(targetSelectors[r], targetSelectorIds[r]))
@@ -76,7 +72,7 @@ void ModulationSubform::setUp() {
 }
 
 void ModulationSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     if (pitchSubform != nullptr) {
         pitchSubform->setInstrument(value);
         pitchSubform->attachSaturn(value != nullptr ? &value->engine->modOscPitchSlot() : nullptr);
@@ -93,11 +89,6 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
     if (eventId != ZGL::ControlEvent::changed || instrument == nullptr)
         return ControlListenerBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    if (id == onSwitchId && onSwitch != nullptr) {
-        instrument->setParameterFromEditor(idNumber(ParameterId::modOscOn),
-                                           onSwitch->value == 0 ? 1.0f : 0.0f);
-        return true;
-    }
     for (int32_t r = 0; r < rows; ++r) {
         if (id == targetSelectorIds[r]) {
             instrument->engine->modOscillator().setEditorPage(r);

@@ -48,7 +48,8 @@ public:
     // Stores the instrument; the pitch panel gets it with the oscillator's pitch slot, the target panel
     // with the selected target's slot.
     void setInstrument(HalvionInstrument* value) override;
-    // Target selectors, on/off switch and routing switches; the rest to the default listener.
+    // Target selectors and routing switches; the rest to the default listener (the on/off switch writes
+    // through its attachment).
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // The selected target on 0x2000, the switches on 0x8; then the pitch and target panels.
     void refresh(uint32_t flags) override;
@@ -62,6 +63,7 @@ public:
     ZGL::SwitchControl* onSwitch = nullptr;
     ZGL::SwitchControl* targetSelectors[rows] = {};
     ZGL::SwitchControl* routingSwitches[rows][4] = {};
+    ParameterAttachment onAttachment;
 
 protected:
     void setUp() override;

@@ -47,7 +47,8 @@ void MotionSyncSubform::setUp() {
         denominatorEdit->setMinimum(ZGL::Value(0, ZGL::Value::IntType));
         denominatorEdit->setMaximum(ZGL::Value(MotionBase::denominatorCount - 1, ZGL::Value::IntType));
     }
-    findAndListen(positionSyncSwitch, positionSyncId, "Switch");
+    positionSyncSwitch = nullptr;
+    if (!findControlOfType(positionSyncSwitch, positionSyncId)) traceMissing(positionSyncId, "Switch");
     controlsMenu.attach(this);
     bind(slot);
     setInstrument(instrument);
@@ -58,10 +59,11 @@ void MotionSyncSubform::bind(int32_t value) {
     if (numeratorEdit != nullptr) numeratorEdit->setTabIndex(numeratorParameter(slot));
     if (denominatorEdit != nullptr) denominatorEdit->setTabIndex(denominatorParameter(slot));
     if (positionSyncSwitch != nullptr) positionSyncSwitch->setTabIndex(positionSyncParameter(slot));
+    bindLitSwitch(positionSyncAttachment, positionSyncSwitch, positionSyncParameter(slot));
 }
 
 void MotionSyncSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     controlsMenu.setInstrument(value);
 }
 
@@ -77,11 +79,6 @@ bool MotionSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
     if (id == denominatorId && denominatorEdit != nullptr) {
         const auto d = static_cast<int32_t>(std::lround(denominatorEdit->value.toFloat()));
         instrument->setParameterFromEditor(denominatorParameter(slot), denominatorValue(d));
-        return true;
-    }
-    if (id == positionSyncId && positionSyncSwitch != nullptr) {
-        instrument->setParameterFromEditor(positionSyncParameter(slot),
-                                           positionSyncSwitch->value != 0 ? 1.0f : 0.0f);
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);
@@ -184,29 +181,27 @@ void MotionSpeedSyncSubform::setUp() {
     stack = nullptr;
     if (findControlOfType(control, stackId)) stack = dynamic_cast<MotionStackSubform*>(control->getForm(0));
     if (stack == nullptr) traceMissing(stackId, MotionStackSubform::className());
-    findAndListen(syncSwitch, syncId, "Switch");
-    findAndListen(restartSwitch, restartId, "Switch");
+    for (auto [out, id] : {std::pair{&syncSwitch, syncId}, std::pair{&restartSwitch, restartId}}) {
+        *out = nullptr;
+        if (!findControlOfType(*out, id)) traceMissing(id, "Switch");
+    }
+    // Until a page binds the block to its slot, the switches edit what their resource's tab index names.
+    bindLitSwitch(syncAttachment, syncSwitch, syncSwitch != nullptr ? syncSwitch->tabIndex(0) : -1);
+    bindLitSwitch(restartAttachment, restartSwitch,
+                  restartSwitch != nullptr ? restartSwitch->tabIndex(0) : -1);
     setInstrument(instrument);
 }
 
 void MotionSpeedSyncSubform::bindSwitches(int32_t slot) {
     if (syncSwitch != nullptr) syncSwitch->setTabIndex(syncParameter(slot));
     if (restartSwitch != nullptr) restartSwitch->setTabIndex(restartParameter(slot));
+    bindLitSwitch(syncAttachment, syncSwitch, syncParameter(slot));
+    bindLitSwitch(restartAttachment, restartSwitch, restartParameter(slot));
 }
 
 void MotionSpeedSyncSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     if (stack != nullptr) stack->setInstrument(value);
-}
-
-bool MotionSpeedSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
-                                            ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    ZGL::SwitchControl* changed = id == syncId ? syncSwitch : id == restartId ? restartSwitch : nullptr;
-    if (changed == nullptr || instrument == nullptr || changed->tabIndex(0) < 0) return false;
-    instrument->setParameterFromEditor(changed->tabIndex(0), changed->value != 0 ? 1.0f : 0.0f);
-    return true;
 }
 
 void MotionSpeedSyncSubform::refresh(uint32_t flags) {

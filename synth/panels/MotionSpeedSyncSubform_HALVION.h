@@ -6,6 +6,7 @@
 
 #include "synth/panels/ControlsMenu_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 #include "zgl/Core/src/Forms/StackedForm_ZGL.h"
 
 #include <cstdint>
@@ -60,9 +61,16 @@ public:
     static constexpr int32_t numeratorId = 16;
     static constexpr int32_t denominatorId = 17;
     static constexpr int32_t positionSyncId = 23;
-    static constexpr int32_t numeratorParameter(int32_t slot) { return 137 + slot; }
-    static constexpr int32_t denominatorParameter(int32_t slot) { return 141 + slot; }
-    static constexpr int32_t positionSyncParameter(int32_t slot) { return 145 + slot; }
+    // The slot's (0-3) parameter ids; -1 for another slot.
+    static constexpr int32_t numeratorParameter(int32_t slot) {
+        return motionSettingId(slot, MotionSetting::numerator);
+    }
+    static constexpr int32_t denominatorParameter(int32_t slot) {
+        return motionSettingId(slot, MotionSetting::denominator);
+    }
+    static constexpr int32_t positionSyncParameter(int32_t slot) {
+        return motionSettingId(slot, MotionSetting::positionSync);
+    }
     // The stored values of a numerator (1-33) and a denominator index (0-7).
     static float numeratorValue(int32_t numerator) { return static_cast<float>(numerator - 1) * 0.03125f; }
     static float denominatorValue(int32_t index) { return static_cast<float>(index) * 0.125f; }
@@ -80,6 +88,7 @@ public:
     ZGL::ValueEditControl* numeratorEdit = nullptr;
     ZGL::ValueEditControl* denominatorEdit = nullptr;
     ZGL::SwitchControl* positionSyncSwitch = nullptr;
+    ParameterAttachment positionSyncAttachment;
     ControlsMenu controlsMenu;
 
 protected:
@@ -121,19 +130,25 @@ public:
     static constexpr int32_t stackId = 4;
     static constexpr int32_t syncId = 23;
     static constexpr int32_t restartId = 22;
-    static constexpr int32_t syncParameter(int32_t slot) { return 74 + slot; }
-    static constexpr int32_t restartParameter(int32_t slot) { return 78 + slot; }
+    // The slot's (0-3) parameter ids; -1 for another slot.
+    static constexpr int32_t syncParameter(int32_t slot) {
+        return motionSettingId(slot, MotionSetting::sync);
+    }
+    static constexpr int32_t restartParameter(int32_t slot) {
+        return motionSettingId(slot, MotionSetting::restart);
+    }
 
     // The switches' parameters, set by the page that holds the block.
     void bindSwitches(int32_t slot);
     void setInstrument(HalvionInstrument* value) override;
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // 0x2004 the switches from their parameters; always the stack.
     void refresh(uint32_t flags) override;
 
     MotionStackSubform* stack = nullptr;
     ZGL::SwitchControl* syncSwitch = nullptr;
     ZGL::SwitchControl* restartSwitch = nullptr;
+    ParameterAttachment syncAttachment;
+    ParameterAttachment restartAttachment;
 
 protected:
     void setUp() override;

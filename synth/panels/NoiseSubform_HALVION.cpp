@@ -47,9 +47,7 @@ bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 }
 
 void NoiseSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    onOffAttachment.setEditing(value);
-    routingAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     for (Saturn2Subform* panel : {colourPanel, ampPanel})
         if (panel != nullptr) panel->setInstrument(value);
     if (value == nullptr) return;

@@ -18,9 +18,18 @@ void ParameterAttachment::attach(ZGL::SelectorControl* control, ParameterId para
 }
 
 bool ParameterAttachment::attach(ZGL::SwitchControl* control, ParameterId parameter) {
-    const bool onOff = parameterRow(parameter).setter == ParameterSetter::switchValue;
+    const bool onOff = isOnOffSwitch(parameter);
     bind(onOff ? control : nullptr, Kind::onOffSwitch, parameter);
     return onOff;
+}
+
+void ParameterAttachment::attachLit(ZGL::SwitchControl* control, ParameterId parameter) {
+    bind(control, Kind::litSwitch, parameter);
+}
+
+void ParameterAttachment::attachChoice(ZGL::SwitchControl* control, ParameterId parameter, float value) {
+    bind(control, Kind::choiceSwitch, parameter);
+    choice = value;
 }
 
 void ParameterAttachment::bind(ZGL::Control* control, Kind k, ParameterId parameter) {
@@ -38,7 +47,9 @@ void ParameterAttachment::bind(ZGL::Control* control, Kind k, ParameterId parame
 
 float ParameterAttachment::controlValue() const {
     if (kind == Kind::selector) return static_cast<const ZGL::SelectorControl*>(bound)->value();
-    return static_cast<const ZGL::SwitchControl*>(bound)->value == 0 ? 1.0f : 0.0f;
+    if (kind == Kind::choiceSwitch) return choice;
+    const bool first = static_cast<const ZGL::SwitchControl*>(bound)->value == 0;
+    return (kind == Kind::onOffSwitch) == first ? 1.0f : 0.0f;
 }
 
 bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
@@ -47,7 +58,7 @@ bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, Z
     if (eventId != ZGL::ControlEvent::changed && eventId != ZGL::ControlEvent::focusMoved &&
         eventId != ZGL::ControlEvent::editEnded)
         return false;
-    if (kind == Kind::onOffSwitch) {
+    if (kind != Kind::selector) {
         if (eventId != ZGL::ControlEvent::changed) return false;
         if (editing == nullptr) return true;
         // One touch for the host, however the switch's press and release came.

@@ -3,7 +3,9 @@
 // release become the parameter's edit gesture and values, and a refresh with the parameter bit shows
 // the stored value. An on/off switch: each change becomes one edit (begin, value, end) with the table's
 // switch conversion (position 0 is on, 1.0; any other off, 0.0); it keeps the resource's tab index, and
-// shows the engine's off flag, which its panel reads, so a refresh leaves it alone. Main thread.
+// shows the engine's off flag, which its panel reads, so a refresh leaves it alone. A lit switch is an
+// on/off switch the other way round (lit is on); a choice switch writes the value of its place in a radio
+// group. Main thread.
 #pragma once
 
 #include "synth/params/ParameterId_HALVION.h"
@@ -31,8 +33,17 @@ public:
 
     // Binds a knob or fader: its value is the normalised parameter value. A null control unbinds.
     void attach(ZGL::SelectorControl* control, ParameterId id);
-    // Binds an on/off switch; false (and unbound) when the table's row of `id` is not an on/off switch.
+    // Binds an on/off switch; false (and unbound) when the table does not name `id` an on/off switch
+    // (isOnOffSwitch: the switch rows and the equalizer's, which goes through the equalizer's setter).
     bool attach(ZGL::SwitchControl* control, ParameterId id);
+    // Binds a lit switch, whose lit position (any but 0) is on, 1.0, and its dark one off, 0.0: the
+    // vibrato's mono and the motion slots' sync switches. Each change is one edit, as an on/off switch's.
+    void attachLit(ZGL::SwitchControl* control, ParameterId id);
+    // Binds one switch of a radio group: each change is one edit that writes `value`, the group's choice
+    // this switch stands for (the voice and trigger modes). The panel lights the group from the engine.
+    void attachChoice(ZGL::SwitchControl* control, ParameterId id, float value);
+    // Stops listening and unbinds, while the control still exists (before its form deletes it).
+    void detach() { bind(nullptr, Kind::none, id); }
     // Not owned; null until the panel has its instrument. Without it the control's events are taken
     // and dropped.
     void setEditing(ParameterEditing* value) { editing = value; }
@@ -50,7 +61,7 @@ public:
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
 
 private:
-    enum class Kind { none, selector, onOffSwitch };
+    enum class Kind { none, selector, onOffSwitch, litSwitch, choiceSwitch };
 
     void bind(ZGL::Control* control, Kind kind, ParameterId parameter);
     float controlValue() const;
@@ -59,6 +70,7 @@ private:
     Kind kind = Kind::none;
     ParameterId id = ParameterId::macro1;
     ParameterEditing* editing = nullptr;
+    float choice = 0.0f;
 };
 
 } // namespace OV::HALVION

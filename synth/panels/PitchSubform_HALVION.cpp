@@ -21,7 +21,9 @@ void PitchSubform::setUp() {
         else
             traceMissing(id, "Switch");
     };
-    findSwitch(monoSwitch, monoId);
+    monoSwitch = nullptr;
+    if (!findControlOfType(monoSwitch, monoId)) traceMissing(monoId, "Switch");
+    attachLitSwitch(monoAttachment, monoSwitch, ParameterId::vibratoMonoOn);
     findSwitch(equalSwitch, equalId);
     findSwitch(rateSwitch, rateId);
     findSwitch(restartSwitch, restartId);
@@ -52,7 +54,7 @@ void PitchSubform::setUp() {
 }
 
 void PitchSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     for (FormBase* child :
          {static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
           static_cast<FormBase*>(glideTimePanel), static_cast<FormBase*>(envelopePanel)})
@@ -88,10 +90,6 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         if (chosen != nullptr) chosen->setValue(1);
         return true;
     }
-    case monoId:
-        if (monoSwitch != nullptr)
-            setParameterAsOneEdit(idNumber(ParameterId::vibratoMonoOn), monoSwitch->value != 0 ? 1.0f : 0.0f);
-        return true;
     case restartId:
         if (restartSwitch != nullptr) engine.setPhaseReset(restartSwitch->value == 1);
         return true;

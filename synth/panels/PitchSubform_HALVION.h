@@ -43,6 +43,7 @@ public:
     // Stores the instrument and gives it to the knob panels with their engine slots.
     void setInstrument(HalvionInstrument* value) override;
     // Changes of the page's own controls go to the engine (no edit gestures); the rest is not handled.
+    // The mono switch edits its parameter through its attachment.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // 0x8: the switches, phases and bend ranges from the engine; any flags: the child panels.
     void refresh(uint32_t flags) override;
@@ -51,6 +52,7 @@ public:
     ZGL::SwitchControl* rateSwitch = nullptr;
     ZGL::SwitchControl* restartSwitch = nullptr;
     ZGL::SwitchControl* monoSwitch = nullptr;
+    ParameterAttachment monoAttachment;
     PitchValueControl* bendUp = nullptr;
     PitchValueControl* bendDown = nullptr;
     ZGL::SelectorControl* phases[4] = {};

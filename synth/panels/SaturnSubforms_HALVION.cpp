@@ -94,11 +94,16 @@ constexpr int32_t smallRingPictures[15] = {141, 142, 143, 144, 104, 63, 64, 65, 
 void SaturnSelectorBaseSubform::setUp() {
     SaturnBaseSubform::setUp();
     mainSelector = nullptr;
-    if (findControlOfType(mainSelector, layout.mainControl))
-        listenTo(mainSelector);
-    else
+    if (!findControlOfType(mainSelector, layout.mainControl))
         traceMissing(layout.mainControl, "main control");
     if (mainSelector != nullptr && saturn != nullptr) mainSelector->setTabIndex(saturn->parameterId.load());
+    bindMainSelector();
+}
+
+void SaturnSelectorBaseSubform::bindMainSelector() {
+    const int32_t id = parameterId();
+    attachControl(mainAttachment, isParameterId(id) ? mainSelector : nullptr,
+                  isParameterId(id) ? HALVION::parameterId(id) : ParameterId::macro1);
 }
 
 int32_t SaturnSelectorBaseSubform::parameterId() const {
@@ -108,27 +113,16 @@ int32_t SaturnSelectorBaseSubform::parameterId() const {
 void SaturnSelectorBaseSubform::attachSaturn(Saturn* value) {
     SaturnBaseSubform::attachSaturn(value);
     if (mainSelector != nullptr && value != nullptr) mainSelector->setTabIndex(value->parameterId.load());
+    bindMainSelector();
 }
 
 float SaturnSelectorBaseSubform::defaultValue() const {
     return mainSelector != nullptr ? mainSelector->defaultValue() : SaturnBaseSubform::defaultValue();
 }
 
-bool SaturnSelectorBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
-                                               ZGL::ControlEventData* data) {
-    if (eventId == ZGL::ControlEvent::changed && mainSelector != nullptr &&
-        static_cast<int32_t>(controlId) == layout.mainControl && parameterId() != -1) {
-        if (instrument != nullptr) instrument->setParameterFromEditor(parameterId(), mainSelector->value());
-        return true;
-    }
-    return SaturnBaseSubform::onControlEvent(controlId, eventId, data);
-}
-
 void SaturnSelectorBaseSubform::refresh(uint32_t flags) {
     SaturnBaseSubform::refresh(flags);
-    if (saturn == nullptr || mainSelector == nullptr || instrument == nullptr || parameterId() == -1) return;
-    if ((flags & refreshParameters) != 0) mainSelector->setValue(instrument->parameterValue(parameterId()));
-    if (flags == refreshEverything) mainSelector->invalidate(0);
+    refreshAttachments(flags);
 }
 
 // ---- peak marks and fader bars --------------------------------------------------------------------------

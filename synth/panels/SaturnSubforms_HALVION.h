@@ -21,21 +21,24 @@ class SaturnSelectorBaseSubform : public SaturnBaseSubform {
 public:
     using SaturnBaseSubform::SaturnBaseSubform;
 
-    // Also gives the main control the slot's parameter id.
+    // Also binds the main control to the slot's parameter id.
     void attachSaturn(Saturn* value) override;
     // The main control's default value.
     float defaultValue() const override;
-    // The main control sets the slot's parameter; the rest as the base.
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // The main control on the parameter bit (repainted on a full refresh).
     void refresh(uint32_t flags) override;
 
     ZGL::SelectorControl* mainSelector = nullptr;
+    // The main control on the slot's parameter; unbound while the slot has none.
+    ParameterAttachment mainAttachment;
 
 protected:
     void setUp() override;
     // The slot's parameter id; -1 for none or before attachment.
     int32_t parameterId() const;
+
+private:
+    void bindMainSelector();
 };
 
 // The peak marks of a panel: per sub-slot a low and a high label, lit while the modulation takes the

@@ -4,6 +4,7 @@
 
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
+#include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
@@ -24,6 +25,10 @@ constexpr int32_t lastMotionPage = 13;
 
 void bindSpeedSyncSwitches(ZGL::Form* speedSync, int32_t slot) {
     if (speedSync == nullptr || slot < 0) return;
+    if (auto* block = dynamic_cast<MotionSpeedSyncSubform*>(speedSync)) {
+        block->bindSwitches(slot);
+        return;
+    }
     if (ZGL::Control* c = speedSync->findControl(syncSwitchId))
         c->setTabIndex(motionSettingId(slot, MotionSetting::sync));
     if (ZGL::Control* c = speedSync->findControl(restartSwitchId))

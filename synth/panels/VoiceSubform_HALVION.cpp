@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace OV::HALVION {
 
@@ -59,8 +60,16 @@ void VoiceSubform::setUp() {
     find(maxVoicesField, maxVoicesId, "ValueEdit");
     find(unisonVoicesField, unisonVoicesId, "ValueEdit");
     for (size_t i = 0; i < 3; ++i) {
-        find(voiceModeSwitches[i], voiceModeIds[i], "Switch");
-        find(triggerModeSwitches[i], triggerModeIds[i], "Switch");
+        const float choice = static_cast<float>(i) * 0.5f;
+        for (auto [out, attachment, id, parameter] :
+             {std::tuple{&voiceModeSwitches[i], &voiceModeAttachments[i], voiceModeIds[i],
+                         ParameterId::voiceMode},
+              std::tuple{&triggerModeSwitches[i], &triggerModeAttachments[i], triggerModeIds[i],
+                         ParameterId::triggerMode}}) {
+            *out = nullptr;
+            if (!findControlOfType(*out, id)) traceMissing(id, "Switch");
+            attachChoiceSwitch(*attachment, *out, parameter, choice);
+        }
         find(spreadSwitches[i], spreadSwitchIds[i], "Switch");
         if (spreadSwitches[i] != nullptr) spreadSwitches[i]->setToggle(false);
     }
@@ -93,7 +102,7 @@ void VoiceSubform::setUp() {
 }
 
 void VoiceSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     for (size_t k = 0; k < 3; ++k) {
         if (crossfadePanels[k] == nullptr) continue;
         crossfadePanels[k]->setInstrument(value);
@@ -120,14 +129,6 @@ bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     }
     if (eventId != ZGL::ControlEvent::changed) return false;
     for (size_t i = 0; i < 3; ++i) {
-        if (id == voiceModeIds[i]) {
-            setParameterAsOneEdit(idNumber(ParameterId::voiceMode), static_cast<float>(i) * 0.5f);
-            return true;
-        }
-        if (id == triggerModeIds[i]) {
-            setParameterAsOneEdit(idNumber(ParameterId::triggerMode), static_cast<float>(i) * 0.5f);
-            return true;
-        }
         if (id == spreadSwitchIds[i]) {
             // The switch does not toggle itself: the refresh shows what the engine took.
             const int32_t parameter = idNumber(ParameterId::unisonoSpreadPitchOn) + static_cast<int32_t>(i);

@@ -174,15 +174,13 @@ void WTOscSubform::setOscillatorIndex(int32_t index) {
 void WTOscSubform::bindParameterControls() {
     // Until the form gives the panel its oscillator the fader and the switch edit nothing.
     const bool bound = faderParameterId != -1;
-    routingAttachment.attach(bound ? routingFader : nullptr, parameterId(faderParameterId));
-    onOffAttachment.attach(bound ? onOffSwitch : nullptr,
-                           parameterId(oscillatorParameter(idNumber(ParameterId::osc1On))));
+    attachControl(routingAttachment, bound ? routingFader : nullptr, parameterId(faderParameterId));
+    attachControl(onOffAttachment, bound ? onOffSwitch : nullptr,
+                  parameterId(oscillatorParameter(idNumber(ParameterId::osc1On))));
 }
 
 void WTOscSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    routingAttachment.setEditing(value);
-    onOffAttachment.setEditing(value);
+    FormBase::setInstrument(value);
     for (FormBase* child : {static_cast<FormBase*>(pitchPanel), static_cast<FormBase*>(positionPanel),
                             static_cast<FormBase*>(intensityPanel), static_cast<FormBase*>(amplitudePanel)})
         if (child != nullptr) child->setInstrument(value);

@@ -439,6 +439,15 @@ constexpr const ParameterRow& parameterRow(ParameterId id) {
     return parameterRow(idNumber(id));
 }
 
+// An on/off switch of the editor: 1.0 on, 0.0 off. The equalizer's switch is its setter's one row that
+// is no Saturn slot.
+constexpr bool isOnOffSwitch(ParameterId id) {
+    const ParameterRow& row = parameterRow(id);
+    return row.setter == ParameterSetter::switchValue ||
+           (row.setter == ParameterSetter::masterEq && row.owner == SaturnOwner::none);
+}
+static_assert(isOnOffSwitch(ParameterId::eqOn) && !isOnOffSwitch(ParameterId::eqPeakBoost));
+
 constexpr GlobalSlot globalSlotOf(ParameterId id) {
     return parameterRow(id).globalSlot();
 }

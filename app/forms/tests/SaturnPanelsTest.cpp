@@ -491,8 +491,8 @@ TEST_F(SaturnPanels, TheMainControlSetsTheSlotsParameterAndFollowsIt) {
     Saturn1Subform& panel = open<Saturn1Subform>(slot);
     const int32_t id = slot.parameterId.load();
     ASSERT_GE(id, 0);
-    panel.mainSelector->setValue(0.3f);
-    EXPECT_TRUE(panel.onControlEvent(3, ZGL::ControlEvent::changed, nullptr));
+    // The control tells its listeners, as a drag does.
+    panel.mainSelector->changeValue(0.3f, 0, nullptr);
     EXPECT_NEAR(instrument->parameterValue(id), 0.3f, knobStep);
     instrument->setParameterFromEditor(id, 0.8f);
     panel.refresh(refreshParameters);

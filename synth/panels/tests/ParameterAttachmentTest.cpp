@@ -1,7 +1,7 @@
 // The binding of a control to a parameter, without a window: a recording instrument double and the
 // control library's own fader and switch, driven as the form would drive them.
-#include "synth/instrument/ParameterEditing_HALVION.h"
 #include "synth/panels/ParameterAttachment_HALVION.h"
+#include "synth/panels/tests/RecordingEditing.h"
 #include "synth/params/RefreshFlag_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -10,7 +10,6 @@
 
 #include <fmt/format.h>
 
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,25 +17,7 @@
 namespace OV::HALVION {
 namespace {
 
-class RecordingEditing : public ParameterEditing {
-public:
-    float editedValue(ParameterId id) const override {
-        const auto it = values.find(id);
-        return it == values.end() ? 0.0f : it->second;
-    }
-    void beginEdit(ParameterId id) override { calls.push_back(fmt::format("begin {}", idNumber(id))); }
-    void editValue(ParameterId id, float value) override {
-        values[id] = value;
-        calls.push_back(fmt::format("set {} {}", idNumber(id), value));
-    }
-    void endEdit(ParameterId id) override { calls.push_back(fmt::format("end {}", idNumber(id))); }
-    std::string editedValueText(ParameterId id, float value) override {
-        return fmt::format("{} at {}", idNumber(id), value);
-    }
-
-    std::map<ParameterId, float> values;
-    std::vector<std::string> calls;
-};
+using TESTS::RecordingEditing;
 
 class AttachmentTest : public ::testing::Test {
 protected:
@@ -94,6 +75,44 @@ TEST_F(AttachmentTest, ASwitchClickIsOneEditWithTheTableConversionAndKeepsItsTab
     click(onOff, 0);
     EXPECT_EQ(editing.calls, (std::vector<std::string>{"begin 172", "set 172 0", "end 172", "begin 172",
                                                        "set 172 1", "end 172"}));
+}
+
+TEST_F(AttachmentTest, TheEqualizersSwitchIsAnOnOffSwitchThroughItsOwnSetter) {
+    ASSERT_TRUE(attachment.attach(&onOff, ParameterId::eqOn));
+    click(onOff, 1);
+    EXPECT_EQ(editing.calls, (std::vector<std::string>{"begin 150", "set 150 0", "end 150"}));
+    EXPECT_FALSE(attachment.attach(&onOff, ParameterId::eqPeakBoost))
+        << "an equalizer knob taken as a switch";
+}
+
+TEST_F(AttachmentTest, LitAndChoiceSwitchesWriteOneEditPerChange) {
+    struct Case {
+        const char* what;
+        bool lit;
+        uint32_t position;
+        float expected;
+    };
+    // A lit switch is on in any position but 0; a choice switch writes its place whatever its position.
+    for (const Case& c : {Case{"lit on", true, 1, 1.0f}, Case{"lit off", true, 0, 0.0f},
+                          Case{"choice lit", false, 1, 0.5f}, Case{"choice dark", false, 0, 0.5f}}) {
+        SCOPED_TRACE(c.what);
+        editing.calls.clear();
+        if (c.lit)
+            attachment.attachLit(&onOff, ParameterId::vibratoMonoOn);
+        else
+            attachment.attachChoice(&onOff, ParameterId::voiceMode, 0.5f);
+        EXPECT_EQ(onOff.tabIndex(0), -1) << "a switch keeps the resource's tab index";
+        click(onOff, c.position);
+        const int32_t id = idNumber(attachment.parameter());
+        EXPECT_EQ(editing.calls, (std::vector<std::string>{fmt::format("begin {}", id),
+                                                           fmt::format("set {} {}", id, c.expected),
+                                                           fmt::format("end {}", id)}));
+        // A refresh leaves a switch to its panel, which shows the engine's state.
+        editing.values[attachment.parameter()] = 1.0f - c.expected;
+        const uint32_t shown = onOff.value;
+        attachment.refresh(refreshEverything);
+        EXPECT_EQ(onOff.value, shown);
+    }
 }
 
 TEST_F(AttachmentTest, ASwitchIsNotBoundToAParameterThatIsNoOnOffSwitch) {

@@ -1,0 +1,195 @@
+// What each panel's parameter controls edit, without a window: the panels loaded from the program's
+// records over the product's instrument, their attachments then handed a recording instrument, and each
+// control driven as the form drives it (a knob's press, move and release; a switch's click).
+#include "FormsFixture.h"
+
+#include "synth/panels/EnvelopeSubform_HALVION.h"
+#include "synth/panels/FXSubform_HALVION.h"
+#include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/MacroSubforms_HALVION.h"
+#include "synth/panels/ModulationSubform_HALVION.h"
+#include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
+#include "synth/panels/NoiseSubform_HALVION.h"
+#include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/StepPageBase_HALVION.h"
+#include "synth/panels/VoiceSubform_HALVION.h"
+#include "synth/panels/tests/RecordingEditing.h"
+#include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
+#include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+
+#include <fmt/format.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace OV::HALVION::TESTS {
+namespace {
+
+class PanelBindings : public FormsFixture {
+public:
+    template <typename Panel> Panel& panel() { return load<Panel>(); }
+    HalvionInstrument& product() { return *instrument; }
+    HalvionFormManager& forms() { return *manager; }
+
+protected:
+    void TearDown() override {
+        for (auto& panel : panels)
+            panel->close();
+        panels.clear();
+        FormsFixture::TearDown();
+    }
+
+    // A panel alone, loaded from its record, opened and given the instrument, as its container does.
+    template <typename Panel> Panel& load() {
+        auto panel = std::make_unique<Panel>();
+        panel->setResourceManager(&resources);
+        EXPECT_TRUE(panel->loadFromResource(Panel::formId)) << Panel::className();
+        panel->open();
+        panel->setInstrument(instrument.get());
+        Panel& loaded = *panel;
+        panels.push_back(std::move(panel));
+        return loaded;
+    }
+
+    // A knob's or fader's drag to `value`, or a switch's click into position `value`, as the control
+    // reports it to its listeners.
+    static void drive(ZGL::Control& control, float value) {
+        if (auto* selector = dynamic_cast<ZGL::SelectorControl*>(&control)) {
+            selector->changeValue(value, 0, nullptr);
+            return;
+        }
+        auto& s = dynamic_cast<ZGL::SwitchControl&>(control);
+        ZGL::ControlEventData note(0, nullptr);
+        s.notifyListeners(ZGL::ControlEvent::focusMoved, &note, false);
+        s.value = static_cast<uint32_t>(value);
+        note.row = static_cast<int32_t>(value);
+        s.notifyListeners(ZGL::ControlEvent::changed, &note, false);
+        s.notifyListeners(ZGL::ControlEvent::editEnded, &note, false);
+    }
+
+    std::vector<std::unique_ptr<FormBase>> panels;
+};
+
+struct Binding {
+    const char* panel;
+    const char* control;
+    // The panel's attachment of the control, with the panel set up as the case needs.
+    std::function<ParameterAttachment&(PanelBindings&)> attachment;
+    ParameterId parameter;
+    // The knob's value or the switch's position given.
+    float valueIn;
+    float stored;
+};
+
+// Only the binding is looked at: what the attachment is given, not how the engine takes it.
+TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
+    using T = PanelBindings;
+    const Binding bindings[] = {
+        {"macro", "knob of macro 1", [](T& t) -> ParameterAttachment& {
+             return t.panel<MacroControlSubform>().macros[0]->knobAttachment;
+         }, ParameterId::macro1, 1.0f, 1.0f},
+        {"macro", "knob of macro 6", [](T& t) -> ParameterAttachment& {
+             return t.panel<MacroControlWideSubform>().macros[5]->knobAttachment;
+         }, ParameterId::macro6, 64.0f / 127.0f, 64.0f / 127.0f}, // the knob's 127 steps
+        // Its switch wrote a value with no begin or end of an edit.
+        {"modulation oscillator", "on/off switch off", [](T& t) -> ParameterAttachment& {
+             return t.panel<ModulationSubform>().onAttachment;
+         }, ParameterId::modOscOn, 1.0f, 0.0f},
+        {"modulation oscillator", "on/off switch on", [](T& t) -> ParameterAttachment& {
+             return t.panel<ModulationSubform>().onAttachment;
+         }, ParameterId::modOscOn, 0.0f, 1.0f},
+        {"envelope 3", "velocity slider", [](T& t) -> ParameterAttachment& {
+             t.product().setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + 2);
+             auto& page = t.panel<EnvelopeSubform>();
+             page.refresh(refreshEverything);
+             return page.velocityAttachment;
+         }, ParameterId::env3Velocity, 0.5f, 0.5f},
+        {"envelope 4", "key-tracking slider", [](T& t) -> ParameterAttachment& {
+             t.product().setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + 3);
+             auto& page = t.panel<EnvelopeSubform>();
+             page.refresh(refreshEverything);
+             return page.keyTrackingAttachment;
+         }, ParameterId::env4KeyTracking, 0.125f, 0.125f},
+        {"effects", "effect 1 switch", [](T& t) -> ParameterAttachment& {
+             return t.panel<FXSubform>().onOffAttachments[0];
+         }, ParameterId::masterFx1On, 0.0f, 1.0f},
+        {"effects", "effect 2 switch", [](T& t) -> ParameterAttachment& {
+             return t.panel<FXSubform>().onOffAttachments[1];
+         }, ParameterId::masterFx2On, 1.0f, 0.0f},
+        {"effects", "equalizer switch", [](T& t) -> ParameterAttachment& {
+             return t.panel<FXSubform>().onOffAttachments[2];
+         }, ParameterId::eqOn, 1.0f, 0.0f},
+        {"pitch", "vibrato mono switch", [](T& t) -> ParameterAttachment& {
+             return t.panel<PitchSubform>().monoAttachment;
+         }, ParameterId::vibratoMonoOn, 1.0f, 1.0f},
+        {"voice", "third voice mode", [](T& t) -> ParameterAttachment& {
+             return t.panel<VoiceSubform>().voiceModeAttachments[2];
+         }, ParameterId::voiceMode, 1.0f, 1.0f},
+        {"voice", "second trigger mode", [](T& t) -> ParameterAttachment& {
+             return t.panel<VoiceSubform>().triggerModeAttachments[1];
+         }, ParameterId::triggerMode, 0.0f, 0.5f},
+        {"motion rate and sync of slot 7", "sync switch", [](T& t) -> ParameterAttachment& {
+             auto& block = t.panel<MotionSpeedSyncSubform>();
+             block.bindSwitches(2);
+             return block.syncAttachment;
+         }, ParameterId::mod7Sync, 1.0f, 1.0f},
+        {"step page's rate and sync of slot 8", "restart switch", [](T& t) -> ParameterAttachment& {
+             auto& block = t.panel<MotionSpeedSyncSubform>();
+             bindSpeedSyncSwitches(&block, 3);
+             return block.restartAttachment;
+         }, ParameterId::mod8Restart, 0.0f, 0.0f},
+        {"motion sync of slot 6", "position sync switch", [](T& t) -> ParameterAttachment& {
+             auto& page = t.panel<MotionSyncSubform>();
+             page.bind(1);
+             return page.positionSyncAttachment;
+         }, ParameterId::mod6PositionSync, 1.0f, 1.0f},
+        {"noise", "amplitude knob", [](T& t) -> ParameterAttachment& {
+             auto* noise = dynamic_cast<NoiseSubform*>(t.forms().mainForm.children[HalvionMainForm::noise]);
+             EXPECT_TRUE(noise != nullptr && noise->ampPanel != nullptr);
+             return noise->ampPanel->mainAttachment;
+         }, ParameterId::noiseAmp, 0.375f, 0.375f},
+    };
+    for (const Binding& b : bindings) {
+        SCOPED_TRACE(fmt::format("{}: {}", b.panel, b.control));
+        ParameterAttachment& attachment = b.attachment(*this);
+        ASSERT_NE(attachment.control(), nullptr) << "the control is not bound";
+        EXPECT_EQ(attachment.parameter(), b.parameter);
+        RecordingEditing recording;
+        attachment.setEditing(&recording);
+        drive(*attachment.control(), b.valueIn);
+        const int32_t id = idNumber(b.parameter);
+        EXPECT_EQ(recording.calls, (std::vector<std::string>{fmt::format("begin {}", id),
+                                                             fmt::format("set {} {}", id, b.stored),
+                                                             fmt::format("end {}", id)}));
+        attachment.setEditing(instrument.get());
+    }
+}
+
+TEST_F(PanelBindings, AKnobsTabIndexAndRefreshFollowItsParameterWhenThePanelIsRebound) {
+    auto& macros = load<MacroControlSubform>();
+    for (int32_t m = 0; m < MacroControlBaseSubform::macroCount; ++m) {
+        ASSERT_NE(macros.macros[m], nullptr);
+        ASSERT_NE(macros.macros[m]->knob, nullptr);
+        EXPECT_EQ(macros.macros[m]->knob->tabIndex(0), idNumber(macroParameter(m))) << m;
+    }
+    instrument->setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage);
+    auto& envelope = load<EnvelopeSubform>();
+    envelope.refresh(refreshEverything);
+    RecordingEditing recording;
+    recording.values[ParameterId::env2Velocity] = 0.625f;
+    // Another envelope's page: the same slider now edits and shows envelope 2's velocity.
+    instrument->setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + 1);
+    envelope.refresh(refreshModulationPage);
+    ASSERT_NE(envelope.velocitySelector, nullptr);
+    EXPECT_EQ(envelope.velocitySelector->tabIndex(0), idNumber(ParameterId::env2Velocity));
+    envelope.velocityAttachment.setEditing(&recording);
+    envelope.refresh(refreshParameters);
+    EXPECT_FLOAT_EQ(envelope.velocitySelector->value(), 0.625f);
+    EXPECT_TRUE(recording.calls.empty()) << "a refresh wrote to the instrument";
+}
+
+} // namespace
+} // namespace OV::HALVION::TESTS
