@@ -17,9 +17,11 @@
 # - files with compile options or definitions of their own (set_source_files_properties);
 # - the files named in OV_UNITY_ALONE below, each with the reason.
 # Which files meet in a batch depends on the batch size and on the files a tree builds: the list is made
-# for batches of 8 of every test file (the ThreadSanitizer tree, which builds some files of some
-# programs, stays one compile per file). A new test file that clashes with a neighbour fails the
-# batched build (scripts/test): rename its file-local name, or add it to the list.
+# for batches of 8 of every test file, and OV_UNITY_ALONE_TSAN adds those that clash in the
+# ThreadSanitizer tree, which builds only the files of its suites and so meets other neighbours. (A file
+# taken out of a batch moves the batches after it: a change to either list wants a batched build of
+# the programs it touches in both kinds of tree.) A new test file that clashes with a neighbour fails
+# the batched build (scripts/test): rename its file-local name, or add it to the list.
 # Batches of 8 cut the test programs' compile time by more than half; larger ones meet more clashes
 # and leave fewer compiles to run side by side at the end of a build.
 option(OV_UNITY_TESTS "Compile each test program's files in batches (scripts/test turns it on)" OFF)
@@ -81,6 +83,15 @@ set(OV_UNITY_ALONE
   synth/panels/tests/EnvelopeDisplayTest.cpp
 )
 
+# Only in the ThreadSanitizer tree, where each meets a neighbour that the full batches keep apart from it.
+set(OV_UNITY_ALONE_TSAN
+  # Its file-wide using-declaration of the pool's RegularAllocator meets the atomic pool's of
+  # AtomicRegularAllocatorTest.cpp.
+  libs/ovlibs/gp/tests/RegularAllocatorTest.cpp
+  # Its Probe meets OperationTestSupport's, which EngineLifecycleTest.cpp's using-directive brings in.
+  libs/product-administration/tests/EngineLogTest.cpp
+)
+
 # Writes the file only when its text changes, so that a new configure run does not recompile batches.
 function(ov_unity_write path text)
   if(EXISTS ${path})
@@ -100,6 +111,9 @@ function(ov_unity_batchable target source out_var)
   endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
   if(rel MATCHES "^\\.\\./" OR rel IN_LIST OV_UNITY_ALONE)
+    return()
+  endif()
+  if(OV_TSAN AND rel IN_LIST OV_UNITY_ALONE_TSAN)
     return()
   endif()
   get_target_property(dir ${target} SOURCE_DIR)
