@@ -88,69 +88,85 @@ struct Binding {
 TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
     using T = PanelBindings;
     const Binding bindings[] = {
-        {"macro", "knob of macro 1", [](T& t) -> ParameterAttachment& {
+        {"macro", "knob of macro 1",
+         [](T& t) -> ParameterAttachment& {
              return t.panel<MacroControlSubform>().macros[0]->knobAttachment;
-         }, ParameterId::macro1, 1.0f, 1.0f},
-        {"macro", "knob of macro 6", [](T& t) -> ParameterAttachment& {
+         },
+         ParameterId::macro1, 1.0f, 1.0f},
+        {"macro", "knob of macro 6",
+         [](T& t) -> ParameterAttachment& {
              return t.panel<MacroControlWideSubform>().macros[5]->knobAttachment;
-         }, ParameterId::macro6, 64.0f / 127.0f, 64.0f / 127.0f}, // the knob's 127 steps
+         },
+         ParameterId::macro6, 64.0f / 127.0f, 64.0f / 127.0f}, // the knob's 127 steps
         // Its switch wrote a value with no begin or end of an edit.
-        {"modulation oscillator", "on/off switch off", [](T& t) -> ParameterAttachment& {
-             return t.panel<ModulationSubform>().onAttachment;
-         }, ParameterId::modOscOn, 1.0f, 0.0f},
-        {"modulation oscillator", "on/off switch on", [](T& t) -> ParameterAttachment& {
-             return t.panel<ModulationSubform>().onAttachment;
-         }, ParameterId::modOscOn, 0.0f, 1.0f},
-        {"envelope 3", "velocity slider", [](T& t) -> ParameterAttachment& {
+        {"modulation oscillator", "on/off switch off",
+         [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().onAttachment; },
+         ParameterId::modOscOn, 1.0f, 0.0f},
+        {"modulation oscillator", "on/off switch on",
+         [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().onAttachment; },
+         ParameterId::modOscOn, 0.0f, 1.0f},
+        {"envelope 3", "velocity slider",
+         [](T& t) -> ParameterAttachment& {
              t.product().setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + 2);
              auto& page = t.panel<EnvelopeSubform>();
              page.refresh(refreshEverything);
              return page.velocityAttachment;
-         }, ParameterId::env3Velocity, 0.5f, 0.5f},
-        {"envelope 4", "key-tracking slider", [](T& t) -> ParameterAttachment& {
+         },
+         ParameterId::env3Velocity, 0.5f, 0.5f},
+        {"envelope 4", "key-tracking slider",
+         [](T& t) -> ParameterAttachment& {
              t.product().setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + 3);
              auto& page = t.panel<EnvelopeSubform>();
              page.refresh(refreshEverything);
              return page.keyTrackingAttachment;
-         }, ParameterId::env4KeyTracking, 0.125f, 0.125f},
-        {"effects", "effect 1 switch", [](T& t) -> ParameterAttachment& {
-             return t.panel<FXSubform>().onOffAttachments[0];
-         }, ParameterId::masterFx1On, 0.0f, 1.0f},
-        {"effects", "effect 2 switch", [](T& t) -> ParameterAttachment& {
-             return t.panel<FXSubform>().onOffAttachments[1];
-         }, ParameterId::masterFx2On, 1.0f, 0.0f},
-        {"effects", "equalizer switch", [](T& t) -> ParameterAttachment& {
-             return t.panel<FXSubform>().onOffAttachments[2];
-         }, ParameterId::eqOn, 1.0f, 0.0f},
-        {"pitch", "vibrato mono switch", [](T& t) -> ParameterAttachment& {
-             return t.panel<PitchSubform>().monoAttachment;
-         }, ParameterId::vibratoMonoOn, 1.0f, 1.0f},
-        {"voice", "third voice mode", [](T& t) -> ParameterAttachment& {
-             return t.panel<VoiceSubform>().voiceModeAttachments[2];
-         }, ParameterId::voiceMode, 1.0f, 1.0f},
-        {"voice", "second trigger mode", [](T& t) -> ParameterAttachment& {
-             return t.panel<VoiceSubform>().triggerModeAttachments[1];
-         }, ParameterId::triggerMode, 0.0f, 0.5f},
-        {"motion rate and sync of slot 7", "sync switch", [](T& t) -> ParameterAttachment& {
+         },
+         ParameterId::env4KeyTracking, 0.125f, 0.125f},
+        {"effects", "effect 1 switch",
+         [](T& t) -> ParameterAttachment& { return t.panel<FXSubform>().onOffAttachments[0]; },
+         ParameterId::masterFx1On, 0.0f, 1.0f},
+        {"effects", "effect 2 switch",
+         [](T& t) -> ParameterAttachment& { return t.panel<FXSubform>().onOffAttachments[1]; },
+         ParameterId::masterFx2On, 1.0f, 0.0f},
+        {"effects", "equalizer switch",
+         [](T& t) -> ParameterAttachment& { return t.panel<FXSubform>().onOffAttachments[2]; },
+         ParameterId::eqOn, 1.0f, 0.0f},
+        {"pitch", "vibrato mono switch",
+         [](T& t) -> ParameterAttachment& { return t.panel<PitchSubform>().monoAttachment; },
+         ParameterId::vibratoMonoOn, 1.0f, 1.0f},
+        {"voice", "third voice mode",
+         [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().voiceModeAttachments[2]; },
+         ParameterId::voiceMode, 1.0f, 1.0f},
+        {"voice", "second trigger mode",
+         [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().triggerModeAttachments[1]; },
+         ParameterId::triggerMode, 0.0f, 0.5f},
+        {"motion rate and sync of slot 7", "sync switch",
+         [](T& t) -> ParameterAttachment& {
              auto& block = t.panel<MotionSpeedSyncSubform>();
              block.bindSwitches(2);
              return block.syncAttachment;
-         }, ParameterId::mod7Sync, 1.0f, 1.0f},
-        {"step page's rate and sync of slot 8", "restart switch", [](T& t) -> ParameterAttachment& {
+         },
+         ParameterId::mod7Sync, 1.0f, 1.0f},
+        {"step page's rate and sync of slot 8", "restart switch",
+         [](T& t) -> ParameterAttachment& {
              auto& block = t.panel<MotionSpeedSyncSubform>();
              bindSpeedSyncSwitches(&block, 3);
              return block.restartAttachment;
-         }, ParameterId::mod8Restart, 0.0f, 0.0f},
-        {"motion sync of slot 6", "position sync switch", [](T& t) -> ParameterAttachment& {
+         },
+         ParameterId::mod8Restart, 0.0f, 0.0f},
+        {"motion sync of slot 6", "position sync switch",
+         [](T& t) -> ParameterAttachment& {
              auto& page = t.panel<MotionSyncSubform>();
              page.bind(1);
              return page.positionSyncAttachment;
-         }, ParameterId::mod6PositionSync, 1.0f, 1.0f},
-        {"noise", "amplitude knob", [](T& t) -> ParameterAttachment& {
+         },
+         ParameterId::mod6PositionSync, 1.0f, 1.0f},
+        {"noise", "amplitude knob",
+         [](T& t) -> ParameterAttachment& {
              auto* noise = dynamic_cast<NoiseSubform*>(t.forms().mainForm.children[HalvionMainForm::noise]);
              EXPECT_TRUE(noise != nullptr && noise->ampPanel != nullptr);
              return noise->ampPanel->mainAttachment;
-         }, ParameterId::noiseAmp, 0.375f, 0.375f},
+         },
+         ParameterId::noiseAmp, 0.375f, 0.375f},
     };
     for (const Binding& b : bindings) {
         SCOPED_TRACE(fmt::format("{}: {}", b.panel, b.control));
