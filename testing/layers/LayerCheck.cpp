@@ -38,6 +38,18 @@ bool isUnder(const fs::path& path, const fs::path& folder) {
     return true;
 }
 
+// Calls `each(line number, quoted, named file)` for every #include line of `path`.
+template <class Each> void forEachInclude(const fs::path& path, Each each) {
+    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
+    std::ifstream in(path);
+    size_t number = 0;
+    for (std::string line; std::getline(in, line);) {
+        ++number;
+        std::smatch m;
+        if (std::regex_search(line, m, includeLine)) each(number, m[1] == "\"", fs::path(m[2].str()));
+    }
+}
+
 } // namespace
 
 bool LibraryOrder::permits(const std::string& from, const std::string& to) const {
@@ -219,22 +231,15 @@ std::map<std::string, std::vector<fs::path>> ownFiles(const Libraries& libraries
 std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::path& root,
                                        const std::vector<fs::path>& includeRoots) {
     const auto owners = folderOwners(libraries, root);
-    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     std::vector<std::string> out;
     for (const auto& [library, own] : ownFiles(libraries, root, owners)) {
         auto allowed = libraries.reachable(library);
         allowed.insert(library);
         for (const auto& rel : own) {
             const auto path = root / rel;
-            std::ifstream in(path);
-            size_t number = 0;
-            for (std::string line; std::getline(in, line);) {
-                ++number;
-                std::smatch m;
-                if (!std::regex_search(line, m, includeLine)) continue;
-                const fs::path named = m[2].str();
+            forEachInclude(path, [&](size_t number, bool quoted, const fs::path& named) {
                 std::vector<fs::path> candidates;
-                if (m[1] == "\"") candidates.push_back(path.parent_path() / named);
+                if (quoted) candidates.push_back(path.parent_path() / named);
                 for (const auto& r : includeRoots)
                     candidates.push_back(r / named);
                 for (const auto& c : candidates) {
@@ -249,7 +254,7 @@ std::vector<std::string> checkIncludes(const Libraries& libraries, const fs::pat
                                       target.string() + " of " + *owner + ", not a dependency of " + library);
                     break;
                 }
-            }
+            });
         }
     }
     return out;
@@ -312,7 +317,6 @@ namespace {
 using FileGraph = std::map<std::string, std::map<std::string, std::string>>;
 
 FileGraph folderFileGraph(const fs::path& root, const fs::path& folder) {
-    static const std::regex includeLine(R"(^\s*#\s*include\s*([<"])([^>"]+)[>"])");
     const fs::path base = root / folder;
     std::set<std::string> nodes;
     std::vector<fs::path> files;
@@ -326,23 +330,17 @@ FileGraph folderFileGraph(const fs::path& root, const fs::path& folder) {
     for (const auto& path : files) {
         const std::string from = path.stem().string();
         auto& out = edges[from];
-        std::ifstream in(path);
-        size_t number = 0;
-        for (std::string line; std::getline(in, line);) {
-            ++number;
-            std::smatch m;
-            if (!std::regex_search(line, m, includeLine)) continue;
-            const fs::path named = m[2].str();
+        forEachInclude(path, [&](size_t number, bool, const fs::path& named) {
             const fs::path beside = path.parent_path() / named;
             const fs::path below = root / named;
             const fs::path& found = fs::is_regular_file(below) ? below : beside;
             if (!fs::is_regular_file(found) ||
                 fs::weakly_canonical(found).parent_path() != fs::weakly_canonical(base))
-                continue;
+                return;
             const std::string to = found.stem().string();
             if (to != from && nodes.count(to))
                 out.emplace(to, (folder / path.filename()).string() + ":" + std::to_string(number));
-        }
+        });
     }
     return edges;
 }
