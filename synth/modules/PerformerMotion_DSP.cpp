@@ -58,14 +58,26 @@ void PerformerMotion::setSelectedElement(int32_t i, int32_t origin) {
 }
 
 void PerformerMotion::resolveShapes(StepShapes& shapes) const {
+    // The steps mostly share their shapes, and a shape list does not change while engines run: an
+    // index looked up once serves every later one like it in this call.
+    const MotionShapeSource* source = MotionShapeSource::current();
+    bool looked = false;
+    uint32_t lastIndex = 0;
+    const float* lastPoints = silentShape;
+    const auto pointsFor = [&](uint32_t index) {
+        if (!looked || index != lastIndex) {
+            // A missing shape reads as silence: its points are the silent shape's.
+            const float* points =
+                source->points(MotionShapeSource::List::performer, static_cast<int32_t>(index));
+            lastPoints = points ? points : silentShape;
+            lastIndex = index;
+            looked = true;
+        }
+        return lastPoints;
+    };
     for (int32_t s = 0; s < stepCount; ++s) {
-        // A missing shape reads as silence: its points are the silent shape's.
-        const float* a = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                     static_cast<int32_t>(stepShape[s][0].load()));
-        const float* b = MotionShapeSource::pointsOf(MotionShapeSource::List::performer,
-                                                     static_cast<int32_t>(stepShape[s][1].load()));
-        shapes.a[s] = a ? a : silentShape;
-        shapes.b[s] = b ? b : silentShape;
+        shapes.a[s] = pointsFor(stepShape[s][0].load());
+        shapes.b[s] = pointsFor(stepShape[s][1].load());
         shapes.levelA[s] = effectiveLevel[s][0].load();
         shapes.levelB[s] = effectiveLevel[s][1].load();
         shapes.crossfade[s] = stepCrossfade[s].load();

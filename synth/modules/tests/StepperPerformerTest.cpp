@@ -302,6 +302,42 @@ TEST(Performer, InterpolatesInsideAndAcrossSteps) {
     EXPECT_NEAR(rig.motion.output[0], (511.0f / 512.0f + -0.5f) / 2.0f, 1e-6f);
 }
 
+// Runs of steps share a shape and a shape is looked up once for a run: every step still reads its
+// own shape A and B, a missing one (stored as it came, past the setter) as silence.
+TEST(Performer, EveryStepReadsItsOwnShapes) {
+    PerformerRig rig;
+    // Shapes: 0 constant 1, 1 the ramp, 2 constant -0.5; 99 and 0xFFFFFFFF are not loaded.
+    constexpr uint32_t missing = 0xFFFFFFFFu;
+    const uint32_t shapeA[16] = {missing, missing, 0, 0, 99, 1, 1, 2, 0, 99, 99, 2, 2, 1, 0, 0};
+    const uint32_t shapeB[16] = {missing, 2, 2, 0, 1, 1, 99, 0, 0, 0, 2, 2, 1, missing, 1, 0};
+    for (int32_t s = 0; s < 16; ++s) {
+        rig.listener.stepShape[s][0].store(shapeA[s]);
+        rig.listener.stepShape[s][1].store(shapeB[s]);
+        rig.listener.setStepShapeLevel(s, 0, 1.0f);
+        rig.listener.setStepShapeLevel(s, 1, 1.0f);
+        rig.listener.setStepCrossfade(s, true);
+    }
+    const auto expected = [](uint32_t shape, int32_t j) {
+        switch (shape) {
+        case 0:
+            return 1.0f;
+        case 1:
+            return static_cast<float>(j) / 512.0f;
+        case 2:
+            return -0.5f;
+        default:
+            return 0.0f;
+        }
+    };
+    for (int32_t s = 0; s < 16; ++s) {
+        // Crossfade 0 reads shape A alone, 1 shape B alone.
+        EXPECT_EQ(rig.listener.pointValue(s, 256, 0.0f, 1.0f), expected(shapeA[s], 256))
+            << "step " << s << " A";
+        EXPECT_EQ(rig.listener.pointValue(s, 256, 1.0f, 1.0f), expected(shapeB[s], 256))
+            << "step " << s << " B";
+    }
+}
+
 TEST(Performer, FlagsCrossfadeAndAmp) {
     PerformerRig rig;
     rig.motion.setRestart(true);
