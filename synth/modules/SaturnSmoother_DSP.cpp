@@ -153,9 +153,12 @@ void NoiseXFadesSaturnSmoother::law(uint32_t group, Float4 out[5], bool ticked) 
 
 void NoiseXFadesSaturnSmoother::updateTargets() {
     takeSlots();
+    // Slots that every lane group shares give every group the same law: it is evaluated once.
+    const bool shared = sharedSlot[0] && sharedSlot[1] && sharedSlot[2];
+    Float4 out[5];
+    if (shared && groupCount > 0) law(0, out, true);
     for (uint32_t g = 0; g < groupCount; ++g) {
-        Float4 out[5];
-        law(g, out, true);
+        if (!shared) law(g, out, true);
         for (int32_t k = 0; k < outputCount; ++k)
             voices[g][k].setTarget(out[k]);
     }

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <memory>
 #include <utility>
@@ -378,6 +379,40 @@ TEST_F(Smoothers, EqualPowerCrossfades) {
     EXPECT_EQ(noise.voices[0][0].target[3], -3.0f) << "the colour passes as it is";
     noise.resetVoice(1);
     EXPECT_NEAR(noise.voices[0][2].current[1], fade(1.0 - 0.8), 1e-5) << "the last crossfade, at once";
+}
+
+// The crossfade law is taken once for all lane groups when its slots are shared; a slot that follows
+// the voices (an offset input) takes it group by group. Either way every group's targets are those of
+// a smoother that takes every group in full.
+TEST_F(Smoothers, CrossfadeTargetsMatchTheFullTickWithSharedAndPerVoiceSlots) {
+    alignas(16) float perVoice[EngineContext::voiceLanes];
+    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+        perVoice[v] = 0.01f * static_cast<float>(v);
+    for (int32_t followed = -1; followed < 3; ++followed) {
+        SCOPED_TRACE(followed);
+        NoiseXFadesSaturnSmoother shortcut, full;
+        full.updateEveryGroup = true;
+        Saturn* section[3] = {&slot(-2.0f, 0.0f, 1.0f, -6.0f, 0.0f), &slot(0.3f),
+                              &slot(0.2f, 1.0f, -1.0f, 0.0f, 1.0f)};
+        if (followed >= 0) section[followed]->setOffsetInput(perVoice);
+        for (NoiseXFadesSaturnSmoother* s : {&shortcut, &full}) {
+            for (int32_t k = 0; k < 3; ++k)
+                s->slots[k] = section[k];
+            prepare(*s, 14);
+            s->updateTargets();
+        }
+        for (int32_t g = 0; g < 4; ++g)
+            for (int32_t k = 0; k < NoiseXFadesSaturnSmoother::outputCount; ++k)
+                for (int32_t lane = 0; lane < 4; ++lane)
+                    EXPECT_EQ(std::bit_cast<uint32_t>(shortcut.voices[g][k].target[lane]),
+                              std::bit_cast<uint32_t>(full.voices[g][k].target[lane]))
+                        << "group " << g << ", output " << k << ", lane " << lane;
+        if (followed >= 1) {
+            EXPECT_NE(shortcut.voices[3][2 * followed - 1].target[1],
+                      shortcut.voices[0][2 * followed - 1].target[1])
+                << "a voice-following crossfade differs between groups";
+        }
+    }
 }
 
 TEST_F(Smoothers, FilterLaws) {
