@@ -821,7 +821,13 @@ TEST_F(Program, TheFunctionKeysChangeThePage) {
     const QImage attributes = shown;
     EXPECT_TRUE(pageAfter("F3", "page-synth-again", same))
         << "F3 did not return: " << editorChange(synth, shown);
-    EXPECT_TRUE(pageAfter("F2", "page-browser", changed))
+    // F2 shows the browser page at once, for its search field to take the keys; until the editor's next
+    // tick refreshes it, it may still hold what it showed last (the attributes): the shot is taken once
+    // it shows neither the synthesizer nor the attributes.
+    const auto browserShown = [&](double share) {
+        return changed(share) && editorChange(attributes, shown) > 0.2;
+    };
+    EXPECT_TRUE(pageAfter("F2", "page-browser", browserShown))
         << "F2 left the page: " << editorChange(synth, shown);
     EXPECT_GT(editorChange(attributes, shown), 0.2) << "the browser looks like the attributes";
     EXPECT_TRUE(pageAfter("F3", "page-synth-third", same));
