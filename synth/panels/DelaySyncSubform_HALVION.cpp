@@ -2,11 +2,11 @@
 #include "synth/panels/DelaySyncSubform_HALVION.h"
 
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
 namespace OV::HALVION {
@@ -29,30 +29,31 @@ void DelaySyncSubform::setUp() {
             traceMissing(fieldIds[f], "ValueEdit");
             continue;
         }
-        listenTo(fields[f]);
         if (isDenominator(f)) {
             fields[f]->setMinimum(ZGL::Value(0, ZGL::Value::IntType));
             fields[f]->setMaximum(
                 ZGL::Value(static_cast<int32_t>(syncDelayDenominators.size()) - 1, ZGL::Value::IntType));
         }
+        // The effect's sync settings are read back from the engine after every edit.
+        fieldAttachments[f].onEdited([this] {
+            if (instrument != nullptr) instrument->markForRefresh(refreshSettings, 0);
+        });
     }
+    bindFields();
 }
 
-bool DelaySyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    if (tab != 0 && tab != 1) return false;
-    const auto id = static_cast<int32_t>(controlId);
-    for (int32_t f = 0; f < 4; ++f) {
-        if (id != fieldIds[f] || fields[f] == nullptr || instrument == nullptr) continue;
-        const auto n = static_cast<int32_t>(std::lround(fields[f]->value.toFloat()));
-        const float value =
-            isDenominator(f) ? static_cast<float>(n) / 7.0f : static_cast<float>(n - 1) / 31.0f;
-        const int32_t first = idNumber(tab == 0 ? ParameterId::masterFx1SyncLeftNumerator
-                                                : ParameterId::masterFx2SyncLeftNumerator);
-        instrument->setParameterFromEditor(first + f, value);
-    }
-    if (instrument != nullptr) instrument->markForRefresh(refreshSettings, 0);
-    return true;
+void DelaySyncSubform::setTab(int32_t value) {
+    tab = value;
+    bindFields();
+}
+
+void DelaySyncSubform::bindFields() {
+    const bool effect = tab == 0 || tab == 1;
+    const int32_t first = idNumber(tab == 1 ? ParameterId::masterFx2SyncLeftNumerator
+                                            : ParameterId::masterFx1SyncLeftNumerator);
+    for (int32_t f = 0; f < 4; ++f)
+        attachNumberField(fieldAttachments[f], effect ? fields[f] : nullptr, parameterId(first + f),
+                          isDenominator(f) ? syncDenominatorToValue : syncNumeratorToValue);
 }
 
 void DelaySyncSubform::refresh(uint32_t flags) {

@@ -28,22 +28,25 @@ public:
     static ZGL::Form* create() { return new DelaySyncSubform; }
 
     // The master section's tab the fields serve: 0 effect 1, 1 effect 2, 2 the equalizer (nothing).
-    void setTab(int32_t value) { tab = value; }
+    // Binds the fields to that effect's sync parameters (unbound on the equalizer's tab).
+    void setTab(int32_t value);
     int32_t servedTab() const { return tab; }
 
-    // A field's new value is written to the served effect's sync parameter; every event of the panel
-    // asks for a refresh of the values (handled). Nothing on the equalizer's tab.
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
-    // 0x8: the four fields from the served effect's sync settings.
+    // Each field's new number is an edit of the served effect's sync parameter (its attachment), which
+    // then asks for a refresh of the settings; 0x8: the four fields from the served effect's sync
+    // settings. Nothing on the equalizer's tab.
     void refresh(uint32_t flags) override;
 
     // Left numerator, left denominator, right numerator, right denominator.
     ZGL::ValueEditControl* fields[4] = {};
+    ParameterAttachment fieldAttachments[4];
 
 protected:
     void setUp() override;
 
 private:
+    void bindFields();
+
     int32_t tab = 1000;
 };
 

@@ -21,6 +21,7 @@ namespace {
 constexpr ParameterId onOffParameters[3] = {ParameterId::masterFx1On, ParameterId::masterFx2On,
                                             ParameterId::eqOn};
 constexpr ParameterId typeParameters[2] = {ParameterId::masterFx1Type, ParameterId::masterFx2Type};
+constexpr ChoiceConversion typeConversions[2] = {masterEffect1TypeToValue, masterEffect2TypeToValue};
 
 // The control moves to `top`, its height kept.
 void moveTop(ZGL::Control* control, int32_t top) {
@@ -68,17 +69,15 @@ void FXSubform::setUp() {
     }
     for (int32_t e = 0; e < 2; ++e) {
         typeMenus[e] = nullptr;
-        if (!findControlOfType(typeMenus[e], typeMenuIds[e])) {
-            traceMissing(typeMenuIds[e], "type menu");
-            continue;
-        }
+        if (!findControlOfType(typeMenus[e], typeMenuIds[e])) traceMissing(typeMenuIds[e], "type menu");
+        attachChoiceMenu(typeAttachments[e], typeMenus[e], typeParameters[e], typeConversions[e]);
+        if (typeMenus[e] == nullptr) continue;
         typeMenus[e]->menu().removeAllItems();
         for (int32_t r = 0; r < EditorLabels::effectMenuRowCounts[static_cast<size_t>(e)]; ++r)
             typeMenus[e]->menu().addItemString(
                 std::string(EditorLabels::effectTypeNames[static_cast<size_t>(r)].longName),
                 std::string(EditorLabels::effectTypeNames[static_cast<size_t>(r)].shortName).c_str(),
                 EditorLabels::effectTypeMenuValues[static_cast<size_t>(r)]);
-        listenTo(typeMenus[e]);
     }
     setInstrument(instrument);
 }
@@ -113,17 +112,6 @@ bool FXSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Contro
             if (tabSwitches[i] != nullptr) tabSwitches[i]->setValue(1);
             return true;
         }
-    }
-    for (int32_t e = 0; e < 2; ++e) {
-        if (id != typeMenuIds[e] || typeMenus[e] == nullptr) continue;
-        const int32_t chosen = data != nullptr ? data->row : -1;
-        const ZGL::PopupMenuEntry* entry = chosen != -1 ? typeMenus[e]->menu().item(chosen) : nullptr;
-        if (entry != nullptr) {
-            const auto type = static_cast<int32_t>(entry->value);
-            setParameterAsOneEdit(idNumber(typeParameters[e]),
-                                  e == 0 ? masterEffect1TypeToValue(type) : masterEffect2TypeToValue(type));
-        }
-        return true;
     }
     return false;
 }

@@ -58,6 +58,7 @@ public:
     FXDelayStackSubform* stack = nullptr;
     // The effects' and the equalizer's on/off switches.
     ParameterAttachment onOffAttachments[3];
+    ParameterAttachment typeAttachments[2];
 
 protected:
     void setUp() override;

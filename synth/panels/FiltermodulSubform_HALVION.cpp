@@ -37,7 +37,6 @@ void FiltermodulSubform::setUp() {
             const std::string text(filterTypeNames[static_cast<size_t>(row.type)]);
             typeMenu->menu().addItemString(text, text.c_str(), row.type);
         }
-        listenTo(typeMenu);
     } else {
         traceMissing(typeMenuId, "type menu");
     }
@@ -49,6 +48,7 @@ void FiltermodulSubform::setFilterIndex(int32_t index) {
     gainParameter = filterIndex == 0 ? ParameterId::filter1OutGain : ParameterId::filter2OutGain;
     attachControl(gainAttachment, gainFader, gainParameter);
     attachControl(onOffAttachment, onOffSwitch, onOffParameter());
+    attachChoiceMenu(typeAttachment, typeMenu, typeParameter(), filterTypeToValue);
     if (onOffSwitch != nullptr) onOffSwitch->setText(filterIndex == 0 ? "Filter 1" : "Filter 2");
     // A closed form takes its picture when it opens.
     if (background.kind == ZGL::DETAIL::PanelItem::PicturePanel &&
@@ -66,19 +66,6 @@ ParameterId FiltermodulSubform::onOffParameter() const {
 
 ParameterId FiltermodulSubform::typeParameter() const {
     return filterIndex == 0 ? ParameterId::filter1Type : ParameterId::filter2Type;
-}
-
-bool FiltermodulSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    if (static_cast<int32_t>(controlId) == typeMenuId && typeMenu != nullptr) {
-        const int32_t chosen = data != nullptr ? data->row : -1;
-        const ZGL::PopupMenuEntry* entry = chosen != -1 ? typeMenu->menu().item(chosen) : nullptr;
-        if (entry != nullptr && instrument != nullptr)
-            setParameterAsOneEdit(idNumber(typeParameter()),
-                                  filterTypeToValue(static_cast<int32_t>(entry->value)));
-        return false;
-    }
-    return false;
 }
 
 void FiltermodulSubform::setInstrument(HalvionInstrument* value) {

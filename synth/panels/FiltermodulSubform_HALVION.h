@@ -57,7 +57,6 @@ public:
     static const char* className() { return "FiltermodulSubform"; }
     static ZGL::Form* create() { return new FiltermodulSubform; }
 
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument and gives it to the three knob panels (the container attaches their slots).
     void setInstrument(HalvionInstrument* value) override;
     // 0x8: switch, menu and captions from the engine's filter; 0x4: the fader; always the knob panels.
@@ -75,9 +74,10 @@ public:
     Saturn2Subform* resonancePanel = nullptr;
     int32_t filterIndex = 0;
     ParameterId gainParameter = ParameterId::filter1OutGain;
-    // The fader writes the filter's output gain, the switch its on/off.
+    // The fader writes the filter's output gain, the switch its on/off, the menu its type.
     ParameterAttachment gainAttachment;
     ParameterAttachment onOffAttachment;
+    ParameterAttachment typeAttachment;
 
 protected:
     void setUp() override;

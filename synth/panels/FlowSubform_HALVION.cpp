@@ -24,15 +24,24 @@ void FlowSubform::setUp() {
             traceMissing(id, what);
             return;
         }
-        listenTo(out);
         out->setPushFrames(false);
-        // Radio buttons: the refresh lights the one the engine holds.
-        if (radio) out->setToggle(false);
+        // Radio buttons, which write through their attachments: the refresh lights the one the engine
+        // holds.
+        if (radio)
+            out->setToggle(false);
+        else
+            listenTo(out);
     };
-    for (size_t i = 0; i < sourceSwitches.size(); ++i)
+    for (size_t i = 0; i < sourceSwitches.size(); ++i) {
         findSwitch(sourceSwitches[i], sourceSwitchIds[i], "bypass source switch", true);
-    for (size_t i = 0; i < targetSwitches.size(); ++i)
+        attachChoiceSwitch(sourceAttachments[i], sourceSwitches[i], ParameterId::bypassSource,
+                           indexToNormalized(int32_t(i), int32_t(sourceSwitches.size()) - 1));
+    }
+    for (size_t i = 0; i < targetSwitches.size(); ++i) {
         findSwitch(targetSwitches[i], targetSwitchIds[i], "bypass target switch", true);
+        attachChoiceSwitch(targetAttachments[i], targetSwitches[i], ParameterId::bypassTarget,
+                           indexToNormalized(int32_t(i), int32_t(targetSwitches.size()) - 1));
+    }
     for (size_t i = 0; i < feedbackSwitches.size(); ++i)
         findSwitch(feedbackSwitches[i], feedbackSwitchIds[i], "feedback switch", false);
     for (int32_t p = 0; p < chainPositions; ++p)
@@ -68,16 +77,6 @@ void FlowSubform::placeInsert(int32_t insert, int32_t position) {
 bool FlowSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    for (size_t i = 0; i < sourceSwitchIds.size(); ++i)
-        if (id == sourceSwitchIds[i]) {
-            setParameterAsOneEdit(idNumber(ParameterId::bypassSource), indexToNormalized(int32_t(i), 3));
-            return true;
-        }
-    for (size_t i = 0; i < targetSwitchIds.size(); ++i)
-        if (id == targetSwitchIds[i]) {
-            setParameterAsOneEdit(idNumber(ParameterId::bypassTarget), indexToNormalized(int32_t(i), 2));
-            return true;
-        }
     for (size_t i = 0; i < feedbackSwitchIds.size(); ++i)
         if (id == feedbackSwitchIds[i] && feedbackSwitches[i] != nullptr) {
             const int32_t tap = feedbackSwitches[i]->value == 1 ? int32_t(i) + 1 : 0;

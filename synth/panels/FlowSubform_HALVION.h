@@ -43,7 +43,8 @@ public:
     // insert holds is left alone: two inserts never share one.
     void placeInsert(int32_t insert, int32_t position);
 
-    // The source, target, feedback and insert switches write their parameters (handled).
+    // The feedback and insert switches write their parameters (handled); the source and target
+    // switches write through their attachments.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // 0x8: every switch, indicator and line from the engine's routing.
     void refresh(uint32_t flags) override;
@@ -56,6 +57,8 @@ public:
     std::array<ZGL::LabelControl*, 3> branchLines{};
     std::array<ZGL::LabelControl*, 5> bypassLines{};
     std::array<ZGL::LabelControl*, 11> feedbackLines{};
+    std::array<ParameterAttachment, 4> sourceAttachments;
+    std::array<ParameterAttachment, 3> targetAttachments;
 
 protected:
     void setUp() override;

@@ -161,6 +161,18 @@ protected:
         attachment.attachChoice(control, parameter, value);
         keepAttachment(attachment);
     }
+    // A type menu (ParameterAttachment::attachMenu) bound as attachControl binds.
+    void attachChoiceMenu(ParameterAttachment& attachment, ZGL::ButtonMenuControl* control,
+                          ParameterId parameter, ChoiceConversion conversion) {
+        attachment.attachMenu(control, parameter, conversion);
+        keepAttachment(attachment);
+    }
+    // A number field (ParameterAttachment::attachField) bound as attachControl binds.
+    void attachNumberField(ParameterAttachment& attachment, ZGL::ValueEditControl* control,
+                           ParameterId parameter, ChoiceConversion conversion) {
+        attachment.attachField(control, parameter, conversion);
+        keepAttachment(attachment);
+    }
     // A lit switch for an id that may be none (-1: the control is unbound and writes nothing).
     void bindLitSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control, int32_t parameter) {
         attachLitSwitch(attachment, isParameterId(parameter) ? control : nullptr,

@@ -41,8 +41,10 @@ void MotionSpeedSubform::refresh(uint32_t flags) {
 // ---- MotionSyncSubform --------------------------------------------------------------------------------
 
 void MotionSyncSubform::setUp() {
-    findAndListen(numeratorEdit, numeratorId, "ValueEdit");
-    findAndListen(denominatorEdit, denominatorId, "ValueEdit");
+    numeratorEdit = nullptr;
+    denominatorEdit = nullptr;
+    if (!findControlOfType(numeratorEdit, numeratorId)) traceMissing(numeratorId, "ValueEdit");
+    if (!findControlOfType(denominatorEdit, denominatorId)) traceMissing(denominatorId, "ValueEdit");
     if (denominatorEdit != nullptr) {
         denominatorEdit->setMinimum(ZGL::Value(0, ZGL::Value::IntType));
         denominatorEdit->setMaximum(ZGL::Value(MotionBase::denominatorCount - 1, ZGL::Value::IntType));
@@ -58,6 +60,13 @@ void MotionSyncSubform::bind(int32_t value) {
     slot = value;
     if (numeratorEdit != nullptr) numeratorEdit->setTabIndex(numeratorParameter(slot));
     if (denominatorEdit != nullptr) denominatorEdit->setTabIndex(denominatorParameter(slot));
+    // The fields show the engine's slot (refresh), so the attachments only write.
+    const bool known = isParameterId(numeratorParameter(slot));
+    attachNumberField(numeratorAttachment, known ? numeratorEdit : nullptr,
+                      known ? parameterId(numeratorParameter(slot)) : ParameterId::macro1, numeratorValue);
+    attachNumberField(denominatorAttachment, known ? denominatorEdit : nullptr,
+                      known ? parameterId(denominatorParameter(slot)) : ParameterId::macro1,
+                      denominatorValue);
     if (positionSyncSwitch != nullptr) positionSyncSwitch->setTabIndex(positionSyncParameter(slot));
     bindLitSwitch(positionSyncAttachment, positionSyncSwitch, positionSyncParameter(slot));
 }
@@ -65,23 +74,6 @@ void MotionSyncSubform::bind(int32_t value) {
 void MotionSyncSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
     controlsMenu.setInstrument(value);
-}
-
-bool MotionSyncSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    if (instrument == nullptr) return false;
-    const auto id = static_cast<int32_t>(controlId);
-    if (id == numeratorId && numeratorEdit != nullptr) {
-        const auto n = static_cast<int32_t>(std::lround(numeratorEdit->value.toFloat()));
-        instrument->setParameterFromEditor(numeratorParameter(slot), numeratorValue(n));
-        return true;
-    }
-    if (id == denominatorId && denominatorEdit != nullptr) {
-        const auto d = static_cast<int32_t>(std::lround(denominatorEdit->value.toFloat()));
-        instrument->setParameterFromEditor(denominatorParameter(slot), denominatorValue(d));
-        return true;
-    }
-    return FormBase::onControlEvent(controlId, eventId, data);
 }
 
 bool MotionSyncSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {

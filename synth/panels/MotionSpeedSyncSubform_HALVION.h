@@ -78,7 +78,6 @@ public:
     // Binds the controls to motion slot 0-3.
     void bind(int32_t slot);
     void setInstrument(HalvionInstrument* value) override;
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // A right press or double-click on either edit opens the controls menu of its parameter.
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
     // 0x8 the edits from the slot and the switch from its parameter.
@@ -88,6 +87,8 @@ public:
     ZGL::ValueEditControl* numeratorEdit = nullptr;
     ZGL::ValueEditControl* denominatorEdit = nullptr;
     ZGL::SwitchControl* positionSyncSwitch = nullptr;
+    ParameterAttachment numeratorAttachment;
+    ParameterAttachment denominatorAttachment;
     ParameterAttachment positionSyncAttachment;
     ControlsMenu controlsMenu;
 

@@ -13,6 +13,15 @@
 
 namespace OV::HALVION {
 
+namespace {
+
+// The menu's rows are the noise tables in their own order.
+constexpr ChoiceConversion noiseType = [](int32_t table) {
+    return indexToNormalized(table, HalvionAudio::noiseTypeLast);
+};
+
+} // namespace
+
 void NoiseSubform::setUp() {
     colourPanel = findChildPanel<Saturn2Subform>(colourPanelId, Saturn2Subform::className());
     ampPanel = findChildPanel<Saturn2Subform>(ampPanelId, Saturn2Subform::className());
@@ -27,23 +36,11 @@ void NoiseSubform::setUp() {
         for (int32_t i = 0; i < static_cast<int32_t>(noiseTypeNames.size()); ++i)
             typeMenu->menu().addItemString(std::string(noiseTypeNames[i].longName),
                                            std::string(noiseTypeNames[i].shortName).c_str(), i);
-        listenTo(typeMenu);
     } else {
         traceMissing(typeMenuId, "type menu");
     }
+    attachChoiceMenu(typeAttachment, typeMenu, ParameterId::noiseType, noiseType);
     setInstrument(instrument);
-}
-
-bool NoiseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    if (static_cast<int32_t>(controlId) == typeMenuId && typeMenu != nullptr) {
-        const int32_t chosen = data != nullptr ? data->row : -1;
-        if (chosen != -1 && instrument != nullptr)
-            setParameterAsOneEdit(idNumber(ParameterId::noiseType),
-                                  indexToNormalized(chosen, HalvionAudio::noiseTypeLast));
-        return false;
-    }
-    return false;
 }
 
 void NoiseSubform::setInstrument(HalvionInstrument* value) {

@@ -27,8 +27,6 @@ public:
     static const char* className() { return "NoiseSubform"; }
     static ZGL::Form* create() { return new NoiseSubform; }
 
-    // A chosen type is written (not handled); the fader and the switch write through their attachments.
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument, gives it to both knob panels and attaches the engine's slots to them.
     void setInstrument(HalvionInstrument* value) override;
     // 0x4: the fader; 0x8: the switch and the menu from the engine; always the two knob panels.
@@ -41,6 +39,7 @@ public:
     Saturn2Subform* ampPanel = nullptr;
     ParameterAttachment onOffAttachment;
     ParameterAttachment routingAttachment;
+    ParameterAttachment typeAttachment;
 
 protected:
     void setUp() override;

@@ -6,6 +6,10 @@
 #include "synth/params/RefreshFlag_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
+
+#include <cmath>
 
 namespace OV::HALVION {
 
@@ -32,6 +36,18 @@ void ParameterAttachment::attachChoice(ZGL::SwitchControl* control, ParameterId 
     choice = value;
 }
 
+void ParameterAttachment::attachMenu(ZGL::ButtonMenuControl* control, ParameterId parameter,
+                                     ChoiceConversion value) {
+    bind(control, Kind::menu, parameter);
+    conversion = value;
+}
+
+void ParameterAttachment::attachField(ZGL::ValueEditControl* control, ParameterId parameter,
+                                      ChoiceConversion value) {
+    bind(control, Kind::field, parameter);
+    conversion = value;
+}
+
 void ParameterAttachment::bind(ZGL::Control* control, Kind k, ParameterId parameter) {
     if (bound != nullptr) bound->removeListener(this);
     bound = control;
@@ -45,26 +61,54 @@ void ParameterAttachment::bind(ZGL::Control* control, Kind k, ParameterId parame
     bound->addListener(this);
 }
 
-float ParameterAttachment::controlValue() const {
-    if (kind == Kind::selector) return static_cast<const ZGL::SelectorControl*>(bound)->value();
-    if (kind == Kind::choiceSwitch) return choice;
+bool ParameterAttachment::controlValue(const ZGL::ControlEventData* data, float& value) const {
+    switch (kind) {
+    case Kind::selector:
+        value = static_cast<const ZGL::SelectorControl*>(bound)->value();
+        return true;
+    case Kind::choiceSwitch:
+        value = choice;
+        return true;
+    case Kind::menu: {
+        // The chosen row, as the menu reports it; the entry's value is what the conversion takes.
+        const ZGL::PopupMenuEntry* entry =
+            data != nullptr && data->row >= 0
+                ? static_cast<ZGL::ButtonMenuControl*>(bound)->menu().item(data->row)
+                : nullptr;
+        if (entry == nullptr || conversion == nullptr) return false;
+        value = conversion(static_cast<int32_t>(entry->value));
+        return true;
+    }
+    case Kind::field: {
+        if (conversion == nullptr) return false;
+        const float number = static_cast<const ZGL::ValueEditControl*>(bound)->value.toFloat();
+        value = conversion(static_cast<int32_t>(std::lround(number)));
+        return true;
+    }
+    default:
+        break;
+    }
     const bool first = static_cast<const ZGL::SwitchControl*>(bound)->value == 0;
-    return (kind == Kind::onOffSwitch) == first ? 1.0f : 0.0f;
+    value = (kind == Kind::onOffSwitch) == first ? 1.0f : 0.0f;
+    return true;
 }
 
 bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    (void)data;
     if (bound == nullptr || static_cast<int32_t>(controlId) != bound->id) return false;
     if (eventId != ZGL::ControlEvent::changed && eventId != ZGL::ControlEvent::focusMoved &&
         eventId != ZGL::ControlEvent::editEnded)
         return false;
-    if (kind != Kind::selector) {
+    // A knob's or a field's press or typing, moves and release are one gesture; the others' changes
+    // each stand alone.
+    if (kind != Kind::selector && kind != Kind::field) {
         if (eventId != ZGL::ControlEvent::changed) return false;
-        if (editing == nullptr) return true;
-        // One touch for the host, however the switch's press and release came.
+        float value = 0.0f;
+        if (editing == nullptr || !controlValue(data, value)) return true;
+        // One touch for the host, however the control's press and release came.
         editing->beginEdit(id);
-        editing->editValue(id, controlValue());
+        editing->editValue(id, value);
         editing->endEdit(id);
+        if (edited) edited();
         return true;
     }
     if (editing == nullptr) return true;
@@ -72,8 +116,10 @@ bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, Z
         editing->beginEdit(id);
     else if (eventId == ZGL::ControlEvent::editEnded)
         editing->endEdit(id);
-    else
-        editing->editValue(id, controlValue());
+    else if (float value = 0.0f; controlValue(data, value)) {
+        editing->editValue(id, value);
+        if (edited) edited();
+    }
     return true;
 }
 

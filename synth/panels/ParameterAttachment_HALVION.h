@@ -5,23 +5,33 @@
 // switch conversion (position 0 is on, 1.0; any other off, 0.0); it keeps the resource's tab index, and
 // shows the engine's off flag, which its panel reads, so a refresh leaves it alone. A lit switch is an
 // on/off switch the other way round (lit is on); a choice switch writes the value of its place in a radio
-// group. Main thread.
+// group. A menu: each choice is one edit of its entry's value, converted by the conversion it is bound
+// with. A number field: its typing or drag is the edit gesture and each new number, converted, its value.
+// Both keep the resource's tab index; their panels show the engine's state (what a loaded sound or the
+// engine's own limits made of the value), so a refresh leaves them alone. Main thread.
 #pragma once
 
 #include "synth/params/ParameterId_HALVION.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace OV::ZGL {
+class ButtonMenuControl;
 class SelectorControl;
 class SwitchControl;
+class ValueEditControl;
 } // namespace OV::ZGL
 
 namespace OV::HALVION {
 
 class ParameterEditing;
+
+// A menu entry's value or a field's number as the parameter's normalised value (the parameter
+// conversions' ...ToValue).
+using ChoiceConversion = float (*)(int32_t number);
 
 class ParameterAttachment : public ZGL::ControlListener {
 public:
@@ -42,6 +52,14 @@ public:
     // Binds one switch of a radio group: each change is one edit that writes `value`, the group's choice
     // this switch stands for (the voice and trigger modes). The panel lights the group from the engine.
     void attachChoice(ZGL::SwitchControl* control, ParameterId id, float value);
+    // Binds a type menu: a chosen entry's value, converted, is one edit.
+    void attachMenu(ZGL::ButtonMenuControl* control, ParameterId id, ChoiceConversion conversion);
+    // Binds a number field: its gesture (press or typing, numbers, release) is the parameter's edit,
+    // each number converted.
+    void attachField(ZGL::ValueEditControl* control, ParameterId id, ChoiceConversion conversion);
+    // Told after each edit of the bound control, for what a panel does beyond the parameter (a type that
+    // changes the panel's captions or page). Kept over rebinding.
+    void onEdited(std::function<void()> notify) { edited = std::move(notify); }
     // Stops listening and unbinds, while the control still exists (before its form deletes it).
     void detach() { bind(nullptr, Kind::none, id); }
     // Not owned; null until the panel has its instrument. Without it the control's events are taken
@@ -56,21 +74,25 @@ public:
     ParameterId parameter() const { return id; }
     ZGL::Control* control() const { return bound; }
 
-    // The bound control's press (100004), value (100001) and release (100005) (a switch's value only);
+    // The bound control's press (100004), value (100001) and release (100005) (a switch's and a menu's
+    // value only);
     // anything else, or another control, is not handled.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
 
 private:
-    enum class Kind { none, selector, onOffSwitch, litSwitch, choiceSwitch };
+    enum class Kind { none, selector, onOffSwitch, litSwitch, choiceSwitch, menu, field };
 
     void bind(ZGL::Control* control, Kind kind, ParameterId parameter);
-    float controlValue() const;
+    // The value a change of the bound control writes; false when it names none (no entry chosen).
+    bool controlValue(const ZGL::ControlEventData* data, float& value) const;
 
     ZGL::Control* bound = nullptr;
     Kind kind = Kind::none;
     ParameterId id = ParameterId::macro1;
     ParameterEditing* editing = nullptr;
     float choice = 0.0f;
+    ChoiceConversion conversion = nullptr;
+    std::function<void()> edited;
 };
 
 } // namespace OV::HALVION

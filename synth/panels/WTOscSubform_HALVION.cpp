@@ -132,7 +132,6 @@ void WTOscSubform::setUp() {
     if (!findControlOfType(positionCaption, positionCaptionId)) traceMissing(positionCaptionId, "Label");
     if (!findControlOfType(intensityCaption, intensityCaptionId)) traceMissing(intensityCaptionId, "Label");
     listenTo(wavetableButton);
-    listenTo(modeMenu);
     for (int32_t arrowId : {previousId, nextId}) {
         ZGL::SwitchControl* arrow = nullptr;
         if (!findControlOfType(arrow, arrowId)) {
@@ -177,6 +176,10 @@ void WTOscSubform::bindParameterControls() {
     attachControl(routingAttachment, bound ? routingFader : nullptr, parameterId(faderParameterId));
     attachControl(onOffAttachment, bound ? onOffSwitch : nullptr,
                   parameterId(oscillatorParameter(idNumber(ParameterId::osc1On))));
+    // The menu shows the engine's mode with the wavetable it goes with (refresh), so it only writes.
+    attachChoiceMenu(modeAttachment, bound ? modeMenu : nullptr,
+                     parameterId(oscillatorParameter(idNumber(ParameterId::osc1Mode))),
+                     oscillatorModeToValue);
 }
 
 void WTOscSubform::setInstrument(HalvionInstrument* value) {
@@ -231,14 +234,6 @@ bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     }
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     switch (id) {
-    case modeMenuId: {
-        if (data == nullptr || data->row < 0 || modeMenu == nullptr || instrument == nullptr) return false;
-        const ZGL::PopupMenuEntry* entry = modeMenu->menu().item(data->row);
-        if (entry == nullptr) return false;
-        setParameterAsOneEdit(oscillatorParameter(idNumber(ParameterId::osc1Mode)),
-                              oscillatorModeToValue(static_cast<int32_t>(entry->value)));
-        return false;
-    }
     case previousId:
     case nextId: {
         if (instrument == nullptr) return false;

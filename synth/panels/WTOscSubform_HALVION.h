@@ -76,6 +76,8 @@ public:
     ZGL::LabelControl* intensityCaption = nullptr;
     ZGL::SwitchControl* wavetableButton = nullptr;
     ZGL::ButtonMenuControl* modeMenu = nullptr;
+    // The mode menu's writes: its choice of mode for this oscillator.
+    ParameterAttachment modeAttachment;
 
 protected:
     void setUp() override;
@@ -87,7 +89,7 @@ private:
     // The parameter of this oscillator among three consecutive ones (on/off, wavetable, mode).
     int32_t oscillatorParameter(int32_t first) const;
     void attachSlots();
-    // The fader and the switch to this oscillator's routing and on/off.
+    // The fader, the switch and the mode menu to this oscillator's routing, on/off and mode.
     void bindParameterControls();
     void openWavetableMenu(const ZGL::ControlEventData* data);
 

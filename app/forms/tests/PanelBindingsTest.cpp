@@ -1,10 +1,14 @@
 // What each panel's parameter controls edit, without a window: the panels loaded from the program's
 // records over the product's instrument, their attachments then handed a recording instrument, and each
-// control driven as the form drives it (a knob's press, move and release; a switch's click).
+// control driven as the form drives it (a knob's press, move and release; a switch's click; a menu's
+// choice; a field's typed number).
 #include "FormsFixture.h"
 
+#include "synth/panels/DelaySyncSubform_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/FXSubform_HALVION.h"
+#include "synth/panels/FiltermodulSubform_HALVION.h"
+#include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/MacroSubforms_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
@@ -14,9 +18,12 @@
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
+#include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/panels/tests/RecordingEditing.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
+#include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <fmt/format.h>
 
@@ -54,15 +61,30 @@ protected:
         return loaded;
     }
 
-    // A knob's or fader's drag to `value`, or a switch's click into position `value`, as the control
-    // reports it to its listeners.
+    // A knob's or fader's drag to `value`, a switch's click into position `value`, a menu's choice of
+    // row `value` or a field's typed number `value`, as the control reports it to its listeners.
     static void drive(ZGL::Control& control, float value) {
         if (auto* selector = dynamic_cast<ZGL::SelectorControl*>(&control)) {
             selector->changeValue(value, 0, nullptr);
             return;
         }
-        auto& s = dynamic_cast<ZGL::SwitchControl&>(control);
         ZGL::ControlEventData note(0, nullptr);
+        if (auto* menu = dynamic_cast<ZGL::ButtonMenuControl*>(&control)) {
+            ASSERT_NE(menu->menu().item(static_cast<int32_t>(value)), nullptr) << "no such row";
+            menu->setSelectedValue(static_cast<int32_t>(value));
+            note.row = static_cast<int32_t>(value);
+            menu->notifyListeners(ZGL::ControlEvent::changed, &note, false);
+            return;
+        }
+        if (auto* field = dynamic_cast<ZGL::ValueEditControl*>(&control)) {
+            field->notifyListeners(ZGL::ControlEvent::focusMoved, &note, false);
+            field->setValue(ZGL::Value(static_cast<int32_t>(value), ZGL::Value::IntType), false, 0, nullptr,
+                            true);
+            field->notifyListeners(ZGL::ControlEvent::changed, &note, false);
+            field->notifyListeners(ZGL::ControlEvent::editEnded, &note, false);
+            return;
+        }
+        auto& s = dynamic_cast<ZGL::SwitchControl&>(control);
         s.notifyListeners(ZGL::ControlEvent::focusMoved, &note, false);
         s.value = static_cast<uint32_t>(value);
         note.row = static_cast<int32_t>(value);
@@ -79,7 +101,7 @@ struct Binding {
     // The panel's attachment of the control, with the panel set up as the case needs.
     std::function<ParameterAttachment&(PanelBindings&)> attachment;
     ParameterId parameter;
-    // The knob's value or the switch's position given.
+    // The knob's value, the switch's position, the menu's row or the field's number given.
     float valueIn;
     float stored;
 };
@@ -167,6 +189,68 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
              return noise->ampPanel->mainAttachment;
          },
          ParameterId::noiseAmp, 0.375f, 0.375f},
+        {"flow", "third bypass source",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().sourceAttachments[2]; },
+         ParameterId::bypassSource, 1.0f, 2.0f / 3.0f},
+        {"flow", "last bypass target",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().targetAttachments[2]; },
+         ParameterId::bypassTarget, 1.0f, 1.0f},
+        // A menu writes its entry's type as its parameter's conversion takes it, one edit per choice.
+        {"noise", "type menu",
+         [](T& t) -> ParameterAttachment& { return t.panel<NoiseSubform>().typeAttachment; },
+         ParameterId::noiseType, 3.0f, 3.0f / 11.0f},
+        {"filter 1", "type menu: no filter first",
+         [](T& t) -> ParameterAttachment& { return t.panel<FiltermodulSubform>().typeAttachment; },
+         ParameterId::filter1Type, 0.0f, 0.0f},
+        {"filter 2", "type menu: type 12 last",
+         [](T& t) -> ParameterAttachment& {
+             auto& filter = t.panel<FiltermodulSubform>();
+             filter.setFilterIndex(1);
+             return filter.typeAttachment;
+         },
+         ParameterId::filter2Type, 12.0f, 1.0f},
+        {"effects", "effect 1 type menu: type 13 after 14",
+         [](T& t) -> ParameterAttachment& { return t.panel<FXSubform>().typeAttachments[0]; },
+         ParameterId::masterFx1Type, 15.0f, 15.0f / 17.0f},
+        {"effects", "effect 2 type menu: no tubes",
+         [](T& t) -> ParameterAttachment& { return t.panel<FXSubform>().typeAttachments[1]; },
+         ParameterId::masterFx2Type, 14.0f, 1.0f},
+        {"oscillator 2", "mode menu: bend up second",
+         [](T& t) -> ParameterAttachment& {
+             auto& oscillator = t.panel<WTOscSubform>();
+             oscillator.setOscillatorIndex(1);
+             return oscillator.modeAttachment;
+         },
+         ParameterId::osc2Mode, 1.0f, 0.25f},
+        // A field's number is one gesture: its press or typing, the value, the release.
+        {"synced delay of effect 1", "left denominator field",
+         [](T& t) -> ParameterAttachment& {
+             auto& sync = t.panel<DelaySyncSubform>();
+             sync.setTab(0);
+             return sync.fieldAttachments[1];
+         },
+         ParameterId::masterFx1SyncLeftDenominator, 3.0f, 3.0f / 7.0f},
+        {"synced delay of effect 2", "right numerator field",
+         [](T& t) -> ParameterAttachment& {
+             auto& sync = t.panel<DelaySyncSubform>();
+             sync.setTab(1);
+             return sync.fieldAttachments[2];
+         },
+         ParameterId::masterFx2SyncRightNumerator, 5.0f, 4.0f / 31.0f},
+        {"motion sync of slot 6", "numerator field",
+         [](T& t) -> ParameterAttachment& {
+             auto& page = t.panel<MotionSyncSubform>();
+             page.bind(1);
+             return page.numeratorAttachment;
+         },
+         ParameterId::mod6Numerator, 9.0f, 0.25f},
+        {"motion sync of slot 8", "denominator field",
+         [](T& t) -> ParameterAttachment& {
+             auto& page = t.panel<MotionSyncSubform>();
+             page.bind(3);
+             return page.denominatorAttachment;
+         },
+         ParameterId::mod8Denominator, 2.0f, 0.25f},
     };
     for (const Binding& b : bindings) {
         SCOPED_TRACE(fmt::format("{}: {}", b.panel, b.control));

@@ -340,7 +340,7 @@ TEST_F(LfoPageXcb, NumeratorAndDenominatorAreStoredAndDecodedBack) {
     for (const Case& c : {Case{1, 0.0f, 1}, Case{33, 1.0f, 32}, Case{5, 0.125f, 5}}) {
         SCOPED_TRACE(c.numerator);
         sync().numeratorEdit->setValue(ZGL::Value(c.numerator, ZGL::Value::IntType), false, 0, nullptr, true);
-        sync().onControlEvent(MotionSyncSubform::numeratorId, changed, nullptr);
+        sync().numeratorEdit->notifyListeners(changed, nullptr, false);
         EXPECT_FLOAT_EQ(instrument->parameterValue(139), c.stored);
         render(1);
         EXPECT_EQ(engine().motionSlot(2).currentNumerator(), c.decoded);
@@ -348,7 +348,7 @@ TEST_F(LfoPageXcb, NumeratorAndDenominatorAreStoredAndDecodedBack) {
     for (int32_t d : {7, 0, 3}) {
         SCOPED_TRACE(d);
         sync().denominatorEdit->setValue(ZGL::Value(d, ZGL::Value::IntType), false, 0, nullptr, true);
-        sync().onControlEvent(MotionSyncSubform::denominatorId, changed, nullptr);
+        sync().denominatorEdit->notifyListeners(changed, nullptr, false);
         EXPECT_FLOAT_EQ(instrument->parameterValue(143), d * 0.125f);
         render(1);
         EXPECT_EQ(engine().motionSlot(2).denominatorIndex.load(), d);
