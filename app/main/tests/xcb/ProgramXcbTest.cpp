@@ -664,6 +664,22 @@ TEST_F(Program, TheHeadersViewSizeMenuShrinksTheWindowToTheFormsAndTheNextStartK
     EXPECT_EQ(*exitCode, 0) << run.errorOutput();
 }
 
+// The header's File > "View Size..." > `entry`, chosen with the pointer from a window at `percent`: true
+// once the main window has the forms' size at `wanted` (`window` then names it and `percent` is `wanted`).
+bool chooseViewSize(ProgramRun& run, std::optional<WindowInfo>& window, int& percent, QPoint entry,
+                    int wanted) {
+    const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, entry, percent);
+    ProgramRun::click(*window, chosen.x(), chosen.y());
+    const int width = percentOf(synthPageSize().width(), wanted);
+    const auto sized = [&] {
+        window = run.waitForWindow(isMainWindow, 0ms);
+        return window && window->width == width;
+    };
+    if (!waitFor(sized, 10s)) return false;
+    percent = wanted;
+    return true;
+}
+
 // The synth page at 100 % and at 200 %, chosen from the header's File > "View Size...", photographed for a
 // person to read (synth-100.png, synth-200.png below the test's folder). At 200 % the page is drawn at that
 // size, not doubled: scaled down by two (each two by two block averaged) it is the page at 100 % within a
@@ -679,25 +695,19 @@ TEST_F(Program, TheSynthPageAt200PercentIsDrawnAtThatSize) {
     auto window = passTheFirstDialog(run, [] { return true; });
     ASSERT_TRUE(window.has_value());
     int percent = firstViewSize;
-    // File > "View Size..." > the entry; then the window at its size.
-    const auto chooseViewSize = [&](QPoint entry, int wanted) -> std::optional<QImage> {
-        const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, entry, percent);
-        ProgramRun::click(*window, chosen.x(), chosen.y());
-        const auto sized = [&] {
-            window = run.waitForWindow(isMainWindow, 0ms);
-            return window && window->width == percentOf(forms.width(), wanted);
-        };
-        if (!waitFor(sized, 10s)) return std::nullopt;
-        percent = wanted;
+    // The view size chosen; then the window at its size, photographed.
+    const auto shotAt = [&](QPoint entry, int wanted) -> std::optional<QImage> {
+        if (!chooseViewSize(run, window, percent, entry, wanted)) return std::nullopt;
         // The pointer off the editor, so that no control shows its hover look, and the window settled.
         ProgramRun::moveTo(*window, 0, 0);
         std::this_thread::sleep_for(1500ms);
-        sized();
+        window = run.waitForWindow(isMainWindow, 0ms);
+        if (!window) return std::nullopt;
         return run.screenshot(*window, "synth-" + std::to_string(wanted));
     };
-    const auto hundred = chooseViewSize(viewSize100Entry, 100);
+    const auto hundred = shotAt(viewSize100Entry, 100);
     ASSERT_TRUE(hundred.has_value()) << "the window did not take 100 %";
-    const auto twoHundred = chooseViewSize(viewSize200Entry, 200);
+    const auto twoHundred = shotAt(viewSize200Entry, 200);
     ASSERT_TRUE(twoHundred.has_value()) << "the window did not take 200 %";
     // The editor lies below the menu bar.
     const int top100 = hundred->height() - forms.height(), top200 = twoHundred->height() - 2 * forms.height();
@@ -1225,17 +1235,11 @@ TEST_F(Program, TheEnvelopeCurveAt200PercentIsDrawnAtThatSize) {
     auto window = passTheFirstDialog(run, [] { return true; });
     ASSERT_TRUE(window.has_value());
     int percent = firstViewSize;
-    const auto chooseViewSize = [&](QPoint entry, int wanted) {
-        const QPoint chosen = OV::APPTEST::pointToViewSizeEntry(*window, entry, percent);
-        ProgramRun::click(*window, chosen.x(), chosen.y());
-        const auto sized = [&] {
-            window = run.waitForWindow(isMainWindow, 0ms);
-            return window && window->width == percentOf(forms.width(), wanted);
-        };
-        if (!waitFor(sized, 10s)) return false;
-        percent = wanted;
+    const auto sizedTo = [&](QPoint entry, int wanted) {
+        if (!chooseViewSize(run, window, percent, entry, wanted)) return false;
         std::this_thread::sleep_for(1000ms);
-        return sized();
+        window = run.waitForWindow(isMainWindow, 0ms);
+        return window && window->width == percentOf(forms.width(), wanted);
     };
     const QPoint envelopeTab = nestedControlCentre(
         {{"IDF_HALVION_MAIN_FORM.txt", 33}, {"IDF_CENTER_SUB.txt", 34}, {"IDF_MOTION_SWITCH_SUB.txt", 29}});
@@ -1249,10 +1253,10 @@ TEST_F(Program, TheEnvelopeCurveAt200PercentIsDrawnAtThatSize) {
         std::this_thread::sleep_for(800ms);
         return run.screenshot(*window, name + "-" + std::to_string(percent));
     };
-    ASSERT_TRUE(chooseViewSize(viewSize100Entry, 100)) << "the window did not take 100 %";
+    ASSERT_TRUE(sizedTo(viewSize100Entry, 100)) << "the window did not take 100 %";
     EXPECT_FALSE(show(envelopeTab, "envelope").isNull());
     EXPECT_FALSE(show(routingTab, "routing-lines").isNull());
-    ASSERT_TRUE(chooseViewSize(viewSize200Entry, 200)) << "the window did not take 200 %";
+    ASSERT_TRUE(sizedTo(viewSize200Entry, 200)) << "the window did not take 200 %";
     const QImage envelope = show(envelopeTab, "envelope");
     const QImage routing = show(routingTab, "routing-lines");
     ASSERT_FALSE(envelope.isNull());
