@@ -40,25 +40,25 @@ template <> struct Raw<16> {
 };
 
 // The four lanes of part h of a wide vector, and back, through memory (for set-up work).
-template <class V> inline __m128 partOf(const V& v, int h) {
+template <class V> OV_SIMD inline __m128 partOf(const V& v, int h) {
     __m128 x;
     std::memcpy(&x, reinterpret_cast<const char*>(&v) + 16 * h, 16);
     return x;
 }
-template <class V> inline void setPart(V& v, int h, __m128 x) {
+template <class V> OV_SIMD inline void setPart(V& v, int h, __m128 x) {
     std::memcpy(reinterpret_cast<char*>(&v) + 16 * h, &x, 16);
 }
 // Part h in registers, and a float vector put together from its parts in registers: a vector written
 // as 16-byte parts to memory and read back whole waits for the parts' stores on every use.
-template <int h, class V> inline __m128 part(const V& v) {
+template <int h, class V> OV_SIMD inline __m128 part(const V& v) {
     using Float = typename Raw<sizeof(V) / 4>::Float;
     const Float f = Float(v); // the same bits as floats
     return __builtin_shufflevector(f, f, 4 * h, 4 * h + 1, 4 * h + 2, 4 * h + 3);
 }
-inline Raw<8>::Float join(__m128 a, __m128 b) {
+OV_SIMD inline Raw<8>::Float join(__m128 a, __m128 b) {
     return __builtin_shufflevector(a, b, 0, 1, 2, 3, 4, 5, 6, 7);
 }
-inline Raw<16>::Float join(__m128 a, __m128 b, __m128 c, __m128 d) {
+OV_SIMD inline Raw<16>::Float join(__m128 a, __m128 b, __m128 c, __m128 d) {
     return __builtin_shufflevector(join(a, b), join(c, d), 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14,
                                    15);
 }
@@ -98,7 +98,7 @@ __attribute__((target("avx"))) inline void ceilOf(Raw<8>::Float& out, const Raw<
     out = _mm256_ceil_ps(a);
 }
 // op applied to each 128-bit part of a float vector.
-template <class V, class Op> inline V perPart(const V& v, Op op) {
+template <class V, class Op> OV_SIMD inline V perPart(const V& v, Op op) {
     return [&]<int... h>(std::integer_sequence<int, h...>) {
         return V(join(op(part<h>(v))...));
     }
@@ -111,29 +111,29 @@ template <int N> struct MaskN {
     using Raw = typename WIDE::Raw<N>::Int;
     Raw v;
 
-    MaskN() : v{} {}
-    explicit MaskN(Raw m) : v(m) {}
+    OV_SIMD MaskN() : v{} {}
+    OV_SIMD explicit MaskN(Raw m) : v(m) {}
 
-    static MaskN none() { return MaskN(); }
-    static MaskN all() { return MaskN(Raw{} - 1); }
+    OV_SIMD static MaskN none() { return MaskN(); }
+    OV_SIMD static MaskN all() { return MaskN(Raw{} - 1); }
 
     // Bit i is set when lane i is set.
-    int bits() const {
+    OV_SIMD int bits() const {
         if constexpr (N == 8) return WIDE::signBits(v);
         return [&]<int... h>(std::integer_sequence<int, h...>) {
             return ((_mm_movemask_ps(WIDE::part<h>(v)) << (4 * h)) | ...);
         }
         (std::make_integer_sequence<int, N / 4>{});
     }
-    bool any() const { return bits() != 0; }
-    bool allSet() const { return bits() == (1 << N) - 1; }
-    bool lane(int i) const { return ((bits() >> i) & 1) != 0; }
+    OV_SIMD bool any() const { return bits() != 0; }
+    OV_SIMD bool allSet() const { return bits() == (1 << N) - 1; }
+    OV_SIMD bool lane(int i) const { return ((bits() >> i) & 1) != 0; }
 
-    friend MaskN operator&(MaskN a, MaskN b) { return MaskN(a.v & b.v); }
-    friend MaskN operator|(MaskN a, MaskN b) { return MaskN(a.v | b.v); }
-    friend MaskN operator^(MaskN a, MaskN b) { return MaskN(a.v ^ b.v); }
-    friend MaskN operator~(MaskN a) { return MaskN(~a.v); }
-    friend MaskN andNot(MaskN a, MaskN b) { return MaskN(a.v & ~b.v); }
+    OV_SIMD friend MaskN operator&(MaskN a, MaskN b) { return MaskN(a.v & b.v); }
+    OV_SIMD friend MaskN operator|(MaskN a, MaskN b) { return MaskN(a.v | b.v); }
+    OV_SIMD friend MaskN operator^(MaskN a, MaskN b) { return MaskN(a.v ^ b.v); }
+    OV_SIMD friend MaskN operator~(MaskN a) { return MaskN(~a.v); }
+    OV_SIMD friend MaskN andNot(MaskN a, MaskN b) { return MaskN(a.v & ~b.v); }
 };
 
 template <int N> struct IntN {
@@ -141,35 +141,35 @@ template <int N> struct IntN {
     using Unsigned = typename WIDE::Raw<N>::Unsigned;
     Raw v;
 
-    IntN() : v{} {}
-    explicit IntN(Raw x) : v(x) {}
-    IntN(int32_t x) : v(Raw{} + x) {} // broadcasts
+    OV_SIMD IntN() : v{} {}
+    OV_SIMD explicit IntN(Raw x) : v(x) {}
+    OV_SIMD IntN(int32_t x) : v(Raw{} + x) {} // broadcasts
 
-    int32_t lane(int i) const { return v[i & (N - 1)]; }
-    int32_t first() const { return v[0]; }
+    OV_SIMD int32_t lane(int i) const { return v[i & (N - 1)]; }
+    OV_SIMD int32_t first() const { return v[0]; }
     // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
     template <class... G>
-    requires(sizeof...(G) == N / 4) static IntN fromGroups(G... group) {
+    requires(sizeof...(G) == N / 4) OV_SIMD static IntN fromGroups(G... group) {
         return IntN(Raw(WIDE::join(_mm_castsi128_ps(group.v)...)));
     }
     // The four lanes of group h (lanes 4h .. 4h + 3), and back.
-    Int4 group(int h) const { return Int4(_mm_castps_si128(WIDE::partOf(v, h))); }
-    void setGroup(int h, Int4 x) { WIDE::setPart(v, h, _mm_castsi128_ps(x.v)); }
+    OV_SIMD Int4 group(int h) const { return Int4(_mm_castps_si128(WIDE::partOf(v, h))); }
+    OV_SIMD void setGroup(int h, Int4 x) { WIDE::setPart(v, h, _mm_castsi128_ps(x.v)); }
 
-    friend IntN operator+(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) + Unsigned(b.v))); }
-    friend IntN operator-(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) - Unsigned(b.v))); }
-    friend IntN operator*(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) * Unsigned(b.v))); }
-    friend IntN operator&(IntN a, IntN b) { return IntN(a.v & b.v); }
-    friend IntN operator|(IntN a, IntN b) { return IntN(a.v | b.v); }
-    friend IntN operator^(IntN a, IntN b) { return IntN(a.v ^ b.v); }
-    friend IntN operator<<(IntN a, int n) { return IntN(Raw(Unsigned(a.v) << n)); }
-    friend IntN operator>>(IntN a, int n) { return IntN(a.v >> n); }
-    IntN& operator+=(IntN b) { return *this = *this + b; }
-    IntN& operator-=(IntN b) { return *this = *this - b; }
+    OV_SIMD friend IntN operator+(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) + Unsigned(b.v))); }
+    OV_SIMD friend IntN operator-(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) - Unsigned(b.v))); }
+    OV_SIMD friend IntN operator*(IntN a, IntN b) { return IntN(Raw(Unsigned(a.v) * Unsigned(b.v))); }
+    OV_SIMD friend IntN operator&(IntN a, IntN b) { return IntN(a.v & b.v); }
+    OV_SIMD friend IntN operator|(IntN a, IntN b) { return IntN(a.v | b.v); }
+    OV_SIMD friend IntN operator^(IntN a, IntN b) { return IntN(a.v ^ b.v); }
+    OV_SIMD friend IntN operator<<(IntN a, int n) { return IntN(Raw(Unsigned(a.v) << n)); }
+    OV_SIMD friend IntN operator>>(IntN a, int n) { return IntN(a.v >> n); }
+    OV_SIMD IntN& operator+=(IntN b) { return *this = *this + b; }
+    OV_SIMD IntN& operator-=(IntN b) { return *this = *this - b; }
 
-    friend MaskN<N> operator==(IntN a, IntN b) { return MaskN<N>(a.v == b.v); }
-    friend MaskN<N> operator>(IntN a, IntN b) { return MaskN<N>(a.v > b.v); }
-    friend MaskN<N> operator<(IntN a, IntN b) { return MaskN<N>(a.v < b.v); }
+    OV_SIMD friend MaskN<N> operator==(IntN a, IntN b) { return MaskN<N>(a.v == b.v); }
+    OV_SIMD friend MaskN<N> operator>(IntN a, IntN b) { return MaskN<N>(a.v > b.v); }
+    OV_SIMD friend MaskN<N> operator<(IntN a, IntN b) { return MaskN<N>(a.v < b.v); }
 };
 
 template <int N> struct FloatN {
@@ -179,44 +179,44 @@ template <int N> struct FloatN {
     using Raw = typename WIDE::Raw<N>::Float;
     Raw v;
 
-    FloatN() : v{} {}
-    explicit FloatN(Raw x) : v(x) {}
-    FloatN(float x) : v(Raw{} + x) {} // broadcasts, so formulas can mix scalars in
+    OV_SIMD FloatN() : v{} {}
+    OV_SIMD explicit FloatN(Raw x) : v(x) {}
+    OV_SIMD FloatN(float x) : v(Raw{} + x) {} // broadcasts, so formulas can mix scalars in
 
-    static FloatN zero() { return FloatN(); }
+    OV_SIMD static FloatN zero() { return FloatN(); }
     // N floats at any float-aligned address, and back (as floats, so that a store is known not to
     // change what is not a float).
     typedef float Unaligned __attribute__((vector_size(sizeof(Raw)), aligned(alignof(float))));
-    static FloatN load(const float* p) { return FloatN(Raw(*reinterpret_cast<const Unaligned*>(p))); }
-    void store(float* p) const { *reinterpret_cast<Unaligned*>(p) = Unaligned(v); }
-    float lane(int i) const { return v[i & (N - 1)]; }
-    float first() const { return v[0]; }
+    OV_SIMD static FloatN load(const float* p) { return FloatN(Raw(*reinterpret_cast<const Unaligned*>(p))); }
+    OV_SIMD void store(float* p) const { *reinterpret_cast<Unaligned*>(p) = Unaligned(v); }
+    OV_SIMD float lane(int i) const { return v[i & (N - 1)]; }
+    OV_SIMD float first() const { return v[0]; }
     // The lanes of the groups side by side (group h in lanes 4h .. 4h + 3).
     template <class... G>
-    requires(sizeof...(G) == N / 4) static FloatN fromGroups(G... group) {
+    requires(sizeof...(G) == N / 4) OV_SIMD static FloatN fromGroups(G... group) {
         return FloatN(Raw(WIDE::join(group.v...)));
     }
     // The four lanes of group h (lanes 4h .. 4h + 3), and back.
-    Float4 group(int h) const { return Float4(WIDE::partOf(v, h)); }
-    void setGroup(int h, Float4 x) { WIDE::setPart(v, h, x.v); }
+    OV_SIMD Float4 group(int h) const { return Float4(WIDE::partOf(v, h)); }
+    OV_SIMD void setGroup(int h, Float4 x) { WIDE::setPart(v, h, x.v); }
 
-    FloatN& operator+=(FloatN b) { return *this = FloatN(v + b.v); }
-    FloatN& operator-=(FloatN b) { return *this = FloatN(v - b.v); }
-    FloatN& operator*=(FloatN b) { return *this = FloatN(v * b.v); }
-    FloatN& operator/=(FloatN b) { return *this = FloatN(v / b.v); }
+    OV_SIMD FloatN& operator+=(FloatN b) { return *this = FloatN(v + b.v); }
+    OV_SIMD FloatN& operator-=(FloatN b) { return *this = FloatN(v - b.v); }
+    OV_SIMD FloatN& operator*=(FloatN b) { return *this = FloatN(v * b.v); }
+    OV_SIMD FloatN& operator/=(FloatN b) { return *this = FloatN(v / b.v); }
 
-    friend FloatN operator+(FloatN a, FloatN b) { return FloatN(a.v + b.v); }
-    friend FloatN operator-(FloatN a, FloatN b) { return FloatN(a.v - b.v); }
-    friend FloatN operator*(FloatN a, FloatN b) { return FloatN(a.v * b.v); }
-    friend FloatN operator/(FloatN a, FloatN b) { return FloatN(a.v / b.v); }
-    friend FloatN operator-(FloatN a) { return FloatN(Raw(typename IntN<N>::Raw(a.v) ^ (1 << 31))); }
+    OV_SIMD friend FloatN operator+(FloatN a, FloatN b) { return FloatN(a.v + b.v); }
+    OV_SIMD friend FloatN operator-(FloatN a, FloatN b) { return FloatN(a.v - b.v); }
+    OV_SIMD friend FloatN operator*(FloatN a, FloatN b) { return FloatN(a.v * b.v); }
+    OV_SIMD friend FloatN operator/(FloatN a, FloatN b) { return FloatN(a.v / b.v); }
+    OV_SIMD friend FloatN operator-(FloatN a) { return FloatN(Raw(typename IntN<N>::Raw(a.v) ^ (1 << 31))); }
 
-    friend MaskN<N> operator<(FloatN a, FloatN b) { return MaskN<N>(a.v < b.v); }
-    friend MaskN<N> operator<=(FloatN a, FloatN b) { return MaskN<N>(a.v <= b.v); }
-    friend MaskN<N> operator>(FloatN a, FloatN b) { return MaskN<N>(a.v > b.v); }
-    friend MaskN<N> operator>=(FloatN a, FloatN b) { return MaskN<N>(a.v >= b.v); }
-    friend MaskN<N> operator==(FloatN a, FloatN b) { return MaskN<N>(a.v == b.v); }
-    friend MaskN<N> operator!=(FloatN a, FloatN b) { return MaskN<N>(a.v != b.v); }
+    OV_SIMD friend MaskN<N> operator<(FloatN a, FloatN b) { return MaskN<N>(a.v < b.v); }
+    OV_SIMD friend MaskN<N> operator<=(FloatN a, FloatN b) { return MaskN<N>(a.v <= b.v); }
+    OV_SIMD friend MaskN<N> operator>(FloatN a, FloatN b) { return MaskN<N>(a.v > b.v); }
+    OV_SIMD friend MaskN<N> operator>=(FloatN a, FloatN b) { return MaskN<N>(a.v >= b.v); }
+    OV_SIMD friend MaskN<N> operator==(FloatN a, FloatN b) { return MaskN<N>(a.v == b.v); }
+    OV_SIMD friend MaskN<N> operator!=(FloatN a, FloatN b) { return MaskN<N>(a.v != b.v); }
 };
 
 using Float8 = FloatN<8>;
@@ -228,7 +228,7 @@ template <int N> using Same = std::type_identity_t<FloatN<N>>;
 
 // minps and maxps: the second operand when either is a NaN (and of two zeros).
 template <int N>
-requires(N > 4) inline FloatN<N> min(FloatN<N> a, Same<N> b) {
+requires(N > 4) OV_SIMD inline FloatN<N> min(FloatN<N> a, Same<N> b) {
     FloatN<N> out;
     if constexpr (N == 8)
         WIDE::minOf(out.v, a.v, b.v);
@@ -237,7 +237,7 @@ requires(N > 4) inline FloatN<N> min(FloatN<N> a, Same<N> b) {
     return out;
 }
 template <int N>
-requires(N > 4) inline FloatN<N> max(FloatN<N> a, Same<N> b) {
+requires(N > 4) OV_SIMD inline FloatN<N> max(FloatN<N> a, Same<N> b) {
     FloatN<N> out;
     if constexpr (N == 8)
         WIDE::maxOf(out.v, a.v, b.v);
@@ -246,77 +246,77 @@ requires(N > 4) inline FloatN<N> max(FloatN<N> a, Same<N> b) {
     return out;
 }
 template <int N>
-requires(N > 4) inline FloatN<N> clamp(FloatN<N> x, Same<N> lower, Same<N> upper) {
+requires(N > 4) OV_SIMD inline FloatN<N> clamp(FloatN<N> x, Same<N> lower, Same<N> upper) {
     return min(max(x, lower), upper);
 }
 template <int N>
-requires(N > 4) inline FloatN<N> select(MaskN<N> m, FloatN<N> a, Same<N> b) {
+requires(N > 4) OV_SIMD inline FloatN<N> select(MaskN<N> m, FloatN<N> a, Same<N> b) {
     return FloatN<N>(m.v ? a.v : b.v);
 }
 template <int N>
-requires(N > 4) inline FloatN<N> onlyWhere(MaskN<N> m, FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> onlyWhere(MaskN<N> m, FloatN<N> a) {
     return FloatN<N>(typename FloatN<N>::Raw(m.v & typename IntN<N>::Raw(a.v)));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> abs(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> abs(FloatN<N> a) {
     return FloatN<N>(typename FloatN<N>::Raw(typename IntN<N>::Raw(a.v) & 0x7FFFFFFF));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> sqrt(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> sqrt(FloatN<N> a) {
     return FloatN<N>(WIDE::perPart(a.v, [](__m128 x) { return _mm_sqrt_ps(x); }));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> floor(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> floor(FloatN<N> a) {
     return FloatN<N>(WIDE::perPart(a.v, [](__m128 x) { return _mm_floor_ps(x); }));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> ceil(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> ceil(FloatN<N> a) {
     return FloatN<N>(WIDE::perPart(a.v, [](__m128 x) { return _mm_ceil_ps(x); }));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> mulAdd(FloatN<N> a, Same<N> b, Same<N> c) {
+requires(N > 4) OV_SIMD inline FloatN<N> mulAdd(FloatN<N> a, Same<N> b, Same<N> c) {
     return a * b + c;
 }
 template <int N>
-requires(N > 4) inline FloatN<N> reciprocal(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> reciprocal(FloatN<N> a) {
     const FloatN<N> e(WIDE::perPart(a.v, [](__m128 x) { return _mm_rcp_ps(x); }));
     return e * (FloatN<N>(2.0f) - a * e);
 }
 template <int N>
-requires(N > 4) inline FloatN<N> reciprocalSqrt(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> reciprocalSqrt(FloatN<N> a) {
     const FloatN<N> n(WIDE::perPart(a.v, [](__m128 x) { return _mm_rsqrt_ps(x); }));
     return (FloatN<N>(3.0f) - a * n * n) * n * FloatN<N>(0.5f);
 }
 template <int N>
-requires(N > 4) inline FloatN<N> divideFast(FloatN<N> b, FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> divideFast(FloatN<N> b, FloatN<N> a) {
     return b * reciprocal(a);
 }
 // Lane i of `a` in all lanes.
 template <int i, int N>
-requires(N > 4) inline FloatN<N> broadcastLane(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> broadcastLane(FloatN<N> a) {
     return FloatN<N>(a.v[i]);
 }
 // Float to integer, rounding toward zero (cvttps2dq per part: a NaN or a value out of range gives
 // INT32_MIN, as in the four-lane types).
 template <int N>
-requires(N > 4) inline IntN<N> truncateToInt(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline IntN<N> truncateToInt(FloatN<N> a) {
     return IntN<N>(typename IntN<N>::Raw(
         WIDE::perPart(a.v, [](__m128 x) { return _mm_castsi128_ps(_mm_cvttps_epi32(x)); })));
 }
 // cvtps2dq and cvtdq2ps per 128-bit part (rounding by the current mode, as the four-lane forms).
 template <int N>
-requires(N > 4) inline IntN<N> roundToInt(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline IntN<N> roundToInt(FloatN<N> a) {
     return IntN<N>(typename IntN<N>::Raw(
         WIDE::perPart(a.v, [](__m128 x) { return _mm_castsi128_ps(_mm_cvtps_epi32(x)); })));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> toFloat(IntN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> toFloat(IntN<N> a) {
     using Raw = typename FloatN<N>::Raw;
     return FloatN<N>(WIDE::perPart(Raw(a.v), [](__m128 x) { return _mm_cvtepi32_ps(_mm_castps_si128(x)); }));
 }
 // Lanes M h .. M h + M - 1 of a wide vector, and a wide vector put together from such slices.
 template <int M, int h, int N>
-requires(M <= N && N % M == 0) inline FloatN<M> slice(const FloatN<N>& a) {
+requires(M <= N && N % M == 0) OV_SIMD inline FloatN<M> slice(const FloatN<N>& a) {
     if constexpr (M == N) {
         return a;
     } else {
@@ -327,18 +327,18 @@ requires(M <= N && N % M == 0) inline FloatN<M> slice(const FloatN<N>& a) {
     }
 }
 template <int N, int M>
-requires(M < N && N == 2 * M) inline FloatN<N> joinSlices(const FloatN<M>& a, const FloatN<M>& b) {
+requires(M < N && N == 2 * M) OV_SIMD inline FloatN<N> joinSlices(const FloatN<M>& a, const FloatN<M>& b) {
     return [&]<int... i>(std::integer_sequence<int, i...>) {
         return FloatN<N>(typename FloatN<N>::Raw(__builtin_shufflevector(a.v, b.v, i...)));
     }
     (std::make_integer_sequence<int, N>{});
 }
 template <int N>
-requires(N > 4) inline IntN<N> bitsAsInt(FloatN<N> a) {
+requires(N > 4) OV_SIMD inline IntN<N> bitsAsInt(FloatN<N> a) {
     return IntN<N>(typename IntN<N>::Raw(a.v));
 }
 template <int N>
-requires(N > 4) inline FloatN<N> bitsAsFloat(IntN<N> a) {
+requires(N > 4) OV_SIMD inline FloatN<N> bitsAsFloat(IntN<N> a) {
     return FloatN<N>(typename FloatN<N>::Raw(a.v));
 }
 
