@@ -266,13 +266,19 @@ endfunction()
 # Test programs check results, not speed: speed is the benchmarks' job, and they keep the tree's level.
 # So in the optimised trees the test programs' own files are compiled at -O1, which costs GCC about a
 # third less time than -O2; the libraries they test keep the tree's level, so the code under test is the
-# code the program and the benchmarks run. (The sanitizer tree sets its own level for everything.) At -O1
-# GCC's "maybe uninitialised" guess has false alarms the -O2 build does not (inside boost::variant's
-# copy of a std::string): it stays off there, as in the sanitizer trees.
+# code the program and the benchmarks run. At -O1 GCC's "maybe uninitialised" guess has false alarms the
+# -O2 build does not (inside boost::variant's copy of a std::string): it stays off there, as in the
+# sanitizer trees. In the sanitizer trees the test programs' own files are not optimised at all: with
+# the checks inlined GCC takes twice as long over a batch of test files at -O1 as at -O0, and what the
+# tests spend their time on is the libraries' code, which keeps the tree's level.
 function(ov_test_programs_optimise_less)
   ov_test_programs(programs)
   foreach(t IN LISTS programs)
-    target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-Wno-maybe-uninitialized>")
+    if(OV_SANITIZE OR OV_TSAN)
+      target_compile_options(${t} PRIVATE -O0)
+    else()
+      target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-Wno-maybe-uninitialized>")
+    endif()
   endforeach()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_test_programs_optimise_less)
