@@ -130,6 +130,20 @@ public:
     // Bit n: some modulation routing uses macro n.
     virtual uint32_t usedMacroMask() const = 0;
 
+    // The panels' section commands: the few edits of a panel that are no parameter of the table. Each is
+    // the engine's own edit, with its refresh and its notice to the host (which marks the document
+    // changed where the edit is part of the sound). A slot, row or macro out of range and a missing
+    // engine change nothing.
+    // Motion slot 0-3 plays one modulation for every voice (mono) or one per voice.
+    virtual void setMotionSlotMono(int32_t slot, bool mono) = 0;
+    // The routing row 0-3 of the modulation oscillator whose knob its editor page shows.
+    virtual void setModOscillatorPage(int32_t row) = 0;
+    // The performer shape of motion slot 0-3 selected for loading, -1 none.
+    virtual void setPerformerShape(int32_t slot, int32_t shape) = 0;
+    // The type (MotionType) motion slot 0-3 plays, as the user chose it.
+    virtual void setMotionSlotType(int32_t slot, int32_t type) = 0;
+    virtual void setMacroName(int32_t macro, const std::string& name) = 0;
+
 protected:
     ~EditorViews() = default;
 };

@@ -138,6 +138,36 @@ uint32_t HalvionInstrument::usedMacroMask() const {
     return engine != nullptr ? engine->usedMacroMask() : 0;
 }
 
+// The panels' section commands --------------------------------------------------------------------
+
+namespace {
+bool isMotionSlot(int32_t slot) {
+    return slot >= 0 && slot < HalvionAudio::motionSlots;
+}
+} // namespace
+
+void HalvionInstrument::setMotionSlotMono(int32_t slot, bool mono) {
+    if (engine != nullptr && isMotionSlot(slot)) engine->motionSlot(slot).setMono(mono);
+}
+
+void HalvionInstrument::setModOscillatorPage(int32_t row) {
+    if (engine != nullptr && row >= 0 && row < ModulationOscillator::targetKinds)
+        engine->modOscillator().setEditorPage(row);
+}
+
+void HalvionInstrument::setPerformerShape(int32_t slot, int32_t shape) {
+    if (engine != nullptr && isMotionSlot(slot))
+        engine->performerMotion(slot).setSelectedElement(shape, originUserInterface);
+}
+
+void HalvionInstrument::setMotionSlotType(int32_t slot, int32_t type) {
+    if (engine != nullptr) engine->setMotionSlotType(slot, type, originUserInterface);
+}
+
+void HalvionInstrument::setMacroName(int32_t macro, const std::string& name) {
+    if (engine != nullptr) engine->setMacroName(macro, name);
+}
+
 void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {
     if (engine == nullptr) return;
     engine->setGlobalQualityMode(global);

@@ -208,6 +208,12 @@ public:
     float lastVoiceKey() const override;
     std::string macroName(int32_t macro) const override;
     uint32_t usedMacroMask() const override;
+    // The panels' section commands (HalvionInstrumentViews).
+    void setMotionSlotMono(int32_t slot, bool mono) override;
+    void setModOscillatorPage(int32_t row) override;
+    void setPerformerShape(int32_t slot, int32_t shape) override;
+    void setMotionSlotType(int32_t slot, int32_t type) override;
+    void setMacroName(int32_t macro, const std::string& name) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).

@@ -53,8 +53,8 @@ void LFOSubform::bind(int32_t value) {
 bool LFOSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     if (static_cast<int32_t>(controlId) != monoId || monoSwitch == nullptr) return false;
-    if (instrument != nullptr && instrument->engine != nullptr && slot >= 0 && slot < 4)
-        instrument->engine->motionSlot(slot).setMono(monoSwitch->value != 0);
+    if (EditorViews* shown = views(); shown != nullptr && slot >= 0 && slot < 4)
+        shown->setMotionSlotMono(slot, monoSwitch->value != 0);
     return true;
 }
 

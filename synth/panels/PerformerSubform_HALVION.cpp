@@ -59,9 +59,8 @@ bool PerformerDragElementSubform::onControlEvent(uint32_t controlId, uint32_t ev
                                                  ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != switchId)
         return FormBase::onControlEvent(controlId, eventId, data);
-    if (instrument != nullptr && instrument->engine != nullptr && slot >= 0 && shapeSwitch != nullptr)
-        instrument->engine->performerMotion(slot).setSelectedElement(shapeSwitch->value != 0 ? shape : -1,
-                                                                     originUserInterface);
+    if (EditorViews* shown = views(); shown != nullptr && slot >= 0 && shapeSwitch != nullptr)
+        shown->setPerformerShape(slot, shapeSwitch->value != 0 ? shape : -1);
     return true;
 }
 

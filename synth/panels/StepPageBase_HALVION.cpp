@@ -90,8 +90,7 @@ bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         return true;
     }
     if (id == monoId) {
-        if (bound && monoSwitch != nullptr)
-            instrument->engine->motionSlot(slot).setMono(monoSwitch->value != 0);
+        if (bound && monoSwitch != nullptr) views()->setMotionSlotMono(slot, monoSwitch->value != 0);
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);

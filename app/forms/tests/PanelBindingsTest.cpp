@@ -1,7 +1,8 @@
 // What each panel's parameter controls edit, without a window: the panels loaded from the program's
 // records over the product's instrument, their attachments then handed a recording instrument, and each
 // control driven as the form drives it (a knob's press, move and release; a switch's click; a menu's
-// choice; a field's typed number).
+// choice; a field's typed number). The panels' section commands, the edits that are no parameter, are
+// recorded by the editor-views double shown in the instrument's place.
 #include "FormsFixture.h"
 
 #include "synth/panels/DelaySyncSubform_HALVION.h"
@@ -10,18 +11,23 @@
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/LFOSubform_HALVION.h"
 #include "synth/panels/MacroSubforms_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
 #include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
+#include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/panels/tests/FixedEditorViews.h"
 #include "synth/panels/tests/RecordingEditing.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
@@ -289,6 +295,122 @@ TEST_F(PanelBindings, AKnobsTabIndexAndRefreshFollowItsParameterWhenThePanelIsRe
     envelope.refresh(refreshParameters);
     EXPECT_FLOAT_EQ(envelope.velocitySelector->value(), 0.625f);
     EXPECT_TRUE(recording.calls.empty()) << "a refresh wrote to the instrument";
+}
+
+struct SectionCommandCase {
+    const char* panel;
+    const char* control;
+    // Loads the panel, shows `views` in the instrument's place and drives the control.
+    std::function<void(PanelBindings&, FixedEditorViews& views)> act;
+    std::vector<std::string> commands;
+};
+
+// A panel's edit that is no parameter is one command of the instrument's, with the slot, row or macro
+// the panel is bound to; the engine is not reached around it.
+TEST_F(PanelBindings, EachSectionControlIsOneCommandOfTheInstrument) {
+    using T = PanelBindings;
+    using V = FixedEditorViews;
+    const auto switchOf = [](ZGL::Form& form, int32_t id) -> ZGL::Control& {
+        ZGL::Control* control = form.findControl(id);
+        EXPECT_NE(control, nullptr) << "no control " << id;
+        return *control;
+    };
+    const SectionCommandCase cases[] = {
+        {"LFO of slot 3",
+         "mono switch on",
+         [&](T& t, V& v) {
+             auto& page = t.panel<LFOSubform>();
+             page.slot = 2;
+             page.showViewsOf(&v);
+             drive(switchOf(page, LFOSubform::monoId), 1.0f);
+         },
+         {"mono 2 1"}},
+        {"performer of slot 2",
+         "mono switch off",
+         [&](T& t, V& v) {
+             auto& page = t.panel<PerformerSubform>();
+             page.bind(1);
+             page.showViewsOf(&v);
+             drive(switchOf(page, StepPageBase::monoId), 0.0f);
+         },
+         {"mono 1 0"}},
+        {"modulation oscillator",
+         "phase row's selector",
+         [&](T& t, V& v) {
+             auto& panel = t.panel<ModulationSubform>();
+             panel.showViewsOf(&v);
+             drive(switchOf(panel, ModulationSubform::targetSelectorIds[1]), 1.0f);
+         },
+         {"page 1"}},
+        // A routed target brings its row up; switching a row off leaves the page alone.
+        {"modulation oscillator",
+         "position row routed",
+         [&](T& t, V& v) {
+             auto& panel = t.panel<ModulationSubform>();
+             panel.showViewsOf(&v);
+             drive(switchOf(panel, ModulationSubform::routingIds[2][1]), 1.0f);
+         },
+         {"page 2"}},
+        {"modulation oscillator",
+         "filter FM row off",
+         [&](T& t, V& v) {
+             auto& panel = t.panel<ModulationSubform>();
+             panel.showViewsOf(&v);
+             drive(switchOf(panel, ModulationSubform::routingIds[3][0]), 1.0f);
+         },
+         {}},
+        {"performer shape 6 of slot 4",
+         "switch on",
+         [&](T& t, V& v) {
+             auto& element = t.panel<PerformerDragElementSubform>();
+             element.slot = 3;
+             element.setShape(5);
+             element.showViewsOf(&v);
+             drive(switchOf(element, PerformerDragElementSubform::switchId), 1.0f);
+         },
+         {"shape 3 5"}},
+        {"performer shape 6 of slot 4",
+         "switch off",
+         [&](T& t, V& v) {
+             auto& element = t.panel<PerformerDragElementSubform>();
+             element.slot = 3;
+             element.setShape(5);
+             element.showViewsOf(&v);
+             drive(switchOf(element, PerformerDragElementSubform::switchId), 0.0f);
+         },
+         {"shape 3 -1"}},
+        // The stepper, type 2, whichever row of the menu holds it.
+        {"type of slot 3",
+         "stepper entry",
+         [&](T& t, V& v) {
+             auto& menu = t.panel<SelectModulatorSubform>();
+             menu.slot = 2;
+             menu.showViewsOf(&v);
+             ASSERT_NE(menu.typeMenu, nullptr);
+             const int32_t row = menu.typeMenu->menu().indexOfValue(2);
+             ASSERT_GE(row, 0);
+             drive(*menu.typeMenu, static_cast<float>(row));
+         },
+         {"type 2 2"}},
+        {"macro 5",
+         "name typed",
+         [&](T& t, V& v) {
+             MacroSelectorSubform* macro = t.panel<MacroControlSubform>().macros[4];
+             ASSERT_TRUE(macro != nullptr && macro->nameEdit != nullptr);
+             EXPECT_EQ(macro->macroIndex, 4);
+             macro->showViewsOf(&v);
+             macro->nameEdit->setText("Air");
+             ZGL::ControlEventData note(0, nullptr);
+             macro->nameEdit->notifyListeners(ZGL::ControlEvent::changed, &note, false);
+         },
+         {"macro name 4 Air"}},
+    };
+    for (const SectionCommandCase& c : cases) {
+        SCOPED_TRACE(fmt::format("{}: {}", c.panel, c.control));
+        FixedEditorViews views;
+        c.act(*this, views);
+        EXPECT_EQ(views.commands, c.commands);
+    }
 }
 
 } // namespace
