@@ -2,7 +2,6 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/MotionBase_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/LFOShapeSubform_HALVION.h"
 #include "synth/panels/LFOSubform_HALVION.h"
