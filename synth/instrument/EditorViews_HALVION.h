@@ -11,6 +11,7 @@
 #include "synth/engine/PublishedSnapshot_HALVION.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -107,6 +108,35 @@ struct MotionSlotState {
     int32_t performerShape = -1;
 };
 
+// The curve and shape editors: what the envelope page draws of envelope 0-3 as set (the stage values
+// are the Saturn slots' base values, 0-1) and its own switches.
+struct EnvelopeState {
+    static constexpr int32_t envelopeCount = 4;
+    float attackLevel = 0.0f;
+    float decayLevel = 0.0f;
+    float sustainLevel = 0.0f;
+    float delayTime = 0.0f;
+    float attackTime = 0.0f;
+    float decayTime = 0.0f;
+    float loopRate = 0.0f;
+    float releaseTime = 0.0f;
+    float loopMorph = 0.0f;
+    // The sustain loop's two morph shapes (indices into the envelope shape list).
+    int32_t morphShape[2] = {0, 0};
+    // The loop count as set, without the flag that tells the audio thread it changed.
+    uint32_t loopCount = 0;
+    int32_t gateMode = 0;
+    bool fromZero = false;
+    bool linear = false;
+};
+
+// The curve and shape editors: what an LFO page's curve panel draws of motion slot 0-3's two curves as
+// set (the shape, an index into the LFO shape list, and the phase offset 0-1).
+struct LfoCurvesState {
+    int32_t shape[2] = {0, 0};
+    float phaseOffset[2] = {0.0f, 0.0f};
+};
+
 class EditorViews {
 public:
     // The step sequencers a motion slot can play.
@@ -143,6 +173,34 @@ public:
     // The type (MotionType) motion slot 0-3 plays, as the user chose it.
     virtual void setMotionSlotType(int32_t slot, int32_t type) = 0;
     virtual void setMacroName(int32_t macro, const std::string& name) = 0;
+
+    // The curve and shape editors' reads and edits -------------------------------------------------
+    // Each edit goes to the engine's own object the way the editor's control wrote it before: the audio
+    // thread takes it at its next block or slow tick, and the object raises the settings refresh.
+    static constexpr int32_t internalEnvelopeCount = 5;
+    // Internal envelope 0-4's attack or decay, 0-1, from its slider.
+    virtual void setInternalEnvelopeAttack(int32_t envelope, float value) = 0;
+    virtual void setInternalEnvelopeDecay(int32_t envelope, float value) = 0;
+    // Key tracker `row`'s mode as the editor sees it (the edited one while the audio thread has not
+    // taken it: 0 fixed, 1 follow, 2 curve); -1 for no such tracker or no engine.
+    virtual int32_t keyTrackerMode(int32_t row, bool pitch) const = 0;
+    // A new mode for that tracker (0-2; others are ignored), handed to the audio thread.
+    virtual void chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) = 0;
+    // The key curves' points were edited: the audio thread takes them at its next slow tick.
+    virtual void keyCurvesEdited() = 0;
+    // Envelope 0-3 as set; none without an engine or for another index.
+    virtual std::optional<EnvelopeState> envelopeState(int32_t envelope) const = 0;
+    virtual void setEnvelopeLoopCount(int32_t envelope, int32_t count) = 0;
+    virtual void setEnvelopeGateMode(int32_t envelope, int32_t mode) = 0;
+    virtual void setEnvelopeFromZero(int32_t envelope, bool on) = 0;
+    virtual void setEnvelopeLinear(int32_t envelope, bool on) = 0;
+    // Morph menu k (0, 1) chose shape `shape` of the envelope shape list.
+    virtual void setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) = 0;
+    // Motion slot 0-3's LFO curves as set; none without an engine or for another slot.
+    virtual std::optional<LfoCurvesState> lfoCurves(int32_t slot) const = 0;
+    // Curve k (0, 1) of the slot's LFO: its phase offset (0-1) or its shape.
+    virtual void setLfoCurvePhase(int32_t slot, int32_t k, float phase) = 0;
+    virtual void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) = 0;
 
 protected:
     ~EditorViews() = default;

@@ -2,7 +2,10 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
+#include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
@@ -166,6 +169,122 @@ void HalvionInstrument::setMotionSlotType(int32_t slot, int32_t type) {
 
 void HalvionInstrument::setMacroName(int32_t macro, const std::string& name) {
     if (engine != nullptr) engine->setMacroName(macro, name);
+}
+
+// The curve and shape editors ---------------------------------------------------------------------
+
+static_assert(EditorViews::internalEnvelopeCount == HalvionAudio::internalEnvelopeCount);
+static_assert(EnvelopeState::envelopeCount == HalvionAudio::envelopeCount);
+
+static bool isInternalEnvelope(int32_t envelope) {
+    return envelope >= 0 && envelope < HalvionAudio::internalEnvelopeCount;
+}
+
+void HalvionInstrument::setInternalEnvelopeAttack(int32_t envelope, float value) {
+    if (engine != nullptr && isInternalEnvelope(envelope))
+        engine->internalEnvelope(envelope).setAttack(value, originUserInterface);
+}
+
+void HalvionInstrument::setInternalEnvelopeDecay(int32_t envelope, float value) {
+    if (engine != nullptr && isInternalEnvelope(envelope))
+        engine->internalEnvelope(envelope).setDecay(value, originUserInterface);
+}
+
+int32_t HalvionInstrument::keyTrackerMode(int32_t row, bool pitch) const {
+    const KeyTracker* tracker = engine != nullptr ? engine->keyTracker(row, pitch) : nullptr;
+    return tracker != nullptr ? tracker->mode() : -1;
+}
+
+void HalvionInstrument::chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) {
+    KeyTracker* tracker = engine != nullptr ? engine->keyTracker(row, pitch) : nullptr;
+    if (tracker == nullptr) return;
+    tracker->setEditedMode(mode);
+    engine->markKeyTrackerChanged(row, pitch);
+}
+
+PiecewiseLinearCurve* HalvionInstrument::editedKeyCurve(bool pitch, int32_t n) const {
+    if (engine == nullptr) return nullptr;
+    if (pitch) {
+        auto* tracker = static_cast<PitchKeyTracker*>(engine->keyTracker(0, true));
+        return n == 0 && tracker != nullptr ? tracker->curve : nullptr;
+    }
+    auto* tracker = static_cast<FilterKeyTracker*>(engine->keyTracker(0, false));
+    return tracker != nullptr && n >= 0 && n < FilterKeyTracker::curveCount ? tracker->curves[n] : nullptr;
+}
+
+void HalvionInstrument::keyCurvesEdited() {
+    if (engine != nullptr) engine->markCurvesChanged();
+}
+
+static bool isEnvelope(int32_t envelope) {
+    return envelope >= 0 && envelope < HalvionAudio::envelopeCount;
+}
+
+std::optional<EnvelopeState> HalvionInstrument::envelopeState(int32_t envelope) const {
+    if (engine == nullptr || !isEnvelope(envelope)) return std::nullopt;
+    const EnvelopeMotion& m = engine->envelope(envelope);
+    EnvelopeState s;
+    s.attackLevel = m.attackLevelSaturn.baseValue();
+    s.decayLevel = m.decayLevelSaturn.baseValue();
+    s.sustainLevel = m.sustainLevelSaturn.baseValue();
+    s.delayTime = m.delaySaturn.baseValue();
+    s.attackTime = m.attackTimeSaturn.baseValue();
+    s.decayTime = m.decayTimeSaturn.baseValue();
+    s.loopRate = m.loopRateSaturn.baseValue();
+    s.releaseTime = m.releaseTimeSaturn.baseValue();
+    s.loopMorph = m.loopMorphSaturn.baseValue();
+    for (int32_t k = 0; k < 2; ++k)
+        s.morphShape[k] = static_cast<int32_t>(m.morphShape[k].load());
+    s.loopCount = m.loopCount.load() & ~EnvelopeMotion::loopCountChanged;
+    s.gateMode = m.gateMode.load();
+    s.fromZero = m.fromZero.load() != 0;
+    s.linear = m.linear.load() != 0;
+    return s;
+}
+
+void HalvionInstrument::setEnvelopeLoopCount(int32_t envelope, int32_t count) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setLoopCount(count);
+}
+
+void HalvionInstrument::setEnvelopeGateMode(int32_t envelope, int32_t mode) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setGateMode(mode);
+}
+
+void HalvionInstrument::setEnvelopeFromZero(int32_t envelope, bool on) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setFromZero(on);
+}
+
+void HalvionInstrument::setEnvelopeLinear(int32_t envelope, bool on) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setLinear(on);
+}
+
+void HalvionInstrument::setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setMorphShape(k, shape);
+}
+
+static bool isMotionSlot(int32_t slot) {
+    return slot >= 0 && slot < HalvionAudio::motionSlots;
+}
+
+std::optional<LfoCurvesState> HalvionInstrument::lfoCurves(int32_t slot) const {
+    if (engine == nullptr || !isMotionSlot(slot)) return std::nullopt;
+    const LFOMotion& lfo = engine->lfoMotion(slot);
+    LfoCurvesState s;
+    for (int32_t k = 0; k < 2; ++k) {
+        s.shape[k] = static_cast<int32_t>(lfo.curveShape[k].load());
+        s.phaseOffset[k] = lfo.phaseOffset[k].load();
+    }
+    return s;
+}
+
+void HalvionInstrument::setLfoCurvePhase(int32_t slot, int32_t k, float phase) {
+    if (engine != nullptr && isMotionSlot(slot))
+        engine->lfoMotion(slot).setPhase(k, phase, originUserInterface);
+}
+
+void HalvionInstrument::setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) {
+    if (engine != nullptr && isMotionSlot(slot))
+        engine->lfoMotion(slot).setCurveShape(k, shape, originUserInterface);
 }
 
 void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
@@ -22,7 +23,9 @@ public:
     void meterPeaksShown() override { ++peaksShown; }
     SectionStates sectionStates() const override { return sections; }
     PlaySettings playSettings() const override { return {}; }
-    std::pair<float, float> internalEnvelopeTimes(int32_t) const override { return {0.5f, 0.5f}; }
+    std::pair<float, float> internalEnvelopeTimes(int32_t envelope) const override {
+        return internalTimes[size_t(envelope)];
+    }
     MotionSlotState motionSlotState(int32_t slot) const override {
         MotionSlotState s;
         std::tie(s.firstStep, s.lastStep) = ranges[size_t(slot)];
@@ -48,6 +51,51 @@ public:
     void setMacroName(int32_t macro, const std::string& name) override {
         commands.push_back(fmt::format("macro name {} {}", macro, name));
     }
+    // The curve and shape editors: the picture they read and the edits they made, in order.
+    void setInternalEnvelopeAttack(int32_t envelope, float value) override {
+        edits.push_back({Edit::internalAttack, envelope, 0, value});
+    }
+    void setInternalEnvelopeDecay(int32_t envelope, float value) override {
+        edits.push_back({Edit::internalDecay, envelope, 0, value});
+    }
+    int32_t keyTrackerMode(int32_t row, bool pitch) const override {
+        const auto& modes = pitch ? pitchTrackerModes : filterTrackerModes;
+        return row >= 0 && size_t(row) < modes.size() ? modes[size_t(row)] : -1;
+    }
+    void chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) override {
+        edits.push_back({pitch ? Edit::pitchTrackerMode : Edit::filterTrackerMode, row, mode, 0.0f});
+    }
+    void keyCurvesEdited() override { edits.push_back({Edit::keyCurves, 0, 0, 0.0f}); }
+    std::optional<EnvelopeState> envelopeState(int32_t envelope) const override {
+        if (envelope < 0 || envelope >= EnvelopeState::envelopeCount) return std::nullopt;
+        return envelopes[size_t(envelope)];
+    }
+    void setEnvelopeLoopCount(int32_t envelope, int32_t count) override {
+        edits.push_back({Edit::loopCount, envelope, count, 0.0f});
+    }
+    void setEnvelopeGateMode(int32_t envelope, int32_t mode) override {
+        edits.push_back({Edit::gateMode, envelope, mode, 0.0f});
+    }
+    void setEnvelopeFromZero(int32_t envelope, bool on) override {
+        edits.push_back({Edit::fromZero, envelope, on ? 1 : 0, 0.0f});
+    }
+    void setEnvelopeLinear(int32_t envelope, bool on) override {
+        edits.push_back({Edit::linear, envelope, on ? 1 : 0, 0.0f});
+    }
+    void setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) override {
+        edits.push_back({Edit::morphShape, envelope, shape, static_cast<float>(k)});
+    }
+    std::optional<LfoCurvesState> lfoCurves(int32_t slot) const override {
+        if (slot < 0 || size_t(slot) >= lfos.size()) return std::nullopt;
+        return lfos[size_t(slot)];
+    }
+    // The curve rides in the edit's number as 10 * slot + curve.
+    void setLfoCurvePhase(int32_t slot, int32_t k, float phase) override {
+        edits.push_back({Edit::lfoPhase, 10 * slot + k, 0, phase});
+    }
+    void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) override {
+        edits.push_back({Edit::lfoShape, 10 * slot + k, shape, 0.0f});
+    }
 
     PublishedValues readout;
     int32_t peaksShown = 0;
@@ -57,6 +105,39 @@ public:
     StepSequencer playingKind = StepSequencer::performer;
     int32_t playing = -1;
     std::vector<std::string> commands;
+
+    struct Edit {
+        enum Kind {
+            internalAttack,
+            internalDecay,
+            pitchTrackerMode,
+            filterTrackerMode,
+            keyCurves,
+            loopCount,
+            gateMode,
+            fromZero,
+            linear,
+            morphShape,
+            lfoPhase,
+            lfoShape
+        };
+        Kind kind;
+        // The envelope or tracker row, the whole-number value and the fractional one (a morph
+        // menu's index rides in value).
+        int32_t index;
+        int32_t number;
+        float value;
+        friend bool operator==(const Edit&, const Edit&) = default;
+    };
+    // Internal envelope n's attack and decay.
+    std::array<std::pair<float, float>, internalEnvelopeCount> internalTimes{
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}};
+    // The five pitch and two filter key trackers' modes.
+    std::vector<int32_t> pitchTrackerModes{1, 1, 1, 1, 1};
+    std::vector<int32_t> filterTrackerModes{1, 1};
+    std::array<EnvelopeState, EnvelopeState::envelopeCount> envelopes{};
+    std::array<LfoCurvesState, 4> lfos{};
+    std::vector<Edit> edits;
 };
 
 } // namespace OV::HALVION
