@@ -208,6 +208,12 @@ public:
     float lastVoiceKey() const override;
     std::string macroName(int32_t macro) const override;
     uint32_t usedMacroMask() const override;
+    // The step editors' views and edits (HalvionInstrumentViews).
+    std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override;
+    void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override;
+    bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                             bool fromUser) override;
+    bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).
