@@ -2,10 +2,11 @@
 // published readout (voices, maximum, meter peaks, quality modes), the sections' switches, types,
 // delay syncs and routings, the voice, pitch and global settings, the internal envelopes' times, the
 // motion slots, the step a step sequencer plays, the key of the last voice and the macros' names and
-// use. The instrument implements it; tests of the panels implement it with a double that gives a
-// fixed picture. Main thread. Without a running engine every answer is the empty one (a default
-// readout, every section off, motion slots of no type, no step playing, key -1, no name, no macro
-// used).
+// use; and the step sequencers' steps with the edits of their editors and the modulator preset bar's
+// reads and writes, the one way those panels change the engine. The instrument implements it; tests of
+// the panels implement it with a double that gives a fixed picture. Main thread. Without a running
+// engine every answer is the empty one (a default readout, every section off, motion slots of no type,
+// no step playing, key -1, no name, no macro used).
 #pragma once
 
 #include "synth/engine/PublishedSnapshot_HALVION.h"
@@ -137,6 +138,76 @@ struct LfoCurvesState {
     float phaseOffset[2] = {0.0f, 0.0f};
 };
 
+// The step editors: a sequencer's steps as set and the edits the editors make ---------------------------
+
+// The bits of a step page's randomise command: levels, curves (the stepper's glides), the upper row, the
+// lower row.
+namespace RandomiseBits {
+inline constexpr int32_t levels = 1;
+inline constexpr int32_t curves = 2;
+inline constexpr int32_t glide = 2;
+inline constexpr int32_t upper = 4;
+inline constexpr int32_t lower = 8;
+} // namespace RandomiseBits
+
+// One reader's copy of a motion slot's step sequencer of one kind as set: what its step editor draws.
+struct StepSequencerState {
+    static constexpr int32_t stepCount = 16;
+    struct Step {
+        bool amp = false;
+        // The stepper's value and glide switch.
+        float value = 0.0f;
+        bool glide = false;
+        // The performer's shape index and level of the upper (0) and lower (1) row, and its crossfade
+        // switch.
+        int32_t shape[2] = {0, 0};
+        float level[2] = {0.0f, 0.0f};
+        bool crossfade = false;
+    };
+    Step steps[stepCount];
+    // Where a restarted voice begins.
+    int32_t startStep = 0;
+};
+
+// One edit of a step editor or its page, as the user makes it; the instrument applies it to the slot's
+// sequencer of the kind the edit is sent for. The play range is the slot's: it ignores the kind.
+struct StepEdit {
+    enum class Kind : uint8_t {
+        amp,       // step's amp switch: on
+        glide,     // the stepper step's glide switch: on
+        value,     // the stepper step's value: value
+        crossfade, // the performer step's crossfade switch: on
+        level,     // the performer step's level of row: value
+        shape,     // the performer step's shape of row: index
+        startStep, // the start step: step
+        loadShape, // the performer's load shape: index, -1 none
+        rangeFirst,
+        rangeLast,
+        rangeMove, // the range's first step (its length kept): step
+        randomise  // the sequencer drawn anew by the RandomiseBits in index
+    };
+    Kind kind = Kind::amp;
+    int32_t step = 0;
+    int32_t row = 0;
+    int32_t index = 0;
+    float value = 0.0f;
+    bool on = false;
+
+    static StepEdit switchOf(Kind k, int32_t s, bool state) { return {k, s, 0, 0, 0.0f, state}; }
+    static StepEdit valueOf(int32_t s, float x) { return {Kind::value, s, 0, 0, x, false}; }
+    static StepEdit levelOf(int32_t s, int32_t r, float x) { return {Kind::level, s, r, 0, x, false}; }
+    static StepEdit shapeOf(int32_t s, int32_t r, int32_t shape) {
+        return {Kind::shape, s, r, shape, 0.0f, false};
+    }
+    static StepEdit stepOf(Kind k, int32_t s) { return {k, s, 0, 0, 0.0f, false}; }
+    static StepEdit loadShapeOf(int32_t shape) { return {Kind::loadShape, 0, 0, shape, 0.0f, false}; }
+    static StepEdit randomiseOf(int32_t command) { return {Kind::randomise, 0, 0, command, 0.0f, false}; }
+    bool operator==(const StepEdit&) const = default;
+};
+
+// The modulators a preset bar reads and writes presets of, numbered as the presets' kinds.
+enum class PresetModulator : int32_t { envelope = 0, lfo = 1, stepper = 2, performer = 3 };
+
 class EditorViews {
 public:
     // The step sequencers a motion slot can play.
@@ -201,6 +272,18 @@ public:
     // Curve k (0, 1) of the slot's LFO: its phase offset (0-1) or its shape.
     virtual void setLfoCurvePhase(int32_t slot, int32_t k, float phase) = 0;
     virtual void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) = 0;
+    // The step editors ----------------------------------------------------------------------------------
+    // The slot's sequencer of the kind as set; empty without an engine or for a slot outside 0-3.
+    virtual std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const = 0;
+    // Applied on the main thread as the editor's own edit: the sequencer stores it, and the editor's
+    // settings refresh follows. Nothing without an engine or for a slot outside 0-3.
+    virtual void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) = 0;
+    // The modulator pages' preset bar: the named preset read into modulator `index` 0-3 of the kind
+    // from the user's (else the factory's) folder, or that modulator written to the user's folder, as
+    // the presets' files say. False when it could not be read or written, or without an engine.
+    virtual bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                                     bool fromUser) = 0;
+    virtual bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) = 0;
 
 protected:
     ~EditorViews() = default;

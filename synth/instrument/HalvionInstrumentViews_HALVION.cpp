@@ -6,8 +6,10 @@
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
 #include "synth/modules/LFOMotion_DSP.h"
+#include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/Random_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
 
 #include <algorithm>
@@ -285,6 +287,171 @@ void HalvionInstrument::setLfoCurvePhase(int32_t slot, int32_t k, float phase) {
 void HalvionInstrument::setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) {
     if (engine != nullptr && isMotionSlot(slot))
         engine->lfoMotion(slot).setCurveShape(k, shape, originUserInterface);
+// ---- the step editors ---------------------------------------------------------------------------------
+
+namespace {
+
+static_assert(StepSequencerState::stepCount == StepperBaseMotion::stepCount);
+
+// A stepper's glide is drawn on for the upper half of the generator's range.
+constexpr int32_t glideThreshold = 16384;
+
+// A performer shape index 0-15 from one draw, the product taken in 64 bits.
+int32_t drawShape() {
+    return static_cast<int32_t>(static_cast<int64_t>(OV::DSP::ProjectRandom::next()) * 16 / 32768);
+}
+
+void randomiseStepper(StepperMotion& motion, int32_t command) {
+    if ((command & RandomiseBits::levels) != 0)
+        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
+            motion.setStepValue(s, OV::DSP::ProjectRandom::unit(), originUserInterface);
+    if ((command & RandomiseBits::glide) != 0)
+        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
+            motion.setStepGlide(s, OV::DSP::ProjectRandom::next() >= glideThreshold, originUserInterface);
+}
+
+void randomisePerformer(PerformerMotion& motion, int32_t command) {
+    using namespace RandomiseBits;
+    const bool rows[2] = {(command & upper) != 0, (command & lower) != 0};
+    // Every value takes a draw of its own, in this order: the levels row by row, then the curves.
+    if ((command & levels) != 0)
+        for (int32_t row = 0; row < 2; ++row)
+            if (rows[row])
+                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
+                    motion.setStepShapeLevel(s, row, OV::DSP::ProjectRandom::unit(), originUserInterface);
+    if ((command & curves) != 0)
+        for (int32_t row = 0; row < 2; ++row)
+            if (rows[row])
+                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
+                    motion.setStepShape(s, row, drawShape(), originUserInterface);
+}
+
+bool isMotionSlot(int32_t slot) {
+    return slot >= 0 && slot < EngineContext::motionSlots;
+}
+
+// The edits both sequencers know; false for one of a single kind.
+bool editSharedStep(HalvionAudio& engine, int32_t slot, StepperBaseMotion& motion, const StepEdit& edit) {
+    using Kind = StepEdit::Kind;
+    switch (edit.kind) {
+    case Kind::amp:
+        motion.setStepAmp(edit.step, edit.on, originUserInterface);
+        return true;
+    case Kind::startStep:
+        motion.setStartStep(edit.step, originUserInterface);
+        return true;
+    case Kind::rangeFirst:
+        engine.setMotionRangeStart(slot, edit.step);
+        return true;
+    case Kind::rangeLast:
+        engine.setMotionRangeEnd(slot, edit.step);
+        return true;
+    case Kind::rangeMove:
+        engine.moveMotionRange(slot, edit.step);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void editStepper(StepperMotion& motion, const StepEdit& edit) {
+    using Kind = StepEdit::Kind;
+    if (edit.kind == Kind::value) motion.setStepValue(edit.step, edit.value, originUserInterface);
+    if (edit.kind == Kind::glide) motion.setStepGlide(edit.step, edit.on, originUserInterface);
+    if (edit.kind == Kind::randomise) randomiseStepper(motion, edit.index);
+}
+
+void editPerformer(PerformerMotion& motion, const StepEdit& edit) {
+    using Kind = StepEdit::Kind;
+    if (edit.kind == Kind::level)
+        motion.setStepShapeLevel(edit.step, edit.row, edit.value, originUserInterface);
+    if (edit.kind == Kind::shape) motion.setStepShape(edit.step, edit.row, edit.index, originUserInterface);
+    if (edit.kind == Kind::crossfade) motion.setStepCrossfade(edit.step, edit.on, originUserInterface);
+    if (edit.kind == Kind::loadShape) motion.setSelectedElement(edit.index, originUserInterface);
+    if (edit.kind == Kind::randomise) randomisePerformer(motion, edit.index);
+}
+
+} // namespace
+
+std::optional<StepSequencerState> HalvionInstrument::stepSequencerState(int32_t slot,
+                                                                        StepSequencer kind) const {
+    if (engine == nullptr || !isMotionSlot(slot)) return std::nullopt;
+    StepSequencerState state;
+    if (kind == StepSequencer::stepper) {
+        const StepperMotion& m = engine->stepperMotion(slot);
+        state.startStep = m.startStep.load();
+        for (int32_t s = 0; s < StepSequencerState::stepCount; ++s) {
+            StepSequencerState::Step& step = state.steps[s];
+            step.amp = m.stepAmp[s].load() != 0;
+            step.value = m.stepValue[s].load();
+            step.glide = m.stepGlide[s].load() != 0;
+        }
+        return state;
+    }
+    const PerformerMotion& m = engine->performerMotion(slot);
+    state.startStep = m.startStep.load();
+    for (int32_t s = 0; s < StepSequencerState::stepCount; ++s) {
+        StepSequencerState::Step& step = state.steps[s];
+        step.amp = m.stepAmp[s].load() != 0;
+        step.crossfade = m.stepCrossfade[s].load() != 0;
+        for (int32_t r = 0; r < 2; ++r) {
+            step.shape[r] = static_cast<int32_t>(m.stepShape[s][r].load());
+            step.level[r] = m.stepLevel[s][r].load();
+        }
+    }
+    return state;
+}
+
+void HalvionInstrument::editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) {
+    if (engine == nullptr || !isMotionSlot(slot)) return;
+    if (kind == StepSequencer::stepper) {
+        StepperMotion& motion = engine->stepperMotion(slot);
+        if (!editSharedStep(*engine, slot, motion, edit)) editStepper(motion, edit);
+        return;
+    }
+    PerformerMotion& motion = engine->performerMotion(slot);
+    if (!editSharedStep(*engine, slot, motion, edit)) editPerformer(motion, edit);
+}
+
+static_assert(static_cast<int32_t>(PresetModulator::envelope) == static_cast<int32_t>(PresetKind::envelope) &&
+              static_cast<int32_t>(PresetModulator::lfo) == static_cast<int32_t>(PresetKind::lfo) &&
+              static_cast<int32_t>(PresetModulator::stepper) == static_cast<int32_t>(PresetKind::stepper) &&
+              static_cast<int32_t>(PresetModulator::performer) ==
+                  static_cast<int32_t>(PresetKind::performer));
+
+bool HalvionInstrument::readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                                            bool fromUser) {
+    if (engine == nullptr) return false;
+    HalvionAudio& e = *engine;
+    const int32_t n = std::clamp(index, 0, 3);
+    switch (kind) {
+    case PresetModulator::envelope:
+        return readEnvelopePreset(name, e.envelope(n), fromUser);
+    case PresetModulator::lfo:
+        return readLfoPreset(name, e.lfoMotion(n), fromUser);
+    case PresetModulator::stepper:
+        return readStepperPreset(name, e.stepperMotion(n), fromUser);
+    case PresetModulator::performer:
+        return readPerformerPreset(name, e.performerMotion(n), fromUser);
+    }
+    return false;
+}
+
+bool HalvionInstrument::writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) {
+    if (engine == nullptr) return false;
+    HalvionAudio& e = *engine;
+    const int32_t n = std::clamp(index, 0, 3);
+    switch (kind) {
+    case PresetModulator::envelope:
+        return writeEnvelopePreset(name, e.envelope(n));
+    case PresetModulator::lfo:
+        return writeLfoPreset(name, e.lfoMotion(n));
+    case PresetModulator::stepper:
+        return writeStepperPreset(name, e.stepperMotion(n));
+    case PresetModulator::performer:
+        return writePerformerPreset(name, e.performerMotion(n));
+    }
+    return false;
 }
 
 void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {

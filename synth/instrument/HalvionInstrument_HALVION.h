@@ -232,6 +232,12 @@ public:
     // The key-tracking page's curve display edits the curve itself (its points publish to the audio
     // thread lock-free): the pitch curve (n 0) or filter curve n 0-3; null for none or no engine.
     PiecewiseLinearCurve* editedKeyCurve(bool pitch, int32_t n) const;
+    // The step editors' views and edits (HalvionInstrumentViews).
+    std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override;
+    void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override;
+    bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                             bool fromUser) override;
+    bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).

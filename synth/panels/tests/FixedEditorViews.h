@@ -29,6 +29,7 @@ public:
     MotionSlotState motionSlotState(int32_t slot) const override {
         MotionSlotState s;
         std::tie(s.firstStep, s.lastStep) = ranges[size_t(slot)];
+        s.performerShape = loadShapes[size_t(slot)];
         return s;
     }
     // Slot `playingSlot`'s sequencer of kind `playingKind` plays `playing` (-1 none).
@@ -96,6 +97,17 @@ public:
     void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) override {
         edits.push_back({Edit::lfoShape, 10 * slot + k, shape, 0.0f});
     }
+    // The step editors: every slot's sequencers show `steps` of their kind; edits are recorded.
+    std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override {
+        if (slot < 0 || slot > 3) return std::nullopt;
+        return steps[kind == StepSequencer::stepper ? 1 : 0];
+    }
+    void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override {
+        edits.push_back({slot, kind, edit});
+    }
+    // The preset bar: nothing reads or writes.
+    bool readModulatorPreset(PresetModulator, int32_t, const std::string&, bool) override { return false; }
+    bool writeModulatorPreset(PresetModulator, int32_t, const std::string&) override { return false; }
 
     PublishedValues readout;
     int32_t peaksShown = 0;
@@ -137,6 +149,16 @@ public:
     std::vector<int32_t> filterTrackerModes{1, 1};
     std::array<EnvelopeState, EnvelopeState::envelopeCount> envelopes{};
     std::array<LfoCurvesState, 4> lfos{};
+    // The step editors: the performer's (0) and the stepper's (1) steps, each slot's load shape, the
+    // edits in the order made.
+    struct Edit {
+        int32_t slot;
+        StepSequencer kind;
+        StepEdit edit;
+        bool operator==(const Edit&) const = default;
+    };
+    std::array<StepSequencerState, 2> steps{};
+    std::array<int32_t, 4> loadShapes{{-1, -1, -1, -1}};
     std::vector<Edit> edits;
 };
 
