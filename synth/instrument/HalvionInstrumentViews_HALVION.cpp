@@ -264,10 +264,6 @@ void HalvionInstrument::setEnvelopeMorphShape(int32_t envelope, int32_t k, int32
     if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setMorphShape(k, shape);
 }
 
-static bool isMotionSlot(int32_t slot) {
-    return slot >= 0 && slot < HalvionAudio::motionSlots;
-}
-
 std::optional<LfoCurvesState> HalvionInstrument::lfoCurves(int32_t slot) const {
     if (engine == nullptr || !isMotionSlot(slot)) return std::nullopt;
     const LFOMotion& lfo = engine->lfoMotion(slot);
@@ -287,6 +283,8 @@ void HalvionInstrument::setLfoCurvePhase(int32_t slot, int32_t k, float phase) {
 void HalvionInstrument::setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) {
     if (engine != nullptr && isMotionSlot(slot))
         engine->lfoMotion(slot).setCurveShape(k, shape, originUserInterface);
+}
+
 // ---- the step editors ---------------------------------------------------------------------------------
 
 namespace {
@@ -324,10 +322,6 @@ void randomisePerformer(PerformerMotion& motion, int32_t command) {
             if (rows[row])
                 for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
                     motion.setStepShape(s, row, drawShape(), originUserInterface);
-}
-
-bool isMotionSlot(int32_t slot) {
-    return slot >= 0 && slot < EngineContext::motionSlots;
 }
 
 // The edits both sequencers know; false for one of a single kind.

@@ -103,7 +103,7 @@ public:
         return steps[kind == StepSequencer::stepper ? 1 : 0];
     }
     void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override {
-        edits.push_back({slot, kind, edit});
+        stepEdits.push_back({slot, kind, edit});
     }
     // The preset bar: nothing reads or writes.
     bool readModulatorPreset(PresetModulator, int32_t, const std::string&, bool) override { return false; }
@@ -141,6 +141,7 @@ public:
         float value;
         friend bool operator==(const Edit&, const Edit&) = default;
     };
+    std::vector<Edit> edits;
     // Internal envelope n's attack and decay.
     std::array<std::pair<float, float>, internalEnvelopeCount> internalTimes{
         {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}};
@@ -151,15 +152,15 @@ public:
     std::array<LfoCurvesState, 4> lfos{};
     // The step editors: the performer's (0) and the stepper's (1) steps, each slot's load shape, the
     // edits in the order made.
-    struct Edit {
+    struct StepEditRecord {
         int32_t slot;
         StepSequencer kind;
         StepEdit edit;
-        bool operator==(const Edit&) const = default;
+        bool operator==(const StepEditRecord&) const = default;
     };
     std::array<StepSequencerState, 2> steps{};
     std::array<int32_t, 4> loadShapes{{-1, -1, -1, -1}};
-    std::vector<Edit> edits;
+    std::vector<StepEditRecord> stepEdits;
 };
 
 } // namespace OV::HALVION

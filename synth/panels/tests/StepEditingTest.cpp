@@ -19,7 +19,7 @@ namespace OV::HALVION {
 namespace {
 
 using Kind = EditorViews::StepSequencer;
-using Edit = FixedEditorViews::Edit;
+using Edit = FixedEditorViews::StepEditRecord;
 using EditKind = StepEdit::Kind;
 
 constexpr int32_t boundSlot = 2;
@@ -85,7 +85,7 @@ TEST_F(StepperElement, ItsControlsSendTheirStepsEditsToTheFramesSlotAndSequencer
         {boundSlot, Kind::stepper, StepEdit::switchOf(EditKind::glide, 5, false)},
         {boundSlot, Kind::stepper, StepEdit::valueOf(5, 0.3f)},
     };
-    EXPECT_EQ(views.edits, expected);
+    EXPECT_EQ(views.stepEdits, expected);
     EXPECT_FLOAT_EQ(frame.readout(), 12.0f * 0.3f) << "the value's readout in twelfths";
 }
 
@@ -102,12 +102,12 @@ TEST_F(StepperElement, AValueSnapsToTwelfthsWithAltOrSnapToGridOnly) {
         {false, UIA::Modifier::shift, 0.3f},
     };
     for (const Case& c : cases) {
-        views.edits.clear();
+        views.stepEdits.clear();
         frame.snapToGrid = c.grid;
         amount.setValue(0.3f);
         notifyWithMouse(element, StepperElementSubform::valueId, leftPress(c.modifiers));
-        ASSERT_EQ(views.edits.size(), 1u);
-        EXPECT_FLOAT_EQ(views.edits[0].edit.value, c.expected)
+        ASSERT_EQ(views.stepEdits.size(), 1u);
+        EXPECT_FLOAT_EQ(views.stepEdits[0].edit.value, c.expected)
             << "grid " << c.grid << ", modifiers " << c.modifiers;
     }
 }
@@ -124,7 +124,7 @@ TEST_F(StepperElement, ARefreshShowsItsStepOfTheSnapshotAndOnlyOnTheSettingsBit)
     EXPECT_EQ(amp.value, 1u);
     EXPECT_EQ(glide.value, 1u);
     EXPECT_FLOAT_EQ(amount.value(), 0.75f) << "step 5's value, not another step's";
-    EXPECT_TRUE(views.edits.empty()) << "a refresh edits nothing";
+    EXPECT_TRUE(views.stepEdits.empty()) << "a refresh edits nothing";
 }
 
 TEST_F(StepperElement, UnboundOrWithoutViewsItNeitherEditsNorShows) {
@@ -139,7 +139,7 @@ TEST_F(StepperElement, UnboundOrWithoutViewsItNeitherEditsNorShows) {
     notify(element, StepperElementSubform::valueId);
     element.refresh(refreshSettings);
     EXPECT_FLOAT_EQ(amount.value(), 0.5f);
-    EXPECT_TRUE(views.edits.empty());
+    EXPECT_TRUE(views.stepEdits.empty());
 }
 
 // A performer element of step 9 in a frame bound to the slot, with both rows, their overlays and the flag.
@@ -183,7 +183,7 @@ TEST_F(PerformerElement, ItsRowsAndSwitchesSendLevelsAndFlagsOfItsStep) {
         {boundSlot, Kind::performer, StepEdit::switchOf(EditKind::crossfade, 9, true)},
         {boundSlot, Kind::performer, StepEdit::switchOf(EditKind::amp, 9, true)},
     };
-    EXPECT_EQ(views.edits, expected);
+    EXPECT_EQ(views.stepEdits, expected);
 }
 
 TEST_F(PerformerElement, APressOnAnOverlayLoadsTheSelectedShapeAndUsesTheSelectionUpUnlessShiftKeepsIt) {
@@ -193,18 +193,18 @@ TEST_F(PerformerElement, APressOnAnOverlayLoadsTheSelectedShapeAndUsesTheSelecti
         {boundSlot, Kind::performer, StepEdit::shapeOf(9, 0, 5)},
         {boundSlot, Kind::performer, StepEdit::loadShapeOf(-1)},
     };
-    EXPECT_EQ(views.edits, usedUp);
-    views.edits.clear();
+    EXPECT_EQ(views.stepEdits, usedUp);
+    views.stepEdits.clear();
     notifyWithMouse(element, PerformerElementSubform::overlayIds[1], leftPress(UIA::Modifier::shift));
     const std::vector<Edit> kept = {{boundSlot, Kind::performer, StepEdit::shapeOf(9, 1, 5)}};
-    EXPECT_EQ(views.edits, kept) << "Shift keeps the selection";
-    views.edits.clear();
+    EXPECT_EQ(views.stepEdits, kept) << "Shift keeps the selection";
+    views.stepEdits.clear();
     // A painting drag goes on with the shape its first press painted, the selection already used up.
     views.loadShapes[boundSlot] = -1;
     frame.paintedLoadShape = 7;
     notifyWithMouse(element, PerformerElementSubform::overlayIds[0], leftPress());
     const std::vector<Edit> painted = {{boundSlot, Kind::performer, StepEdit::shapeOf(9, 0, 7)}};
-    EXPECT_EQ(views.edits, painted);
+    EXPECT_EQ(views.stepEdits, painted);
 }
 
 TEST_F(PerformerElement, ARefreshShowsItsStepsShapesLevelsAndFlagsAndTheOverlaysWhileAShapeIsSelected) {
@@ -244,11 +244,11 @@ protected:
 
     // The one edit the last drag to step t made.
     StepEdit dragTo(int32_t mode, int32_t t) {
-        views.edits.clear();
+        views.stepEdits.clear();
         frame.rangeMode = mode;
         frame.applyRangeDrag(t);
-        EXPECT_EQ(views.edits.size(), 1u);
-        return views.edits.empty() ? StepEdit{} : views.edits[0].edit;
+        EXPECT_EQ(views.stepEdits.size(), 1u);
+        return views.stepEdits.empty() ? StepEdit{} : views.stepEdits[0].edit;
     }
 
     FixedEditorViews views;
@@ -275,15 +275,15 @@ TEST_F(StepFrame, TheRangeDragEditsTheSlotsRangeWithinItsOtherEndAndTheSteps) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(dragTo(c.mode, c.t), c.expected) << "mode " << c.mode << ", step " << c.t;
-    EXPECT_EQ(views.edits[0].slot, boundSlot);
-    EXPECT_EQ(views.edits[0].kind, Kind::stepper);
+    EXPECT_EQ(views.stepEdits[0].slot, boundSlot);
+    EXPECT_EQ(views.stepEdits[0].kind, Kind::stepper);
 }
 
 TEST_F(StepFrame, ThePositionSelectorMovesTheStartStepAndARefreshShowsTheSnapshotsStart) {
     position.setValue(7.0f);
     notify(frame, frame.positionId);
     const std::vector<Edit> expected = {{boundSlot, Kind::stepper, StepEdit::stepOf(EditKind::startStep, 7)}};
-    EXPECT_EQ(views.edits, expected);
+    EXPECT_EQ(views.stepEdits, expected);
     views.steps[1].startStep = 3;
     frame.refresh(refreshSettings);
     EXPECT_FLOAT_EQ(position.value(), 3.0f);
@@ -309,7 +309,7 @@ TEST(StepPages, TheRepeatSwitchRandomisesTheBoundSlotsSequencerByTheChosenComman
         {boundSlot, Kind::stepper, StepEdit::randomiseOf(StepperSubform::randomiseAll)},
         {boundSlot, Kind::performer, StepEdit::randomiseOf(PerformerSubform::randomiseAll)},
     };
-    EXPECT_EQ(views.edits, expected) << "an unbound page randomises nothing";
+    EXPECT_EQ(views.stepEdits, expected) << "an unbound page randomises nothing";
 }
 
 TEST(StepPages, LoadCurveSwitchedOffClearsTheSlotsLoadShapeAndOnKeepsIt) {
@@ -321,11 +321,11 @@ TEST(StepPages, LoadCurveSwitchedOffClearsTheSlotsLoadShapeAndOnKeepsIt) {
     page.loadCurveSwitch = &loadCurve;
     loadCurve.value = 1;
     notify(page, PerformerSubform::loadCurveId);
-    EXPECT_TRUE(views.edits.empty());
+    EXPECT_TRUE(views.stepEdits.empty());
     loadCurve.value = 0;
     notify(page, PerformerSubform::loadCurveId);
     const std::vector<Edit> expected = {{boundSlot, Kind::performer, StepEdit::loadShapeOf(-1)}};
-    EXPECT_EQ(views.edits, expected);
+    EXPECT_EQ(views.stepEdits, expected);
 }
 
 } // namespace
