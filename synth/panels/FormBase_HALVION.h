@@ -167,6 +167,12 @@ protected:
         attachment.attachToggle(control, parameter);
         keepAttachment(attachment);
     }
+    // A self-lighting switch (ParameterAttachment::attachPosition) bound as attachControl binds.
+    void attachPositionSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                              ParameterId parameter, float lit, float dark) {
+        attachment.attachPosition(control, parameter, lit, dark);
+        keepAttachment(attachment);
+    }
     // A type menu (ParameterAttachment::attachMenu) bound as attachControl binds.
     void attachChoiceMenu(ParameterAttachment& attachment, ZGL::ButtonMenuControl* control,
                           ParameterId parameter, ChoiceConversion conversion) {

@@ -41,6 +41,13 @@ void ParameterAttachment::attachToggle(ZGL::SwitchControl* control, ParameterId 
     bind(control, Kind::toggleSwitch, parameter);
 }
 
+void ParameterAttachment::attachPosition(ZGL::SwitchControl* control, ParameterId parameter, float lit,
+                                         float darkValue) {
+    bind(control, Kind::positionSwitch, parameter);
+    choice = lit;
+    dark = darkValue;
+}
+
 void ParameterAttachment::attachMenu(ZGL::ButtonMenuControl* control, ParameterId parameter,
                                      ChoiceConversion value) {
     bind(control, Kind::menu, parameter);
@@ -94,6 +101,9 @@ bool ParameterAttachment::controlValue(const ZGL::ControlEventData* data, float&
     case Kind::choiceSwitch:
         value = choice;
         return true;
+    case Kind::positionSwitch:
+        value = static_cast<const ZGL::SwitchControl*>(bound)->value == 1 ? choice : dark;
+        return true;
     case Kind::toggleSwitch:
         value = editing->editedValue(id) >= 0.5f ? 0.0f : 1.0f;
         return true;
@@ -144,7 +154,7 @@ bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, Z
     if (kind != Kind::selector && kind != Kind::field && kind != Kind::stepButton) {
         if (eventId != ZGL::ControlEvent::changed) return false;
         float value = 0.0f;
-        if (editing == nullptr || !controlValue(data, value)) return true;
+        if (editing == nullptr || !controlValue(data, value) || (allowed && !allowed(value))) return true;
         // One touch for the host, however the control's press and release came.
         editing->beginEdit(id);
         editing->editValue(id, value);

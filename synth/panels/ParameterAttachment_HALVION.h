@@ -61,6 +61,9 @@ public:
     // writes the other state of the stored value (1.0 when it is off, below 0.5, else 0.0); the
     // panel's refresh shows what the engine took. The unison spreads' switches.
     void attachToggle(ZGL::SwitchControl* control, ParameterId id);
+    // Binds a switch that lights and darkens itself: each change is one edit that writes `lit` when it
+    // is lit (position 1) and `dark` when not (the routing page's feedback taps and insert places).
+    void attachPosition(ZGL::SwitchControl* control, ParameterId id, float lit, float dark);
     // Binds a type menu: a chosen entry's value, converted, is one edit.
     void attachMenu(ZGL::ButtonMenuControl* control, ParameterId id, ChoiceConversion conversion);
     // Binds a number field: its gesture (press or typing, numbers, release) is the parameter's edit,
@@ -75,6 +78,9 @@ public:
     // when it changes the stored value (a click ends an edit too): the voice counts, which rebuild the
     // voices, so a drag's steps are not each written.
     void attachCountField(ZGL::ValueEditControl* control, ParameterId id, ChoiceConversion conversion);
+    // A rule of the panel over what a change may write (two inserts never share a place): a value it
+    // refuses is not written. Kept over rebinding.
+    void onlyWhen(std::function<bool(float value)> rule) { allowed = std::move(rule); }
     // Told after each edit of the bound control, for what a panel does beyond the parameter (a type that
     // changes the panel's captions or page). Kept over rebinding.
     void onEdited(std::function<void()> notify) { edited = std::move(notify); }
@@ -105,6 +111,7 @@ private:
         litSwitch,
         choiceSwitch,
         toggleSwitch,
+        positionSwitch,
         stepButton,
         menu,
         field,
@@ -125,7 +132,9 @@ private:
     ChoiceConversion conversion = nullptr;
     NumberConversion numberConversion = nullptr;
     float step = 0.0f;
+    float dark = 0.0f;
     std::function<void()> edited;
+    std::function<bool(float)> allowed;
 };
 
 } // namespace OV::HALVION

@@ -21,6 +21,7 @@
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/panels/tests/RecordingEditing.h"
+#include "synth/params/RoutingValues_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
@@ -211,6 +212,19 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
         {"flow", "last bypass target",
          [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().targetAttachments[2]; },
          ParameterId::bypassTarget, 1.0f, 1.0f},
+        // The feedback and insert switches light themselves: lit writes their place, dark none.
+        {"flow", "third feedback tap lit",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().feedbackAttachments[2]; },
+         ParameterId::feedbackPosition, 1.0f, 0.75f},
+        {"flow", "first feedback tap dark",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().feedbackAttachments[0]; },
+         ParameterId::feedbackPosition, 0.0f, 0.0f},
+        {"flow", "insert 2 lit at position 5",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().insertAttachments[4][1]; },
+         ParameterId::insert2Position, 1.0f, 5.0f / 7.0f},
+        {"flow", "insert 1 dark at position 2",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().insertAttachments[1][0]; },
+         ParameterId::insert1Position, 0.0f, 0.0f},
         // A menu writes its entry's type as its parameter's conversion takes it, one edit per choice.
         {"noise", "type menu",
          [](T& t) -> ParameterAttachment& { return t.panel<NoiseSubform>().typeAttachment; },
@@ -345,6 +359,19 @@ TEST_F(PanelBindings, TheVoicePagesSwitchesAndFieldsWriteAgainstTheStoredValue) 
     for (ParameterAttachment* a :
          {&voice.spreadAttachments[1], &voice.maxVoicesAttachment, &voice.unisonVoicesAttachment})
         a->setEditing(instrument.get());
+}
+
+// An insert is never placed where the other one is: that switch writes nothing.
+TEST_F(PanelBindings, AnInsertSwitchAtThePlaceOfTheOtherInsertWritesNothing) {
+    instrument->setParameterFromEditor(idNumber(ParameterId::insert1Position), insertPositionToValue(3));
+    auto& flow = load<FlowSubform>();
+    RecordingEditing recording;
+    ParameterAttachment& held = flow.insertAttachments[2][1];
+    held.setEditing(&recording);
+    ASSERT_NE(held.control(), nullptr);
+    drive(*held.control(), 1.0f);
+    EXPECT_TRUE(recording.calls.empty()) << "insert 2 placed where insert 1 is";
+    held.setEditing(instrument.get());
 }
 
 TEST_F(PanelBindings, AKnobsTabIndexAndRefreshFollowItsParameterWhenThePanelIsRebound) {
