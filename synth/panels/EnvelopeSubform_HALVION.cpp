@@ -9,6 +9,7 @@
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/EngineRanges_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -311,7 +312,7 @@ void EnvelopeSubform::showSettings() {
 void EnvelopeSubform::refresh(uint32_t flags) {
     if ((flags & refreshModulationPage) != 0 && instrument != nullptr) {
         const int32_t e = instrument->selectedModulationPage - firstEnvelopePage;
-        if (e >= 0 && e < EnvelopeState::envelopeCount && e != envelope) {
+        if (e >= 0 && e < EngineRanges::envelopeCount && e != envelope) {
             bind(e);
             if (header != nullptr) header->refresh(refreshModulationPage);
             flags |= refreshEverything;
