@@ -6,6 +6,7 @@
 
 #include "synth/engine/EngineSwitches_HALVION.h"
 #include "synth/engine/VoiceChain_HALVION.h"
+#include "synth/params/EngineRanges_HALVION.h"
 
 #include <cstdint>
 #include <span>
@@ -38,10 +39,10 @@ public:
     // refused; a setter given one ignores it (or, where it says so, limits it).
     static constexpr int32_t feedbackPositionFirst = -1; // -1: no feedback tap
     static constexpr int32_t feedbackPositionLast = 3;
-    static constexpr int32_t noiseTypeLast = 11;
+    static constexpr int32_t noiseTypeLast = EngineRanges::noiseTypeLast;
     static constexpr int32_t bypassSourceLast = 3;
     static constexpr int32_t bypassTargetLast = 2;
-    static constexpr int32_t unisonCountLast = 64;
+    static constexpr int32_t unisonCountLast = EngineRanges::unisonCountLast;
     static constexpr int32_t voiceModeLast = 2;
     static constexpr int32_t triggerModeLast = 2;
     static constexpr int32_t soundQualityModeLast = 2;

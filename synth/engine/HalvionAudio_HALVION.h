@@ -727,7 +727,7 @@ public:
 
     // Modulation ------------------------------------------------------------------------------------
 
-    static constexpr int32_t envelopeCount = 4;
+    static constexpr int32_t envelopeCount = EngineRanges::envelopeCount;
     static constexpr int32_t internalEnvelopeCount = 5;
     static constexpr int32_t keyTrackingSourceCount = 9;
 

@@ -2,15 +2,17 @@
 // published readout (voices, maximum, meter peaks, quality modes), the sections' switches, types,
 // delay syncs and routings, the voice, pitch and global settings, the internal envelopes' times, the
 // motion slots, the step a step sequencer plays, the key of the last voice and the macros' names and
-// use. The instrument implements it; tests of the panels implement it with a double that gives a
-// fixed picture. Main thread. Without a running engine every answer is the empty one (a default
-// readout, every section off, motion slots of no type, no step playing, key -1, no name, no macro
-// used).
+// use; and the step sequencers' steps with the edits of their editors and the modulator preset bar's
+// reads and writes, the one way those panels change the engine. The instrument implements it; tests of
+// the panels implement it with a double that gives a fixed picture. Main thread. Without a running
+// engine every answer is the empty one (a default readout, every section off, motion slots of no type,
+// no step playing, key -1, no name, no macro used).
 #pragma once
 
 #include "synth/engine/PublishedSnapshot_HALVION.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -107,6 +109,105 @@ struct MotionSlotState {
     int32_t performerShape = -1;
 };
 
+// The curve and shape editors: what the envelope page draws of envelope 0-3 as set (the stage values
+// are the Saturn slots' base values, 0-1) and its own switches.
+struct EnvelopeState {
+    static constexpr int32_t envelopeCount = 4;
+    float attackLevel = 0.0f;
+    float decayLevel = 0.0f;
+    float sustainLevel = 0.0f;
+    float delayTime = 0.0f;
+    float attackTime = 0.0f;
+    float decayTime = 0.0f;
+    float loopRate = 0.0f;
+    float releaseTime = 0.0f;
+    float loopMorph = 0.0f;
+    // The sustain loop's two morph shapes (indices into the envelope shape list).
+    int32_t morphShape[2] = {0, 0};
+    // The loop count as set, without the flag that tells the audio thread it changed.
+    uint32_t loopCount = 0;
+    int32_t gateMode = 0;
+    bool fromZero = false;
+    bool linear = false;
+};
+
+// The curve and shape editors: what an LFO page's curve panel draws of motion slot 0-3's two curves as
+// set (the shape, an index into the LFO shape list, and the phase offset 0-1).
+struct LfoCurvesState {
+    int32_t shape[2] = {0, 0};
+    float phaseOffset[2] = {0.0f, 0.0f};
+};
+
+// The step editors: a sequencer's steps as set and the edits the editors make ---------------------------
+
+// The bits of a step page's randomise command: levels, curves (the stepper's glides), the upper row, the
+// lower row.
+namespace RandomiseBits {
+inline constexpr int32_t levels = 1;
+inline constexpr int32_t curves = 2;
+inline constexpr int32_t glide = 2;
+inline constexpr int32_t upper = 4;
+inline constexpr int32_t lower = 8;
+} // namespace RandomiseBits
+
+// One reader's copy of a motion slot's step sequencer of one kind as set: what its step editor draws.
+struct StepSequencerState {
+    static constexpr int32_t stepCount = 16;
+    struct Step {
+        bool amp = false;
+        // The stepper's value and glide switch.
+        float value = 0.0f;
+        bool glide = false;
+        // The performer's shape index and level of the upper (0) and lower (1) row, and its crossfade
+        // switch.
+        int32_t shape[2] = {0, 0};
+        float level[2] = {0.0f, 0.0f};
+        bool crossfade = false;
+    };
+    Step steps[stepCount];
+    // Where a restarted voice begins.
+    int32_t startStep = 0;
+};
+
+// One edit of a step editor or its page, as the user makes it; the instrument applies it to the slot's
+// sequencer of the kind the edit is sent for. The play range is the slot's: it ignores the kind.
+struct StepEdit {
+    enum class Kind : uint8_t {
+        amp,       // step's amp switch: on
+        glide,     // the stepper step's glide switch: on
+        value,     // the stepper step's value: value
+        crossfade, // the performer step's crossfade switch: on
+        level,     // the performer step's level of row: value
+        shape,     // the performer step's shape of row: index
+        startStep, // the start step: step
+        loadShape, // the performer's load shape: index, -1 none
+        rangeFirst,
+        rangeLast,
+        rangeMove, // the range's first step (its length kept): step
+        randomise  // the sequencer drawn anew by the RandomiseBits in index
+    };
+    Kind kind = Kind::amp;
+    int32_t step = 0;
+    int32_t row = 0;
+    int32_t index = 0;
+    float value = 0.0f;
+    bool on = false;
+
+    static StepEdit switchOf(Kind k, int32_t s, bool state) { return {k, s, 0, 0, 0.0f, state}; }
+    static StepEdit valueOf(int32_t s, float x) { return {Kind::value, s, 0, 0, x, false}; }
+    static StepEdit levelOf(int32_t s, int32_t r, float x) { return {Kind::level, s, r, 0, x, false}; }
+    static StepEdit shapeOf(int32_t s, int32_t r, int32_t shape) {
+        return {Kind::shape, s, r, shape, 0.0f, false};
+    }
+    static StepEdit stepOf(Kind k, int32_t s) { return {k, s, 0, 0, 0.0f, false}; }
+    static StepEdit loadShapeOf(int32_t shape) { return {Kind::loadShape, 0, 0, shape, 0.0f, false}; }
+    static StepEdit randomiseOf(int32_t command) { return {Kind::randomise, 0, 0, command, 0.0f, false}; }
+    bool operator==(const StepEdit&) const = default;
+};
+
+// The modulators a preset bar reads and writes presets of, numbered as the presets' kinds.
+enum class PresetModulator : int32_t { envelope = 0, lfo = 1, stepper = 2, performer = 3 };
+
 class EditorViews {
 public:
     // The step sequencers a motion slot can play.
@@ -129,6 +230,60 @@ public:
     virtual std::string macroName(int32_t macro) const = 0;
     // Bit n: some modulation routing uses macro n.
     virtual uint32_t usedMacroMask() const = 0;
+
+    // The panels' section commands: the few edits of a panel that are no parameter of the table. Each is
+    // the engine's own edit, with its refresh and its notice to the host (which marks the document
+    // changed where the edit is part of the sound). A slot, row or macro out of range and a missing
+    // engine change nothing.
+    // Motion slot 0-3 plays one modulation for every voice (mono) or one per voice.
+    virtual void setMotionSlotMono(int32_t slot, bool mono) = 0;
+    // The routing row 0-3 of the modulation oscillator whose knob its editor page shows.
+    virtual void setModOscillatorPage(int32_t row) = 0;
+    // The performer shape of motion slot 0-3 selected for loading, -1 none.
+    virtual void setPerformerShape(int32_t slot, int32_t shape) = 0;
+    // The type (MotionType) motion slot 0-3 plays, as the user chose it.
+    virtual void setMotionSlotType(int32_t slot, int32_t type) = 0;
+    virtual void setMacroName(int32_t macro, const std::string& name) = 0;
+
+    // The curve and shape editors' reads and edits -------------------------------------------------
+    // Each edit goes to the engine's own object the way the editor's control wrote it before: the audio
+    // thread takes it at its next block or slow tick, and the object raises the settings refresh.
+    static constexpr int32_t internalEnvelopeCount = 5;
+    // Internal envelope 0-4's attack or decay, 0-1, from its slider.
+    virtual void setInternalEnvelopeAttack(int32_t envelope, float value) = 0;
+    virtual void setInternalEnvelopeDecay(int32_t envelope, float value) = 0;
+    // Key tracker `row`'s mode as the editor sees it (the edited one while the audio thread has not
+    // taken it: 0 fixed, 1 follow, 2 curve); -1 for no such tracker or no engine.
+    virtual int32_t keyTrackerMode(int32_t row, bool pitch) const = 0;
+    // A new mode for that tracker (0-2; others are ignored), handed to the audio thread.
+    virtual void chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) = 0;
+    // The key curves' points were edited: the audio thread takes them at its next slow tick.
+    virtual void keyCurvesEdited() = 0;
+    // Envelope 0-3 as set; none without an engine or for another index.
+    virtual std::optional<EnvelopeState> envelopeState(int32_t envelope) const = 0;
+    virtual void setEnvelopeLoopCount(int32_t envelope, int32_t count) = 0;
+    virtual void setEnvelopeGateMode(int32_t envelope, int32_t mode) = 0;
+    virtual void setEnvelopeFromZero(int32_t envelope, bool on) = 0;
+    virtual void setEnvelopeLinear(int32_t envelope, bool on) = 0;
+    // Morph menu k (0, 1) chose shape `shape` of the envelope shape list.
+    virtual void setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) = 0;
+    // Motion slot 0-3's LFO curves as set; none without an engine or for another slot.
+    virtual std::optional<LfoCurvesState> lfoCurves(int32_t slot) const = 0;
+    // Curve k (0, 1) of the slot's LFO: its phase offset (0-1) or its shape.
+    virtual void setLfoCurvePhase(int32_t slot, int32_t k, float phase) = 0;
+    virtual void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) = 0;
+    // The step editors ----------------------------------------------------------------------------------
+    // The slot's sequencer of the kind as set; empty without an engine or for a slot outside 0-3.
+    virtual std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const = 0;
+    // Applied on the main thread as the editor's own edit: the sequencer stores it, and the editor's
+    // settings refresh follows. Nothing without an engine or for a slot outside 0-3.
+    virtual void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) = 0;
+    // The modulator pages' preset bar: the named preset read into modulator `index` 0-3 of the kind
+    // from the user's (else the factory's) folder, or that modulator written to the user's folder, as
+    // the presets' files say. False when it could not be read or written, or without an engine.
+    virtual bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                                     bool fromUser) = 0;
+    virtual bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) = 0;
 
 protected:
     ~EditorViews() = default;

@@ -2,9 +2,14 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
+#include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/modules/LFOMotion_DSP.h"
+#include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/Random_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
 
 #include <algorithm>
@@ -136,6 +141,311 @@ std::string HalvionInstrument::macroName(int32_t macro) const {
 
 uint32_t HalvionInstrument::usedMacroMask() const {
     return engine != nullptr ? engine->usedMacroMask() : 0;
+}
+
+// The panels' section commands --------------------------------------------------------------------
+
+namespace {
+bool isMotionSlot(int32_t slot) {
+    return slot >= 0 && slot < HalvionAudio::motionSlots;
+}
+} // namespace
+
+void HalvionInstrument::setMotionSlotMono(int32_t slot, bool mono) {
+    if (engine != nullptr && isMotionSlot(slot)) engine->motionSlot(slot).setMono(mono);
+}
+
+void HalvionInstrument::setModOscillatorPage(int32_t row) {
+    if (engine != nullptr && row >= 0 && row < ModulationOscillator::targetKinds)
+        engine->modOscillator().setEditorPage(row);
+}
+
+void HalvionInstrument::setPerformerShape(int32_t slot, int32_t shape) {
+    if (engine != nullptr && isMotionSlot(slot))
+        engine->performerMotion(slot).setSelectedElement(shape, originUserInterface);
+}
+
+void HalvionInstrument::setMotionSlotType(int32_t slot, int32_t type) {
+    if (engine != nullptr) engine->setMotionSlotType(slot, type, originUserInterface);
+}
+
+void HalvionInstrument::setMacroName(int32_t macro, const std::string& name) {
+    if (engine != nullptr) engine->setMacroName(macro, name);
+}
+
+// The curve and shape editors ---------------------------------------------------------------------
+
+static_assert(EditorViews::internalEnvelopeCount == HalvionAudio::internalEnvelopeCount);
+static_assert(EnvelopeState::envelopeCount == HalvionAudio::envelopeCount);
+
+static bool isInternalEnvelope(int32_t envelope) {
+    return envelope >= 0 && envelope < HalvionAudio::internalEnvelopeCount;
+}
+
+void HalvionInstrument::setInternalEnvelopeAttack(int32_t envelope, float value) {
+    if (engine != nullptr && isInternalEnvelope(envelope))
+        engine->internalEnvelope(envelope).setAttack(value, originUserInterface);
+}
+
+void HalvionInstrument::setInternalEnvelopeDecay(int32_t envelope, float value) {
+    if (engine != nullptr && isInternalEnvelope(envelope))
+        engine->internalEnvelope(envelope).setDecay(value, originUserInterface);
+}
+
+int32_t HalvionInstrument::keyTrackerMode(int32_t row, bool pitch) const {
+    const KeyTracker* tracker = engine != nullptr ? engine->keyTracker(row, pitch) : nullptr;
+    return tracker != nullptr ? tracker->mode() : -1;
+}
+
+void HalvionInstrument::chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) {
+    KeyTracker* tracker = engine != nullptr ? engine->keyTracker(row, pitch) : nullptr;
+    if (tracker == nullptr) return;
+    tracker->setEditedMode(mode);
+    engine->markKeyTrackerChanged(row, pitch);
+}
+
+PiecewiseLinearCurve* HalvionInstrument::editedKeyCurve(bool pitch, int32_t n) const {
+    if (engine == nullptr) return nullptr;
+    if (pitch) {
+        auto* tracker = static_cast<PitchKeyTracker*>(engine->keyTracker(0, true));
+        return n == 0 && tracker != nullptr ? tracker->curve : nullptr;
+    }
+    auto* tracker = static_cast<FilterKeyTracker*>(engine->keyTracker(0, false));
+    return tracker != nullptr && n >= 0 && n < FilterKeyTracker::curveCount ? tracker->curves[n] : nullptr;
+}
+
+void HalvionInstrument::keyCurvesEdited() {
+    if (engine != nullptr) engine->markCurvesChanged();
+}
+
+static bool isEnvelope(int32_t envelope) {
+    return envelope >= 0 && envelope < HalvionAudio::envelopeCount;
+}
+
+std::optional<EnvelopeState> HalvionInstrument::envelopeState(int32_t envelope) const {
+    if (engine == nullptr || !isEnvelope(envelope)) return std::nullopt;
+    const EnvelopeMotion& m = engine->envelope(envelope);
+    EnvelopeState s;
+    s.attackLevel = m.attackLevelSaturn.baseValue();
+    s.decayLevel = m.decayLevelSaturn.baseValue();
+    s.sustainLevel = m.sustainLevelSaturn.baseValue();
+    s.delayTime = m.delaySaturn.baseValue();
+    s.attackTime = m.attackTimeSaturn.baseValue();
+    s.decayTime = m.decayTimeSaturn.baseValue();
+    s.loopRate = m.loopRateSaturn.baseValue();
+    s.releaseTime = m.releaseTimeSaturn.baseValue();
+    s.loopMorph = m.loopMorphSaturn.baseValue();
+    for (int32_t k = 0; k < 2; ++k)
+        s.morphShape[k] = static_cast<int32_t>(m.morphShape[k].load());
+    s.loopCount = m.loopCount.load() & ~EnvelopeMotion::loopCountChanged;
+    s.gateMode = m.gateMode.load();
+    s.fromZero = m.fromZero.load() != 0;
+    s.linear = m.linear.load() != 0;
+    return s;
+}
+
+void HalvionInstrument::setEnvelopeLoopCount(int32_t envelope, int32_t count) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setLoopCount(count);
+}
+
+void HalvionInstrument::setEnvelopeGateMode(int32_t envelope, int32_t mode) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setGateMode(mode);
+}
+
+void HalvionInstrument::setEnvelopeFromZero(int32_t envelope, bool on) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setFromZero(on);
+}
+
+void HalvionInstrument::setEnvelopeLinear(int32_t envelope, bool on) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setLinear(on);
+}
+
+void HalvionInstrument::setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) {
+    if (engine != nullptr && isEnvelope(envelope)) engine->envelope(envelope).setMorphShape(k, shape);
+}
+
+std::optional<LfoCurvesState> HalvionInstrument::lfoCurves(int32_t slot) const {
+    if (engine == nullptr || !isMotionSlot(slot)) return std::nullopt;
+    const LFOMotion& lfo = engine->lfoMotion(slot);
+    LfoCurvesState s;
+    for (int32_t k = 0; k < 2; ++k) {
+        s.shape[k] = static_cast<int32_t>(lfo.curveShape[k].load());
+        s.phaseOffset[k] = lfo.phaseOffset[k].load();
+    }
+    return s;
+}
+
+void HalvionInstrument::setLfoCurvePhase(int32_t slot, int32_t k, float phase) {
+    if (engine != nullptr && isMotionSlot(slot))
+        engine->lfoMotion(slot).setPhase(k, phase, originUserInterface);
+}
+
+void HalvionInstrument::setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) {
+    if (engine != nullptr && isMotionSlot(slot))
+        engine->lfoMotion(slot).setCurveShape(k, shape, originUserInterface);
+}
+
+// ---- the step editors ---------------------------------------------------------------------------------
+
+namespace {
+
+static_assert(StepSequencerState::stepCount == StepperBaseMotion::stepCount);
+
+// A stepper's glide is drawn on for the upper half of the generator's range.
+constexpr int32_t glideThreshold = 16384;
+
+// A performer shape index 0-15 from one draw, the product taken in 64 bits.
+int32_t drawShape() {
+    return static_cast<int32_t>(static_cast<int64_t>(OV::DSP::ProjectRandom::next()) * 16 / 32768);
+}
+
+void randomiseStepper(StepperMotion& motion, int32_t command) {
+    if ((command & RandomiseBits::levels) != 0)
+        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
+            motion.setStepValue(s, OV::DSP::ProjectRandom::unit(), originUserInterface);
+    if ((command & RandomiseBits::glide) != 0)
+        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
+            motion.setStepGlide(s, OV::DSP::ProjectRandom::next() >= glideThreshold, originUserInterface);
+}
+
+void randomisePerformer(PerformerMotion& motion, int32_t command) {
+    using namespace RandomiseBits;
+    const bool rows[2] = {(command & upper) != 0, (command & lower) != 0};
+    // Every value takes a draw of its own, in this order: the levels row by row, then the curves.
+    if ((command & levels) != 0)
+        for (int32_t row = 0; row < 2; ++row)
+            if (rows[row])
+                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
+                    motion.setStepShapeLevel(s, row, OV::DSP::ProjectRandom::unit(), originUserInterface);
+    if ((command & curves) != 0)
+        for (int32_t row = 0; row < 2; ++row)
+            if (rows[row])
+                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
+                    motion.setStepShape(s, row, drawShape(), originUserInterface);
+}
+
+// The edits both sequencers know; false for one of a single kind.
+bool editSharedStep(HalvionAudio& engine, int32_t slot, StepperBaseMotion& motion, const StepEdit& edit) {
+    using Kind = StepEdit::Kind;
+    switch (edit.kind) {
+    case Kind::amp:
+        motion.setStepAmp(edit.step, edit.on, originUserInterface);
+        return true;
+    case Kind::startStep:
+        motion.setStartStep(edit.step, originUserInterface);
+        return true;
+    case Kind::rangeFirst:
+        engine.setMotionRangeStart(slot, edit.step);
+        return true;
+    case Kind::rangeLast:
+        engine.setMotionRangeEnd(slot, edit.step);
+        return true;
+    case Kind::rangeMove:
+        engine.moveMotionRange(slot, edit.step);
+        return true;
+    default:
+        return false;
+    }
+}
+
+void editStepper(StepperMotion& motion, const StepEdit& edit) {
+    using Kind = StepEdit::Kind;
+    if (edit.kind == Kind::value) motion.setStepValue(edit.step, edit.value, originUserInterface);
+    if (edit.kind == Kind::glide) motion.setStepGlide(edit.step, edit.on, originUserInterface);
+    if (edit.kind == Kind::randomise) randomiseStepper(motion, edit.index);
+}
+
+void editPerformer(PerformerMotion& motion, const StepEdit& edit) {
+    using Kind = StepEdit::Kind;
+    if (edit.kind == Kind::level)
+        motion.setStepShapeLevel(edit.step, edit.row, edit.value, originUserInterface);
+    if (edit.kind == Kind::shape) motion.setStepShape(edit.step, edit.row, edit.index, originUserInterface);
+    if (edit.kind == Kind::crossfade) motion.setStepCrossfade(edit.step, edit.on, originUserInterface);
+    if (edit.kind == Kind::loadShape) motion.setSelectedElement(edit.index, originUserInterface);
+    if (edit.kind == Kind::randomise) randomisePerformer(motion, edit.index);
+}
+
+} // namespace
+
+std::optional<StepSequencerState> HalvionInstrument::stepSequencerState(int32_t slot,
+                                                                        StepSequencer kind) const {
+    if (engine == nullptr || !isMotionSlot(slot)) return std::nullopt;
+    StepSequencerState state;
+    if (kind == StepSequencer::stepper) {
+        const StepperMotion& m = engine->stepperMotion(slot);
+        state.startStep = m.startStep.load();
+        for (int32_t s = 0; s < StepSequencerState::stepCount; ++s) {
+            StepSequencerState::Step& step = state.steps[s];
+            step.amp = m.stepAmp[s].load() != 0;
+            step.value = m.stepValue[s].load();
+            step.glide = m.stepGlide[s].load() != 0;
+        }
+        return state;
+    }
+    const PerformerMotion& m = engine->performerMotion(slot);
+    state.startStep = m.startStep.load();
+    for (int32_t s = 0; s < StepSequencerState::stepCount; ++s) {
+        StepSequencerState::Step& step = state.steps[s];
+        step.amp = m.stepAmp[s].load() != 0;
+        step.crossfade = m.stepCrossfade[s].load() != 0;
+        for (int32_t r = 0; r < 2; ++r) {
+            step.shape[r] = static_cast<int32_t>(m.stepShape[s][r].load());
+            step.level[r] = m.stepLevel[s][r].load();
+        }
+    }
+    return state;
+}
+
+void HalvionInstrument::editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) {
+    if (engine == nullptr || !isMotionSlot(slot)) return;
+    if (kind == StepSequencer::stepper) {
+        StepperMotion& motion = engine->stepperMotion(slot);
+        if (!editSharedStep(*engine, slot, motion, edit)) editStepper(motion, edit);
+        return;
+    }
+    PerformerMotion& motion = engine->performerMotion(slot);
+    if (!editSharedStep(*engine, slot, motion, edit)) editPerformer(motion, edit);
+}
+
+static_assert(static_cast<int32_t>(PresetModulator::envelope) == static_cast<int32_t>(PresetKind::envelope) &&
+              static_cast<int32_t>(PresetModulator::lfo) == static_cast<int32_t>(PresetKind::lfo) &&
+              static_cast<int32_t>(PresetModulator::stepper) == static_cast<int32_t>(PresetKind::stepper) &&
+              static_cast<int32_t>(PresetModulator::performer) ==
+                  static_cast<int32_t>(PresetKind::performer));
+
+bool HalvionInstrument::readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                                            bool fromUser) {
+    if (engine == nullptr) return false;
+    HalvionAudio& e = *engine;
+    const int32_t n = std::clamp(index, 0, 3);
+    switch (kind) {
+    case PresetModulator::envelope:
+        return readEnvelopePreset(name, e.envelope(n), fromUser);
+    case PresetModulator::lfo:
+        return readLfoPreset(name, e.lfoMotion(n), fromUser);
+    case PresetModulator::stepper:
+        return readStepperPreset(name, e.stepperMotion(n), fromUser);
+    case PresetModulator::performer:
+        return readPerformerPreset(name, e.performerMotion(n), fromUser);
+    }
+    return false;
+}
+
+bool HalvionInstrument::writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) {
+    if (engine == nullptr) return false;
+    HalvionAudio& e = *engine;
+    const int32_t n = std::clamp(index, 0, 3);
+    switch (kind) {
+    case PresetModulator::envelope:
+        return writeEnvelopePreset(name, e.envelope(n));
+    case PresetModulator::lfo:
+        return writeLfoPreset(name, e.lfoMotion(n));
+    case PresetModulator::stepper:
+        return writeStepperPreset(name, e.stepperMotion(n));
+    case PresetModulator::performer:
+        return writePerformerPreset(name, e.performerMotion(n));
+    }
+    return false;
 }
 
 void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {

@@ -208,6 +208,36 @@ public:
     float lastVoiceKey() const override;
     std::string macroName(int32_t macro) const override;
     uint32_t usedMacroMask() const override;
+    // The panels' section commands (HalvionInstrumentViews).
+    void setMotionSlotMono(int32_t slot, bool mono) override;
+    void setModOscillatorPage(int32_t row) override;
+    void setPerformerShape(int32_t slot, int32_t shape) override;
+    void setMotionSlotType(int32_t slot, int32_t type) override;
+    void setMacroName(int32_t macro, const std::string& name) override;
+    // The curve and shape editors' reads and edits (HalvionInstrumentViews).
+    void setInternalEnvelopeAttack(int32_t envelope, float value) override;
+    void setInternalEnvelopeDecay(int32_t envelope, float value) override;
+    int32_t keyTrackerMode(int32_t row, bool pitch) const override;
+    void chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) override;
+    void keyCurvesEdited() override;
+    std::optional<EnvelopeState> envelopeState(int32_t envelope) const override;
+    void setEnvelopeLoopCount(int32_t envelope, int32_t count) override;
+    void setEnvelopeGateMode(int32_t envelope, int32_t mode) override;
+    void setEnvelopeFromZero(int32_t envelope, bool on) override;
+    void setEnvelopeLinear(int32_t envelope, bool on) override;
+    void setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) override;
+    std::optional<LfoCurvesState> lfoCurves(int32_t slot) const override;
+    void setLfoCurvePhase(int32_t slot, int32_t k, float phase) override;
+    void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) override;
+    // The key-tracking page's curve display edits the curve itself (its points publish to the audio
+    // thread lock-free): the pitch curve (n 0) or filter curve n 0-3; null for none or no engine.
+    PiecewiseLinearCurve* editedKeyCurve(bool pitch, int32_t n) const;
+    // The step editors' views and edits (HalvionInstrumentViews).
+    std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override;
+    void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override;
+    bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
+                             bool fromUser) override;
+    bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).

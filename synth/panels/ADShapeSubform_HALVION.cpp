@@ -1,8 +1,8 @@
 // The attack/decay panel.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's headers come before Qt's: they name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/InternalADMotion_DSP.h"
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -38,13 +38,13 @@ void ADShapeSubform::setUp() {
         else
             traceMissing(id, "Selector");
     }
-    if (index >= 0) readFromEngine();
+    if (index >= 0) readEnvelope();
 }
 
 void ADShapeSubform::setADIndex(int32_t value) {
     if (value == index) return;
     index = value;
-    readFromEngine();
+    readEnvelope();
     invalidateAll();
 }
 
@@ -53,7 +53,7 @@ void ADShapeSubform::showGraph() {
     if (graph != nullptr) graph->setVisible(true);
 }
 
-void ADShapeSubform::readFromEngine() {
+void ADShapeSubform::readEnvelope() {
     if (views() == nullptr || index < 0) return;
     const auto [attack, decay] = views()->internalEnvelopeTimes(index);
     if (attackSelector != nullptr) attackSelector->setValue(attack);
@@ -69,15 +69,14 @@ bool ADShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::C
     if (id == pickSwitchId) return true;
     if (id != attackId && id != decayId) return FormBase::onControlEvent(controlId, eventId, data);
     ZGL::SelectorControl* selector = id == attackId ? attackSelector : decaySelector;
-    if (selector == nullptr || instrument == nullptr || instrument->engine == nullptr || index < 0)
-        return true;
-    InternalADMotion& motion = instrument->engine->internalEnvelope(index);
+    EditorViews* shown = views();
+    if (selector == nullptr || shown == nullptr || index < 0) return true;
     const float v = selector->value();
     if (id == attackId) {
-        motion.setAttack(v, originUserInterface);
+        shown->setInternalEnvelopeAttack(index, v);
         if (graph != nullptr) graph->setAttackDisplay(attackDisplayOf(v));
     } else {
-        motion.setDecay(v, originUserInterface);
+        shown->setInternalEnvelopeDecay(index, v);
         if (graph != nullptr) graph->setDecayDisplay(decayDisplayOf(v));
     }
     return true;
@@ -100,7 +99,7 @@ bool ADShapeSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
 }
 
 void ADShapeSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSettings) != 0) readFromEngine();
+    if ((flags & refreshSettings) != 0) readEnvelope();
 }
 
 } // namespace OV::HALVION

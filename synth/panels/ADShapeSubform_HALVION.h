@@ -1,6 +1,6 @@
 // The panel of one internal attack/decay envelope (a motion slot's, or the pitch page's): the attack and
-// decay sliders edit the engine's envelope directly, the small graph shows both times, and the header
-// switch picks the envelope as a modulation source for drag-to-assign. Main thread.
+// decay sliders edit the envelope through the editor's views, the small graph shows both times, and the
+// header switch picks the envelope as a modulation source for drag-to-assign. Main thread.
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"
@@ -35,7 +35,7 @@ public:
     static float attackDisplayOf(float value);
     static float decayDisplayOf(float value);
 
-    // The engine's internal envelope this panel edits (0-4); a change reads it and redraws the form.
+    // The internal envelope this panel edits (0-4); a change reads it and redraws the form.
     void setADIndex(int32_t index);
     int32_t adIndex() const { return index; }
     // Sets the graph flag and shows the graph.
@@ -46,7 +46,7 @@ public:
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // A left press on the pick switch picks the envelope; with a source picked, a press only clears it.
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
-    // 0x8: the sliders and the graph from the engine.
+    // 0x8: the sliders and the graph from the envelope's times as set.
     void refresh(uint32_t flags) override;
 
     ZGL::SwitchControl* pickSwitch = nullptr;
@@ -58,7 +58,7 @@ protected:
     void setUp() override;
 
 private:
-    void readFromEngine();
+    void readEnvelope();
 
     int32_t index = -1;
     bool graphFlag = false;

@@ -1,13 +1,15 @@
 // The envelope page.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's headers come before Qt's: they name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/modules/EnvelopeMotion_DSP.h"
 #include "synth/modules/MotionShape_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/EngineRanges_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -15,6 +17,7 @@
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -26,8 +29,6 @@ namespace {
 constexpr std::array<int32_t, 22> positionOfShape = {0, 4, 20, 21, 13, 14, 15, 16, 17, 18, 19,
                                                      1, 2, 3,  5,  6,  7,  8,  9,  10, 11, 12};
 
-// The loop count word keeps a change mark in its top bit.
-constexpr uint32_t loopCountMask = 0x7FFFFFFFu;
 // Every stage but the delay is drawn a little longer than its time, so that a zero time still shows.
 constexpr float drawnTimeOffset = 0.03f;
 
@@ -178,33 +179,35 @@ void EnvelopeSubform::bind(int32_t e) {
 bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    EnvelopeMotion* m = motion();
-    if (m == nullptr) return false;
+    EditorViews* shown = views();
+    if (shown == nullptr || !shown->envelopeState(envelope)) return false;
     if (id == loopId) {
-        if (loopEdit != nullptr) m->setLoopCount(std::clamp(loopEdit->value.toInt(), 0, maximumLoop));
+        if (loopEdit != nullptr)
+            shown->setEnvelopeLoopCount(envelope, std::clamp(loopEdit->value.toInt(), 0, maximumLoop));
         return true;
     }
     for (int32_t g = 0; g < 3; ++g) {
         if (id != gateIds[g]) continue;
-        m->setGateMode(g);
+        shown->setEnvelopeGateMode(envelope, g);
         // A radio group: the chosen mode on, the others off.
         for (int32_t other = 0; other < 3; ++other)
             if (gateSwitches[other] != nullptr) gateSwitches[other]->setValue(other == g ? 1 : 0);
         return true;
     }
     if (id == fromZeroId) {
-        if (fromZeroSwitch != nullptr) m->setFromZero(fromZeroSwitch->value != 0);
+        if (fromZeroSwitch != nullptr) shown->setEnvelopeFromZero(envelope, fromZeroSwitch->value != 0);
         return true;
     }
     if (id == linearId) {
-        if (linearSwitch != nullptr) m->setLinear(linearSwitch->value != 0);
+        if (linearSwitch != nullptr) shown->setEnvelopeLinear(envelope, linearSwitch->value != 0);
         return true;
     }
     for (int32_t k = 0; k < 2; ++k) {
         if (id != morphMenuIds[k]) continue;
         const ZGL::PopupMenuEntry* entry =
             morphMenus[k] != nullptr && data != nullptr ? morphMenus[k]->menu().item(data->row) : nullptr;
-        if (entry != nullptr && entry->value != -1) m->setMorphShape(k, static_cast<int32_t>(entry->value));
+        if (entry != nullptr && entry->value != -1)
+            shown->setEnvelopeMorphShape(envelope, k, static_cast<int32_t>(entry->value));
         return true;
     }
     if (id == displayId) {
@@ -216,7 +219,7 @@ bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
 }
 
 void EnvelopeSubform::applyDrag(int32_t stage, float dx, float dy) {
-    if (stage < 0 || stage >= EnvelopeADSRDisplayControl::stageCount) return;
+    if (instrument == nullptr || stage < 0 || stage >= EnvelopeADSRDisplayControl::stageCount) return;
     const int32_t timeId = stageTimeParameter(stage, envelope);
     instrument->setParameterFromEditor(timeId, draggedTime(instrument->parameterValue(timeId), dx));
     const int32_t levelId = stageLevelParameter(stage, envelope);
@@ -228,24 +231,24 @@ void EnvelopeSubform::applyDrag(int32_t stage, float dx, float dy) {
 }
 
 void EnvelopeSubform::syncDisplay() {
-    EnvelopeMotion* m = motion();
-    if (m == nullptr || display == nullptr) return;
+    const std::optional<EnvelopeState> state =
+        views() != nullptr ? views()->envelopeState(envelope) : std::nullopt;
+    if (!state || display == nullptr) return;
+    const EnvelopeState& m = *state;
     using D = EnvelopeADSRDisplayControl;
-    display->setStageLevel(D::attack, m->attackLevelSaturn.baseValue());
-    display->setStageLevel(D::decay, m->decayLevelSaturn.baseValue());
-    display->setStageLevel(D::sustainLoop, m->sustainLevelSaturn.baseValue());
+    display->setStageLevel(D::attack, m.attackLevel);
+    display->setStageLevel(D::decay, m.decayLevel);
+    display->setStageLevel(D::sustainLoop, m.sustainLevel);
     display->setStageLevel(D::release, 0.0f);
-    display->setStageTime(D::delay, m->delaySaturn.baseValue());
-    display->setStageTime(D::attack, m->attackTimeSaturn.baseValue() + drawnTimeOffset);
-    display->setStageTime(D::decay, m->decayTimeSaturn.baseValue() + drawnTimeOffset);
-    display->setStageTime(D::sustainLoop, m->loopRateSaturn.baseValue() + drawnTimeOffset);
-    display->setStageTime(D::release, m->releaseTimeSaturn.baseValue() + drawnTimeOffset);
-    display->setMorphShapes(static_cast<int32_t>(m->morphShape[0].load()),
-                            static_cast<int32_t>(m->morphShape[1].load()));
-    display->setLoopMorph(m->loopMorphSaturn.baseValue());
-    const bool linear = m->linear.load() != 0;
-    if (linear != display->linearDecay()) display->setLinear(linear);
-    const uint32_t loop = m->loopCount.load() & loopCountMask;
+    display->setStageTime(D::delay, m.delayTime);
+    display->setStageTime(D::attack, m.attackTime + drawnTimeOffset);
+    display->setStageTime(D::decay, m.decayTime + drawnTimeOffset);
+    display->setStageTime(D::sustainLoop, m.loopRate + drawnTimeOffset);
+    display->setStageTime(D::release, m.releaseTime + drawnTimeOffset);
+    display->setMorphShapes(m.morphShape[0], m.morphShape[1]);
+    display->setLoopMorph(m.loopMorph);
+    if (m.linear != display->linearDecay()) display->setLinear(m.linear);
+    const uint32_t loop = m.loopCount;
     const bool loopActive = loop != 0;
     if (loopActive != display->loopIsActive()) display->setLoopActive(loopActive);
     if (loopOffLabel != nullptr) loopOffLabel->setVisible(!loopActive);
@@ -285,30 +288,31 @@ void EnvelopeSubform::syncDisplay() {
 }
 
 void EnvelopeSubform::showSettings() {
-    EnvelopeMotion* m = motion();
-    if (m == nullptr) return;
+    const std::optional<EnvelopeState> state =
+        views() != nullptr ? views()->envelopeState(envelope) : std::nullopt;
+    if (!state) return;
+    const EnvelopeState& m = *state;
     for (int32_t k = 0; k < 2; ++k) {
         ZGL::ButtonMenuControl* menu = morphMenus[k];
         if (menu == nullptr) continue;
-        const int32_t position = menu->menu().indexOfValue(static_cast<int64_t>(m->morphShape[k].load()));
+        const int32_t position = menu->menu().indexOfValue(static_cast<int64_t>(m.morphShape[k]));
         if (position >= 0) menu->setSelectedValue(position);
     }
-    const int32_t loop = std::min(static_cast<int32_t>(m->loopCount.load() & loopCountMask), maximumLoop);
+    const int32_t loop = std::min(static_cast<int32_t>(m.loopCount), maximumLoop);
     if (loopEdit != nullptr) {
         loopEdit->setValue(ZGL::Value(loop, ZGL::Value::IntType), false, 0, nullptr, true);
         if (loop == maximumLoop) loopEdit->setText("inf");
     }
-    const int32_t gate = m->gateMode.load();
     for (int32_t g = 0; g < 3; ++g)
-        if (gateSwitches[g] != nullptr) gateSwitches[g]->setValue(g == gate ? 1 : 0);
-    if (fromZeroSwitch != nullptr) fromZeroSwitch->setValue(m->fromZero.load() != 0 ? 1 : 0);
-    if (linearSwitch != nullptr) linearSwitch->setValue(m->linear.load() != 0 ? 1 : 0);
+        if (gateSwitches[g] != nullptr) gateSwitches[g]->setValue(g == m.gateMode ? 1 : 0);
+    if (fromZeroSwitch != nullptr) fromZeroSwitch->setValue(m.fromZero ? 1 : 0);
+    if (linearSwitch != nullptr) linearSwitch->setValue(m.linear ? 1 : 0);
 }
 
 void EnvelopeSubform::refresh(uint32_t flags) {
     if ((flags & refreshModulationPage) != 0 && instrument != nullptr) {
         const int32_t e = instrument->selectedModulationPage - firstEnvelopePage;
-        if (e >= 0 && e < HalvionAudio::envelopeCount && e != envelope) {
+        if (e >= 0 && e < EngineRanges::envelopeCount && e != envelope) {
             bind(e);
             if (header != nullptr) header->refresh(refreshModulationPage);
             flags |= refreshEverything;
@@ -316,7 +320,7 @@ void EnvelopeSubform::refresh(uint32_t flags) {
     }
     if (header != nullptr && (flags & (refreshSound | refreshModulationPage)) != 0)
         header->refresh((flags & refreshSound) != 0 ? refreshSound : refreshModulationPage);
-    if (motion() != nullptr) {
+    if (views() != nullptr && views()->envelopeState(envelope)) {
         if ((flags & refreshSettings) != 0) showSettings();
         // The sliders and the graph show parameter values, so a parameter change redraws them too.
         if ((flags & (refreshSettings | refreshParameters)) != 0) {

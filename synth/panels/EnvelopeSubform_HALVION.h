@@ -1,7 +1,8 @@
 // The page of the four envelopes: the envelope graph (dragged to set the stages' times and levels), the
 // nine knobs of its modulation slots, velocity and key-tracking sliders, and the envelope's own settings
-// kept on the engine's envelope (loop count, gate mode, trigger-zero reset, linear decay and the two shapes
-// the sustain loop morphs between). Bound to the envelope of the selected modulation page. Main thread.
+// read and edited through the editor's views (loop count, gate mode, trigger-zero reset, linear decay and the
+// two shapes the sustain loop morphs between). Bound to the envelope of the selected modulation page. Main
+// thread.
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"
@@ -97,6 +98,8 @@ public:
 
     // The bound envelope (0-3), -1 before the first binding.
     int32_t envelopeIndex() const { return envelope; }
+    // Binds the page to envelope e: the header, the knobs' indicators and the two sliders follow.
+    void bind(int32_t e);
 
     ModulatorIOSubform* header = nullptr;
     EnvelopeADSRDisplayControl* display = nullptr;
@@ -119,8 +122,8 @@ protected:
     void setUp() override;
 
 private:
+    // The envelope's own object, only for its knobs' modulation indicators; null when there is none.
     EnvelopeMotion* motion() const;
-    void bind(int32_t e);
     void fillMorphMenus();
     void syncDisplay();
     void showSettings();

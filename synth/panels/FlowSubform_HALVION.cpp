@@ -2,8 +2,8 @@
 #include "synth/panels/FlowSubform_HALVION.h"
 
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/RoutingValues_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 
@@ -11,8 +11,8 @@ namespace OV::HALVION {
 
 namespace {
 
-int32_t insertParameter(int32_t insert) {
-    return idNumber(insert == 1 ? ParameterId::insert1Position : ParameterId::insert2Position);
+ParameterId insertParameter(int32_t insert) {
+    return insert == 1 ? ParameterId::insert1Position : ParameterId::insert2Position;
 }
 
 } // namespace
@@ -25,28 +25,35 @@ void FlowSubform::setUp() {
             return;
         }
         out->setPushFrames(false);
-        // Radio buttons, which write through their attachments: the refresh lights the one the engine
-        // holds.
-        if (radio)
-            out->setToggle(false);
-        else
-            listenTo(out);
+        // Radio buttons: the refresh lights the one the engine holds. The others light themselves.
+        if (radio) out->setToggle(false);
     };
     for (size_t i = 0; i < sourceSwitches.size(); ++i) {
         findSwitch(sourceSwitches[i], sourceSwitchIds[i], "bypass source switch", true);
         attachChoiceSwitch(sourceAttachments[i], sourceSwitches[i], ParameterId::bypassSource,
-                           indexToNormalized(int32_t(i), int32_t(sourceSwitches.size()) - 1));
+                           bypassSourceToValue(int32_t(i)));
     }
     for (size_t i = 0; i < targetSwitches.size(); ++i) {
         findSwitch(targetSwitches[i], targetSwitchIds[i], "bypass target switch", true);
         attachChoiceSwitch(targetAttachments[i], targetSwitches[i], ParameterId::bypassTarget,
-                           indexToNormalized(int32_t(i), int32_t(targetSwitches.size()) - 1));
+                           bypassTargetToValue(int32_t(i)));
     }
-    for (size_t i = 0; i < feedbackSwitches.size(); ++i)
+    // A lit tap switch writes its tap, a dark one no tap.
+    for (size_t i = 0; i < feedbackSwitches.size(); ++i) {
         findSwitch(feedbackSwitches[i], feedbackSwitchIds[i], "feedback switch", false);
+        attachPositionSwitch(feedbackAttachments[i], feedbackSwitches[i], ParameterId::feedbackPosition,
+                             feedbackTapToValue(int32_t(i) + 1), feedbackTapToValue(0));
+    }
+    // A lit insert switch places its insert there, a dark one takes it out of the chain; a place the
+    // other insert holds is left alone.
     for (int32_t p = 0; p < chainPositions; ++p)
-        for (int32_t k = 0; k < 2; ++k)
+        for (int32_t k = 0; k < 2; ++k) {
             findSwitch(insertSwitches[p][k], insertSwitchIds[p][k], "insert switch", false);
+            ParameterAttachment& attachment = insertAttachments[size_t(p)][size_t(k)];
+            attachPositionSwitch(attachment, insertSwitches[p][k], insertParameter(k + 1),
+                                 insertPositionToValue(p + 1), insertPositionToValue(0));
+            attachment.onlyWhen([this, k](float value) { return !heldByOtherInsert(k + 1, value); });
+        }
     for (size_t i = 0; i < indicators.size(); ++i) {
         indicators[i] = nullptr;
         if (findControlOfType(indicators[i], indicatorIds[i]))
@@ -65,31 +72,11 @@ void FlowSubform::setUp() {
     findLines(feedbackLines, feedbackLineIds);
 }
 
-void FlowSubform::placeInsert(int32_t insert, int32_t position) {
-    if (instrument == nullptr || (insert != 1 && insert != 2) || position < 0 || position > chainPositions)
-        return;
-    const int32_t other =
-        normalizedToIndex(instrument->parameterValue(insertParameter(3 - insert)), chainPositions);
-    if (other == position && position != 0) return;
-    setParameterAsOneEdit(insertParameter(insert), indexToNormalized(position, chainPositions));
-}
-
-bool FlowSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    const auto id = static_cast<int32_t>(controlId);
-    for (size_t i = 0; i < feedbackSwitchIds.size(); ++i)
-        if (id == feedbackSwitchIds[i] && feedbackSwitches[i] != nullptr) {
-            const int32_t tap = feedbackSwitches[i]->value == 1 ? int32_t(i) + 1 : 0;
-            setParameterAsOneEdit(idNumber(ParameterId::feedbackPosition), indexToNormalized(tap, 4));
-            return true;
-        }
-    for (int32_t p = 0; p < chainPositions; ++p)
-        for (int32_t k = 0; k < 2; ++k)
-            if (id == insertSwitchIds[p][k] && insertSwitches[p][k] != nullptr) {
-                placeInsert(k + 1, insertSwitches[p][k]->value == 1 ? p + 1 : 0);
-                return true;
-            }
-    return false;
+bool FlowSubform::heldByOtherInsert(int32_t insert, float value) const {
+    if (instrument == nullptr) return false;
+    const int32_t position = insertPositionOf(value);
+    const int32_t other = insertPositionOf(instrument->parameterValue(idNumber(insertParameter(3 - insert))));
+    return position != 0 && other == position;
 }
 
 static_assert(FlowSubform::chainPositions == SectionStates::chainLength);

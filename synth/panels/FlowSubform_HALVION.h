@@ -39,13 +39,10 @@ public:
     static const char* className() { return "FlowSubform"; }
     static ZGL::Form* create() { return new FlowSubform; }
 
-    // Puts insert 1 or 2 at chain position 1-7, or takes it out of the chain (0). A position the other
-    // insert holds is left alone: two inserts never share one.
-    void placeInsert(int32_t insert, int32_t position);
+    // Whether the value of insert 1's or 2's position names a chain position (1-7) that the other
+    // insert holds: two inserts never share one.
+    bool heldByOtherInsert(int32_t insert, float value) const;
 
-    // The feedback and insert switches write their parameters (handled); the source and target
-    // switches write through their attachments.
-    bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // 0x8: every switch, indicator and line from the engine's routing.
     void refresh(uint32_t flags) override;
 
@@ -59,6 +56,8 @@ public:
     std::array<ZGL::LabelControl*, 11> feedbackLines{};
     std::array<ParameterAttachment, 4> sourceAttachments;
     std::array<ParameterAttachment, 3> targetAttachments;
+    std::array<ParameterAttachment, 4> feedbackAttachments;
+    std::array<std::array<ParameterAttachment, 2>, chainPositions> insertAttachments;
 
 protected:
     void setUp() override;

@@ -161,6 +161,18 @@ protected:
         attachment.attachChoice(control, parameter, value);
         keepAttachment(attachment);
     }
+    // A switch that does not move itself (ParameterAttachment::attachToggle) bound as attachControl binds.
+    void attachToggleSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                            ParameterId parameter) {
+        attachment.attachToggle(control, parameter);
+        keepAttachment(attachment);
+    }
+    // A self-lighting switch (ParameterAttachment::attachPosition) bound as attachControl binds.
+    void attachPositionSwitch(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                              ParameterId parameter, float lit, float dark) {
+        attachment.attachPosition(control, parameter, lit, dark);
+        keepAttachment(attachment);
+    }
     // A type menu (ParameterAttachment::attachMenu) bound as attachControl binds.
     void attachChoiceMenu(ParameterAttachment& attachment, ZGL::ButtonMenuControl* control,
                           ParameterId parameter, ChoiceConversion conversion) {
@@ -171,6 +183,24 @@ protected:
     void attachNumberField(ParameterAttachment& attachment, ZGL::ValueEditControl* control,
                            ParameterId parameter, ChoiceConversion conversion) {
         attachment.attachField(control, parameter, conversion);
+        keepAttachment(attachment);
+    }
+    // A number field keeping its fraction (ParameterAttachment::attachField) bound as attachControl binds.
+    void attachNumberField(ParameterAttachment& attachment, ZGL::ValueEditControl* control,
+                           ParameterId parameter, NumberConversion conversion) {
+        attachment.attachField(control, parameter, conversion);
+        keepAttachment(attachment);
+    }
+    // A step button (ParameterAttachment::attachStep) bound as attachControl binds.
+    void attachStepButton(ParameterAttachment& attachment, ZGL::SwitchControl* control, ParameterId parameter,
+                          float step) {
+        attachment.attachStep(control, parameter, step);
+        keepAttachment(attachment);
+    }
+    // A count field (ParameterAttachment::attachCountField) bound as attachControl binds.
+    void attachCountField(ParameterAttachment& attachment, ZGL::ValueEditControl* control,
+                          ParameterId parameter, ChoiceConversion conversion) {
+        attachment.attachCountField(control, parameter, conversion);
         keepAttachment(attachment);
     }
     // A lit switch for an id that may be none (-1: the control is unbound and writes nothing).

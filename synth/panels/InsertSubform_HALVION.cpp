@@ -2,7 +2,6 @@
 #include "synth/panels/InsertSubform_HALVION.h"
 
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
@@ -71,9 +70,9 @@ bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
         if (chosen != -1) {
             const ZGL::PopupMenuEntry* entry = typeMenu->menu().item(chosen);
             const auto type = entry != nullptr ? static_cast<int32_t>(entry->value) : chosen;
-            setParameterAsOneEdit(
-                idNumber(typeParameter(insert)),
-                indexToNormalized(type, static_cast<int32_t>(EditorLabels::insertTypeCount) - 1));
+            setParameterAsOneEdit(idNumber(typeParameter(insert)),
+                                  HalvionInstrument::indexToNormalized(
+                                      type, static_cast<int32_t>(EditorLabels::insertTypeCount) - 1));
         }
         return false;
     }

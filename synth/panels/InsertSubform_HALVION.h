@@ -38,7 +38,7 @@ public:
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument, gives it to both knob panels and attaches the insert's slots to them.
     void setInstrument(HalvionInstrument* value) override;
-    // 0x8: the switch, the menu and the captions from the engine; always the two knob panels.
+    // 0x8: the switch, the menu and the captions from the sections' states; always the two knob panels.
     void refresh(uint32_t flags) override;
 
     ZGL::SwitchControl* onOffSwitch = nullptr;

@@ -1,9 +1,9 @@
 // The key-tracking page and its target rows.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's headers come before Qt's: they name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "framework/PictureCombiner_UIA.h"
-#include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
@@ -53,11 +53,9 @@ bool KTRSourceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL:
     const int32_t row = owner->rowIndex(this);
     owner->shownSet = source;
     owner->showSetSwitches(source);
-    KeyTracker* tracker = owner->tracker(row);
-    if (tracker != nullptr) tracker->setEditedMode(source);
+    if (EditorViews* shown = views())
+        shown->chooseKeyTrackerMode(row, owner->mode == KTRSubform::pitchView, source);
     owner->showSet(source);
-    if (instrument != nullptr && instrument->engine != nullptr)
-        instrument->engine->markKeyTrackerChanged(row, owner->mode == KTRSubform::pitchView);
     owner->invalidateAll();
     return true;
 }
@@ -119,9 +117,8 @@ void KTRSubform::setInstrument(HalvionInstrument* value) {
         if (row != nullptr) row->setInstrument(value);
 }
 
-KeyTracker* KTRSubform::tracker(int32_t row) const {
-    if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
-    return instrument->engine->keyTracker(row, mode == pitchView);
+int32_t KTRSubform::trackerMode(int32_t row) const {
+    return views() != nullptr ? views()->keyTrackerMode(row, mode == pitchView) : -1;
 }
 
 int32_t KTRSubform::rowIndex(const KTRSourceSubform* row) const {
@@ -170,9 +167,9 @@ void KTRSubform::setMode(int32_t view) {
             rowNames[i]->setText(pitch ? EditorLabels::keyTrackerPitchRowLabels[static_cast<size_t>(i)]
                                        : EditorLabels::keyTrackerFilterRowLabels[static_cast<size_t>(i)]);
         }
-        const KeyTracker* t = tracker(i);
-        if (rows[i] != nullptr && t != nullptr && rows[i]->shownSource() != t->mode())
-            rows[i]->showSource(t->mode());
+        const int32_t shownMode = trackerMode(i);
+        if (rows[i] != nullptr && shownMode >= 0 && rows[i]->shownSource() != shownMode)
+            rows[i]->showSource(shownMode);
     }
     showSet(shownSet);
 }
@@ -188,7 +185,6 @@ bool KTRSubform::secondCurveHandlesShown(int32_t set) const {
 void KTRSubform::showSet(int32_t set) {
     if (instrument != nullptr) instrument->markForRefresh(refreshSettings, originAnyThread);
     if (curve != nullptr) {
-        HalvionAudio* engine = instrument != nullptr ? instrument->engine.get() : nullptr;
         const bool pitch = mode == pitchView;
         if (set == 0) {
             curve->setDisplayMode(pitch ? PiecewiseLinearCurveControl::offPitchMode
@@ -197,16 +193,15 @@ void KTRSubform::showSet(int32_t set) {
             curve->setDisplayMode(PiecewiseLinearCurveControl::linearMode);
         } else {
             curve->setDisplayMode(PiecewiseLinearCurveControl::curvesMode);
+            const auto curveOf = [this](bool pitchCurve, int32_t n) {
+                return instrument != nullptr ? instrument->editedKeyCurve(pitchCurve, n) : nullptr;
+            };
             if (pitch) {
-                auto* t =
-                    engine != nullptr ? static_cast<PitchKeyTracker*>(engine->keyTracker(0, true)) : nullptr;
-                curve->setCurveA(t != nullptr ? t->curve : nullptr);
+                curve->setCurveA(curveOf(true, 0));
                 curve->setCurveB(nullptr);
             } else {
-                auto* t = engine != nullptr ? static_cast<FilterKeyTracker*>(engine->keyTracker(0, false))
-                                            : nullptr;
-                curve->setCurveA(t != nullptr ? t->curves[2 * set - 2] : nullptr);
-                curve->setCurveB(t != nullptr ? t->curves[2 * set - 1] : nullptr);
+                curve->setCurveA(curveOf(false, 2 * set - 2));
+                curve->setCurveB(curveOf(false, 2 * set - 1));
             }
         }
     }
@@ -229,8 +224,8 @@ void KTRSubform::refresh(uint32_t flags) {
     if ((flags & refreshSound) != 0 && curve != nullptr) curve->invalidate(0);
     if ((flags & refreshSettings) == 0) return;
     for (int32_t i = 0; i < rowsShown(); ++i) {
-        const KeyTracker* t = tracker(i);
-        if (rows[i] != nullptr && t != nullptr) rows[i]->showSource(t->mode());
+        const int32_t shownMode = trackerMode(i);
+        if (rows[i] != nullptr && shownMode >= 0) rows[i]->showSource(shownMode);
     }
     if (curve != nullptr) curve->updatePointPixels();
     placeShownHandles();
@@ -334,7 +329,7 @@ void KTRSubform::endPointDrag() {
 }
 
 void KTRSubform::curvesChanged() {
-    if (instrument != nullptr && instrument->engine != nullptr) instrument->engine->markCurvesChanged();
+    if (views() != nullptr) views()->keyCurvesEdited();
     placeShownHandles();
 }
 

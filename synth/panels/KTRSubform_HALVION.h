@@ -16,7 +16,6 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
-class KeyTracker;
 class KTRSubform;
 class PiecewiseLinearCurveControl;
 
@@ -96,11 +95,11 @@ public:
     void showPointValues(int32_t index, float x, float y);
     // The drag ended: no markers, empty read-outs, no dragged point.
     void endPointDrag();
-    // The curves changed: the engine takes them at its next block; the handles follow.
+    // The curves changed: the audio thread takes them at its next slow tick; the handles follow.
     void curvesChanged();
 
-    // The key tracker of row `row` in the current view; null without an engine.
-    KeyTracker* tracker(int32_t row) const;
+    // The mode of row `row`'s key tracker in the current view; -1 for none.
+    int32_t trackerMode(int32_t row) const;
     // The row's index in the page, -1 when it is none of the page's rows.
     int32_t rowIndex(const KTRSourceSubform* row) const;
     int32_t rowsShown() const { return mode == pitchView ? rowCount : 2; }

@@ -1,8 +1,8 @@
 // The LFO curve panel.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's headers come before Qt's: they name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/LFOMotion_DSP.h"
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/modules/MotionShape_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/LFOShapeSelect_HALVION.h"
@@ -13,6 +13,7 @@
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 namespace OV::HALVION {
@@ -86,11 +87,6 @@ void LFOShapeSubform::fillMenus() {
     }
 }
 
-LFOMotion* LFOShapeSubform::motion() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
-    return &instrument->engine->lfoMotion(slot);
-}
-
 void LFOShapeSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (crossfade != nullptr) {
@@ -108,16 +104,16 @@ void LFOShapeSubform::showQuickShape(int32_t curve, int32_t shape) {
 bool LFOShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    LFOMotion* lfo = motion();
-    if (lfo == nullptr) return false;
+    EditorViews* shown = views();
+    if (shown == nullptr || !shown->lfoCurves(slot)) return false;
     for (int32_t c = 0; c < 2; ++c) {
         if (id == displayIds[c] && displays[c] != nullptr) {
-            lfo->setPhase(c, LFOShapeSelect::phaseOfValue(displays[c]->value()), originUserInterface);
+            shown->setLfoCurvePhase(slot, c, LFOShapeSelect::phaseOfValue(displays[c]->value()));
             return false;
         }
         for (int32_t j = 0; j < quickShapeCount; ++j)
             if (id == quickIds[c][j]) {
-                lfo->setCurveShape(c, j, originUserInterface);
+                shown->setLfoCurveShape(slot, c, j);
                 showQuickShape(c, j);
                 return false;
             }
@@ -125,7 +121,7 @@ bool LFOShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
             const ZGL::PopupMenuEntry* entry = menus[c]->menu().item(data->row);
             if (entry == nullptr || entry->value < 0) return false;
             const auto shape = static_cast<int32_t>(entry->value);
-            lfo->setCurveShape(c, shape, originUserInterface);
+            shown->setLfoCurveShape(slot, c, shape);
             if (shape < quickShapeCount) showQuickShape(c, shape);
             return false;
         }
@@ -134,23 +130,24 @@ bool LFOShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
 }
 
 void LFOShapeSubform::refresh(uint32_t flags) {
-    if (instrument == nullptr) return;
-    if ((flags & refreshMotionKind) != 0) {
-        const int32_t page = instrument->selectedModulationPage;
-        if (page >= 10 && page <= 13 && page - 10 != slot) {
-            slot = page - 10;
-            setInstrument(instrument);
+    if (instrument != nullptr) {
+        if ((flags & refreshMotionKind) != 0) {
+            const int32_t page = instrument->selectedModulationPage;
+            if (page >= 10 && page <= 13 && page - 10 != slot) {
+                slot = page - 10;
+                setInstrument(instrument);
+            }
         }
+        if (crossfade != nullptr) crossfade->refresh(flags);
     }
-    if (crossfade != nullptr) crossfade->refresh(flags);
-    LFOMotion* lfo = motion();
-    if ((flags & refreshSettings) == 0 || lfo == nullptr) return;
+    const std::optional<LfoCurvesState> curves = views() != nullptr ? views()->lfoCurves(slot) : std::nullopt;
+    if ((flags & refreshSettings) == 0 || !curves) return;
     const int32_t loaded = lfoShapeCount();
     for (int32_t c = 0; c < 2; ++c) {
-        const auto shape = static_cast<int32_t>(lfo->curveShape[c].load());
+        const int32_t shape = curves->shape[c];
         if (displays[c] != nullptr) {
             displays[c]->setShape(shape);
-            displays[c]->setValue(1.0f - lfo->phaseOffset[c].load());
+            displays[c]->setValue(1.0f - curves->phaseOffset[c]);
         }
         showQuickShape(c, shape);
         if (menus[c] != nullptr) {

@@ -16,7 +16,6 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
-class LFOMotion;
 class LFOShapeSelect;
 class SaturnFaderOrSubform;
 
@@ -52,8 +51,8 @@ public:
     void setInstrument(HalvionInstrument* value) override;
     // The displays set the curves' phases, the quick switches and the menus their shapes.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
-    // 0x1000 binds to the selected motion page; 0x8 the displays, switches and menus from the engine;
-    // always the crossfade panel.
+    // 0x1000 binds to the selected motion page; 0x8 the displays, switches and menus from the slot's
+    // curves as set; always the crossfade panel.
     void refresh(uint32_t flags) override;
 
     // The bound motion slot (0-3), -1 before the first binding.
@@ -67,7 +66,6 @@ protected:
     void setUp() override;
 
 private:
-    LFOMotion* motion() const;
     void showQuickShape(int32_t curve, int32_t shape);
     void fillMenus();
 };

@@ -2,7 +2,6 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/MotionBase_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/LFOShapeSubform_HALVION.h"
 #include "synth/panels/LFOSubform_HALVION.h"
@@ -53,8 +52,8 @@ void LFOSubform::bind(int32_t value) {
 bool LFOSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     if (static_cast<int32_t>(controlId) != monoId || monoSwitch == nullptr) return false;
-    if (instrument != nullptr && instrument->engine != nullptr && slot >= 0 && slot < 4)
-        instrument->engine->motionSlot(slot).setMono(monoSwitch->value != 0);
+    if (EditorViews* shown = views(); shown != nullptr && slot >= 0 && slot < 4)
+        shown->setMotionSlotMono(slot, monoSwitch->value != 0);
     return true;
 }
 

@@ -58,7 +58,7 @@ bool MacroSelectorSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     const auto id = static_cast<int32_t>(controlId);
     if (instrument == nullptr) return false;
     if (id == nameId && nameEdit != nullptr) {
-        if (instrument->engine != nullptr) instrument->engine->setMacroName(macroIndex, nameEdit->text());
+        views()->setMacroName(macroIndex, nameEdit->text());
         return true;
     }
     if (id == pickId) return true;

@@ -91,13 +91,13 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
     const auto id = static_cast<int32_t>(controlId);
     for (int32_t r = 0; r < rows; ++r) {
         if (id == targetSelectorIds[r]) {
-            instrument->engine->modOscillator().setEditorPage(r);
+            views()->setModOscillatorPage(r);
             return true;
         }
         for (int32_t d = 0; d < 4; ++d) {
             if (routingIds[r][d] == 0 || id != routingIds[r][d]) continue;
             // A routed target also brings its row's knob up; switching a row off leaves the knob alone.
-            if (d > 0) instrument->engine->modOscillator().setEditorPage(r);
+            if (d > 0) views()->setModOscillatorPage(r);
             instrument->setParameterFromEditor(rowParameter(r),
                                                static_cast<float>(d) / static_cast<float>(rowSteps[r]));
             return true;

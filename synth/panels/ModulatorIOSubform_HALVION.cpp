@@ -73,37 +73,15 @@ void ModulatorIOSubform::setUp() {
 }
 
 bool ModulatorIOSubform::readPreset(const std::string& name, bool fromUser) {
-    if (instrument == nullptr) return false;
-    HalvionAudio& engine = *instrument->engine;
-    const int32_t n = clampedIndex();
-    switch (presetKind()) {
-    case PresetKind::envelope:
-        return readEnvelopePreset(name, engine.envelope(n), fromUser);
-    case PresetKind::lfo:
-        return readLfoPreset(name, engine.lfoMotion(n), fromUser);
-    case PresetKind::stepper:
-        return readStepperPreset(name, engine.stepperMotion(n), fromUser);
-    case PresetKind::performer:
-        return readPerformerPreset(name, engine.performerMotion(n), fromUser);
-    }
-    return false;
+    EditorViews* edited = views();
+    return edited != nullptr &&
+           edited->readModulatorPreset(static_cast<PresetModulator>(kind), clampedIndex(), name, fromUser);
 }
 
 bool ModulatorIOSubform::writePreset(const std::string& name) {
-    if (instrument == nullptr) return false;
-    HalvionAudio& engine = *instrument->engine;
-    const int32_t n = clampedIndex();
-    switch (presetKind()) {
-    case PresetKind::envelope:
-        return writeEnvelopePreset(name, engine.envelope(n));
-    case PresetKind::lfo:
-        return writeLfoPreset(name, engine.lfoMotion(n));
-    case PresetKind::stepper:
-        return writeStepperPreset(name, engine.stepperMotion(n));
-    case PresetKind::performer:
-        return writePerformerPreset(name, engine.performerMotion(n));
-    }
-    return false;
+    EditorViews* edited = views();
+    return edited != nullptr &&
+           edited->writeModulatorPreset(static_cast<PresetModulator>(kind), clampedIndex(), name);
 }
 
 void ModulatorIOSubform::showLoadedName() {

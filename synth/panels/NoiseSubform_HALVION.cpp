@@ -3,8 +3,8 @@
 
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
-#include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/EngineRanges_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
@@ -12,15 +12,6 @@
 #include <string>
 
 namespace OV::HALVION {
-
-namespace {
-
-// The menu's rows are the noise tables in their own order.
-constexpr ChoiceConversion noiseType = [](int32_t table) {
-    return indexToNormalized(table, HalvionAudio::noiseTypeLast);
-};
-
-} // namespace
 
 void NoiseSubform::setUp() {
     colourPanel = findChildPanel<Saturn2Subform>(colourPanelId, Saturn2Subform::className());
@@ -39,7 +30,8 @@ void NoiseSubform::setUp() {
     } else {
         traceMissing(typeMenuId, "type menu");
     }
-    attachChoiceMenu(typeAttachment, typeMenu, ParameterId::noiseType, noiseType);
+    // The menu's rows are the noise tables in their own order.
+    attachChoiceMenu(typeAttachment, typeMenu, ParameterId::noiseType, noiseTypeToValue);
     setInstrument(instrument);
 }
 

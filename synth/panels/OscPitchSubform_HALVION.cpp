@@ -30,8 +30,7 @@ constexpr SaturnLayout pitchLayout{.mainControl = OscPitchSubform::readoutId,
 
 constexpr int32_t stepButtonIds[4] = {OscPitchSubform::semitoneUpId, OscPitchSubform::semitoneDownId,
                                       OscPitchSubform::centUpId, OscPitchSubform::centDownId};
-constexpr float stepSizes[4] = {OscPitchSubform::semitoneStep, -OscPitchSubform::semitoneStep,
-                                OscPitchSubform::centStep, -OscPitchSubform::centStep};
+constexpr float stepSizes[4] = {pitchSemitoneStep, -pitchSemitoneStep, pitchCentStep, -pitchCentStep};
 
 constexpr uint32_t barColour = 0xFF00A1FF;
 constexpr uint32_t mirrorGrey = 0xFFB3B4BD;
@@ -58,13 +57,18 @@ void OscPitchSubform::giveParameterId() {
     if (readout != nullptr) readout->setTabIndex(id);
     for (ZGL::SwitchControl* button : stepButtons)
         if (button != nullptr) button->setTabIndex(id);
+    // A slot without a parameter leaves the controls unbound: they write nothing.
+    const bool bound = isParameterId(id);
+    const ParameterId parameter = bound ? OV::HALVION::parameterId(id) : ParameterId::macro1;
+    attachNumberField(readoutAttachment, bound ? readout : nullptr, parameter, semitonesToPitchValue);
+    for (int32_t k = 0; k < 4; ++k)
+        attachStepButton(stepAttachments[k], bound ? stepButtons[k] : nullptr, parameter, stepSizes[k]);
 }
 
 void OscPitchSubform::setUp() {
     SaturnBaseSubform::setUp();
     if (!findControlOfType(caption, captionId)) traceMissing(captionId, "Label");
     if (findControlOfType(readout, readoutId)) {
-        listenTo(readout);
         readout->octaveSteps = true;
     } else {
         traceMissing(readoutId, PitchValueControl::typeName());
@@ -107,7 +111,6 @@ void OscPitchSubform::setUp() {
         }
         // A fast double-click steps twice.
         button->setDoubleClickAsPress(true);
-        listenTo(button);
     }
     giveParameterId();
 }
@@ -116,22 +119,6 @@ bool OscPitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     if (eventId != ZGL::ControlEvent::changed)
         return SaturnBaseSubform::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    const int32_t parameter = parameterId();
-    for (int32_t k = 0; k < 4; ++k) {
-        if (id != stepButtonIds[k]) continue;
-        if (instrument != nullptr && parameter != -1) {
-            // Held within the parameter's range at its ends.
-            const float v = std::clamp(instrument->parameterValue(parameter) + stepSizes[k], 0.0f, 1.0f);
-            instrument->setParameter(parameter, v, 1);
-            instrument->notifyParameterChanged(static_cast<uint32_t>(parameter), v, 1);
-        }
-        return true;
-    }
-    if (id == readoutId && readout != nullptr) {
-        if (instrument != nullptr && parameter != -1)
-            instrument->setParameterFromEditor(parameter, readout->value.toFloat() / 128.0f + 0.5f);
-        return true;
-    }
     for (int32_t r = 0; r < 2; ++r) {
         if (id == amountReadoutIds[r] && amountReadouts[r] != nullptr) {
             if (saturn != nullptr) saturn->setSlotAmount(r, amountReadouts[r]->value.toFloat() / 128.0f);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <cstdint>
 
@@ -33,8 +34,8 @@ public:
     static constexpr int32_t centDownId = 11;
     static constexpr int32_t amountReadoutIds[2] = {4, 5};
     // The parameter steps of a semitone and of a cent.
-    static constexpr float semitoneStep = 1.0f / 128.0f;
-    static constexpr float centStep = 1.0f / 12800.0f;
+    static constexpr float semitoneStep = pitchSemitoneStep;
+    static constexpr float centStep = pitchCentStep;
     // The amount read-outs' fonts: a muted sub-slot's and an active one's.
     static constexpr uint32_t mutedAmountFont = 13;
     static constexpr uint32_t amountFont = 11;
@@ -45,7 +46,8 @@ public:
 
     // Also gives the read-out and the step buttons the slot's parameter id once the form is open.
     void attachSaturn(Saturn* value) override;
-    // Step buttons, the read-outs and the amount selectors; the rest as the slot panels.
+    // The amount read-outs; the rest as the slot panels (the read-out and the step buttons edit the
+    // slot's parameter through their attachments).
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Source labels, peak marks, bars and amount read-outs on 0x10; the read-out and the bars' base on 0x4.
     void refresh(uint32_t flags) override;
@@ -59,6 +61,9 @@ public:
     FaderSaturnIndicator* indicators[2] = {};
     // Semitone up, semitone down, cent up, cent down.
     ZGL::SwitchControl* stepButtons[4] = {};
+    // Bound to the slot's parameter once it has one: the read-out's semitones and each button's step.
+    ParameterAttachment readoutAttachment;
+    ParameterAttachment stepAttachments[4];
 
 protected:
     void setUp() override;

@@ -9,6 +9,7 @@
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace OV::HALVION {
@@ -36,6 +37,17 @@ void ParameterAttachment::attachChoice(ZGL::SwitchControl* control, ParameterId 
     choice = value;
 }
 
+void ParameterAttachment::attachToggle(ZGL::SwitchControl* control, ParameterId parameter) {
+    bind(control, Kind::toggleSwitch, parameter);
+}
+
+void ParameterAttachment::attachPosition(ZGL::SwitchControl* control, ParameterId parameter, float lit,
+                                         float darkValue) {
+    bind(control, Kind::positionSwitch, parameter);
+    choice = lit;
+    dark = darkValue;
+}
+
 void ParameterAttachment::attachMenu(ZGL::ButtonMenuControl* control, ParameterId parameter,
                                      ChoiceConversion value) {
     bind(control, Kind::menu, parameter);
@@ -46,6 +58,26 @@ void ParameterAttachment::attachField(ZGL::ValueEditControl* control, ParameterI
                                       ChoiceConversion value) {
     bind(control, Kind::field, parameter);
     conversion = value;
+    numberConversion = nullptr;
+}
+
+void ParameterAttachment::attachField(ZGL::ValueEditControl* control, ParameterId parameter,
+                                      NumberConversion value) {
+    bind(control, Kind::field, parameter);
+    conversion = nullptr;
+    numberConversion = value;
+}
+
+void ParameterAttachment::attachStep(ZGL::SwitchControl* control, ParameterId parameter, float by) {
+    bind(control, Kind::stepButton, parameter);
+    step = by;
+}
+
+void ParameterAttachment::attachCountField(ZGL::ValueEditControl* control, ParameterId parameter,
+                                           ChoiceConversion value) {
+    bind(control, Kind::countField, parameter);
+    conversion = value;
+    numberConversion = nullptr;
 }
 
 void ParameterAttachment::bind(ZGL::Control* control, Kind k, ParameterId parameter) {
@@ -69,6 +101,12 @@ bool ParameterAttachment::controlValue(const ZGL::ControlEventData* data, float&
     case Kind::choiceSwitch:
         value = choice;
         return true;
+    case Kind::positionSwitch:
+        value = static_cast<const ZGL::SwitchControl*>(bound)->value == 1 ? choice : dark;
+        return true;
+    case Kind::toggleSwitch:
+        value = editing->editedValue(id) >= 0.5f ? 0.0f : 1.0f;
+        return true;
     case Kind::menu: {
         // The chosen row, as the menu reports it; the entry's value is what the conversion takes.
         const ZGL::PopupMenuEntry* entry =
@@ -79,9 +117,17 @@ bool ParameterAttachment::controlValue(const ZGL::ControlEventData* data, float&
         value = conversion(static_cast<int32_t>(entry->value));
         return true;
     }
-    case Kind::field: {
-        if (conversion == nullptr) return false;
+    case Kind::stepButton:
+        value = std::clamp(editing->editedValue(id) + step, 0.0f, 1.0f);
+        return true;
+    case Kind::field:
+    case Kind::countField: {
         const float number = static_cast<const ZGL::ValueEditControl*>(bound)->value.toFloat();
+        if (numberConversion != nullptr) {
+            value = numberConversion(number);
+            return true;
+        }
+        if (conversion == nullptr) return false;
         value = conversion(static_cast<int32_t>(std::lround(number)));
         return true;
     }
@@ -98,12 +144,17 @@ bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, Z
     if (eventId != ZGL::ControlEvent::changed && eventId != ZGL::ControlEvent::focusMoved &&
         eventId != ZGL::ControlEvent::editEnded)
         return false;
-    // A knob's or a field's press or typing, moves and release are one gesture; the others' changes
-    // each stand alone.
-    if (kind != Kind::selector && kind != Kind::field) {
+    if (kind == Kind::countField) {
+        // Each step of a drag or typing is taken; the number is written when the edit ends.
+        if (eventId == ZGL::ControlEvent::editEnded) commitCount();
+        return true;
+    }
+    // A knob's or a field's press or typing, moves and release are one gesture, as a step button's
+    // press and release; the others' changes each stand alone.
+    if (kind != Kind::selector && kind != Kind::field && kind != Kind::stepButton) {
         if (eventId != ZGL::ControlEvent::changed) return false;
         float value = 0.0f;
-        if (editing == nullptr || !controlValue(data, value)) return true;
+        if (editing == nullptr || !controlValue(data, value) || (allowed && !allowed(value))) return true;
         // One touch for the host, however the control's press and release came.
         editing->beginEdit(id);
         editing->editValue(id, value);
@@ -121,6 +172,15 @@ bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, Z
         if (edited) edited();
     }
     return true;
+}
+
+void ParameterAttachment::commitCount() {
+    float value = 0.0f;
+    if (editing == nullptr || !controlValue(nullptr, value) || value == editing->editedValue(id)) return;
+    editing->beginEdit(id);
+    editing->editValue(id, value);
+    editing->endEdit(id);
+    if (edited) edited();
 }
 
 void ParameterAttachment::refresh(uint32_t flags) {

@@ -5,10 +5,13 @@
 // switch conversion (position 0 is on, 1.0; any other off, 0.0); it keeps the resource's tab index, and
 // shows the engine's off flag, which its panel reads, so a refresh leaves it alone. A lit switch is an
 // on/off switch the other way round (lit is on); a choice switch writes the value of its place in a radio
-// group. A menu: each choice is one edit of its entry's value, converted by the conversion it is bound
-// with. A number field: its typing or drag is the edit gesture and each new number, converted, its value.
-// Both keep the resource's tab index; their panels show the engine's state (what a loaded sound or the
-// engine's own limits made of the value), so a refresh leaves them alone. Main thread.
+// group; a toggle, which does not move itself, writes the other state of the stored value. A menu: each
+// choice is one edit of its entry's value, converted by the conversion it is bound with. A number field: its
+// typing or drag is the edit gesture and each new number, converted, its value; a count field writes its
+// number once, when the editing ends. A step button: its press and release are the gesture, each press the
+// stored value moved by its step. Both keep the resource's tab index; their panels show the engine's state
+// (what a loaded sound or the engine's own limits made of the value), so a refresh leaves them alone. Main
+// thread.
 #pragma once
 
 #include "synth/params/ParameterId_HALVION.h"
@@ -32,6 +35,8 @@ class ParameterEditing;
 // A menu entry's value or a field's number as the parameter's normalised value (the parameter
 // conversions' ...ToValue).
 using ChoiceConversion = float (*)(int32_t number);
+// A field's number as it shows it (a pitch in semitones) as the parameter's normalised value.
+using NumberConversion = float (*)(float number);
 
 class ParameterAttachment : public ZGL::ControlListener {
 public:
@@ -52,11 +57,30 @@ public:
     // Binds one switch of a radio group: each change is one edit that writes `value`, the group's choice
     // this switch stands for (the voice and trigger modes). The panel lights the group from the engine.
     void attachChoice(ZGL::SwitchControl* control, ParameterId id, float value);
+    // Binds a switch that does not move itself (no toggling on a press): each press is one edit that
+    // writes the other state of the stored value (1.0 when it is off, below 0.5, else 0.0); the
+    // panel's refresh shows what the engine took. The unison spreads' switches.
+    void attachToggle(ZGL::SwitchControl* control, ParameterId id);
+    // Binds a switch that lights and darkens itself: each change is one edit that writes `lit` when it
+    // is lit (position 1) and `dark` when not (the routing page's feedback taps and insert places).
+    void attachPosition(ZGL::SwitchControl* control, ParameterId id, float lit, float dark);
     // Binds a type menu: a chosen entry's value, converted, is one edit.
     void attachMenu(ZGL::ButtonMenuControl* control, ParameterId id, ChoiceConversion conversion);
     // Binds a number field: its gesture (press or typing, numbers, release) is the parameter's edit,
     // each number converted.
     void attachField(ZGL::ValueEditControl* control, ParameterId id, ChoiceConversion conversion);
+    // Binds a number field whose number keeps its fraction (a pitch read-out's cents), as attachField.
+    void attachField(ZGL::ValueEditControl* control, ParameterId id, NumberConversion conversion);
+    // Binds a step button: its press and release are the parameter's edit gesture, and each press
+    // writes the stored value moved by `step` (negative down), held within 0 and 1.
+    void attachStep(ZGL::SwitchControl* control, ParameterId id, float step);
+    // Binds a number field whose number is written once, when its editing ends, as one edit, and only
+    // when it changes the stored value (a click ends an edit too): the voice counts, which rebuild the
+    // voices, so a drag's steps are not each written.
+    void attachCountField(ZGL::ValueEditControl* control, ParameterId id, ChoiceConversion conversion);
+    // A rule of the panel over what a change may write (two inserts never share a place): a value it
+    // refuses is not written. Kept over rebinding.
+    void onlyWhen(std::function<bool(float value)> rule) { allowed = std::move(rule); }
     // Told after each edit of the bound control, for what a panel does beyond the parameter (a type that
     // changes the panel's captions or page). Kept over rebinding.
     void onEdited(std::function<void()> notify) { edited = std::move(notify); }
@@ -75,14 +99,28 @@ public:
     ZGL::Control* control() const { return bound; }
 
     // The bound control's press (100004), value (100001) and release (100005) (a switch's and a menu's
-    // value only);
+    // value only; a count field's release writes);
     // anything else, or another control, is not handled.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
 
 private:
-    enum class Kind { none, selector, onOffSwitch, litSwitch, choiceSwitch, menu, field };
+    enum class Kind {
+        none,
+        selector,
+        onOffSwitch,
+        litSwitch,
+        choiceSwitch,
+        toggleSwitch,
+        positionSwitch,
+        stepButton,
+        menu,
+        field,
+        countField
+    };
 
     void bind(ZGL::Control* control, Kind kind, ParameterId parameter);
+    // A count field's end of editing: one edit of a new number.
+    void commitCount();
     // The value a change of the bound control writes; false when it names none (no entry chosen).
     bool controlValue(const ZGL::ControlEventData* data, float& value) const;
 
@@ -92,7 +130,11 @@ private:
     ParameterEditing* editing = nullptr;
     float choice = 0.0f;
     ChoiceConversion conversion = nullptr;
+    NumberConversion numberConversion = nullptr;
+    float step = 0.0f;
+    float dark = 0.0f;
     std::function<void()> edited;
+    std::function<bool(float)> allowed;
 };
 
 } // namespace OV::HALVION

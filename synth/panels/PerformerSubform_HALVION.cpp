@@ -2,9 +2,7 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
-#include "synth/modules/Random_DSP.h"
 #include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
@@ -23,11 +21,6 @@ constexpr RandomiseEntry performerEntries[] = {
     {"Randomize lower levels", 9}, {"Randomize lower curves", 10}, {"Randomize lower performer", 11},
     {"Randomize all levels", 13},  {"Randomize all curves", 14},   {"Randomize all", 15},
 };
-
-// A shape index 0-15 from one draw, the product taken in 64 bits.
-int32_t drawShape() {
-    return static_cast<int32_t>(static_cast<int64_t>(OV::DSP::ProjectRandom::next()) * 16 / 32768);
-}
 
 FormBase* childForm(const ZGL::Form& form, int32_t controlId) {
     ZGL::SubFormControl* control = nullptr;
@@ -59,9 +52,8 @@ bool PerformerDragElementSubform::onControlEvent(uint32_t controlId, uint32_t ev
                                                  ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != switchId)
         return FormBase::onControlEvent(controlId, eventId, data);
-    if (instrument != nullptr && instrument->engine != nullptr && slot >= 0 && shapeSwitch != nullptr)
-        instrument->engine->performerMotion(slot).setSelectedElement(shapeSwitch->value != 0 ? shape : -1,
-                                                                     originUserInterface);
+    if (EditorViews* shown = views(); shown != nullptr && slot >= 0 && shapeSwitch != nullptr)
+        shown->setPerformerShape(slot, shapeSwitch->value != 0 ? shape : -1);
     return true;
 }
 
@@ -192,28 +184,8 @@ void PerformerSpeedDragSubform::refreshShown(uint32_t flags) {
 
 // ---- performer page -------------------------------------------------------------------------------------
 
-void PerformerSubform::randomise(PerformerMotion& motion, int32_t command) {
-    using namespace RandomiseBits;
-    const bool rows[2] = {(command & upper) != 0, (command & lower) != 0};
-    // Every value takes a draw of its own, in this order: the levels row by row, then the curves.
-    if ((command & levels) != 0)
-        for (int32_t row = 0; row < 2; ++row)
-            if (rows[row])
-                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
-                    motion.setStepShapeLevel(s, row, OV::DSP::ProjectRandom::unit(), originUserInterface);
-    if ((command & curves) != 0)
-        for (int32_t row = 0; row < 2; ++row)
-            if (rows[row])
-                for (int32_t s = 0; s < PerformerMotion::stepCount; ++s)
-                    motion.setStepShape(s, row, drawShape(), originUserInterface);
-}
-
 PerformerSubform::PerformerSubform()
     : StepPageBase({headerId, headerKind, randomiseMenuId, repeatId, randomiseAll, performerEntries, 9, 3}) {}
-
-void PerformerSubform::randomiseSlot(int32_t command) {
-    if (PerformerMotion* m = motion()) randomise(*m, command);
-}
 
 void PerformerSubform::setUp() {
     StepPageBase::setUp();
@@ -233,17 +205,13 @@ void PerformerSubform::setInstrument(HalvionInstrument* value) {
     if (sideArea != nullptr) sideArea->setInstrument(value);
 }
 
-PerformerMotion* PerformerSubform::motion() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
-    return &instrument->engine->performerMotion(slot);
-}
-
 bool PerformerSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed || static_cast<int32_t>(controlId) != loadCurveId)
         return StepPageBase::onControlEvent(controlId, eventId, data);
     const bool on = loadCurveSwitch != nullptr && loadCurveSwitch->value != 0;
     if (instrument != nullptr) instrument->setLoadCurveMode(on);
-    if (PerformerMotion* m = motion(); !on && m != nullptr) m->setSelectedElement(-1, originUserInterface);
+    if (EditorViews* edited = views(); !on && edited != nullptr && slot >= 0)
+        edited->editSteps(slot, sequencer(), StepEdit::loadShapeOf(-1));
     return true;
 }
 

@@ -1,7 +1,7 @@
 // The performer page of a motion slot and its side area: the page (preset bar, type menu, randomise menu
 // with its repeat switch, "Load Curve", "Mono", the 16-step editor), the side stack that shows either the
 // motion's amount, level and crossfade controls or, in Load Curve mode, a 4 x 4 palette of performer
-// shapes, and the palette's elements. The randomise draws come from the project generator. Main thread.
+// shapes, and the palette's elements. Main thread.
 #pragma once
 
 #include "synth/panels/StepPageBase_HALVION.h"
@@ -17,7 +17,6 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
-class PerformerMotion;
 class PerformerShapeSubform;
 class Saturn1Subform;
 class SaturnFaderOrSubform;
@@ -129,16 +128,13 @@ public:
 
     PerformerSubform();
 
-    // Randomises a performer by the command's bits (levels, curves, upper, lower rows).
-    static void randomise(PerformerMotion& motion, int32_t command);
-    void randomiseSlot(int32_t command) override;
+    EditorViews::StepSequencer sequencer() const override { return EditorViews::StepSequencer::performer; }
 
     // "Load Curve", then the shared controls.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     void setInstrument(HalvionInstrument* value) override;
     void refresh(uint32_t flags) override;
     void bind(int32_t k) override;
-    PerformerMotion* motion() const;
 
     PerformerShapeSubform* editor = nullptr;
     PerformerSpeedDragSubform* sideArea = nullptr;

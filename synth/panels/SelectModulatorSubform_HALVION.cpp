@@ -27,7 +27,7 @@ bool SelectModulatorSubform::onControlEvent(uint32_t controlId, uint32_t eventId
         const int32_t index = data != nullptr ? data->row : -1;
         const ZGL::PopupMenuEntry* entry = index != -1 ? typeMenu->menu().item(index) : nullptr;
         if (entry != nullptr && instrument != nullptr)
-            instrument->engine->setMotionSlotType(slot, static_cast<int32_t>(entry->value), 1);
+            views()->setMotionSlotType(slot, static_cast<int32_t>(entry->value));
         return true;
     }
     return ControlListenerBase::onControlEvent(controlId, eventId, data);

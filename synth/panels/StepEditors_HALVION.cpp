@@ -1,15 +1,9 @@
 // The performer and stepper step editors.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
-#include "synth/instrument/HalvionInstrument_HALVION.h"
-
+#include "synth/panels/StepEditors_HALVION.h"
 #include "framework/PictureCombiner_UIA.h"
-#include "synth/modules/MotionBase_DSP.h"
-#include "synth/modules/PerformerMotion_DSP.h"
-#include "synth/modules/StepperMotion_DSP.h"
 #include "synth/panels/CurveDrawing_HALVION.h"
 #include "synth/panels/EditorMenus_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
-#include "synth/panels/StepEditors_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -116,9 +110,15 @@ void PerformerStepperFrameBaseSubform::setInstrument(HalvionInstrument* value) {
         if (e != nullptr) e->setInstrument(value);
 }
 
-MotionBase* PerformerStepperFrameBaseSubform::motionBase() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
-    return &instrument->engine->motionSlot(slot);
+std::optional<StepSequencerState> PerformerStepperFrameBaseSubform::shownSteps() const {
+    const EditorViews* shown = views();
+    if (shown == nullptr || slot < 0) return std::nullopt;
+    return shown->stepSequencerState(slot, sequencer());
+}
+
+void PerformerStepperFrameBaseSubform::edit(const StepEdit& change) const {
+    if (EditorViews* edited = views(); edited != nullptr && slot >= 0)
+        edited->editSteps(slot, sequencer(), change);
 }
 
 void PerformerStepperFrameBaseSubform::showReadout(float value) {
@@ -141,16 +141,18 @@ int32_t PerformerStepperFrameBaseSubform::stepAt(int32_t x) const {
 }
 
 void PerformerStepperFrameBaseSubform::applyRangeDrag(int32_t t) {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return;
-    HalvionAudio& engine = *instrument->engine;
-    const auto [first, last] = engine.motionRange(slot);
+    const EditorViews* shown = views();
+    if (shown == nullptr || slot < 0) return;
+    const MotionSlotState motion = shown->motionSlotState(slot);
+    const int32_t first = motion.firstStep, last = motion.lastStep;
+    using Kind = StepEdit::Kind;
     if (rangeMode == dragLast) {
-        engine.setMotionRangeEnd(slot, std::min(15, std::max(t, first)));
+        edit(StepEdit::stepOf(Kind::rangeLast, std::min(15, std::max(t, first))));
     } else if (rangeMode == dragFirst) {
-        engine.setMotionRangeStart(slot, std::min(last, std::max(t, 0)));
+        edit(StepEdit::stepOf(Kind::rangeFirst, std::min(last, std::max(t, 0))));
     } else {
         const int32_t length = last - first;
-        engine.moveMotionRange(slot, std::min(15 - length, std::max(t + rangeMode, 0)));
+        edit(StepEdit::stepOf(Kind::rangeMove, std::min(15 - length, std::max(t + rangeMode, 0))));
     }
 }
 
@@ -179,8 +181,7 @@ bool PerformerStepperFrameBaseSubform::onControlEvent(uint32_t controlId, uint32
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
     if (id == positionId && positionSelector != nullptr) {
-        if (StepperBaseMotion* m = motion())
-            m->setStartStep(static_cast<int32_t>(positionSelector->value()), originUserInterface);
+        edit(StepEdit::stepOf(StepEdit::Kind::startStep, static_cast<int32_t>(positionSelector->value())));
         return true;
     }
     if (id == stripId && rangeStrip != nullptr) {
@@ -261,9 +262,9 @@ void PerformerStepperFrameBaseSubform::refresh(uint32_t flags) {
     for (PerformerStepperElementBaseSubform* e : elements)
         if (e != nullptr) e->refresh(flags);
     if ((flags & refreshSettings) == 0 || slot < 0) return;
-    const StepperBaseMotion* m = motion();
-    if (m == nullptr) return;
-    const int32_t start = std::clamp(m->startStep.load(), 0, stepCount - 1);
+    const std::optional<StepSequencerState> steps = shownSteps();
+    if (!steps) return;
+    const int32_t start = std::clamp(steps->startStep, 0, stepCount - 1);
     if (handle != nullptr) {
         if (const ZGL::Control* c = findControl(elementIds[size_t(start)])) {
             GP::Rect r = handle->rect;
@@ -320,15 +321,6 @@ void PerformerShapeSubform::setUp() {
             lowerTop = first->rows[1]->rect.top;
         }
     }
-}
-
-PerformerMotion* PerformerShapeSubform::performer() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
-    return &instrument->engine->performerMotion(slot);
-}
-
-StepperBaseMotion* PerformerShapeSubform::motion() const {
-    return performer();
 }
 
 void PerformerShapeSubform::endDrag() {
@@ -396,15 +388,6 @@ void PerformerShapeSubform::refresh(uint32_t flags) {
 
 StepperShapeSubform::StepperShapeSubform() : PerformerStepperFrameBaseSubform(stepElementIds, 2, 39, 1, 3) {}
 
-StepperMotion* StepperShapeSubform::stepper() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
-    return &instrument->engine->stepperMotion(slot);
-}
-
-StepperBaseMotion* StepperShapeSubform::motion() const {
-    return stepper();
-}
-
 // ---- element base ---------------------------------------------------------------------------------------
 
 PerformerStepperElementBaseSubform::PerformerStepperElementBaseSubform(int32_t headerSwitch,
@@ -457,8 +440,7 @@ bool PerformerStepperElementBaseSubform::onControlEvent(uint32_t controlId, uint
     if (id == headerId) return true;
     if (id == ampId) {
         if (frame != nullptr && slot >= 0)
-            if (StepperBaseMotion* m = frame->motion())
-                m->setStepAmp(step, switchOn(ampSwitch), originUserInterface);
+            frame->edit(StepEdit::switchOf(StepEdit::Kind::amp, step, switchOn(ampSwitch)));
         return true;
     }
     return false;
@@ -530,9 +512,10 @@ PerformerShapeSubform* PerformerElementSubform::performerFrame() const {
     return static_cast<PerformerShapeSubform*>(frame);
 }
 
-PerformerMotion* PerformerElementSubform::motion() const {
-    if (frame == nullptr || slot < 0) return nullptr;
-    return performerFrame()->performer();
+int32_t PerformerElementSubform::loadShape() const {
+    const EditorViews* shown = views();
+    if (frame == nullptr || slot < 0 || frame->slot < 0 || shown == nullptr) return -1;
+    return shown->motionSlotState(frame->slot).performerShape;
 }
 
 int32_t PerformerElementSubform::targetAt(int32_t x, int32_t y) const {
@@ -543,19 +526,18 @@ int32_t PerformerElementSubform::targetAt(int32_t x, int32_t y) const {
 }
 
 void PerformerElementSubform::applyLoadShape(int32_t row, uint32_t modifiers) {
-    PerformerMotion* m = motion();
-    if (m == nullptr) return;
-    const int32_t selected = m->selectedElement.load();
+    if (frame == nullptr || slot < 0 || !frame->shownSteps()) return;
+    const int32_t selected = loadShape();
     const int32_t painted = performerFrame()->paintedLoadShape;
     const int32_t c = selected != -1 ? selected : painted;
     if (c != -1) {
-        m->setStepShape(step, row, c, originUserInterface);
+        frame->edit(StepEdit::shapeOf(step, row, c));
         if (!altLock) pendingLevelRow = row;
     }
     // The first press of a painting drag uses the selection up, unless Shift keeps it; the drag goes on
     // with the frame's painted load shape.
     if (painted == -1 && (modifiers & UIA::Modifier::shift) == 0 && !altLock)
-        m->setSelectedElement(-1, originUserInterface);
+        frame->edit(StepEdit::loadShapeOf(-1));
 }
 
 void PerformerElementSubform::jumpLevel(int32_t row, const UIA::MouseEventData& at) {
@@ -573,11 +555,11 @@ bool PerformerElementSubform::onControlEvent(uint32_t controlId, uint32_t eventI
     if (eventId != ZGL::ControlEvent::changed)
         return PerformerStepperElementBaseSubform::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    PerformerMotion* m = motion();
+    const bool bound = frame != nullptr && slot >= 0;
     for (int32_t r = 0; r < 2; ++r) {
         if (id == rowIds[r]) {
-            if (m != nullptr && rows[size_t(r)] != nullptr)
-                m->setStepShapeLevel(step, r, rows[size_t(r)]->value(), originUserInterface);
+            if (bound && rows[size_t(r)] != nullptr)
+                frame->edit(StepEdit::levelOf(step, r, rows[size_t(r)]->value()));
             return true;
         }
         if (id == overlayIds[r]) {
@@ -587,7 +569,7 @@ bool PerformerElementSubform::onControlEvent(uint32_t controlId, uint32_t eventI
         }
     }
     if (id == flagSwitchId) {
-        if (m != nullptr) m->setStepCrossfade(step, switchOn(flagSwitch), originUserInterface);
+        if (bound) frame->edit(StepEdit::switchOf(StepEdit::Kind::crossfade, step, switchOn(flagSwitch)));
         return true;
     }
     return PerformerStepperElementBaseSubform::onControlEvent(controlId, eventId, data);
@@ -595,8 +577,7 @@ bool PerformerElementSubform::onControlEvent(uint32_t controlId, uint32_t eventI
 
 bool PerformerElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (data == nullptr) return FormBase::handleMouseEvent(id, data);
-    PerformerMotion* m = motion();
-    const int32_t selected = m != nullptr ? m->selectedElement.load() : -1;
+    const int32_t selected = loadShape();
     const bool shift = (data->modifiers & UIA::Modifier::shift) != 0;
     const bool alt = (data->modifiers & UIA::Modifier::alt) != 0;
     PerformerShapeSubform* f = frame != nullptr ? performerFrame() : nullptr;
@@ -659,18 +640,19 @@ void PerformerElementSubform::refresh(uint32_t flags) {
     PerformerStepperElementBaseSubform::refresh(flags);
     rowRedrawn = {false, false};
     if ((flags & refreshSettings) == 0) return;
-    const PerformerMotion* m = motion();
-    if (m == nullptr) return;
-    if (ampSwitch != nullptr && switchOn(ampSwitch) != (m->stepAmp[step].load() != 0))
-        ampSwitch->setValue(m->stepAmp[step].load() != 0 ? 1 : 0);
-    if (flagSwitch != nullptr && switchOn(flagSwitch) != (m->stepCrossfade[step].load() != 0))
-        flagSwitch->setValue(m->stepCrossfade[step].load() != 0 ? 1 : 0);
-    const bool loading = m->selectedElement.load() != -1;
+    if (frame == nullptr || slot < 0) return;
+    const std::optional<StepSequencerState> steps = frame->shownSteps();
+    if (!steps) return;
+    const StepSequencerState::Step& shown = steps->steps[step];
+    if (ampSwitch != nullptr && switchOn(ampSwitch) != shown.amp) ampSwitch->setValue(shown.amp ? 1 : 0);
+    if (flagSwitch != nullptr && switchOn(flagSwitch) != shown.crossfade)
+        flagSwitch->setValue(shown.crossfade ? 1 : 0);
+    const bool loading = loadShape() != -1;
     for (int32_t r = 0; r < 2; ++r) {
         ShapeControl* c = rows[size_t(r)];
         if (c != nullptr) {
-            const auto shape = static_cast<int32_t>(m->stepShape[step][r].load());
-            const float level = m->stepLevel[step][r].load();
+            const int32_t shape = shown.shape[r];
+            const float level = shown.level[r];
             if (shape != c->shapeIndex() || std::fabs(level - c->value()) > 1e-6f)
                 rowRedrawn[size_t(r)] = true;
             c->setShapeIndex(shape);
@@ -710,27 +692,22 @@ StepperShapeSubform* StepperElementSubform::stepperFrame() const {
     return static_cast<StepperShapeSubform*>(frame);
 }
 
-StepperMotion* StepperElementSubform::motion() const {
-    if (frame == nullptr || slot < 0) return nullptr;
-    return stepperFrame()->stepper();
-}
-
 bool StepperElementSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
                                            ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed)
         return PerformerStepperElementBaseSubform::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    StepperMotion* m = motion();
+    const bool bound = frame != nullptr && slot >= 0;
     if (id == valueId) {
         if (amount == nullptr || frame == nullptr) return true;
         const bool snap = (modifiersOf(data) & UIA::Modifier::alt) != 0 || stepperFrame()->snapToGrid;
         const float x = snapped(amount->value(), snap);
         frame->showReadout(12.0f * x);
-        if (m != nullptr) m->setStepValue(step, x, originUserInterface);
+        if (bound) frame->edit(StepEdit::valueOf(step, x));
         return true;
     }
     if (id == glideSwitchId) {
-        if (m != nullptr) m->setStepGlide(step, switchOn(glideSwitch), originUserInterface);
+        if (bound) frame->edit(StepEdit::switchOf(StepEdit::Kind::glide, step, switchOn(glideSwitch)));
         return true;
     }
     return PerformerStepperElementBaseSubform::onControlEvent(controlId, eventId, data);
@@ -768,15 +745,15 @@ bool StepperElementSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* d
 void StepperElementSubform::refresh(uint32_t flags) {
     PerformerStepperElementBaseSubform::refresh(flags);
     if ((flags & refreshSettings) == 0) return;
-    const StepperMotion* m = motion();
-    if (m == nullptr) return;
-    if (ampSwitch != nullptr && switchOn(ampSwitch) != (m->stepAmp[step].load() != 0))
-        ampSwitch->setValue(m->stepAmp[step].load() != 0 ? 1 : 0);
-    if (glideSwitch != nullptr && switchOn(glideSwitch) != (m->stepGlide[step].load() != 0))
-        glideSwitch->setValue(m->stepGlide[step].load() != 0 ? 1 : 0);
-    if (amount != nullptr && !amount->hasMouseCapture() &&
-        std::fabs(amount->value() - m->stepValue[step].load()) > 1e-6f)
-        amount->setValue(m->stepValue[step].load());
+    if (frame == nullptr || slot < 0) return;
+    const std::optional<StepSequencerState> steps = frame->shownSteps();
+    if (!steps) return;
+    const StepSequencerState::Step& shown = steps->steps[step];
+    if (ampSwitch != nullptr && switchOn(ampSwitch) != shown.amp) ampSwitch->setValue(shown.amp ? 1 : 0);
+    if (glideSwitch != nullptr && switchOn(glideSwitch) != shown.glide)
+        glideSwitch->setValue(shown.glide ? 1 : 0);
+    if (amount != nullptr && !amount->hasMouseCapture() && std::fabs(amount->value() - shown.value) > 1e-6f)
+        amount->setValue(shown.value);
 }
 
 } // namespace OV::HALVION

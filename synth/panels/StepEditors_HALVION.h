@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <utility>
 
 namespace OV::ZGL {
@@ -20,13 +21,9 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
-class MotionBase;
-class PerformerMotion;
 class PerformerStepperElementBaseSubform;
 class ShapeControl;
 class StepAmountControl;
-class StepperBaseMotion;
-class StepperMotion;
 
 class PerformerStepperFrameBaseSubform : public FormBase {
 public:
@@ -46,10 +43,12 @@ public:
     PerformerStepperFrameBaseSubform(const std::array<int32_t, stepCount>& elementIds, int32_t stripId,
                                      int32_t captureId, int32_t handleId, int32_t positionId);
 
-    // The frame's motion of slot k; null while unbound.
-    virtual StepperBaseMotion* motion() const = 0;
     // The kind of step sequencer the frame edits.
     virtual EditorViews::StepSequencer sequencer() const = 0;
+    // The steps of slot k's sequencer as set; empty while unbound.
+    std::optional<StepSequencerState> shownSteps() const;
+    // The edit goes to slot k's sequencer; nothing while unbound.
+    void edit(const StepEdit& change) const;
     // k changed (from `previous`); nothing here.
     virtual void onSlotChanged(int32_t previous) { (void)previous; }
     // A drag ended: the value readout is hidden.
@@ -68,8 +67,6 @@ public:
 
     // The step whose element lies under x (frame coordinates), -1 for none.
     int32_t stepAt(int32_t x) const;
-    // The slot's motion base; null while unbound.
-    MotionBase* motionBase() const;
     // The value the readout shows (12 x the stepper value), negative while hidden.
     void showReadout(float value);
     float readout() const { return readoutValue; }
@@ -107,9 +104,7 @@ public:
 
     PerformerShapeSubform();
 
-    StepperBaseMotion* motion() const override;
     EditorViews::StepSequencer sequencer() const override { return EditorViews::StepSequencer::performer; }
-    PerformerMotion* performer() const;
     // Also forgets the painted load shape.
     void endDrag() override;
     // The curve connectors between neighbouring steps, after the form itself.
@@ -135,9 +130,7 @@ public:
 
     StepperShapeSubform();
 
-    StepperBaseMotion* motion() const override;
     EditorViews::StepSequencer sequencer() const override { return EditorViews::StepSequencer::stepper; }
-    StepperMotion* stepper() const;
 
     // "Snap to Grid": stepper values in twelfths.
     bool snapToGrid = false;
@@ -196,7 +189,8 @@ public:
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
     void refresh(uint32_t flags) override;
     PerformerShapeSubform* performerFrame() const;
-    PerformerMotion* motion() const;
+    // The load shape of the slot's performer, -1 none (or while unbound).
+    int32_t loadShape() const;
 
     std::array<ShapeControl*, 2> rows{};
     std::array<ZGL::SwitchControl*, 2> overlays{};
@@ -237,7 +231,6 @@ public:
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
     void refresh(uint32_t flags) override;
     StepperShapeSubform* stepperFrame() const;
-    StepperMotion* motion() const;
 
     StepAmountControl* amount = nullptr;
     ZGL::SwitchControl* glideSwitch = nullptr;

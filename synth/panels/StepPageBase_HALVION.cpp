@@ -2,7 +2,6 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/MotionBase_DSP.h"
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
 #include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
@@ -79,6 +78,11 @@ void StepPageBase::bind(int32_t k) {
     if (typeMenu != nullptr) typeMenu->slot = k;
 }
 
+void StepPageBase::randomiseSlot(int32_t command) {
+    if (EditorViews* edited = views(); edited != nullptr && slot >= 0)
+        edited->editSteps(slot, sequencer(), StepEdit::randomiseOf(command));
+}
+
 bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
@@ -86,12 +90,11 @@ bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     if (id == layout.randomiseMenuId || id == layout.repeatId) {
         if (id == layout.randomiseMenuId && randomiseMenu != nullptr && data != nullptr && data->row >= 0)
             randomiseMenu->setSelectedValue(data->row);
-        if (bound) randomiseSlot(chosenCommand());
+        if (slot >= 0) randomiseSlot(chosenCommand());
         return true;
     }
     if (id == monoId) {
-        if (bound && monoSwitch != nullptr)
-            instrument->engine->motionSlot(slot).setMono(monoSwitch->value != 0);
+        if (bound && monoSwitch != nullptr) views()->setMotionSlotMono(slot, monoSwitch->value != 0);
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);

@@ -3,6 +3,7 @@
 // Main thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
 
 #include <cstdint>
@@ -16,15 +17,6 @@ namespace OV::HALVION {
 
 class ModulatorIOSubform;
 class SelectModulatorSubform;
-
-// The bits of a randomise command: levels, curves (the stepper's glides), the upper row, the lower row.
-namespace RandomiseBits {
-inline constexpr int32_t levels = 1;
-inline constexpr int32_t curves = 2;
-inline constexpr int32_t glide = 2;
-inline constexpr int32_t upper = 4;
-inline constexpr int32_t lower = 8;
-} // namespace RandomiseBits
 
 // One entry of a randomise menu: its text and its command bits.
 struct RandomiseEntry {
@@ -55,8 +47,10 @@ public:
     // The command of the randomise menu's chosen entry; "Randomize all" for an entry without one (the
     // leading separator the menu starts on).
     int32_t chosenCommand() const;
-    // The bound slot's motion randomised by the command's bits.
-    virtual void randomiseSlot(int32_t command) = 0;
+    // The step sequencer the page edits.
+    virtual EditorViews::StepSequencer sequencer() const = 0;
+    // The bound slot's sequencer randomised by the command's bits (RandomiseBits).
+    void randomiseSlot(int32_t command);
     // The slot k: the preset bar and the type menu follow it.
     virtual void bind(int32_t k);
 

@@ -2,9 +2,6 @@
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/MotionBase_DSP.h"
-#include "synth/modules/Random_DSP.h"
-#include "synth/modules/StepperMotion_DSP.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/StepEditors_HALVION.h"
@@ -17,9 +14,6 @@ namespace OV::HALVION {
 
 namespace {
 
-// A glide is drawn on for the upper half of the generator's range.
-constexpr int32_t glideThreshold = 16384;
-
 constexpr RandomiseEntry stepperEntries[] = {
     {"Randomize levels", 1},
     {"Randomize glide", 2},
@@ -30,19 +24,6 @@ constexpr RandomiseEntry stepperEntries[] = {
 
 StepperSubform::StepperSubform()
     : StepPageBase({headerId, headerKind, randomiseMenuId, repeatId, randomiseAll, stepperEntries, 3, 3}) {}
-
-void StepperSubform::randomise(StepperMotion& motion, int32_t command) {
-    if ((command & RandomiseBits::levels) != 0)
-        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
-            motion.setStepValue(s, OV::DSP::ProjectRandom::unit(), originUserInterface);
-    if ((command & RandomiseBits::glide) != 0)
-        for (int32_t s = 0; s < StepperMotion::stepCount; ++s)
-            motion.setStepGlide(s, OV::DSP::ProjectRandom::next() >= glideThreshold, originUserInterface);
-}
-
-void StepperSubform::randomiseSlot(int32_t command) {
-    if (StepperMotion* m = motion()) randomise(*m, command);
-}
 
 void StepperSubform::setUp() {
     StepPageBase::setUp();
@@ -68,11 +49,6 @@ void StepperSubform::setInstrument(HalvionInstrument* value) {
     if (speedSync != nullptr) speedSync->setInstrument(value);
     if (levelFader != nullptr) levelFader->setInstrument(value);
     if (glideFader != nullptr) glideFader->setInstrument(value);
-}
-
-StepperMotion* StepperSubform::motion() const {
-    if (instrument == nullptr || instrument->engine == nullptr || slot < 0) return nullptr;
-    return &instrument->engine->stepperMotion(slot);
 }
 
 bool StepperSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {

@@ -1,6 +1,6 @@
 // The stepper page of a motion slot: the preset bar, the type menu, the randomise menu with its repeat
 // switch, "Mono" and "Snap to Grid", the 16-step editor, the amount knob, the independent-level and glide
-// faders and the rate and sync block. The randomise draws come from the project generator. Main thread.
+// faders and the rate and sync block. Main thread.
 #pragma once
 
 #include "synth/panels/StepPageBase_HALVION.h"
@@ -15,7 +15,6 @@ namespace OV::HALVION {
 
 class Saturn1Subform;
 class SaturnFaderOrSubform;
-class StepperMotion;
 class StepperShapeSubform;
 
 class StepperSubform : public StepPageBase {
@@ -38,16 +37,13 @@ public:
 
     StepperSubform();
 
-    // Randomises a stepper by the command's bits (values, glides).
-    static void randomise(StepperMotion& motion, int32_t command);
-    void randomiseSlot(int32_t command) override;
+    EditorViews::StepSequencer sequencer() const override { return EditorViews::StepSequencer::stepper; }
 
     // "Snap to Grid", then the shared controls.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     void setInstrument(HalvionInstrument* value) override;
     void refresh(uint32_t flags) override;
     void bind(int32_t k) override;
-    StepperMotion* motion() const;
 
     StepperShapeSubform* editor = nullptr;
     Saturn1Subform* ampKnob = nullptr;

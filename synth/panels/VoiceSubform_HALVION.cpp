@@ -5,6 +5,7 @@
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
+#include "synth/params/EngineRanges_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
@@ -13,7 +14,6 @@
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include <algorithm>
-#include <cmath>
 #include <tuple>
 
 namespace OV::HALVION {
@@ -23,6 +23,9 @@ namespace {
 // The parameters of the three spreads' crossfades, whose slots also keep the spread ranges.
 constexpr ParameterId crossfadeParameters[3] = {
     ParameterId::unisonPitchCrossfade, ParameterId::unisonPositionCrossfade, ParameterId::unisonPanCrossfade};
+// The on/off parameters of the same three spreads.
+constexpr ParameterId spreadParameters[3] = {
+    ParameterId::unisonoSpreadPitchOn, ParameterId::unisonoSpreadPositionOn, ParameterId::unisonoSpreadPanOn};
 
 Saturn* crossfadeSlot(HalvionInstrument* instrument, int32_t k) {
     if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
@@ -57,8 +60,13 @@ void setRangeEnd(Saturn& slot, float x) {
 
 void VoiceSubform::setUp() {
     const auto find = [this](auto*& out, int32_t id, const char* what) { findAndListen(out, id, what); };
-    find(maxVoicesField, maxVoicesId, "ValueEdit");
-    find(unisonVoicesField, unisonVoicesId, "ValueEdit");
+    for (auto [out, attachment, id, parameter] :
+         {std::tuple{&maxVoicesField, &maxVoicesAttachment, maxVoicesId, ParameterId::maxVoices},
+          std::tuple{&unisonVoicesField, &unisonVoicesAttachment, unisonVoicesId, ParameterId::unisono}}) {
+        *out = nullptr;
+        if (!findControlOfType(*out, id)) traceMissing(id, "ValueEdit");
+        attachCountField(*attachment, *out, parameter, voiceCountToValue);
+    }
     for (size_t i = 0; i < 3; ++i) {
         const float choice = static_cast<float>(i) * 0.5f;
         for (auto [out, attachment, id, parameter] :
@@ -70,7 +78,10 @@ void VoiceSubform::setUp() {
             if (!findControlOfType(*out, id)) traceMissing(id, "Switch");
             attachChoiceSwitch(*attachment, *out, parameter, choice);
         }
-        find(spreadSwitches[i], spreadSwitchIds[i], "Switch");
+        spreadSwitches[i] = nullptr;
+        if (!findControlOfType(spreadSwitches[i], spreadSwitchIds[i]))
+            traceMissing(spreadSwitchIds[i], "Switch");
+        attachToggleSwitch(spreadAttachments[i], spreadSwitches[i], spreadParameters[i]);
         if (spreadSwitches[i] != nullptr) spreadSwitches[i]->setToggle(false);
     }
     find(pitchStart, pitchStartId, PitchValueControl::typeName());
@@ -81,7 +92,7 @@ void VoiceSubform::setUp() {
     find(chordSwitch, chordId, "Switch");
     if (maxVoicesField != nullptr) {
         maxVoicesField->setMinimum(ZGL::Value(1, ZGL::Value::IntType));
-        maxVoicesField->setMaximum(ZGL::Value(HalvionAudio::unisonCountLast, ZGL::Value::IntType));
+        maxVoicesField->setMaximum(ZGL::Value(EngineRanges::unisonCountLast, ZGL::Value::IntType));
     }
     if (unisonVoicesField != nullptr) unisonVoicesField->setMinimum(ZGL::Value(1, ZGL::Value::IntType));
     for (size_t k = 0; k < 3; ++k) {
@@ -112,35 +123,10 @@ void VoiceSubform::setInstrument(HalvionInstrument* value) {
 
 bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
     const auto id = static_cast<int32_t>(controlId);
-    if (instrument == nullptr || instrument->engine == nullptr) return false;
+    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
+        return false;
     HalvionAudio& engine = *instrument->engine;
-    // The voice counts are written once the typing or dragging is over.
-    if (eventId == ZGL::ControlEvent::editEnded) {
-        ZGL::ValueEditControl* field = id == maxVoicesId      ? maxVoicesField
-                                       : id == unisonVoicesId ? unisonVoicesField
-                                                              : nullptr;
-        if (field == nullptr) return false;
-        const auto n = static_cast<int32_t>(std::lround(field->value.toFloat()));
-        const int32_t parameter = idNumber(id == maxVoicesId ? ParameterId::maxVoices : ParameterId::unisono);
-        // A click ends an edit too (a drag of no length): only a new count is written.
-        const float written = voiceCountToValue(n);
-        if (written != instrument->parameterValue(parameter)) setParameterAsOneEdit(parameter, written);
-        return true;
-    }
-    if (eventId != ZGL::ControlEvent::changed) return false;
-    for (size_t i = 0; i < 3; ++i) {
-        if (id == spreadSwitchIds[i]) {
-            // The switch does not toggle itself: the refresh shows what the engine took.
-            const int32_t parameter = idNumber(ParameterId::unisonoSpreadPitchOn) + static_cast<int32_t>(i);
-            setParameterAsOneEdit(parameter, engine.unisonSpreadOn(static_cast<int32_t>(i)) ? 0.0f : 1.0f);
-            return true;
-        }
-    }
     switch (id) {
-    case maxVoicesId:
-    case unisonVoicesId:
-        // Each step of a drag; the value is written when the edit ends.
-        return true;
     case pitchStartId:
     case pitchEndId:
     case positionStartId:

@@ -52,9 +52,8 @@ public:
     static const char* className() { return "VoiceSubform"; }
     static ZGL::Form* create() { return new VoiceSubform; }
 
-    // The voice fields write their parameters when their editing ends, the spread switches theirs as one
-    // edit (the mode switches through their attachments);
-    // the range fields and the pan distribution write the engine (handled). Others: not handled.
+    // The range fields and the pan distribution write the engine (handled); the voice fields and the
+    // mode and spread switches edit through their attachments. Others: not handled.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument; the crossfade knobs show the slots of the three spreads.
     void setInstrument(HalvionInstrument* value) override;
@@ -64,12 +63,17 @@ public:
 
     ZGL::ValueEditControl* maxVoicesField = nullptr;
     ZGL::ValueEditControl* unisonVoicesField = nullptr;
+    // Written when their editing ends, as the table converts a voice count.
+    ParameterAttachment maxVoicesAttachment;
+    ParameterAttachment unisonVoicesAttachment;
     std::array<ZGL::SwitchControl*, 3> voiceModeSwitches{};
     std::array<ZGL::SwitchControl*, 3> triggerModeSwitches{};
     // The mode switches write their place in the group (0, 0.5, 1).
     std::array<ParameterAttachment, 3> voiceModeAttachments;
     std::array<ParameterAttachment, 3> triggerModeAttachments;
     std::array<ZGL::SwitchControl*, 3> spreadSwitches{};
+    // Each press writes the other state of its spread.
+    std::array<ParameterAttachment, 3> spreadAttachments;
     PitchValueControl* pitchStart = nullptr;
     PitchValueControl* pitchEnd = nullptr;
     ZGL::ValueEditControl* positionStart = nullptr;

@@ -8,6 +8,7 @@
 // them.
 #pragma once
 
+#include "synth/params/EngineRanges_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 
 #include <array>
@@ -479,9 +480,17 @@ constexpr int32_t envelopeSettingId(int32_t envelope, EnvelopeSetting setting) {
 }
 
 // A voice count (maximum voices, unison voices: 1-64) as the normalised value of its parameter.
-inline constexpr int32_t maxVoiceCount = 64;
+inline constexpr int32_t maxVoiceCount = EngineRanges::unisonCountLast;
 constexpr float voiceCountToValue(int32_t count) {
     return static_cast<float>(count - 1) / static_cast<float>(maxVoiceCount - 1);
+}
+
+// An oscillator's pitch (semitones -64 to 64) as the normalised value of its parameter, and the value's
+// steps of a semitone and of a cent.
+inline constexpr float pitchSemitoneStep = 1.0f / 128.0f;
+inline constexpr float pitchCentStep = 1.0f / 12800.0f;
+constexpr float semitonesToPitchValue(float semitones) {
+    return semitones / 128.0f + 0.5f;
 }
 
 } // namespace OV::HALVION

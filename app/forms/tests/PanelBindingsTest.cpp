@@ -1,7 +1,8 @@
 // What each panel's parameter controls edit, without a window: the panels loaded from the program's
 // records over the product's instrument, their attachments then handed a recording instrument, and each
 // control driven as the form drives it (a knob's press, move and release; a switch's click; a menu's
-// choice; a field's typed number).
+// choice; a field's typed number). The panels' section commands, the edits that are no parameter, are
+// recorded by the editor-views double shown in the instrument's place.
 #include "FormsFixture.h"
 
 #include "synth/panels/DelaySyncSubform_HALVION.h"
@@ -10,18 +11,25 @@
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
+#include "synth/panels/LFOSubform_HALVION.h"
 #include "synth/panels/MacroSubforms_HALVION.h"
 #include "synth/panels/ModulationSubform_HALVION.h"
 #include "synth/panels/MotionSpeedSyncSubform_HALVION.h"
 #include "synth/panels/NoiseSubform_HALVION.h"
+#include "synth/panels/OscPitchSubform_HALVION.h"
+#include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/panels/tests/FixedEditorViews.h"
 #include "synth/panels/tests/RecordingEditing.h"
+#include "synth/params/RoutingValues_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
+#include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
@@ -106,6 +114,14 @@ struct Binding {
     float stored;
 };
 
+// The pitch panel of oscillator `n` (0-2) in the oscillator panel shown for it.
+OscPitchSubform& pitchPanelOf(PanelBindings& t, int32_t n) {
+    auto& oscillator = t.panel<WTOscSubform>();
+    oscillator.setOscillatorIndex(n);
+    EXPECT_NE(oscillator.pitchPanel, nullptr);
+    return *oscillator.pitchPanel;
+}
+
 // Only the binding is looked at: what the attachment is given, not how the engine takes it.
 TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
     using T = PanelBindings;
@@ -161,6 +177,13 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
         {"voice", "second trigger mode",
          [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().triggerModeAttachments[1]; },
          ParameterId::triggerMode, 0.0f, 0.5f},
+        // A spread switch does not move itself: it writes the other state of the stored one.
+        {"voice", "position spread switch while the spread is off",
+         [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().spreadAttachments[1]; },
+         ParameterId::unisonoSpreadPositionOn, 0.0f, 1.0f},
+        {"voice", "pan spread switch while the spread is off",
+         [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().spreadAttachments[2]; },
+         ParameterId::unisonoSpreadPanOn, 1.0f, 1.0f},
         {"motion rate and sync of slot 7", "sync switch",
          [](T& t) -> ParameterAttachment& {
              auto& block = t.panel<MotionSpeedSyncSubform>();
@@ -195,6 +218,19 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
         {"flow", "last bypass target",
          [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().targetAttachments[2]; },
          ParameterId::bypassTarget, 1.0f, 1.0f},
+        // The feedback and insert switches light themselves: lit writes their place, dark none.
+        {"flow", "third feedback tap lit",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().feedbackAttachments[2]; },
+         ParameterId::feedbackPosition, 1.0f, 0.75f},
+        {"flow", "first feedback tap dark",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().feedbackAttachments[0]; },
+         ParameterId::feedbackPosition, 0.0f, 0.0f},
+        {"flow", "insert 2 lit at position 5",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().insertAttachments[4][1]; },
+         ParameterId::insert2Position, 1.0f, 5.0f / 7.0f},
+        {"flow", "insert 1 dark at position 2",
+         [](T& t) -> ParameterAttachment& { return t.panel<FlowSubform>().insertAttachments[1][0]; },
+         ParameterId::insert1Position, 0.0f, 0.0f},
         // A menu writes its entry's type as its parameter's conversion takes it, one edit per choice.
         {"noise", "type menu",
          [](T& t) -> ParameterAttachment& { return t.panel<NoiseSubform>().typeAttachment; },
@@ -222,7 +258,21 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
              return oscillator.modeAttachment;
          },
          ParameterId::osc2Mode, 1.0f, 0.25f},
+        // A pitch step button's press, value and release are one gesture: the stored value (here 0)
+        // moved by a semitone or a cent, held within 0 and 1.
+        {"oscillator 2 pitch", "semitone up button",
+         [](T& t) -> ParameterAttachment& { return pitchPanelOf(t, 1).stepAttachments[0]; },
+         ParameterId::osc2Pitch, 1.0f, 1.0f / 128.0f},
+        {"oscillator 3 pitch", "cent up button",
+         [](T& t) -> ParameterAttachment& { return pitchPanelOf(t, 2).stepAttachments[2]; },
+         ParameterId::osc3Pitch, 1.0f, 1.0f / 12800.0f},
+        {"oscillator 1 pitch", "semitone down button at the bottom",
+         [](T& t) -> ParameterAttachment& { return pitchPanelOf(t, 0).stepAttachments[1]; },
+         ParameterId::osc1Pitch, 1.0f, 0.0f},
         // A field's number is one gesture: its press or typing, the value, the release.
+        {"oscillator 1 pitch", "read-out: 7 semitones",
+         [](T& t) -> ParameterAttachment& { return pitchPanelOf(t, 0).readoutAttachment; },
+         ParameterId::osc1Pitch, 7.0f, 0.5f + 7.0f / 128.0f},
         {"synced delay of effect 1", "left denominator field",
          [](T& t) -> ParameterAttachment& {
              auto& sync = t.panel<DelaySyncSubform>();
@@ -251,6 +301,13 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
              return page.denominatorAttachment;
          },
          ParameterId::mod8Denominator, 2.0f, 0.25f},
+        // A voice count is written once, when its editing ends, as (n - 1) / 63.
+        {"voice", "maximum voices field",
+         [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().maxVoicesAttachment; },
+         ParameterId::maxVoices, 16.0f, 15.0f / 63.0f},
+        {"voice", "unison voices field",
+         [](T& t) -> ParameterAttachment& { return t.panel<VoiceSubform>().unisonVoicesAttachment; },
+         ParameterId::unisono, 8.0f, 7.0f / 63.0f},
     };
     for (const Binding& b : bindings) {
         SCOPED_TRACE(fmt::format("{}: {}", b.panel, b.control));
@@ -266,6 +323,61 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
                                                              fmt::format("end {}", id)}));
         attachment.setEditing(instrument.get());
     }
+}
+
+// What the voice page's controls write depends on what is stored: a spread switch pressed while its
+// spread is on turns it off, and a voice field whose editing ends on the stored count (a click) or is
+// still going (a drag's steps) writes nothing.
+TEST_F(PanelBindings, TheVoicePagesSwitchesAndFieldsWriteAgainstTheStoredValue) {
+    auto& voice = load<VoiceSubform>();
+    RecordingEditing recording;
+    recording.values[ParameterId::unisonoSpreadPositionOn] = 1.0f;
+    recording.values[ParameterId::maxVoices] = voiceCountToValue(16);
+    for (ParameterAttachment* a :
+         {&voice.spreadAttachments[1], &voice.maxVoicesAttachment, &voice.unisonVoicesAttachment})
+        a->setEditing(&recording);
+    ASSERT_NE(voice.spreadSwitches[1], nullptr);
+    drive(*voice.spreadSwitches[1], 0.0f);
+    const int32_t spread = idNumber(ParameterId::unisonoSpreadPositionOn);
+    EXPECT_EQ(recording.calls,
+              (std::vector<std::string>{fmt::format("begin {}", spread), fmt::format("set {} 0", spread),
+                                        fmt::format("end {}", spread)}));
+
+    recording.calls.clear();
+    ASSERT_NE(voice.maxVoicesField, nullptr);
+    drive(*voice.maxVoicesField, 16.0f);
+    EXPECT_TRUE(recording.calls.empty()) << "the stored count was written again";
+
+    ASSERT_NE(voice.unisonVoicesField, nullptr);
+    ZGL::ControlEventData note(0, nullptr);
+    auto& field = *voice.unisonVoicesField;
+    field.notifyListeners(ZGL::ControlEvent::focusMoved, &note, false);
+    for (int32_t n : {2, 3, 4}) {
+        field.setValue(ZGL::Value(n, ZGL::Value::IntType), false, 0, nullptr, true);
+        field.notifyListeners(ZGL::ControlEvent::changed, &note, false);
+    }
+    EXPECT_TRUE(recording.calls.empty()) << "a drag's step was written";
+    field.notifyListeners(ZGL::ControlEvent::editEnded, &note, false);
+    const int32_t unison = idNumber(ParameterId::unisono);
+    EXPECT_EQ(recording.calls, (std::vector<std::string>{fmt::format("begin {}", unison),
+                                                         fmt::format("set {} {}", unison, 3.0f / 63.0f),
+                                                         fmt::format("end {}", unison)}));
+    for (ParameterAttachment* a :
+         {&voice.spreadAttachments[1], &voice.maxVoicesAttachment, &voice.unisonVoicesAttachment})
+        a->setEditing(instrument.get());
+}
+
+// An insert is never placed where the other one is: that switch writes nothing.
+TEST_F(PanelBindings, AnInsertSwitchAtThePlaceOfTheOtherInsertWritesNothing) {
+    instrument->setParameterFromEditor(idNumber(ParameterId::insert1Position), insertPositionToValue(3));
+    auto& flow = load<FlowSubform>();
+    RecordingEditing recording;
+    ParameterAttachment& held = flow.insertAttachments[2][1];
+    held.setEditing(&recording);
+    ASSERT_NE(held.control(), nullptr);
+    drive(*held.control(), 1.0f);
+    EXPECT_TRUE(recording.calls.empty()) << "insert 2 placed where insert 1 is";
+    held.setEditing(instrument.get());
 }
 
 TEST_F(PanelBindings, AKnobsTabIndexAndRefreshFollowItsParameterWhenThePanelIsRebound) {
@@ -289,6 +401,122 @@ TEST_F(PanelBindings, AKnobsTabIndexAndRefreshFollowItsParameterWhenThePanelIsRe
     envelope.refresh(refreshParameters);
     EXPECT_FLOAT_EQ(envelope.velocitySelector->value(), 0.625f);
     EXPECT_TRUE(recording.calls.empty()) << "a refresh wrote to the instrument";
+}
+
+struct SectionCommandCase {
+    const char* panel;
+    const char* control;
+    // Loads the panel, shows `views` in the instrument's place and drives the control.
+    std::function<void(PanelBindings&, FixedEditorViews& views)> act;
+    std::vector<std::string> commands;
+};
+
+// A panel's edit that is no parameter is one command of the instrument's, with the slot, row or macro
+// the panel is bound to; the engine is not reached around it.
+TEST_F(PanelBindings, EachSectionControlIsOneCommandOfTheInstrument) {
+    using T = PanelBindings;
+    using V = FixedEditorViews;
+    const auto switchOf = [](ZGL::Form& form, int32_t id) -> ZGL::Control& {
+        ZGL::Control* control = form.findControl(id);
+        EXPECT_NE(control, nullptr) << "no control " << id;
+        return *control;
+    };
+    const SectionCommandCase cases[] = {
+        {"LFO of slot 3",
+         "mono switch on",
+         [&](T& t, V& v) {
+             auto& page = t.panel<LFOSubform>();
+             page.slot = 2;
+             page.showViewsOf(&v);
+             drive(switchOf(page, LFOSubform::monoId), 1.0f);
+         },
+         {"mono 2 1"}},
+        {"performer of slot 2",
+         "mono switch off",
+         [&](T& t, V& v) {
+             auto& page = t.panel<PerformerSubform>();
+             page.bind(1);
+             page.showViewsOf(&v);
+             drive(switchOf(page, StepPageBase::monoId), 0.0f);
+         },
+         {"mono 1 0"}},
+        {"modulation oscillator",
+         "phase row's selector",
+         [&](T& t, V& v) {
+             auto& panel = t.panel<ModulationSubform>();
+             panel.showViewsOf(&v);
+             drive(switchOf(panel, ModulationSubform::targetSelectorIds[1]), 1.0f);
+         },
+         {"page 1"}},
+        // A routed target brings its row up; switching a row off leaves the page alone.
+        {"modulation oscillator",
+         "position row routed",
+         [&](T& t, V& v) {
+             auto& panel = t.panel<ModulationSubform>();
+             panel.showViewsOf(&v);
+             drive(switchOf(panel, ModulationSubform::routingIds[2][1]), 1.0f);
+         },
+         {"page 2"}},
+        {"modulation oscillator",
+         "filter FM row off",
+         [&](T& t, V& v) {
+             auto& panel = t.panel<ModulationSubform>();
+             panel.showViewsOf(&v);
+             drive(switchOf(panel, ModulationSubform::routingIds[3][0]), 1.0f);
+         },
+         {}},
+        {"performer shape 6 of slot 4",
+         "switch on",
+         [&](T& t, V& v) {
+             auto& element = t.panel<PerformerDragElementSubform>();
+             element.slot = 3;
+             element.setShape(5);
+             element.showViewsOf(&v);
+             drive(switchOf(element, PerformerDragElementSubform::switchId), 1.0f);
+         },
+         {"shape 3 5"}},
+        {"performer shape 6 of slot 4",
+         "switch off",
+         [&](T& t, V& v) {
+             auto& element = t.panel<PerformerDragElementSubform>();
+             element.slot = 3;
+             element.setShape(5);
+             element.showViewsOf(&v);
+             drive(switchOf(element, PerformerDragElementSubform::switchId), 0.0f);
+         },
+         {"shape 3 -1"}},
+        // The stepper, type 2, whichever row of the menu holds it.
+        {"type of slot 3",
+         "stepper entry",
+         [&](T& t, V& v) {
+             auto& menu = t.panel<SelectModulatorSubform>();
+             menu.slot = 2;
+             menu.showViewsOf(&v);
+             ASSERT_NE(menu.typeMenu, nullptr);
+             const int32_t row = menu.typeMenu->menu().indexOfValue(2);
+             ASSERT_GE(row, 0);
+             drive(*menu.typeMenu, static_cast<float>(row));
+         },
+         {"type 2 2"}},
+        {"macro 5",
+         "name typed",
+         [&](T& t, V& v) {
+             MacroSelectorSubform* macro = t.panel<MacroControlSubform>().macros[4];
+             ASSERT_TRUE(macro != nullptr && macro->nameEdit != nullptr);
+             EXPECT_EQ(macro->macroIndex, 4);
+             macro->showViewsOf(&v);
+             macro->nameEdit->setText("Air");
+             ZGL::ControlEventData note(0, nullptr);
+             macro->nameEdit->notifyListeners(ZGL::ControlEvent::changed, &note, false);
+         },
+         {"macro name 4 Air"}},
+    };
+    for (const SectionCommandCase& c : cases) {
+        SCOPED_TRACE(fmt::format("{}: {}", c.panel, c.control));
+        FixedEditorViews views;
+        c.act(*this, views);
+        EXPECT_EQ(views.commands, c.commands);
+    }
 }
 
 } // namespace

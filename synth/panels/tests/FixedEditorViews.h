@@ -1,14 +1,19 @@
 // A double of the instrument's editor views for panel tests without a window: a fixed picture of the
-// engine that a test sets field by field, and a count of the meters' peak hand-backs.
+// engine that a test sets field by field, a count of the meters' peak hand-backs, and the section
+// commands it was given, each recorded as text ("mono 2 1", "type 0 3", "macro name 4 Air").
 #pragma once
 
 #include "synth/instrument/EditorViews_HALVION.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace OV::HALVION {
 
@@ -18,10 +23,13 @@ public:
     void meterPeaksShown() override { ++peaksShown; }
     SectionStates sectionStates() const override { return sections; }
     PlaySettings playSettings() const override { return {}; }
-    std::pair<float, float> internalEnvelopeTimes(int32_t) const override { return {0.5f, 0.5f}; }
+    std::pair<float, float> internalEnvelopeTimes(int32_t envelope) const override {
+        return internalTimes[size_t(envelope)];
+    }
     MotionSlotState motionSlotState(int32_t slot) const override {
         MotionSlotState s;
         std::tie(s.firstStep, s.lastStep) = ranges[size_t(slot)];
+        s.performerShape = loadShapes[size_t(slot)];
         return s;
     }
     // Slot `playingSlot`'s sequencer of kind `playingKind` plays `playing` (-1 none).
@@ -31,6 +39,75 @@ public:
     float lastVoiceKey() const override { return -1.0f; }
     std::string macroName(int32_t) const override { return {}; }
     uint32_t usedMacroMask() const override { return 0; }
+    void setMotionSlotMono(int32_t slot, bool mono) override {
+        commands.push_back(fmt::format("mono {} {}", slot, int(mono)));
+    }
+    void setModOscillatorPage(int32_t row) override { commands.push_back(fmt::format("page {}", row)); }
+    void setPerformerShape(int32_t slot, int32_t shape) override {
+        commands.push_back(fmt::format("shape {} {}", slot, shape));
+    }
+    void setMotionSlotType(int32_t slot, int32_t type) override {
+        commands.push_back(fmt::format("type {} {}", slot, type));
+    }
+    void setMacroName(int32_t macro, const std::string& name) override {
+        commands.push_back(fmt::format("macro name {} {}", macro, name));
+    }
+    // The curve and shape editors: the picture they read and the edits they made, in order.
+    void setInternalEnvelopeAttack(int32_t envelope, float value) override {
+        edits.push_back({Edit::internalAttack, envelope, 0, value});
+    }
+    void setInternalEnvelopeDecay(int32_t envelope, float value) override {
+        edits.push_back({Edit::internalDecay, envelope, 0, value});
+    }
+    int32_t keyTrackerMode(int32_t row, bool pitch) const override {
+        const auto& modes = pitch ? pitchTrackerModes : filterTrackerModes;
+        return row >= 0 && size_t(row) < modes.size() ? modes[size_t(row)] : -1;
+    }
+    void chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) override {
+        edits.push_back({pitch ? Edit::pitchTrackerMode : Edit::filterTrackerMode, row, mode, 0.0f});
+    }
+    void keyCurvesEdited() override { edits.push_back({Edit::keyCurves, 0, 0, 0.0f}); }
+    std::optional<EnvelopeState> envelopeState(int32_t envelope) const override {
+        if (envelope < 0 || envelope >= EnvelopeState::envelopeCount) return std::nullopt;
+        return envelopes[size_t(envelope)];
+    }
+    void setEnvelopeLoopCount(int32_t envelope, int32_t count) override {
+        edits.push_back({Edit::loopCount, envelope, count, 0.0f});
+    }
+    void setEnvelopeGateMode(int32_t envelope, int32_t mode) override {
+        edits.push_back({Edit::gateMode, envelope, mode, 0.0f});
+    }
+    void setEnvelopeFromZero(int32_t envelope, bool on) override {
+        edits.push_back({Edit::fromZero, envelope, on ? 1 : 0, 0.0f});
+    }
+    void setEnvelopeLinear(int32_t envelope, bool on) override {
+        edits.push_back({Edit::linear, envelope, on ? 1 : 0, 0.0f});
+    }
+    void setEnvelopeMorphShape(int32_t envelope, int32_t k, int32_t shape) override {
+        edits.push_back({Edit::morphShape, envelope, shape, static_cast<float>(k)});
+    }
+    std::optional<LfoCurvesState> lfoCurves(int32_t slot) const override {
+        if (slot < 0 || size_t(slot) >= lfos.size()) return std::nullopt;
+        return lfos[size_t(slot)];
+    }
+    // The curve rides in the edit's number as 10 * slot + curve.
+    void setLfoCurvePhase(int32_t slot, int32_t k, float phase) override {
+        edits.push_back({Edit::lfoPhase, 10 * slot + k, 0, phase});
+    }
+    void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) override {
+        edits.push_back({Edit::lfoShape, 10 * slot + k, shape, 0.0f});
+    }
+    // The step editors: every slot's sequencers show `steps` of their kind; edits are recorded.
+    std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override {
+        if (slot < 0 || slot > 3) return std::nullopt;
+        return steps[kind == StepSequencer::stepper ? 1 : 0];
+    }
+    void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override {
+        stepEdits.push_back({slot, kind, edit});
+    }
+    // The preset bar: nothing reads or writes.
+    bool readModulatorPreset(PresetModulator, int32_t, const std::string&, bool) override { return false; }
+    bool writeModulatorPreset(PresetModulator, int32_t, const std::string&) override { return false; }
 
     PublishedValues readout;
     int32_t peaksShown = 0;
@@ -39,6 +116,51 @@ public:
     int32_t playingSlot = 0;
     StepSequencer playingKind = StepSequencer::performer;
     int32_t playing = -1;
+    std::vector<std::string> commands;
+
+    struct Edit {
+        enum Kind {
+            internalAttack,
+            internalDecay,
+            pitchTrackerMode,
+            filterTrackerMode,
+            keyCurves,
+            loopCount,
+            gateMode,
+            fromZero,
+            linear,
+            morphShape,
+            lfoPhase,
+            lfoShape
+        };
+        Kind kind;
+        // The envelope or tracker row, the whole-number value and the fractional one (a morph
+        // menu's index rides in value).
+        int32_t index;
+        int32_t number;
+        float value;
+        friend bool operator==(const Edit&, const Edit&) = default;
+    };
+    std::vector<Edit> edits;
+    // Internal envelope n's attack and decay.
+    std::array<std::pair<float, float>, internalEnvelopeCount> internalTimes{
+        {{0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}}};
+    // The five pitch and two filter key trackers' modes.
+    std::vector<int32_t> pitchTrackerModes{1, 1, 1, 1, 1};
+    std::vector<int32_t> filterTrackerModes{1, 1};
+    std::array<EnvelopeState, EnvelopeState::envelopeCount> envelopes{};
+    std::array<LfoCurvesState, 4> lfos{};
+    // The step editors: the performer's (0) and the stepper's (1) steps, each slot's load shape, the
+    // edits in the order made.
+    struct StepEditRecord {
+        int32_t slot;
+        StepSequencer kind;
+        StepEdit edit;
+        bool operator==(const StepEditRecord&) const = default;
+    };
+    std::array<StepSequencerState, 2> steps{};
+    std::array<int32_t, 4> loadShapes{{-1, -1, -1, -1}};
+    std::vector<StepEditRecord> stepEdits;
 };
 
 } // namespace OV::HALVION

@@ -115,6 +115,63 @@ TEST_F(AttachmentTest, LitAndChoiceSwitchesWriteOneEditPerChange) {
     }
 }
 
+// What a toggle and a position switch write depends on the stored value and on their light; a
+// panel's rule may refuse a value, and then nothing is written.
+TEST_F(AttachmentTest, TogglesAndPositionSwitchesWriteFromTheStoredValueOrTheirLight) {
+    struct Case {
+        const char* what;
+        bool toggle;
+        float stored;
+        uint32_t position;
+        bool refused;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"toggle of a spread that is off", true, 0.0f, 0, false, {"begin 189", "set 189 1", "end 189"}},
+        {"toggle of a spread that is on", true, 1.0f, 1, false, {"begin 189", "set 189 0", "end 189"}},
+        {"lit tap", false, 0.0f, 1, false, {"begin 175", "set 175 0.75", "end 175"}},
+        {"dark tap", false, 0.75f, 0, false, {"begin 175", "set 175 0", "end 175"}},
+        {"a tap the panel refuses", false, 0.0f, 1, true, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ParameterAttachment a;
+        a.setEditing(&editing);
+        editing.calls.clear();
+        if (c.toggle) {
+            a.attachToggle(&onOff, ParameterId::unisonoSpreadPositionOn);
+        } else {
+            a.attachPosition(&onOff, ParameterId::feedbackPosition, 0.75f, 0.0f);
+            a.onlyWhen([refused = c.refused](float) { return !refused; });
+        }
+        editing.values[a.parameter()] = c.stored;
+        click(onOff, c.position);
+        EXPECT_EQ(editing.calls, c.calls);
+    }
+}
+
+// A step button's press and release are its gesture; each press moves the stored value by its step,
+// held within 0 and 1.
+TEST_F(AttachmentTest, AStepButtonMovesTheStoredValueByItsStepWithinTheRange) {
+    const struct {
+        float stored;
+        float step;
+        float written;
+    } cases[] = {{0.5f, 1.0f / 128.0f, 0.5f + 1.0f / 128.0f},
+                 {0.5f, -1.0f / 12800.0f, 0.5f - 1.0f / 12800.0f},
+                 {1.0f, 1.0f / 128.0f, 1.0f},
+                 {0.0f, -1.0f / 12800.0f, 0.0f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(fmt::format("{} by {}", c.stored, c.step));
+        editing.calls.clear();
+        editing.values[ParameterId::osc1Pitch] = c.stored;
+        attachment.attachStep(&onOff, ParameterId::osc1Pitch, c.step);
+        click(onOff, 1);
+        EXPECT_EQ(editing.calls,
+                  (std::vector<std::string>{"begin 8", fmt::format("set 8 {}", c.written), "end 8"}));
+    }
+}
+
 TEST_F(AttachmentTest, ASwitchIsNotBoundToAParameterThatIsNoOnOffSwitch) {
     EXPECT_FALSE(attachment.attach(&onOff, ParameterId::noiseType));
     click(onOff, 1);

@@ -2,11 +2,14 @@
 // of the global control vector and which lane of the gain smoother (every other id moves neither),
 // which ids change a module's structure, and where the motion slots', envelopes' and effects' own
 // settings and Saturn slots lie.
+#include "synth/params/EngineRanges_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
+#include "synth/params/RoutingValues_HALVION.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <vector>
 
@@ -76,6 +79,29 @@ TEST(ParameterTable, VoiceCountsAreOneToSixtyFourOverSixtyThreeSteps) {
     EXPECT_EQ(voiceCountToValue(64), 1.0f);
     // Typing 16 voices sends 15/63.
     EXPECT_EQ(voiceCountToValue(16), 15.0f / 63.0f);
+}
+
+// The routing page writes each choice as its place among the choices; an insert's position is read
+// back as the engine reads it, floor(8 x) held within 0 and 7.
+TEST(ParameterTable, RoutingChoicesAreTheirPlaceAmongTheChoices) {
+    EXPECT_EQ(bypassSourceToValue(2), 2.0f / 3.0f);
+    EXPECT_EQ(bypassTargetToValue(1), 0.5f);
+    EXPECT_EQ(feedbackTapToValue(0), 0.0f);
+    EXPECT_EQ(feedbackTapToValue(3), 0.75f);
+    for (int32_t p = 0; p <= 7; ++p)
+        EXPECT_EQ(insertPositionOf(insertPositionToValue(p)), p) << p;
+    const struct {
+        float value;
+        int32_t position;
+    } reads[] = {{0.124f, 0}, {0.126f, 1}, {0.99f, 7}, {1.5f, 7}, {-0.5f, 0}, {std::nanf(""), 0}};
+    for (const auto& r : reads)
+        EXPECT_EQ(insertPositionOf(r.value), r.position) << r.value;
+}
+
+TEST(ParameterTable, ANoiseTableIsItsPlaceAmongTheTwelve) {
+    EXPECT_EQ(noiseTypeToValue(0), 0.0f);
+    EXPECT_EQ(noiseTypeToValue(3), 3.0f / 11.0f);
+    EXPECT_EQ(noiseTypeToValue(EngineRanges::noiseTypeLast), 1.0f);
 }
 
 } // namespace

@@ -791,7 +791,7 @@ TEST_F(PerformerPageXcb, ACurveConnectorJoinsNeighbouringStepsAtTheirBoundary) {
 
 TEST_F(PerformerPageXcb, TheFormsLookAsTheirRecordsSay) {
     OV::DSP::ProjectRandom::seed(2);
-    PerformerSubform::randomise(motion(), 15);
+    instrument->editSteps(0, EditorViews::StepSequencer::performer, StepEdit::randomiseOf(15));
     refreshShown();
     checkLook(grabForm(), *page, "performer");
     instrument->setLoadCurveMode(true);
@@ -802,7 +802,7 @@ TEST_F(PerformerPageXcb, TheFormsLookAsTheirRecordsSay) {
 
 TEST_F(StepperPageXcb, TheFormsLookAsTheirRecordsSay) {
     OV::DSP::ProjectRandom::seed(2);
-    StepperSubform::randomise(motion(), 3);
+    instrument->editSteps(0, EditorViews::StepSequencer::stepper, StepEdit::randomiseOf(3));
     engine().setMotionRangeEnd(0, 12);
     engine().setMotionRangeStart(0, 2);
     refreshShown();
