@@ -125,7 +125,8 @@ TEST_F(InstrumentStepEdits, ASlotOutsideTheFourHasNoStepsAndItsEditsChangeNothin
         EXPECT_EQ(instrument->uiRefreshFlags, 0u) << slot;
     }
     for (int32_t slot = 0; slot < 4; ++slot)
-        EXPECT_FLOAT_EQ(shown(Kind::stepper, slot).steps[0].value, before[slot]) << "clamped onto slot " << slot;
+        EXPECT_FLOAT_EQ(shown(Kind::stepper, slot).steps[0].value, before[slot])
+            << "clamped onto slot " << slot;
 }
 
 } // namespace

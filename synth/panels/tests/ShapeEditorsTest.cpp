@@ -1,5 +1,6 @@
-// The internal envelope, key-tracking, envelope and LFO curve panels without a window: each panel's controls as its
-// set-up finds them, over a fixed picture of the editor's views that records the edits the panel makes.
+// The internal envelope, key-tracking, envelope and LFO curve panels without a window: each panel's controls
+// as its set-up finds them, over a fixed picture of the editor's views that records the edits the panel
+// makes.
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/EnvelopeSubform_HALVION.h"
@@ -86,8 +87,7 @@ protected:
     // A click on row r's switch of source s, as the switch reports it.
     void click(size_t r, int32_t s) {
         switches[r][size_t(s)].setValue(1);
-        rows[r].onControlEvent(uint32_t(KTRSourceSubform::switchIds[s]), ZGL::ControlEvent::changed,
-                               nullptr);
+        rows[r].onControlEvent(uint32_t(KTRSourceSubform::switchIds[s]), ZGL::ControlEvent::changed, nullptr);
     }
 
     FixedEditorViews views;

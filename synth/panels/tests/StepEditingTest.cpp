@@ -296,7 +296,8 @@ TEST(StepPages, TheRepeatSwitchRandomisesTheBoundSlotsSequencerByTheChosenComman
     FixedEditorViews views;
     StepperSubform stepper;
     PerformerSubform performer;
-    for (StepPageBase* page : {static_cast<StepPageBase*>(&stepper), static_cast<StepPageBase*>(&performer)}) {
+    for (StepPageBase* page :
+         {static_cast<StepPageBase*>(&stepper), static_cast<StepPageBase*>(&performer)}) {
         page->showViewsOf(&views);
         page->slot = boundSlot;
     }
