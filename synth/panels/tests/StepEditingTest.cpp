@@ -19,7 +19,7 @@ namespace OV::HALVION {
 namespace {
 
 using Kind = EditorViews::StepSequencer;
-using Edit = FixedEditorViews::StepEditRecord;
+using StepRecord = FixedEditorViews::StepEditRecord;
 using EditKind = StepEdit::Kind;
 
 constexpr int32_t boundSlot = 2;
@@ -79,7 +79,7 @@ TEST_F(StepperElement, ItsControlsSendTheirStepsEditsToTheFramesSlotAndSequencer
     notify(element, StepperElementSubform::glideSwitchId);
     amount.setValue(0.3f);
     notify(element, StepperElementSubform::valueId);
-    const std::vector<Edit> expected = {
+    const std::vector<StepRecord> expected = {
         {boundSlot, Kind::stepper, StepEdit::switchOf(EditKind::amp, 5, true)},
         {boundSlot, Kind::stepper, StepEdit::switchOf(EditKind::glide, 5, true)},
         {boundSlot, Kind::stepper, StepEdit::switchOf(EditKind::glide, 5, false)},
@@ -178,7 +178,7 @@ TEST_F(PerformerElement, ItsRowsAndSwitchesSendLevelsAndFlagsOfItsStep) {
     notify(element, PerformerElementSubform::flagSwitchId);
     amp.value = 1;
     notify(element, PerformerElementSubform::ampSwitchId);
-    const std::vector<Edit> expected = {
+    const std::vector<StepRecord> expected = {
         {boundSlot, Kind::performer, StepEdit::levelOf(9, 1, 0.625f)},
         {boundSlot, Kind::performer, StepEdit::switchOf(EditKind::crossfade, 9, true)},
         {boundSlot, Kind::performer, StepEdit::switchOf(EditKind::amp, 9, true)},
@@ -189,21 +189,21 @@ TEST_F(PerformerElement, ItsRowsAndSwitchesSendLevelsAndFlagsOfItsStep) {
 TEST_F(PerformerElement, APressOnAnOverlayLoadsTheSelectedShapeAndUsesTheSelectionUpUnlessShiftKeepsIt) {
     views.loadShapes[boundSlot] = 5;
     notifyWithMouse(element, PerformerElementSubform::overlayIds[0], leftPress());
-    const std::vector<Edit> usedUp = {
+    const std::vector<StepRecord> usedUp = {
         {boundSlot, Kind::performer, StepEdit::shapeOf(9, 0, 5)},
         {boundSlot, Kind::performer, StepEdit::loadShapeOf(-1)},
     };
     EXPECT_EQ(views.stepEdits, usedUp);
     views.stepEdits.clear();
     notifyWithMouse(element, PerformerElementSubform::overlayIds[1], leftPress(UIA::Modifier::shift));
-    const std::vector<Edit> kept = {{boundSlot, Kind::performer, StepEdit::shapeOf(9, 1, 5)}};
+    const std::vector<StepRecord> kept = {{boundSlot, Kind::performer, StepEdit::shapeOf(9, 1, 5)}};
     EXPECT_EQ(views.stepEdits, kept) << "Shift keeps the selection";
     views.stepEdits.clear();
     // A painting drag goes on with the shape its first press painted, the selection already used up.
     views.loadShapes[boundSlot] = -1;
     frame.paintedLoadShape = 7;
     notifyWithMouse(element, PerformerElementSubform::overlayIds[0], leftPress());
-    const std::vector<Edit> painted = {{boundSlot, Kind::performer, StepEdit::shapeOf(9, 0, 7)}};
+    const std::vector<StepRecord> painted = {{boundSlot, Kind::performer, StepEdit::shapeOf(9, 0, 7)}};
     EXPECT_EQ(views.stepEdits, painted);
 }
 
@@ -282,7 +282,7 @@ TEST_F(StepFrame, TheRangeDragEditsTheSlotsRangeWithinItsOtherEndAndTheSteps) {
 TEST_F(StepFrame, ThePositionSelectorMovesTheStartStepAndARefreshShowsTheSnapshotsStart) {
     position.setValue(7.0f);
     notify(frame, frame.positionId);
-    const std::vector<Edit> expected = {{boundSlot, Kind::stepper, StepEdit::stepOf(EditKind::startStep, 7)}};
+    const std::vector<StepRecord> expected = {{boundSlot, Kind::stepper, StepEdit::stepOf(EditKind::startStep, 7)}};
     EXPECT_EQ(views.stepEdits, expected);
     views.steps[1].startStep = 3;
     frame.refresh(refreshSettings);
@@ -306,7 +306,7 @@ TEST(StepPages, TheRepeatSwitchRandomisesTheBoundSlotsSequencerByTheChosenComman
     stepper.slot = -1;
     notify(stepper, StepperSubform::repeatId);
     // Without a menu the command is "Randomize all".
-    const std::vector<Edit> expected = {
+    const std::vector<StepRecord> expected = {
         {boundSlot, Kind::stepper, StepEdit::randomiseOf(StepperSubform::randomiseAll)},
         {boundSlot, Kind::performer, StepEdit::randomiseOf(PerformerSubform::randomiseAll)},
     };
@@ -325,7 +325,7 @@ TEST(StepPages, LoadCurveSwitchedOffClearsTheSlotsLoadShapeAndOnKeepsIt) {
     EXPECT_TRUE(views.stepEdits.empty());
     loadCurve.value = 0;
     notify(page, PerformerSubform::loadCurveId);
-    const std::vector<Edit> expected = {{boundSlot, Kind::performer, StepEdit::loadShapeOf(-1)}};
+    const std::vector<StepRecord> expected = {{boundSlot, Kind::performer, StepEdit::loadShapeOf(-1)}};
     EXPECT_EQ(views.stepEdits, expected);
 }
 
