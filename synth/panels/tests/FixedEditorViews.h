@@ -108,10 +108,10 @@ public:
     // The preset bar: nothing reads or writes.
     bool readModulatorPreset(PresetModulator, int32_t, const std::string&, bool) override { return false; }
     bool writeModulatorPreset(PresetModulator, int32_t, const std::string&) override { return false; }
-    // The modulation indicators: every key shows `slots` at its key (none for a key not set), and edits
-    // are recorded in order without changing the picture.
+    // The modulation indicators: a key shows its state in `modulationSlots` (none for a key not set), and
+    // edits are recorded in order without changing the picture.
     std::optional<ModulationSlotState> modulationSlot(const ModulationSlotKey& key) const override {
-        for (const auto& [k, state] : slots)
+        for (const auto& [k, state] : modulationSlots)
             if (k == key) return state;
         return std::nullopt;
     }
@@ -177,7 +177,7 @@ public:
         ModulationEdit edit;
         bool operator==(const ModulationEditRecord&) const = default;
     };
-    std::vector<std::pair<ModulationSlotKey, ModulationSlotState>> slots;
+    std::vector<std::pair<ModulationSlotKey, ModulationSlotState>> modulationSlots;
     std::vector<ModulationEditRecord> modulationEdits;
 };
 
