@@ -448,6 +448,70 @@ bool HalvionInstrument::writeModulatorPreset(PresetModulator kind, int32_t index
     return false;
 }
 
+// ---- the modulation indicators ------------------------------------------------------------------------
+
+static_assert(ModulationSlotState::maxSubSlots == SaturnData::maxSlots);
+
+namespace {
+
+Saturn* slotOf(HalvionAudio& engine, const ModulationSlotKey& key) {
+    switch (key.kind) {
+    case ModulationSlotKey::Kind::parameter:
+        return engine.saturnSlotOf(parameterRow(key.parameter));
+    case ModulationSlotKey::Kind::ampGain:
+        return &engine.ampGainSlot();
+    case ModulationSlotKey::Kind::bypassGain:
+        return &engine.bypassGainSlot();
+    }
+    return nullptr;
+}
+
+bool isSubSlot(int32_t k) {
+    return k >= 0 && k < SaturnData::maxSlots;
+}
+
+} // namespace
+
+std::optional<ModulationSlotState> HalvionInstrument::modulationSlot(const ModulationSlotKey& key) const {
+    const Saturn* slot = engine != nullptr ? slotOf(*engine, key) : nullptr;
+    if (slot == nullptr) return std::nullopt;
+    ModulationSlotState s;
+    s.subSlotCount = static_cast<int32_t>(std::min<uint32_t>(slot->slotCount.load(), SaturnData::maxSlots));
+    s.parameterId = slot->parameterId.load();
+    s.baseValue = slot->baseValue();
+    for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+        ModulationSlotState::SubSlot& sub = s.subSlots[k];
+        sub.source = slot->slotSource[k].load();
+        sub.amount = slot->slotAmount[k].load();
+        sub.muted = slot->slotMute[k].load() != 0;
+        sub.mode = slot->slotMode[k].load();
+        sub.colour = slot->slotColor(k);
+    }
+    return s;
+}
+
+void HalvionInstrument::editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) {
+    Saturn* slot = engine != nullptr ? slotOf(*engine, key) : nullptr;
+    if (slot == nullptr) return;
+    using Kind = ModulationEdit::Kind;
+    switch (edit.kind) {
+    case Kind::muteAll:
+        slot->setAllMutes(edit.on);
+        return;
+    case Kind::clear:
+        slot->clearSlots();
+        return;
+    default:
+        break;
+    }
+    const int32_t k = edit.subSlot;
+    if (!isSubSlot(k)) return;
+    if (edit.kind == Kind::amount) slot->setSlotAmount(k, edit.value);
+    if (edit.kind == Kind::source) slot->setSlotSource(k, edit.number);
+    if (edit.kind == Kind::mute) slot->setSlotMute(k, edit.on);
+    if (edit.kind == Kind::mode) slot->setSlotMode(k, edit.number);
+}
+
 void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {
     if (engine == nullptr) return;
     engine->setGlobalQualityMode(global);

@@ -238,6 +238,9 @@ public:
     bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
                              bool fromUser) override;
     bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) override;
+    // The modulation indicators and their slot edits (HalvionInstrumentViews).
+    std::optional<ModulationSlotState> modulationSlot(const ModulationSlotKey& key) const override;
+    void editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).

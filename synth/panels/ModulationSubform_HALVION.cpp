@@ -31,12 +31,12 @@ int32_t ModulationSubform::selectedTarget() const {
     return page >= 0 && page < rows ? page : 0;
 }
 
-Saturn* ModulationSubform::targetSaturn(int32_t target) const {
-    if (instrument == nullptr) return nullptr;
-    HalvionAudio& engine = *instrument->engine;
-    Saturn* slots[rows] = {&engine.modOscRingModSlot(), &engine.modOscPhaseSlot(),
-                           &engine.modOscPositionSlot(), &engine.modOscFilterFmSlot()};
-    return target >= 0 && target < rows ? slots[target] : nullptr;
+std::optional<ModulationSlotKey> ModulationSubform::targetSaturn(int32_t target) const {
+    if (instrument == nullptr) return std::nullopt;
+    constexpr ParameterId targets[rows] = {ParameterId::modOscRingMod, ParameterId::modOscPhase,
+                                           ParameterId::modOscPosition, ParameterId::modOscFilterFm};
+    if (target < 0 || target >= rows) return std::nullopt;
+    return ModulationSlotKey::of(targets[target]);
 }
 
 void ModulationSubform::setUp() {
@@ -75,7 +75,8 @@ void ModulationSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
     if (pitchSubform != nullptr) {
         pitchSubform->setInstrument(value);
-        pitchSubform->attachSaturn(value != nullptr ? &value->engine->modOscPitchSlot() : nullptr);
+        pitchSubform->attachSaturn(
+            value != nullptr ? std::optional(ModulationSlotKey::of(ParameterId::modOscPitch)) : std::nullopt);
     }
     if (targetSubform != nullptr) targetSubform->setInstrument(value);
     attachTarget();

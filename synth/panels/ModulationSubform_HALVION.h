@@ -69,7 +69,7 @@ protected:
     void setUp() override;
 
 private:
-    Saturn* targetSaturn(int32_t target) const;
+    std::optional<ModulationSlotKey> targetSaturn(int32_t target) const;
     void attachTarget();
     void refreshSwitches();
 };

@@ -117,7 +117,7 @@ void VoiceSubform::setInstrument(HalvionInstrument* value) {
     for (size_t k = 0; k < 3; ++k) {
         if (crossfadePanels[k] == nullptr) continue;
         crossfadePanels[k]->setInstrument(value);
-        if (Saturn* slot = crossfadeSlot(value, int32_t(k))) crossfadePanels[k]->attachSaturn(slot);
+        if (value != nullptr) crossfadePanels[k]->attachSaturn(ModulationSlotKey::of(crossfadeParameters[k]));
     }
 }
 

@@ -191,14 +191,13 @@ void WTOscSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void WTOscSubform::attachSlots() {
-    if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
-        return;
-    HalvionAudio& engine = *instrument->engine;
-    WavetableOSC::Oscillator& oscillator = engine.wavetableOscillators().oscillators[oscillatorIndex];
-    if (pitchPanel != nullptr) pitchPanel->attachSaturn(&oscillator.pitch);
-    if (positionPanel != nullptr) positionPanel->attachSaturn(&oscillator.position);
-    if (intensityPanel != nullptr) intensityPanel->attachSaturn(&oscillator.intensity);
-    if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(&engine.oscillatorAmpSlot(oscillatorIndex));
+    if (instrument == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2) return;
+    const int32_t n = oscillatorIndex;
+    if (pitchPanel != nullptr) pitchPanel->attachSaturn(saturnKey(SaturnOwner::oscillatorPitch, n));
+    if (positionPanel != nullptr) positionPanel->attachSaturn(saturnKey(SaturnOwner::oscillatorPosition, n));
+    if (intensityPanel != nullptr)
+        intensityPanel->attachSaturn(saturnKey(SaturnOwner::oscillatorIntensity, n));
+    if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(saturnKey(SaturnOwner::oscillatorAmp, n));
 }
 
 int32_t WTOscSubform::currentWavetable() const {

@@ -108,6 +108,16 @@ public:
     // The preset bar: nothing reads or writes.
     bool readModulatorPreset(PresetModulator, int32_t, const std::string&, bool) override { return false; }
     bool writeModulatorPreset(PresetModulator, int32_t, const std::string&) override { return false; }
+    // The modulation indicators: a key shows its state in `modulationSlots` (none for a key not set), and
+    // edits are recorded in order without changing the picture.
+    std::optional<ModulationSlotState> modulationSlot(const ModulationSlotKey& key) const override {
+        for (const auto& [k, state] : modulationSlots)
+            if (k == key) return state;
+        return std::nullopt;
+    }
+    void editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) override {
+        modulationEdits.push_back({key, edit});
+    }
 
     PublishedValues readout;
     int32_t peaksShown = 0;
@@ -161,6 +171,14 @@ public:
     std::array<StepSequencerState, 2> steps{};
     std::array<int32_t, 4> loadShapes{{-1, -1, -1, -1}};
     std::vector<StepEditRecord> stepEdits;
+    // The modulation indicators: the slots shown and the edits made, in order.
+    struct ModulationEditRecord {
+        ModulationSlotKey key;
+        ModulationEdit edit;
+        bool operator==(const ModulationEditRecord&) const = default;
+    };
+    std::vector<std::pair<ModulationSlotKey, ModulationSlotState>> modulationSlots;
+    std::vector<ModulationEditRecord> modulationEdits;
 };
 
 } // namespace OV::HALVION
