@@ -15,7 +15,7 @@
 namespace OV::HALVION::TESTS {
 namespace {
 
-using EditKind = ModulationEdit::Kind;
+using ModulationKind = ModulationEdit::Kind;
 
 class InstrumentModulationSlots : public HalvionInstrumentFixture {
 protected:
@@ -119,7 +119,7 @@ TEST_F(InstrumentModulationSlots, EachEditReachesTheSlotAndRaisesTheModulationRe
         EXPECT_NE(edit(cutoff, c.edit) & refreshModulation, 0u);
         EXPECT_TRUE(c.held(shown(cutoff)));
         // The audio thread learns of sources and mutes; amounts and modes it reads as stored.
-        if (c.edit.kind != EditKind::amount && c.edit.kind != EditKind::mode) {
+        if (c.edit.kind != ModulationKind::amount && c.edit.kind != ModulationKind::mode) {
             EXPECT_NE(slot.changedFlags.load(), 0u);
         }
         EXPECT_EQ(shown(pitch), other) << "another slot changed";
