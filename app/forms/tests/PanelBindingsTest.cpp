@@ -26,6 +26,7 @@
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/panels/WaveTableMenu_HALVION.h"
 #include "synth/panels/tests/FixedEditorViews.h"
 #include "synth/panels/tests/RecordingEditing.h"
 #include "synth/params/RoutingValues_HALVION.h"
@@ -395,6 +396,41 @@ TEST_F(PanelBindings, TheVoicePagesRangeFieldsShowTheSpreadRangesInOrder) {
     EXPECT_NEAR(voice.positionStart->value.toFloat(), 80.0f, 1e-3f);
     EXPECT_NEAR(voice.positionEnd->value.toFloat(), 20.0f, 1e-3f);
     EXPECT_TRUE(views.commands.empty()) << "a refresh wrote to the instrument";
+}
+
+// The arrows step from the wavetable the views show (none here: next gives the catalogue's first, previous
+// its last) and the menu's choice writes its cell's table; each is one edit of the oscillator's wavetable.
+TEST_F(PanelBindings, TheWavetableArrowsAndMenuAreEditsOfTheOscillatorsWavetable) {
+    auto& osc = load<WTOscSubform>();
+    osc.setOscillatorIndex(1);
+    FixedEditorViews views;
+    osc.showViewsOf(&views);
+    RecordingEditing recording;
+    for (ParameterAttachment* a :
+         {&osc.arrowAttachments[0], &osc.arrowAttachments[1], &osc.wavetableAttachment})
+        a->setEditing(&recording);
+    const int32_t id = idNumber(ParameterId::osc2Wavetable);
+    const auto oneEdit = [id](int32_t wavetable) {
+        return std::vector<std::string>{fmt::format("begin {}", id),
+                                        fmt::format("set {} {}", id, WTOscSubform::wavetableValue(wavetable)),
+                                        fmt::format("end {}", id)};
+    };
+    ASSERT_TRUE(osc.arrows[0] != nullptr && osc.arrows[1] != nullptr);
+    for (const bool next : {true, false}) {
+        SCOPED_TRACE(next ? "next" : "previous");
+        recording.calls.clear();
+        drive(*osc.arrows[next ? 1 : 0], 1.0f);
+        EXPECT_EQ(recording.calls, oneEdit(WTOscSubform::stepWavetable(-1, next)));
+    }
+    recording.calls.clear();
+    ZGL::ControlEventData choice(static_cast<int32_t>(WaveTableMenu::chosenEvent), nullptr);
+    choice.row = 1;
+    choice.column = 2;
+    osc.onControlEvent(WaveTableMenu::controlId, WaveTableMenu::chosenEvent, &choice);
+    EXPECT_EQ(recording.calls, oneEdit(WTOscSubform::wavetableAt(1, 2)));
+    for (ParameterAttachment* a :
+         {&osc.arrowAttachments[0], &osc.arrowAttachments[1], &osc.wavetableAttachment})
+        a->setEditing(instrument.get());
 }
 
 // An insert is never placed where the other one is: that switch writes nothing.
