@@ -358,6 +358,31 @@ public:
     // sub-slot outside 0-2.
     virtual void editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) = 0;
 
+    // The voice and global pages' settings that are no parameter of the table -----------------------------
+    // Each goes to the engine's own setter, which holds it to its range (EngineRanges), keeps the
+    // application's option where there is one and raises its refresh. Nothing without an engine.
+    // The unison spreads whose range the voice page edits, kept in their crossfade's modulation slot: the
+    // pitch spread in octaves (semitones / 12), the wavetable-position spread 0-1.
+    enum class SpreadRange : uint8_t { pitch, position };
+    // The range's start and end as set, the start the left field's; {0, 0} without an engine.
+    virtual std::pair<float, float> spreadRange(SpreadRange spread) const = 0;
+    // One end of the range, the other kept: a start beyond the end is stored as a negative span.
+    virtual void setSpreadRangeStart(SpreadRange spread, float x) = 0;
+    virtual void setSpreadRangeEnd(SpreadRange spread, float x) = 0;
+    // The unison voices' pans centered, else spread as a chord.
+    virtual void setUnisonPanCentered(bool centered) = 0;
+    virtual void setGlobalTune(float semitones) = 0;
+    // The sound's tempo; under external sync the host's tempo stays.
+    virtual void setTempo(float bpm) = 0;
+    // The motion slots' clocks start again (under external sync with the host playing, they stay).
+    virtual void restartMotionClocks() = 0;
+    virtual void setExternalSync(bool on) = 0;
+    // The global quality mode 0-2, or 3 to follow the sound's; the sound's mode 0-2.
+    virtual void setGlobalQualityMode(int32_t mode) = 0;
+    virtual void setSoundQualityMode(int32_t mode) = 0;
+    // Held envelopes released when the host's sequencer stops.
+    virtual void setEnvelopeHoldRelease(bool on) = 0;
+
 protected:
     ~EditorViews() = default;
 };

@@ -7,6 +7,7 @@
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/RoutingValues_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -64,8 +65,12 @@ void ModulationSubform::setUp() {
                 continue;
             }
             s->setToggle(false);
+            ParameterAttachment& attachment = routingAttachments[r][d];
+            attachChoiceSwitch(attachment, s, rowParameters[r], modOscRoutingToValue(d, rowSteps[r]));
+            // The switch's hint and controls menu name its row's parameter.
             s->setTabIndex(rowParameter(r));
-            listenTo(s);
+            // Switching a row off leaves the knob alone.
+            if (d > 0) attachment.onEdited([this, r] { views()->setModOscillatorPage(r); });
         }
     }
     setInstrument(instrument);
@@ -93,14 +98,6 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
     for (int32_t r = 0; r < rows; ++r) {
         if (id == targetSelectorIds[r]) {
             views()->setModOscillatorPage(r);
-            return true;
-        }
-        for (int32_t d = 0; d < 4; ++d) {
-            if (routingIds[r][d] == 0 || id != routingIds[r][d]) continue;
-            // A routed target also brings its row's knob up; switching a row off leaves the knob alone.
-            if (d > 0) views()->setModOscillatorPage(r);
-            instrument->setParameterFromEditor(rowParameter(r),
-                                               static_cast<float>(d) / static_cast<float>(rowSteps[r]));
             return true;
         }
     }
