@@ -183,7 +183,8 @@ TEST_F(ModulationIndicators, EachModulatorMenuChoiceSendsTheEditItSaysToTheSubSl
         menu.open(&panel, 0, {0, 0});
         ZGL::MenuEventData note;
         note.path = &c.path;
-        EXPECT_TRUE(menu.onControlEvent(static_cast<uint32_t>(menu.popup.id), ZGL::PopupMenuEvent::chosen, &note));
+        EXPECT_TRUE(
+            menu.onControlEvent(static_cast<uint32_t>(menu.popup.id), ZGL::PopupMenuEvent::chosen, &note));
         if (c.sent)
             EXPECT_EQ(views.modulationEdits, editsOf({*c.sent}));
         else

@@ -282,7 +282,8 @@ TEST_F(StepFrame, TheRangeDragEditsTheSlotsRangeWithinItsOtherEndAndTheSteps) {
 TEST_F(StepFrame, ThePositionSelectorMovesTheStartStepAndARefreshShowsTheSnapshotsStart) {
     position.setValue(7.0f);
     notify(frame, frame.positionId);
-    const std::vector<StepRecord> expected = {{boundSlot, Kind::stepper, StepEdit::stepOf(EditKind::startStep, 7)}};
+    const std::vector<StepRecord> expected = {
+        {boundSlot, Kind::stepper, StepEdit::stepOf(EditKind::startStep, 7)}};
     EXPECT_EQ(views.stepEdits, expected);
     views.steps[1].startStep = 3;
     frame.refresh(refreshSettings);
