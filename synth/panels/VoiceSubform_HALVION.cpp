@@ -27,11 +27,6 @@ constexpr ParameterId crossfadeParameters[3] = {
 constexpr ParameterId spreadParameters[3] = {
     ParameterId::unisonoSpreadPitchOn, ParameterId::unisonoSpreadPositionOn, ParameterId::unisonoSpreadPanOn};
 
-Saturn* crossfadeSlot(HalvionInstrument* instrument, int32_t k) {
-    if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
-    return instrument->engine->saturnSlotOf(parameterRow(crossfadeParameters[k]));
-}
-
 bool isEditing(const ZGL::Control* field) {
     return field != nullptr && field->editDepth != 0;
 }
