@@ -106,6 +106,17 @@ struct OscillatorLanes {
     OV::DSP::Int4 drift[2];
 };
 
+// The fields an oscillator's kernel both reads and writes at every sample, for two lane groups side by
+// side (the first group in lanes 0 .. 3): the eight-lane kernels of a pass keep them here over its
+// frames, so that each is one load and one store a sample, not two halves joined and split again.
+// Nothing else writes them while a pass runs (the coefficient stage does not read them).
+struct OscillatorPairState {
+    OV::DSP::Float8 phase;
+    OV::DSP::Float8 previousOutput;
+    OV::DSP::Float8 previousPhaseModulation;
+    OV::DSP::Float8 slavePhase;
+};
+
 namespace OscillatorKernel {
 
 // Every coefficient step for an oscillator that is on: glides driftB, turns the pitch into the
@@ -135,6 +146,14 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 template <int32_t variant>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
                                   const OscillatorShape& shape);
+// The same with the pair's state in `state` (joinPairState of the two records, which it leaves
+// behind), for a pass that renders many samples of the pair before splitPairState.
+template <int32_t variant>
+OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
+                                  const OscillatorShape& shape);
+inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
+                          const OscillatorLanes& second);
+inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second);
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
@@ -316,16 +335,31 @@ template <> struct LaneRecords<OV::DSP::Float8> {
     using Float8 = OV::DSP::Float8;
     OscillatorLanes& low;
     OscillatorLanes& high;
+    OscillatorPairState& state;
 
     Float8 get(Float4 OscillatorLanes::*field) const {
+        if (Float8* joined = inState(field)) return *joined;
         Float8 x;
         OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<float*>(&(low.*field)),
                                  reinterpret_cast<float*>(&(high.*field)));
         return x;
     }
     void put(Float4 OscillatorLanes::*field, Float8 x) const {
+        if (Float8* joined = inState(field)) {
+            *joined = x;
+            return;
+        }
         OV::DSP::WIDE::storeParts(reinterpret_cast<float*>(&(low.*field)),
                                   reinterpret_cast<float*>(&(high.*field)), x.v);
+    }
+    // The field's place in the pair's state, for the fields it holds (the kernels name their fields
+    // as constants, so the test folds away where they are inlined).
+    Float8* inState(Float4 OscillatorLanes::*field) const {
+        if (field == &OscillatorLanes::phase) return &state.phase;
+        if (field == &OscillatorLanes::previousOutput) return &state.previousOutput;
+        if (field == &OscillatorLanes::previousPhaseModulation) return &state.previousPhaseModulation;
+        if (field == &OscillatorLanes::slavePhase) return &state.slavePhase;
+        return nullptr;
     }
 };
 
@@ -689,7 +723,40 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 template <int32_t variant>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
                                   const OscillatorShape& shape) {
-    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second}, shape);
+    OscillatorPairState state;
+    joinPairState(state, first, second);
+    const OV::DSP::Float8 x = renderVariantPair<variant>(first, second, state, shape);
+    splitPairState(state, first, second);
+    return x;
+}
+
+template <int32_t variant>
+OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
+                                  const OscillatorShape& shape) {
+    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second, state},
+                                            shape);
+}
+
+inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
+                          const OscillatorLanes& second) {
+    using OV::DSP::Float8;
+    state.phase = Float8::fromGroups(first.phase, second.phase);
+    state.previousOutput = Float8::fromGroups(first.previousOutput, second.previousOutput);
+    state.previousPhaseModulation =
+        Float8::fromGroups(first.previousPhaseModulation, second.previousPhaseModulation);
+    state.slavePhase = Float8::fromGroups(first.slavePhase, second.slavePhase);
+}
+
+inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& first,
+                           OscillatorLanes& second) {
+    first.phase = state.phase.group(0);
+    second.phase = state.phase.group(1);
+    first.previousOutput = state.previousOutput.group(0);
+    second.previousOutput = state.previousOutput.group(1);
+    first.previousPhaseModulation = state.previousPhaseModulation.group(0);
+    second.previousPhaseModulation = state.previousPhaseModulation.group(1);
+    first.slavePhase = state.slavePhase.group(0);
+    second.slavePhase = state.slavePhase.group(1);
 }
 
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {
