@@ -318,6 +318,27 @@ __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base,
                         _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
 }
 
+// Both levels of a crossfade of one frame (no morph), in 256-bit registers as readMorphedLevels
+// keeps them: level m in half m, each lane's reads of level 1 joined to its reads of level 0. Lane for
+// lane the operations of readLevel at each level in the same order, so the same bits. (The two floats
+// read after a lane's level-1 pair lie inside the table: the level's guard and what follows it, the
+// next level, frame or the last frame's copy.)
+__attribute__((target("avx2"))) inline void readCrossfadedLevels(const float* base, const OscillatorLanes& o,
+                                                                 const __m256& phi, __m256& out) {
+    const __m256 x = _mm256_mul_ps(phi, _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
+    const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.levelEnd)));
+    const __m256 frac =
+        _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
+    const __m256i at =
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.frameOffsets)), j);
+    const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
+    const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
+    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
+    const __m256 w0 = lowPairs(ab, cd), w1 = highPairs(ab, cd);
+    out = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
+}
+
 // The records of the lane groups one kernel call runs: one group's for the four-lane kernels, two
 // groups' for the eight-lane kernels of the AVX2 and AVX-512 passes, whose vectors hold the first
 // group in lanes 0 .. 3 and the second in lanes 4 .. 7. A field is read as one vector of the call's
@@ -501,6 +522,19 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             const float* const next = base + shape.table->frameFloats;
             readMorphedLevels(base, next, r.low, phiLow, low);
             readMorphedLevels(base, next, r.high, phiHigh, high);
+            const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
+            const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
+            return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
+        }
+        if (morphBits == 0 && setInEveryGroup(fading)) {
+            // A crossfade without a morph in both groups (a table of one frame): both groups' levels
+            // in eight lanes each, as the morphing reads above.
+            const float* const base = tableBase(*shape.table);
+            const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
+            const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
+            typename V::Raw low, high;
+            readCrossfadedLevels(base, r.low, phiLow, low);
+            readCrossfadedLevels(base, r.high, phiHigh, high);
             const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
             const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
