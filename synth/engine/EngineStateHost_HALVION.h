@@ -46,8 +46,8 @@ public:
     static constexpr int32_t voiceModeLast = 2;
     static constexpr int32_t triggerModeLast = 2;
     static constexpr int32_t soundQualityModeLast = 2;
-    static constexpr float bendRangeLimit = 24.0f;  // semitones either way
-    static constexpr float globalTuneLimit = 24.0f; // semitones either way
+    static constexpr float bendRangeLimit = 24.0f; // semitones either way
+    static constexpr float globalTuneLimit = EngineRanges::globalTuneLimit;
 
     // The instrument (its parameters and the version of a read under way); null in module tests.
     virtual InstrumentServices* instrumentServices() const = 0;

@@ -203,6 +203,20 @@ template <int32_t groups> struct WideDelays<4, groups> { static constexpr int la
 // again costs more than the arithmetic the record shares); records of eight are not.
 template <int width> constexpr int delayRecordLanes = width > 8 ? 8 : width;
 
+// What the wide paths keep per pair of lane groups over a pass's frames: the frame's sources
+// (oscillators 1-3, noise; source n of groups 2p and 2p + 1 side by side, group 2p in lanes 0 .. 3), so
+// that the eight-lane kernels store a pair's samples and the mix reads them back as one vector each,
+// not as two halves and a join, and the oscillators' states (OscillatorPairState). The four-lane
+// path keeps none: its frame would have to be aligned for them.
+template <int width, int32_t groups> struct PairRecords {
+    struct alignas(32) Sources {
+        float lanes[4][8];
+    };
+    UnsetArray<Sources, groups / 2> sources;
+    UnsetArray<OscillatorPairState, groups / 2> oscillators[3];
+};
+template <int32_t groups> struct PairRecords<4, groups> {};
+
 // The voice part of a ramp step inside a run of outputs: the first frame it comes before, whether the
 // drift draws at it, and the gains r0 .. r2 after it.
 struct RunRampStep {
@@ -461,6 +475,10 @@ public:
         if constexpr (width > 4) {
             wide.start(pass, run.filterSetups);
             delays.start(pass, run.insertSetups);
+            eachOscillatorPair(
+                [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
+                    OscillatorKernel::joinPairState(state, first, second);
+                });
         }
         startRecords();
         // The sources that are off give 0 in every frame: their values are set once, and the frames
@@ -473,7 +491,7 @@ public:
                 continue;
             }
             for (int32_t k = 0; k < count; ++k)
-                source[k][n] = Float4::zero();
+                setSource(k, n, Float4::zero());
         }
         uint32_t selectedTap = 0;
         for (int32_t t = 0; t < 4; ++t)
@@ -495,8 +513,22 @@ public:
             filtersAndInserts(taps);
             output(f, taps);
         }
-        if constexpr (width > 4) wide.finish(pass);
+        if constexpr (width > 4) {
+            wide.finish(pass);
+            eachOscillatorPair(
+                [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
+                    OscillatorKernel::splitPairState(state, first, second);
+                });
+        }
         finishRecords();
+    }
+
+    // visit(the pair's state, its first group's record, its second's) for the oscillators that are on.
+    template <class Visit> void eachOscillatorPair(Visit visit) {
+        for (int32_t n = 0; n < 3; ++n)
+            if (run.oscillatorOn[n])
+                for (int32_t k = 0; k < count; k += 2)
+                    visit(pairs.oscillators[n][k / 2], pass[k].oscillators[n], pass[k + 1].oscillators[n]);
     }
 
     // The voice part of a ramp step and the coefficient stage of the pass's groups, and the gains
@@ -568,10 +600,10 @@ public:
                     // Two groups per call, in eight lanes.
                     static_assert(groups % 2 == 0, "the wide paths' passes hold pairs of groups");
                     for (int32_t k = 0; k < count; k += 2) {
-                        const OV::DSP::Float8 s = OscillatorKernel::renderVariantPair<v>(
-                            pass[k].oscillators[n], pass[k + 1].oscillators[n], shape);
-                        OV::DSP::WIDE::storeParts(reinterpret_cast<float*>(&source[k][n]),
-                                                  reinterpret_cast<float*>(&source[k + 1][n]), s.v);
+                        OscillatorKernel::renderVariantPair<v>(pass[k].oscillators[n],
+                                                               pass[k + 1].oscillators[n],
+                                                               pairs.oscillators[n][k / 2], shape)
+                            .store(sourceOf(k, n));
                     }
                 } else {
                     for (int32_t k = 0; k < count; ++k)
@@ -583,8 +615,18 @@ public:
 
     void noise() {
         if (!block.noiseOn) return;
-        for (int32_t k = 0; k < count; ++k)
-            source[k][3] = noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable);
+        if constexpr (width > 4) {
+            // A pair's samples joined and stored as one vector, as the mix reads them (two halves
+            // stored and read back whole would wait for both stores to reach the cache).
+            for (int32_t k = 0; k < count; k += 2) {
+                const Float4 a = noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable);
+                const Float4 b = noiseSample(pass[k + 1].noise, pass[k + 1].noiseIncrement, block.noiseTable);
+                OV::DSP::Float8::fromGroups(a, b).store(sourceOf(k, 3));
+            }
+        } else {
+            for (int32_t k = 0; k < count; ++k)
+                source[k][3] = noiseSample(pass[k].noise, pass[k].noiseIncrement, block.noiseTable);
+        }
     }
 
     // The sources and the saturated feedback (through the feedback path's insert) into the two
@@ -791,16 +833,19 @@ private:
         if constexpr (width == 4) {
             return source[r][n];
         } else if constexpr (width == 8) {
-            V x;
-            OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<const float*>(&source[2 * r][n].v),
-                                     reinterpret_cast<const float*>(&source[2 * r + 1][n].v));
-            return x;
+            return V::load(pairs.sources[r].lanes[n]);
         } else {
-            return [&]<size_t... h>(std::index_sequence<h...>) {
-                return V::fromGroups(source[r * perRecord + h][n]...);
-            }
-            (std::make_index_sequence<perRecord>{});
+            return OV::DSP::joinSlices<width>(OV::DSP::Float8::load(pairs.sources[2 * r].lanes[n]),
+                                              OV::DSP::Float8::load(pairs.sources[2 * r + 1].lanes[n]));
         }
+    }
+    // Where group k's four lanes of source n lie on the wide paths.
+    float* sourceOf(int32_t k, int32_t n) { return pairs.sources[k >> 1].lanes[n] + 4 * (k & 1); }
+    void setSource(int32_t k, int32_t n, Float4 x) {
+        if constexpr (width == 4)
+            source[k][n] = x;
+        else
+            x.store(sourceOf(k, n));
     }
     // A value on the records' lanes of one that holds it in every lane.
     static V onRecords(const Float4& x) {
@@ -1048,9 +1093,11 @@ private:
     MixGains gains;
     Wide wide;
     Delays delays;
-    // The frame's sources (oscillators 1-3, noise) per group, and the two filter paths' values per
-    // record.
-    UnsetArray<std::array<Float4, 4>, maxGroups> source;
+    // The frame's sources (oscillators 1-3, noise) per group on the four-lane path (the wide paths'
+    // are in `pairs`).
+    UnsetArray<std::array<Float4, 4>, (width == 4 ? maxGroups : 1)> source;
+    [[no_unique_address]] PairRecords<width, maxGroups> pairs;
+    // The two filter paths' values per record.
     UnsetArray<V, maxRecords> x1, x2;
     // The wide paths' joined records.
     UnsetArray<V, joinedRecords> saturatorMemory, feedbackDcMemory, feedbackLevelMemory;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include "synth/engine/PublishedSnapshot_HALVION.h"
+#include "synth/params/ParameterId_HALVION.h"
 
 #include <cstdint>
 #include <optional>
@@ -208,6 +209,70 @@ struct StepEdit {
 // The modulators a preset bar reads and writes presets of, numbered as the presets' kinds.
 enum class PresetModulator : int32_t { envelope = 0, lfo = 1, stepper = 2, performer = 3 };
 
+// The modulation indicators: the Saturn slot a knob's modulation panel shows and edits -----------------
+
+// Which slot a modulation panel shows: the slot of a parameter, or one of the two slots without a
+// parameter row (the amplifier's and the bypass's envelope products).
+struct ModulationSlotKey {
+    enum class Kind : uint8_t { parameter, ampGain, bypassGain };
+    Kind kind = Kind::parameter;
+    ParameterId parameter = ParameterId::macro1;
+
+    static constexpr ModulationSlotKey of(ParameterId id) { return {Kind::parameter, id}; }
+    static constexpr ModulationSlotKey ampGain() { return {Kind::ampGain, ParameterId::macro1}; }
+    static constexpr ModulationSlotKey bypassGain() { return {Kind::bypassGain, ParameterId::macro1}; }
+    bool operator==(const ModulationSlotKey&) const = default;
+};
+
+// One reader's copy of a slot as set: what its knob, arcs, peak marks, fader bars, source labels and
+// menus draw.
+struct ModulationSlotState {
+    static constexpr int32_t maxSubSlots = 3;
+    struct SubSlot {
+        // The modulation source number, -1 none.
+        int32_t source = -1;
+        float amount = 0.0f;
+        bool muted = false;
+        int32_t mode = 0;
+        // The sub-slot's colour in the editor (ARGB); 0 without a source.
+        uint32_t colour = 0;
+        bool operator==(const SubSlot&) const = default;
+    };
+    int32_t subSlotCount = 0;
+    // The parameter number whose stored value is the base; negative for a slot of its own.
+    int32_t parameterId = -1;
+    float baseValue = 0.0f;
+    SubSlot subSlots[maxSubSlots];
+    bool operator==(const ModulationSlotState&) const = default;
+};
+
+// One edit of a slot by its panel or menus, as the user makes it.
+struct ModulationEdit {
+    enum class Kind : uint8_t {
+        amount,  // sub-slot's amount: value
+        source,  // sub-slot's source: number (-1 none)
+        mute,    // sub-slot's mute flag: on
+        mode,    // sub-slot's mode: number
+        muteAll, // every sub-slot's mute flag: on
+        clear    // every sub-slot without source, amount 0, unmuted, mode 0
+    };
+    Kind kind = Kind::amount;
+    int32_t subSlot = 0;
+    int32_t number = 0;
+    float value = 0.0f;
+    bool on = false;
+
+    static ModulationEdit amountOf(int32_t k, float x) { return {Kind::amount, k, 0, x, false}; }
+    static ModulationEdit sourceOf(int32_t k, int32_t source) {
+        return {Kind::source, k, source, 0.0f, false};
+    }
+    static ModulationEdit muteOf(int32_t k, bool mute) { return {Kind::mute, k, 0, 0.0f, mute}; }
+    static ModulationEdit modeOf(int32_t k, int32_t mode) { return {Kind::mode, k, mode, 0.0f, false}; }
+    static ModulationEdit muteAllOf(bool mute) { return {Kind::muteAll, 0, 0, 0.0f, mute}; }
+    static ModulationEdit clearAll() { return {Kind::clear, 0, 0, 0.0f, false}; }
+    bool operator==(const ModulationEdit&) const = default;
+};
+
 class EditorViews {
 public:
     // The step sequencers a motion slot can play.
@@ -284,6 +349,39 @@ public:
     virtual bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
                                      bool fromUser) = 0;
     virtual bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) = 0;
+    // The modulation indicators and their slot edits ----------------------------------------------------
+    // The slot as set; none without an engine or for a key that names no slot.
+    virtual std::optional<ModulationSlotState> modulationSlot(const ModulationSlotKey& key) const = 0;
+    // Applied on the main thread through the slot's own setters, as the panels' edits always were: the
+    // audio thread takes sources and mutes at its next block, amounts and modes as stored, and the slot
+    // raises the modulation refresh. Nothing without an engine, for a key that names no slot or for a
+    // sub-slot outside 0-2.
+    virtual void editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) = 0;
+
+    // The voice and global pages' settings that are no parameter of the table -----------------------------
+    // Each goes to the engine's own setter, which holds it to its range (EngineRanges), keeps the
+    // application's option where there is one and raises its refresh. Nothing without an engine.
+    // The unison spreads whose range the voice page edits, kept in their crossfade's modulation slot: the
+    // pitch spread in octaves (semitones / 12), the wavetable-position spread 0-1.
+    enum class SpreadRange : uint8_t { pitch, position };
+    // The range's start and end as set, the start the left field's; {0, 0} without an engine.
+    virtual std::pair<float, float> spreadRange(SpreadRange spread) const = 0;
+    // One end of the range, the other kept: a start beyond the end is stored as a negative span.
+    virtual void setSpreadRangeStart(SpreadRange spread, float x) = 0;
+    virtual void setSpreadRangeEnd(SpreadRange spread, float x) = 0;
+    // The unison voices' pans centered, else spread as a chord.
+    virtual void setUnisonPanCentered(bool centered) = 0;
+    virtual void setGlobalTune(float semitones) = 0;
+    // The sound's tempo; under external sync the host's tempo stays.
+    virtual void setTempo(float bpm) = 0;
+    // The motion slots' clocks start again (under external sync with the host playing, they stay).
+    virtual void restartMotionClocks() = 0;
+    virtual void setExternalSync(bool on) = 0;
+    // The global quality mode 0-2, or 3 to follow the sound's; the sound's mode 0-2.
+    virtual void setGlobalQualityMode(int32_t mode) = 0;
+    virtual void setSoundQualityMode(int32_t mode) = 0;
+    // Held envelopes released when the host's sequencer stops.
+    virtual void setEnvelopeHoldRelease(bool on) = 0;
 
 protected:
     ~EditorViews() = default;

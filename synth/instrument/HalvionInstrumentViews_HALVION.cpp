@@ -11,6 +11,8 @@
 #include "synth/modules/PerformerMotion_DSP.h"
 #include "synth/modules/Random_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
+#include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
 #include <tuple>
@@ -448,6 +450,70 @@ bool HalvionInstrument::writeModulatorPreset(PresetModulator kind, int32_t index
     return false;
 }
 
+// ---- the modulation indicators ------------------------------------------------------------------------
+
+static_assert(ModulationSlotState::maxSubSlots == SaturnData::maxSlots);
+
+namespace {
+
+Saturn* slotOf(HalvionAudio& engine, const ModulationSlotKey& key) {
+    switch (key.kind) {
+    case ModulationSlotKey::Kind::parameter:
+        return engine.saturnSlotOf(parameterRow(key.parameter));
+    case ModulationSlotKey::Kind::ampGain:
+        return &engine.ampGainSlot();
+    case ModulationSlotKey::Kind::bypassGain:
+        return &engine.bypassGainSlot();
+    }
+    return nullptr;
+}
+
+bool isSubSlot(int32_t k) {
+    return k >= 0 && k < SaturnData::maxSlots;
+}
+
+} // namespace
+
+std::optional<ModulationSlotState> HalvionInstrument::modulationSlot(const ModulationSlotKey& key) const {
+    const Saturn* slot = engine != nullptr ? slotOf(*engine, key) : nullptr;
+    if (slot == nullptr) return std::nullopt;
+    ModulationSlotState s;
+    s.subSlotCount = static_cast<int32_t>(std::min<uint32_t>(slot->slotCount.load(), SaturnData::maxSlots));
+    s.parameterId = slot->parameterId.load();
+    s.baseValue = slot->baseValue();
+    for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
+        ModulationSlotState::SubSlot& sub = s.subSlots[k];
+        sub.source = slot->slotSource[k].load();
+        sub.amount = slot->slotAmount[k].load();
+        sub.muted = slot->slotMute[k].load() != 0;
+        sub.mode = slot->slotMode[k].load();
+        sub.colour = slot->slotColor(k);
+    }
+    return s;
+}
+
+void HalvionInstrument::editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) {
+    Saturn* slot = engine != nullptr ? slotOf(*engine, key) : nullptr;
+    if (slot == nullptr) return;
+    using Kind = ModulationEdit::Kind;
+    switch (edit.kind) {
+    case Kind::muteAll:
+        slot->setAllMutes(edit.on);
+        return;
+    case Kind::clear:
+        slot->clearSlots();
+        return;
+    default:
+        break;
+    }
+    const int32_t k = edit.subSlot;
+    if (!isSubSlot(k)) return;
+    if (edit.kind == Kind::amount) slot->setSlotAmount(k, edit.value);
+    if (edit.kind == Kind::source) slot->setSlotSource(k, edit.number);
+    if (edit.kind == Kind::mute) slot->setSlotMute(k, edit.on);
+    if (edit.kind == Kind::mode) slot->setSlotMode(k, edit.number);
+}
+
 void HalvionInstrument::chooseQualityModes(int32_t global, int32_t sound) {
     if (engine == nullptr) return;
     engine->setGlobalQualityMode(global);
@@ -464,6 +530,80 @@ void HalvionInstrument::runStalledControlTick(int32_t ticks) {
     if (host != nullptr) host->setProcessingSuspended(true);
     engine->slowUpdate();
     if (host != nullptr) host->setProcessingSuspended(false);
+}
+
+// The voice and global pages' settings that are no parameter -------------------------------------------
+
+namespace {
+
+// A spread's range lives in the modulation slot of its crossfade as start and span (end - start), with
+// the two ends in order as minimum and maximum: the start is the maximum when the span is negative.
+Saturn* spreadSlot(HalvionAudio* engine, EditorViews::SpreadRange spread) {
+    if (engine == nullptr) return nullptr;
+    const ParameterId crossfade = spread == EditorViews::SpreadRange::pitch
+                                      ? ParameterId::unisonPitchCrossfade
+                                      : ParameterId::unisonPositionCrossfade;
+    return engine->saturnSlotOf(parameterRow(crossfade));
+}
+
+float rangeStart(const Saturn& slot) {
+    return slot.scale.load() < 0.0f ? slot.upper.load() : slot.lower.load();
+}
+
+float rangeEnd(const Saturn& slot) {
+    return slot.scale.load() < 0.0f ? slot.lower.load() : slot.upper.load();
+}
+
+void storeRange(Saturn& slot, float start, float end) {
+    slot.setRange(start, end - start, std::min(start, end), std::max(start, end));
+}
+
+} // namespace
+
+std::pair<float, float> HalvionInstrument::spreadRange(SpreadRange spread) const {
+    const Saturn* slot = spreadSlot(engine.get(), spread);
+    if (slot == nullptr) return {0.0f, 0.0f};
+    return {rangeStart(*slot), rangeEnd(*slot)};
+}
+
+void HalvionInstrument::setSpreadRangeStart(SpreadRange spread, float x) {
+    if (Saturn* slot = spreadSlot(engine.get(), spread)) storeRange(*slot, x, rangeEnd(*slot));
+}
+
+void HalvionInstrument::setSpreadRangeEnd(SpreadRange spread, float x) {
+    if (Saturn* slot = spreadSlot(engine.get(), spread)) storeRange(*slot, rangeStart(*slot), x);
+}
+
+void HalvionInstrument::setUnisonPanCentered(bool centered) {
+    if (engine != nullptr) engine->setUnisonPanCentered(centered);
+}
+
+void HalvionInstrument::setGlobalTune(float semitones) {
+    if (engine != nullptr) engine->setGlobalTune(semitones);
+}
+
+void HalvionInstrument::setTempo(float bpm) {
+    if (engine != nullptr) engine->setTempo(bpm, false);
+}
+
+void HalvionInstrument::restartMotionClocks() {
+    if (engine != nullptr) engine->restartMotionClocks();
+}
+
+void HalvionInstrument::setExternalSync(bool on) {
+    if (engine != nullptr) engine->setExternalSync(on);
+}
+
+void HalvionInstrument::setGlobalQualityMode(int32_t mode) {
+    if (engine != nullptr) engine->setGlobalQualityMode(mode);
+}
+
+void HalvionInstrument::setSoundQualityMode(int32_t mode) {
+    if (engine != nullptr) engine->setSoundQualityMode(mode);
+}
+
+void HalvionInstrument::setEnvelopeHoldRelease(bool on) {
+    if (engine != nullptr) engine->setEnvelopeHoldRelease(on);
 }
 
 } // namespace OV::HALVION

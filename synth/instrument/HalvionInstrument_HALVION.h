@@ -238,6 +238,22 @@ public:
     bool readModulatorPreset(PresetModulator kind, int32_t index, const std::string& name,
                              bool fromUser) override;
     bool writeModulatorPreset(PresetModulator kind, int32_t index, const std::string& name) override;
+    // The modulation indicators and their slot edits (HalvionInstrumentViews).
+    std::optional<ModulationSlotState> modulationSlot(const ModulationSlotKey& key) const override;
+    void editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) override;
+
+    // The voice and global pages' settings that are no parameter (HalvionInstrumentViews).
+    std::pair<float, float> spreadRange(SpreadRange spread) const override;
+    void setSpreadRangeStart(SpreadRange spread, float x) override;
+    void setSpreadRangeEnd(SpreadRange spread, float x) override;
+    void setUnisonPanCentered(bool centered) override;
+    void setGlobalTune(float semitones) override;
+    void setTempo(float bpm) override;
+    void restartMotionClocks() override;
+    void setExternalSync(bool on) override;
+    void setGlobalQualityMode(int32_t mode) override;
+    void setSoundQualityMode(int32_t mode) override;
+    void setEnvelopeHoldRelease(bool on) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).

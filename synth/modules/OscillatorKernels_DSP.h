@@ -106,6 +106,17 @@ struct OscillatorLanes {
     OV::DSP::Int4 drift[2];
 };
 
+// The fields an oscillator's kernel both reads and writes at every sample, for two lane groups side by
+// side (the first group in lanes 0 .. 3): the eight-lane kernels of a pass keep them here over its
+// frames, so that each is one load and one store a sample, not two halves joined and split again.
+// Nothing else writes them while a pass runs (the coefficient stage does not read them).
+struct OscillatorPairState {
+    OV::DSP::Float8 phase;
+    OV::DSP::Float8 previousOutput;
+    OV::DSP::Float8 previousPhaseModulation;
+    OV::DSP::Float8 slavePhase;
+};
+
 namespace OscillatorKernel {
 
 // Every coefficient step for an oscillator that is on: glides driftB, turns the pitch into the
@@ -135,6 +146,14 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 template <int32_t variant>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
                                   const OscillatorShape& shape);
+// The same with the pair's state in `state` (joinPairState of the two records, which it leaves
+// behind), for a pass that renders many samples of the pair before splitPairState.
+template <int32_t variant>
+OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
+                                  const OscillatorShape& shape);
+inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
+                          const OscillatorLanes& second);
+inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second);
 // Calls body(std::integral_constant<int32_t, v>{}) with v = variantOf(shape), so that a loop over lane
 // groups can run one variant with the tests of mode and flags outside it.
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
@@ -299,6 +318,27 @@ __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base,
                         _mm256_mul_ps(high, halves(o.morphHigh.v, o.morphHigh.v)));
 }
 
+// Both levels of a crossfade of one frame (no morph), in 256-bit registers as readMorphedLevels
+// keeps them: level m in half m, each lane's reads of level 1 joined to its reads of level 0. Lane for
+// lane the operations of readLevel at each level in the same order, so the same bits. (The two floats
+// read after a lane's level-1 pair lie inside the table: the level's guard and what follows it, the
+// next level, frame or the last frame's copy.)
+__attribute__((target("avx2"))) inline void readCrossfadedLevels(const float* base, const OscillatorLanes& o,
+                                                                 const __m256& phi, __m256& out) {
+    const __m256 x = _mm256_mul_ps(phi, _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
+    const __m256i j = _mm256_min_epu32(_mm256_cvttps_epi32(x),
+                                       _mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.levelEnd)));
+    const __m256 frac =
+        _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
+    const __m256i at =
+        _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.frameOffsets)), j);
+    const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
+    const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
+    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
+    const __m256 w0 = lowPairs(ab, cd), w1 = highPairs(ab, cd);
+    out = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
+}
+
 // The records of the lane groups one kernel call runs: one group's for the four-lane kernels, two
 // groups' for the eight-lane kernels of the AVX2 and AVX-512 passes, whose vectors hold the first
 // group in lanes 0 .. 3 and the second in lanes 4 .. 7. A field is read as one vector of the call's
@@ -316,16 +356,31 @@ template <> struct LaneRecords<OV::DSP::Float8> {
     using Float8 = OV::DSP::Float8;
     OscillatorLanes& low;
     OscillatorLanes& high;
+    OscillatorPairState& state;
 
     Float8 get(Float4 OscillatorLanes::*field) const {
+        if (Float8* joined = inState(field)) return *joined;
         Float8 x;
         OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<float*>(&(low.*field)),
                                  reinterpret_cast<float*>(&(high.*field)));
         return x;
     }
     void put(Float4 OscillatorLanes::*field, Float8 x) const {
+        if (Float8* joined = inState(field)) {
+            *joined = x;
+            return;
+        }
         OV::DSP::WIDE::storeParts(reinterpret_cast<float*>(&(low.*field)),
                                   reinterpret_cast<float*>(&(high.*field)), x.v);
+    }
+    // The field's place in the pair's state, for the fields it holds (the kernels name their fields
+    // as constants, so the test folds away where they are inlined).
+    Float8* inState(Float4 OscillatorLanes::*field) const {
+        if (field == &OscillatorLanes::phase) return &state.phase;
+        if (field == &OscillatorLanes::previousOutput) return &state.previousOutput;
+        if (field == &OscillatorLanes::previousPhaseModulation) return &state.previousPhaseModulation;
+        if (field == &OscillatorLanes::slavePhase) return &state.slavePhase;
+        return nullptr;
     }
 };
 
@@ -467,6 +522,19 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             const float* const next = base + shape.table->frameFloats;
             readMorphedLevels(base, next, r.low, phiLow, low);
             readMorphedLevels(base, next, r.high, phiHigh, high);
+            const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
+            const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
+            return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
+        }
+        if (morphBits == 0 && setInEveryGroup(fading)) {
+            // A crossfade without a morph in both groups (a table of one frame): both groups' levels
+            // in eight lanes each, as the morphing reads above.
+            const float* const base = tableBase(*shape.table);
+            const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
+            const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
+            typename V::Raw low, high;
+            readCrossfadedLevels(base, r.low, phiLow, low);
+            readCrossfadedLevels(base, r.high, phiHigh, high);
             const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
             const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
@@ -689,7 +757,40 @@ template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, con
 template <int32_t variant>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
                                   const OscillatorShape& shape) {
-    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second}, shape);
+    OscillatorPairState state;
+    joinPairState(state, first, second);
+    const OV::DSP::Float8 x = renderVariantPair<variant>(first, second, state, shape);
+    splitPairState(state, first, second);
+    return x;
+}
+
+template <int32_t variant>
+OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
+                                  const OscillatorShape& shape) {
+    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second, state},
+                                            shape);
+}
+
+inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
+                          const OscillatorLanes& second) {
+    using OV::DSP::Float8;
+    state.phase = Float8::fromGroups(first.phase, second.phase);
+    state.previousOutput = Float8::fromGroups(first.previousOutput, second.previousOutput);
+    state.previousPhaseModulation =
+        Float8::fromGroups(first.previousPhaseModulation, second.previousPhaseModulation);
+    state.slavePhase = Float8::fromGroups(first.slavePhase, second.slavePhase);
+}
+
+inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& first,
+                           OscillatorLanes& second) {
+    first.phase = state.phase.group(0);
+    second.phase = state.phase.group(1);
+    first.previousOutput = state.previousOutput.group(0);
+    second.previousOutput = state.previousOutput.group(1);
+    first.previousPhaseModulation = state.previousPhaseModulation.group(0);
+    second.previousPhaseModulation = state.previousPhaseModulation.group(1);
+    first.slavePhase = state.slavePhase.group(0);
+    second.slavePhase = state.slavePhase.group(1);
 }
 
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {

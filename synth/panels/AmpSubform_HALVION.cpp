@@ -27,11 +27,11 @@ void AmpSubform::setInstrument(HalvionInstrument* value) {
     if (bypassPanel != nullptr) bypassPanel->setInstrument(value);
     if (panPanel != nullptr) {
         panPanel->setInstrument(value);
-        if (value != nullptr) panPanel->attachSaturn(&value->engine->panSlot());
+        if (value != nullptr) panPanel->attachSaturn(ModulationSlotKey::of(ParameterId::pan));
     }
     if (modulationPanel != nullptr) {
         modulationPanel->setInstrument(value);
-        if (value != nullptr) modulationPanel->attachSaturn(&value->engine->ampGainSlot());
+        if (value != nullptr) modulationPanel->attachSaturn(ModulationSlotKey::ampGain());
     }
 }
 

@@ -21,7 +21,7 @@ void BypassSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
     if (modulationPanel == nullptr) return;
     modulationPanel->setInstrument(value);
-    if (value != nullptr) modulationPanel->attachSaturn(&value->engine->bypassGainSlot());
+    if (value != nullptr) modulationPanel->attachSaturn(ModulationSlotKey::bypassGain());
 }
 
 void BypassSubform::refresh(uint32_t flags) {

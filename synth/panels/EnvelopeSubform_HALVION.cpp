@@ -151,27 +151,24 @@ void EnvelopeSubform::fillMorphMenus() {
     }
 }
 
-EnvelopeMotion* EnvelopeSubform::motion() const {
-    if (instrument == nullptr || instrument->engine == nullptr || envelope < 0) return nullptr;
-    return &instrument->engine->envelope(envelope);
-}
-
 void EnvelopeSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
     if (header != nullptr) header->setInstrument(value);
     for (Saturn1Subform* knob : knobs)
         if (knob != nullptr) knob->setInstrument(value);
-    if (EnvelopeMotion* m = motion())
-        for (int32_t k = 0; k < knobCount; ++k)
-            if (knobs[k] != nullptr) knobs[k]->attachSaturn(&m->saturn(k));
+    attachKnobs();
+}
+
+void EnvelopeSubform::attachKnobs() {
+    if (instrument == nullptr || envelope < 0) return;
+    for (int32_t k = 0; k < knobCount; ++k)
+        if (knobs[k] != nullptr) knobs[k]->attachSaturn(saturnKey(SaturnOwner::envelope, envelope, k));
 }
 
 void EnvelopeSubform::bind(int32_t e) {
     envelope = e;
     if (header != nullptr) header->index = e;
-    if (EnvelopeMotion* m = motion())
-        for (int32_t k = 0; k < knobCount; ++k)
-            if (knobs[k] != nullptr) knobs[k]->attachSaturn(&m->saturn(k));
+    attachKnobs();
     attachControl(velocityAttachment, velocitySelector, velocityParameter(e));
     attachControl(keyTrackingAttachment, keyTrackingSelector, keyTrackingParameter(e));
 }

@@ -24,7 +24,6 @@ class ValueEditControl;
 namespace OV::HALVION {
 
 class EnvelopeADSRDisplayControl;
-class EnvelopeMotion;
 class Saturn1Subform;
 
 class EnvelopeSubform : public FormBase {
@@ -122,8 +121,8 @@ protected:
     void setUp() override;
 
 private:
-    // The envelope's own object, only for its knobs' modulation indicators; null when there is none.
-    EnvelopeMotion* motion() const;
+    // The knobs on the envelope's slots.
+    void attachKnobs();
     void fillMorphMenus();
     void syncDisplay();
     void showSettings();

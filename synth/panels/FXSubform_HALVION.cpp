@@ -95,11 +95,13 @@ void FXSubform::selectPage(int32_t value) {
 
 void FXSubform::bindKnobs() {
     if (instrument == nullptr || tab < 0 || tab > equalizerTab) return;
-    HalvionAudio& engine = *instrument->engine;
-    Saturn* slots = tab == equalizerTab ? engine.masterEqualizer().slots : engine.masterEffect(tab).slots;
+    const auto key = [this](int32_t k) {
+        return tab == equalizerTab ? saturnKey(SaturnOwner::masterEq, 0, k)
+                                   : saturnKey(SaturnOwner::masterEffect, tab, k);
+    };
     for (int32_t k = 0; k < 3; ++k)
-        if (knobs[k] != nullptr) knobs[k]->attachSaturn(&slots[k]);
-    if (stack != nullptr) stack->knobPage.attachSaturn(&slots[3]);
+        if (knobs[k] != nullptr) knobs[k]->attachSaturn(key(k));
+    if (stack != nullptr) stack->knobPage.attachSaturn(key(3));
 }
 
 bool FXSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {

@@ -29,7 +29,7 @@ void FeedbackSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
     if (ampPanel == nullptr) return;
     ampPanel->setInstrument(value);
-    if (value != nullptr) ampPanel->attachSaturn(&value->engine->feedbackAmpSlot());
+    if (value != nullptr) ampPanel->attachSaturn(ModulationSlotKey::of(ParameterId::feedbackAmp));
 }
 
 void FeedbackSubform::refresh(uint32_t flags) {

@@ -34,12 +34,11 @@ void FiltersSubform::setInstrument(HalvionInstrument* value) {
         if (value == nullptr) continue;
         SaturnBaseSubform* knobs[3] = {filter->cutoffPanel, filter->bandwidthPanel, filter->resonancePanel};
         for (int32_t k = 0; k < 3; ++k)
-            if (knobs[k] != nullptr)
-                knobs[k]->attachSaturn(value->engine->saturnSlotOf(parameterRow(knobParameters[n][k])));
+            if (knobs[k] != nullptr) knobs[k]->attachSaturn(ModulationSlotKey::of(knobParameters[n][k]));
     }
     if (mixPanel != nullptr) {
         mixPanel->setInstrument(value);
-        if (value != nullptr) mixPanel->attachSaturn(&value->engine->filterCrossfadeSlot());
+        if (value != nullptr) mixPanel->attachSaturn(ModulationSlotKey::of(ParameterId::filterCrossfade));
     }
 }
 

@@ -13,6 +13,8 @@
 #include "zgl/Core/src/Forms/Form_ZGL.h"
 
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -195,6 +197,18 @@ protected:
     void attachStepButton(ParameterAttachment& attachment, ZGL::SwitchControl* control, ParameterId parameter,
                           float step) {
         attachment.attachStep(control, parameter, step);
+        keepAttachment(attachment);
+    }
+    // A press button (ParameterAttachment::attachPress) bound as attachControl binds.
+    void attachPressButton(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                           ParameterId parameter, std::function<std::optional<float>()> next) {
+        attachment.attachPress(control, parameter, std::move(next));
+        keepAttachment(attachment);
+    }
+    // A chooser's button (ParameterAttachment::attachChooser) bound as attachControl binds.
+    void attachChooserButton(ParameterAttachment& attachment, ZGL::SwitchControl* control,
+                             ParameterId parameter) {
+        attachment.attachChooser(control, parameter);
         keepAttachment(attachment);
     }
     // A count field (ParameterAttachment::attachCountField) bound as attachControl binds.

@@ -371,7 +371,7 @@ void GlobalSubform::randomiseSections(Section one, bool all) {
 bool GlobalSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
     if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
         return false;
-    HalvionAudio& engine = *instrument->engine;
+    EditorViews& shown = *views();
     const auto id = static_cast<int32_t>(controlId);
     const auto forEachOrOne = [&](auto&& action, Section one, bool all) {
         if (all)
@@ -399,20 +399,20 @@ bool GlobalSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
     }
     for (size_t m = 0; m < qualityIds.size(); ++m)
         if (id == qualityIds[m]) {
-            engine.setGlobalQualityMode(static_cast<int32_t>(m));
+            shown.setGlobalQualityMode(static_cast<int32_t>(m));
             return true;
         }
     for (size_t m = 0; m < presetQualityIds.size(); ++m)
         if (id == presetQualityIds[m]) {
-            engine.setSoundQualityMode(static_cast<int32_t>(m));
+            shown.setSoundQualityMode(static_cast<int32_t>(m));
             return true;
         }
     switch (id) {
     case tuneId:
-        if (tuneField != nullptr) engine.setGlobalTune(tuneField->value.toFloat());
+        if (tuneField != nullptr) shown.setGlobalTune(tuneField->value.toFloat());
         return true;
     case tempoId:
-        if (tempoField != nullptr) engine.setTempo(tempoField->value.toFloat(), false);
+        if (tempoField != nullptr) shown.setTempo(tempoField->value.toFloat());
         return true;
     case initId:
         instrument->resetToInitialSound();
@@ -420,16 +420,16 @@ bool GlobalSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
         return true;
     case tempoResetId:
         // Under external sync with the host playing the engine leaves its clocks where the host has them.
-        engine.restartMotionClocks();
+        shown.restartMotionClocks();
         return true;
     case externalSyncId:
-        engine.setExternalSync(!engine.externalSyncOn());
+        shown.setExternalSync(!shown.playSettings().externalSync);
         return true;
     case holdReleaseNowId:
         instrument->setParameterFromEditor(idNumber(ParameterId::envelopeHoldReset), 1.0f);
         return true;
     case holdReleaseOnStopId:
-        engine.setEnvelopeHoldRelease(!engine.envelopeHoldReleaseOn());
+        shown.setEnvelopeHoldRelease(!shown.playSettings().envelopeHoldRelease);
         return true;
     default:
         return false;

@@ -88,9 +88,8 @@ void InsertSubform::setInstrument(HalvionInstrument* value) {
 
 void InsertSubform::attachSlots() {
     if (instrument == nullptr) return;
-    SingleInsert& module = instrument->engine->insert(insert);
-    if (knobs[0] != nullptr) knobs[0]->attachSaturn(&module.slot1);
-    if (knobs[1] != nullptr) knobs[1]->attachSaturn(&module.slot2);
+    if (knobs[0] != nullptr) knobs[0]->attachSaturn(saturnKey(SaturnOwner::insertFirst, insert));
+    if (knobs[1] != nullptr) knobs[1]->attachSaturn(saturnKey(SaturnOwner::insertSecond, insert));
 }
 
 void InsertSubform::refresh(uint32_t flags) {

@@ -91,8 +91,8 @@ void LFOShapeSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (crossfade != nullptr) {
         crossfade->setInstrument(value);
-        if (value != nullptr && value->engine != nullptr && slot >= 0)
-            crossfade->attachSaturn(&value->engine->motionCrossfadeSaturn(slot));
+        if (value != nullptr && slot >= 0)
+            crossfade->attachSaturn(saturnKey(SaturnOwner::motionCrossfade, slot));
     }
 }
 

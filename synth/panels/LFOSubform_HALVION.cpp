@@ -43,8 +43,8 @@ void LFOSubform::bind(int32_t value) {
     slot = value;
     if (header != nullptr) header->index = slot;
     if (speedSync != nullptr) speedSync->bindSwitches(slot);
-    if (amount != nullptr && instrument != nullptr && instrument->engine != nullptr)
-        amount->attachSaturn(&instrument->engine->motionAmpSaturn(slot));
+    if (amount != nullptr && instrument != nullptr)
+        amount->attachSaturn(saturnKey(SaturnOwner::motionAmp, slot));
     if (type != nullptr) type->slot = slot;
     if (envelope != nullptr) envelope->setADIndex(slot);
 }

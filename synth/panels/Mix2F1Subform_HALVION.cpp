@@ -18,7 +18,7 @@ void Mix2F1Subform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (faderPanel == nullptr) return;
     faderPanel->setInstrument(value);
-    if (value != nullptr) faderPanel->attachSaturn(&value->engine->serialParallelSlot());
+    if (value != nullptr) faderPanel->attachSaturn(ModulationSlotKey::of(ParameterId::serialParallel));
 }
 
 void Mix2F1Subform::refresh(uint32_t flags) {

@@ -1,8 +1,8 @@
 // The modulation-only Saturn panel.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's header comes before Qt's: the modules it includes name members "slots", which Qt
+// defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/ModulationOnlySubform_HALVION.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
@@ -22,7 +22,7 @@ ModulationOnlySubform::ModulationOnlySubform() : SaturnBaseSubform(modulationOnl
 
 bool ModulationOnlySubform::onControlEvent(uint32_t controlId, uint32_t eventId,
                                            ZGL::ControlEventData* data) {
-    if (eventId != ZGL::ControlEvent::changed || saturn == nullptr) return false;
+    if (eventId != ZGL::ControlEvent::changed || !slotKey) return false;
     const UIA::MouseEventData* mouse = causingMouseEvent(data);
     if (mouse == nullptr || (mouse->modifiers & altModifier) == 0) return false;
     for (int32_t p = 0; p < 2; ++p) {

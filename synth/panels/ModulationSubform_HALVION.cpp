@@ -7,6 +7,7 @@
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/RoutingValues_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -31,12 +32,12 @@ int32_t ModulationSubform::selectedTarget() const {
     return page >= 0 && page < rows ? page : 0;
 }
 
-Saturn* ModulationSubform::targetSaturn(int32_t target) const {
-    if (instrument == nullptr) return nullptr;
-    HalvionAudio& engine = *instrument->engine;
-    Saturn* slots[rows] = {&engine.modOscRingModSlot(), &engine.modOscPhaseSlot(),
-                           &engine.modOscPositionSlot(), &engine.modOscFilterFmSlot()};
-    return target >= 0 && target < rows ? slots[target] : nullptr;
+std::optional<ModulationSlotKey> ModulationSubform::targetSaturn(int32_t target) const {
+    if (instrument == nullptr) return std::nullopt;
+    constexpr ParameterId targets[rows] = {ParameterId::modOscRingMod, ParameterId::modOscPhase,
+                                           ParameterId::modOscPosition, ParameterId::modOscFilterFm};
+    if (target < 0 || target >= rows) return std::nullopt;
+    return ModulationSlotKey::of(targets[target]);
 }
 
 void ModulationSubform::setUp() {
@@ -64,8 +65,12 @@ void ModulationSubform::setUp() {
                 continue;
             }
             s->setToggle(false);
+            ParameterAttachment& attachment = routingAttachments[r][d];
+            attachChoiceSwitch(attachment, s, rowParameters[r], modOscRoutingToValue(d, rowSteps[r]));
+            // The switch's hint and controls menu name its row's parameter.
             s->setTabIndex(rowParameter(r));
-            listenTo(s);
+            // Switching a row off leaves the knob alone.
+            if (d > 0) attachment.onEdited([this, r] { views()->setModOscillatorPage(r); });
         }
     }
     setInstrument(instrument);
@@ -75,7 +80,8 @@ void ModulationSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
     if (pitchSubform != nullptr) {
         pitchSubform->setInstrument(value);
-        pitchSubform->attachSaturn(value != nullptr ? &value->engine->modOscPitchSlot() : nullptr);
+        pitchSubform->attachSaturn(
+            value != nullptr ? std::optional(ModulationSlotKey::of(ParameterId::modOscPitch)) : std::nullopt);
     }
     if (targetSubform != nullptr) targetSubform->setInstrument(value);
     attachTarget();
@@ -92,14 +98,6 @@ bool ModulationSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
     for (int32_t r = 0; r < rows; ++r) {
         if (id == targetSelectorIds[r]) {
             views()->setModOscillatorPage(r);
-            return true;
-        }
-        for (int32_t d = 0; d < 4; ++d) {
-            if (routingIds[r][d] == 0 || id != routingIds[r][d]) continue;
-            // A routed target also brings its row's knob up; switching a row off leaves the knob alone.
-            if (d > 0) views()->setModOscillatorPage(r);
-            instrument->setParameterFromEditor(rowParameter(r),
-                                               static_cast<float>(d) / static_cast<float>(rowSteps[r]));
             return true;
         }
     }

@@ -48,8 +48,8 @@ public:
     // Stores the instrument; the pitch panel gets it with the oscillator's pitch slot, the target panel
     // with the selected target's slot.
     void setInstrument(HalvionInstrument* value) override;
-    // Target selectors and routing switches; the rest to the default listener (the on/off switch writes
-    // through its attachment).
+    // The target selectors (the editor views' page command); the rest to the default listener (the
+    // on/off and routing switches write through their attachments).
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // The selected target on 0x2000, the switches on 0x8; then the pitch and target panels.
     void refresh(uint32_t flags) override;
@@ -64,12 +64,15 @@ public:
     ZGL::SwitchControl* targetSelectors[rows] = {};
     ZGL::SwitchControl* routingSwitches[rows][4] = {};
     ParameterAttachment onAttachment;
+    // Each routing switch writes its place in its row (modOscRoutingToValue); a routed one also brings
+    // its row's knob up.
+    ParameterAttachment routingAttachments[rows][4];
 
 protected:
     void setUp() override;
 
 private:
-    Saturn* targetSaturn(int32_t target) const;
+    std::optional<ModulationSlotKey> targetSaturn(int32_t target) const;
     void attachTarget();
     void refreshSwitches();
 };

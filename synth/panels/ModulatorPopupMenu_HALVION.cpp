@@ -1,6 +1,5 @@
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
 
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/ControlsMenu_HALVION.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "synth/panels/SaturnBaseSubform_HALVION.h"
@@ -63,17 +62,25 @@ ModulatorPopupMenu::~ModulatorPopupMenu() {
 void ModulatorPopupMenu::open(SaturnBaseSubform* form, int32_t slot, ZGL::Point point) {
     popup.closeAll();
     subform = form;
-    saturn = form != nullptr ? form->getSaturn() : nullptr;
+    const EditorViews* editor = views();
+    const std::optional<ModulationSlotKey> key = form != nullptr ? form->attachedSlot() : std::nullopt;
+    const std::optional<ModulationSlotState> shown =
+        key && editor != nullptr ? editor->modulationSlot(*key) : std::nullopt;
     subSlot = slot;
-    if (saturn == nullptr || slot < 0 || slot >= SaturnData::maxSlots ||
-        slot >= static_cast<int32_t>(saturn->slotCount.load()))
-        return;
-    const bool hasSource = saturn->slotSource[slot].load() != -1;
-    const bool muted = saturn->slotMute[slot].load() != 0;
+    this->slot.reset();
+    if (!shown || slot < 0 || slot >= ModulationSlotState::maxSubSlots || slot >= shown->subSlotCount) return;
+    this->slot = key;
+    const bool hasSource = shown->subSlots[slot].source != -1;
+    const bool muted = shown->subSlots[slot].muted;
     menuRowAt(popup, offRow)->enabled = hasSource;
     menuRowAt(popup, muteRow)->enabled = hasSource && !muted;
     menuRowAt(popup, unmuteRow)->enabled = hasSource && muted;
     openInOverlay(popup, *form, point);
+}
+
+void ModulatorPopupMenu::edit(const ModulationEdit& change) {
+    EditorViews* editor = views();
+    if (slot && editor != nullptr) editor->editModulation(*slot, change);
 }
 
 int32_t ModulatorPopupMenu::sourceOfValue(int32_t value) {
@@ -94,16 +101,16 @@ bool ModulatorPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZG
         return eventId == ZGL::PopupMenuEvent::levelOpened || eventId == ZGL::PopupMenuEvent::levelClosed ||
                eventId == ZGL::PopupMenuEvent::highlighted;
     const auto* note = static_cast<ZGL::MenuEventData*>(data);
-    if (note == nullptr || note->path == nullptr || saturn == nullptr) return true;
+    if (note == nullptr || note->path == nullptr || !slot) return true;
     const ZGL::DETAIL::MenuEntry* entry = popup.entryAt(*note->path);
     if (entry == nullptr || entry->kind() != ZGL::DETAIL::MenuEntry::Common || !entry->enabled) return true;
     const auto value = static_cast<int32_t>(entry->value);
     if (value == muteValue || value == unmuteValue) {
-        saturn->setSlotMute(subSlot, value == muteValue);
+        edit(ModulationEdit::muteOf(subSlot, value == muteValue));
         return true;
     }
     const int32_t source = sourceOfValue(value);
-    if (source != -2) saturn->setSlotSource(subSlot, source);
+    if (source != -2) edit(ModulationEdit::sourceOf(subSlot, source));
     return true;
 }
 

@@ -3,14 +3,15 @@
 // manager and handed the instrument; a Saturn panel opens it on a right click on an amount knob. Main thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "zgl/Core/src/Controls/PopupMenuControl_ZGL.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace OV::HALVION {
 
-class Saturn;
 class SaturnBaseSubform;
 
 class ModulatorPopupMenu : public ZGL::ControlListener, public HalvionInstrumentGetter {
@@ -42,8 +43,13 @@ public:
 
     ZGL::PopupMenuControl popup;
     SaturnBaseSubform* subform = nullptr;
-    Saturn* saturn = nullptr;
+    // The slot the menu last opened for; none when it opened for no slot.
+    std::optional<ModulationSlotKey> slot;
     int32_t subSlot = -1;
+
+private:
+    // The edit of that slot through the menu's views (the instrument's).
+    void edit(const ModulationEdit& change);
 };
 
 } // namespace OV::HALVION

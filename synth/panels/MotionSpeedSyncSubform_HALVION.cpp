@@ -139,8 +139,8 @@ void MotionStackSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     speedPage.setInstrument(value);
     syncPage.setInstrument(value);
-    if (value != nullptr && value->engine != nullptr && slot >= 0 && speedPage.rate != nullptr)
-        speedPage.rate->attachSaturn(&value->engine->motionRateSaturn(slot));
+    if (value != nullptr && slot >= 0 && speedPage.rate != nullptr)
+        speedPage.rate->attachSaturn(saturnKey(SaturnOwner::motionRate, slot));
 }
 
 void MotionStackSubform::refresh(uint32_t flags) {

@@ -40,9 +40,8 @@ void NoiseSubform::setInstrument(HalvionInstrument* value) {
     for (Saturn2Subform* panel : {colourPanel, ampPanel})
         if (panel != nullptr) panel->setInstrument(value);
     if (value == nullptr) return;
-    HalvionAudio& engine = *value->engine;
-    if (ampPanel != nullptr) ampPanel->attachSaturn(&engine.noiseAmpSlot());
-    if (colourPanel != nullptr) colourPanel->attachSaturn(&engine.noiseColorSlot());
+    if (ampPanel != nullptr) ampPanel->attachSaturn(ModulationSlotKey::of(ParameterId::noiseAmp));
+    if (colourPanel != nullptr) colourPanel->attachSaturn(ModulationSlotKey::of(ParameterId::noiseColor));
 }
 
 void NoiseSubform::refresh(uint32_t flags) {

@@ -1,8 +1,8 @@
 // The oscillator pitch panel.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's header comes before Qt's: the modules it includes name members "slots", which Qt
+// defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
@@ -43,16 +43,16 @@ OscPitchSubform::OscPitchSubform() : SaturnBaseSubform(pitchLayout), PeakSelecto
 }
 
 int32_t OscPitchSubform::parameterId() const {
-    return saturn != nullptr ? saturn->parameterId.load() : -1;
+    return slotKey ? slot.parameterId : -1;
 }
 
-void OscPitchSubform::attachSaturn(Saturn* value) {
-    SaturnBaseSubform::attachSaturn(value);
+void OscPitchSubform::attachSaturn(std::optional<ModulationSlotKey> key) {
+    SaturnBaseSubform::attachSaturn(key);
     if (isOpen) giveParameterId();
 }
 
 void OscPitchSubform::giveParameterId() {
-    if (saturn == nullptr) return;
+    if (!slotKey) return;
     const int32_t id = parameterId();
     if (readout != nullptr) readout->setTabIndex(id);
     for (ZGL::SwitchControl* button : stepButtons)
@@ -121,7 +121,7 @@ bool OscPitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     const auto id = static_cast<int32_t>(controlId);
     for (int32_t r = 0; r < 2; ++r) {
         if (id == amountReadoutIds[r] && amountReadouts[r] != nullptr) {
-            if (saturn != nullptr) saturn->setSlotAmount(r, amountReadouts[r]->value.toFloat() / 128.0f);
+            editSlot(ModulationEdit::amountOf(r, amountReadouts[r]->value.toFloat() / 128.0f));
             return true;
         }
     }
@@ -129,18 +129,15 @@ bool OscPitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
 }
 
 void OscPitchSubform::refreshRow(int32_t r) {
-    int32_t source = saturn->slotSource[r].load();
-    // Pitch slots take no internal attack/decay envelope.
-    if (source >= 8 && source <= 12) {
-        saturn->setSlotSource(r, -1);
-        source = -1;
-    }
-    const bool fixed = r == 1 && saturn->slotMode[1].load() != 0;
-    const bool muted = saturn->slotMute[r].load() != 0;
-    const float x = source == -1 ? 0.0f : saturn->slotAmount[r].load();
+    // Pitch slots take no internal attack/decay envelope: the base draws one as none and takes it off.
+    const ModulationSlotState::SubSlot& sub = slot.subSlots[r];
+    const int32_t source = sub.source;
+    const bool fixed = r == 1 && slot.subSlots[1].mode != 0;
+    const bool muted = sub.muted;
+    const float x = source == -1 ? 0.0f : sub.amount;
     if (FaderSaturnIndicator* bar = indicators[r]) {
         bar->setAmount(x);
-        bar->setColour(saturn->slotColor(r));
+        bar->setColour(sub.colour);
         bar->setBipolar(source != -1 && !muted && instrument != nullptr && instrument->isLfoSource(source));
     }
     if (amountSelectors[r] != nullptr) amountSelectors[r]->setValue(x);
@@ -157,19 +154,19 @@ void OscPitchSubform::refreshRow(int32_t r) {
 
 void OscPitchSubform::refresh(uint32_t flags) {
     SaturnBaseSubform::refresh(flags);
-    if (saturn == nullptr || parameterId() == -1) return;
+    if (!slotKey || parameterId() == -1) return;
     const int32_t count = std::min(shownSubSlots(), 2);
     bool anySource = false;
     if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t source = saturn->slotSource[i].load();
+            const int32_t source = slot.subSlots[i].source;
             if (source == -1) {
                 if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setVisible(false);
                 if (highPeakLabels[i] != nullptr) highPeakLabels[i]->setVisible(false);
                 continue;
             }
             anySource = true;
-            const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
+            const int32_t kind = slot.subSlots[i].muted ? mutedKind : kindOf(source);
             if (kind < 0) continue;
             if (lowPeakLabels[i] != nullptr)
                 lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
@@ -188,10 +185,10 @@ void OscPitchSubform::refresh(uint32_t flags) {
         for (FaderSaturnIndicator* bar : indicators)
             if (bar != nullptr) bar->setBase(v);
     }
-    const float b = saturn->baseValue();
+    const float b = slot.baseValue;
     for (int32_t j = 0; j < count; ++j) {
-        if (saturn->slotSource[j].load() == -1) continue;
-        const float reach = b + saturn->slotAmount[j].load();
+        if (slot.subSlots[j].source == -1) continue;
+        const float reach = b + slot.subSlots[j].amount;
         if (lowPeakLabels[j] != nullptr) lowPeakLabels[j]->setVisible(reach < 0.0f);
         if (highPeakLabels[j] != nullptr) highPeakLabels[j]->setVisible(reach > 1.0f);
     }

@@ -45,7 +45,7 @@ public:
     OscPitchSubform();
 
     // Also gives the read-out and the step buttons the slot's parameter id once the form is open.
-    void attachSaturn(Saturn* value) override;
+    void attachSaturn(std::optional<ModulationSlotKey> key) override;
     // The amount read-outs; the rest as the slot panels (the read-out and the step buttons edit the
     // slot's parameter through their attachments).
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;

@@ -48,6 +48,24 @@ void ParameterAttachment::attachPosition(ZGL::SwitchControl* control, ParameterI
     dark = darkValue;
 }
 
+void ParameterAttachment::attachPress(ZGL::SwitchControl* control, ParameterId parameter,
+                                      std::function<std::optional<float>()> next) {
+    bind(control, Kind::pressButton, parameter);
+    pressed = std::move(next);
+}
+
+void ParameterAttachment::attachChooser(ZGL::SwitchControl* control, ParameterId parameter) {
+    bind(control, Kind::chooserButton, parameter);
+}
+
+void ParameterAttachment::choose(float value) {
+    if (kind != Kind::chooserButton || editing == nullptr) return;
+    editing->beginEdit(id);
+    editing->editValue(id, value);
+    editing->endEdit(id);
+    if (edited) edited();
+}
+
 void ParameterAttachment::attachMenu(ZGL::ButtonMenuControl* control, ParameterId parameter,
                                      ChoiceConversion value) {
     bind(control, Kind::menu, parameter);
@@ -107,6 +125,14 @@ bool ParameterAttachment::controlValue(const ZGL::ControlEventData* data, float&
     case Kind::toggleSwitch:
         value = editing->editedValue(id) >= 0.5f ? 0.0f : 1.0f;
         return true;
+    case Kind::pressButton: {
+        const std::optional<float> next = pressed ? pressed() : std::nullopt;
+        if (!next) return false;
+        value = *next;
+        return true;
+    }
+    case Kind::chooserButton:
+        return false;
     case Kind::menu: {
         // The chosen row, as the menu reports it; the entry's value is what the conversion takes.
         const ZGL::PopupMenuEntry* entry =
@@ -141,6 +167,8 @@ bool ParameterAttachment::controlValue(const ZGL::ControlEventData* data, float&
 
 bool ParameterAttachment::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (bound == nullptr || static_cast<int32_t>(controlId) != bound->id) return false;
+    // The chooser's button opens it: that is its panel's.
+    if (kind == Kind::chooserButton) return false;
     if (eventId != ZGL::ControlEvent::changed && eventId != ZGL::ControlEvent::focusMoved &&
         eventId != ZGL::ControlEvent::editEnded)
         return false;

@@ -9,9 +9,10 @@
 // choice is one edit of its entry's value, converted by the conversion it is bound with. A number field: its
 // typing or drag is the edit gesture and each new number, converted, its value; a count field writes its
 // number once, when the editing ends. A step button: its press and release are the gesture, each press the
-// stored value moved by its step. Both keep the resource's tab index; their panels show the engine's state
-// (what a loaded sound or the engine's own limits made of the value), so a refresh leaves them alone. Main
-// thread.
+// stored value moved by its step; a press button's press writes what its panel answers then, and a
+// chooser button's choice comes from the chooser it opens. These keep the resource's tab index; their panels
+// show the engine's state (what a loaded sound or the engine's own limits made of the value), so a refresh
+// leaves them alone. Main thread.
 #pragma once
 
 #include "synth/params/ParameterId_HALVION.h"
@@ -19,6 +20,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace OV::ZGL {
@@ -78,6 +80,15 @@ public:
     // when it changes the stored value (a click ends an edit too): the voice counts, which rebuild the
     // voices, so a drag's steps are not each written.
     void attachCountField(ZGL::ValueEditControl* control, ParameterId id, ChoiceConversion conversion);
+    // Binds a button whose press writes, as one edit, what `next` answers at the press (from the stored
+    // state), and nothing when it answers none: the wavetable arrows, which step through the catalogue's
+    // order.
+    void attachPress(ZGL::SwitchControl* control, ParameterId id, std::function<std::optional<float>()> next);
+    // Binds a button that opens a chooser of its own (the wavetable menu): its own events write nothing
+    // and stay the panel's; the chooser's choice is handed to choose.
+    void attachChooser(ZGL::SwitchControl* control, ParameterId id);
+    // A chooser's choice as one edit of `value`; nothing while unbound or without editing.
+    void choose(float value);
     // A rule of the panel over what a change may write (two inserts never share a place): a value it
     // refuses is not written. Kept over rebinding.
     void onlyWhen(std::function<bool(float value)> rule) { allowed = std::move(rule); }
@@ -112,6 +123,8 @@ private:
         choiceSwitch,
         toggleSwitch,
         positionSwitch,
+        pressButton,
+        chooserButton,
         stepButton,
         menu,
         field,
@@ -133,6 +146,7 @@ private:
     NumberConversion numberConversion = nullptr;
     float step = 0.0f;
     float dark = 0.0f;
+    std::function<std::optional<float>()> pressed;
     std::function<void()> edited;
     std::function<bool(float)> allowed;
 };

@@ -115,11 +115,10 @@ void PerformerMotionSubform::setInstrument(HalvionInstrument* value) {
 
 void PerformerMotionSubform::bind(int32_t k) {
     slot = k;
-    if (instrument == nullptr || instrument->engine == nullptr || k < 0) return;
-    HalvionAudio& engine = *instrument->engine;
-    if (crossfadeFader != nullptr) crossfadeFader->attachSaturn(&engine.motionCrossfadeSaturn(k));
-    if (levelFader != nullptr) levelFader->attachSaturn(&engine.motionIndLevelSaturn(k));
-    if (ampKnob != nullptr) ampKnob->attachSaturn(&engine.motionAmpSaturn(k));
+    if (instrument == nullptr || k < 0) return;
+    if (crossfadeFader != nullptr) crossfadeFader->attachSaturn(saturnKey(SaturnOwner::motionCrossfade, k));
+    if (levelFader != nullptr) levelFader->attachSaturn(saturnKey(SaturnOwner::motionLevel, k));
+    if (ampKnob != nullptr) ampKnob->attachSaturn(saturnKey(SaturnOwner::motionAmp, k));
 }
 
 void PerformerMotionSubform::refresh(uint32_t flags) {

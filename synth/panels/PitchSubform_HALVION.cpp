@@ -61,11 +61,13 @@ void PitchSubform::setInstrument(HalvionInstrument* value) {
         if (child != nullptr) child->setInstrument(value);
     if (envelopePanel != nullptr && envelopePanel->adIndex() != pitchEnvelopeIndex)
         envelopePanel->setADIndex(pitchEnvelopeIndex);
-    if (value == nullptr || value->engine == nullptr) return;
-    HalvionAudio& engine = *value->engine;
-    if (vibratoRatePanel != nullptr) vibratoRatePanel->attachSaturn(&engine.vibratoRateSaturn());
-    if (vibratoDepthPanel != nullptr) vibratoDepthPanel->attachSaturn(&engine.vibratoDepthSaturn());
-    if (glideTimePanel != nullptr) glideTimePanel->attachSaturn(&engine.glideTimeSlot());
+    if (value == nullptr) return;
+    if (vibratoRatePanel != nullptr)
+        vibratoRatePanel->attachSaturn(ModulationSlotKey::of(ParameterId::vibratoRate));
+    if (vibratoDepthPanel != nullptr)
+        vibratoDepthPanel->attachSaturn(ModulationSlotKey::of(ParameterId::vibratoDepth));
+    if (glideTimePanel != nullptr)
+        glideTimePanel->attachSaturn(ModulationSlotKey::of(ParameterId::glideTime));
 }
 
 bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {

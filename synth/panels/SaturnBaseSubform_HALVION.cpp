@@ -1,9 +1,9 @@
 // The Saturn panels' base: set-up, the amount and mode edits, pick mode and the slot and modulator menus.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's header comes before Qt's: the modules it includes name members "slots", which Qt
+// defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/EditorMenus_HALVION.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
@@ -27,9 +27,45 @@ const UIA::MouseEventData* SaturnBaseSubform::causingMouseEvent(const ZGL::Contr
     return static_cast<const UIA::MouseEventData*>(data->data);
 }
 
-void SaturnBaseSubform::attachSaturn(Saturn* value) {
-    saturn = value;
-    lastIndex = value != nullptr ? static_cast<int32_t>(value->slotCount.load()) - 1 : 0;
+void SaturnBaseSubform::attachSaturn(std::optional<ModulationSlotKey> key) {
+    slotKey = key;
+    slot = readSlot().value_or(ModulationSlotState{});
+    lastIndex = slotKey ? slot.subSlotCount - 1 : 0;
+}
+
+std::optional<ModulationSlotState> SaturnBaseSubform::readSlot() const {
+    const EditorViews* shown = views();
+    if (!slotKey || shown == nullptr) return std::nullopt;
+    return shown->modulationSlot(*slotKey);
+}
+
+void SaturnBaseSubform::editSlot(const ModulationEdit& edit) {
+    EditorViews* shown = views();
+    if (slotKey && shown != nullptr) shown->editModulation(*slotKey, edit);
+}
+
+bool SaturnBaseSubform::readSlotFor(uint32_t flags) {
+    refusedSources = 0;
+    const std::optional<ModulationSlotState> read = readSlot();
+    slot = read.value_or(ModulationSlotState{});
+    if (!read) return false;
+    lastIndex = slot.subSlotCount - 1;
+    if ((flags & refreshModulation) == 0 || allowInternalAD) return true;
+    const int32_t count = shownSubSlots();
+    for (int32_t i = 0; i < count; ++i) {
+        ModulationSlotState::SubSlot& sub = slot.subSlots[i];
+        if (sub.source < 8 || sub.source > 12) continue;
+        // Drawn as the slot will be once the source is gone.
+        refusedSources |= 1u << i;
+        sub.source = -1;
+    }
+    return true;
+}
+
+void SaturnBaseSubform::dropRefusedSources() {
+    for (int32_t i = 0; i < maxSubSlots; ++i)
+        if ((refusedSources & (1u << i)) != 0) editSlot(ModulationEdit::sourceOf(i, -1));
+    refusedSources = 0;
 }
 
 float SaturnBaseSubform::defaultValue() const {
@@ -105,12 +141,13 @@ bool SaturnBaseSubform::showsWithoutFunction() const {
 
 void SaturnBaseSubform::showAmount(int32_t p) {
     FaderSaturnIndicator* bar = amountBars[p];
-    if (bar == nullptr || saturn == nullptr) return;
-    const bool assigned = saturn->slotSource[p].load() != -1;
+    if (bar == nullptr || !slotKey) return;
+    const ModulationSlotState::SubSlot& sub = slot.subSlots[p];
+    const bool assigned = sub.source != -1;
     if (amountTracks[p] != nullptr) amountTracks[p]->setVisible(assigned);
-    bar->setColour(saturn->slotColor(p));
+    bar->setColour(sub.colour);
     // The bar spans half the cell each way: an amount of -1 to 1 reaches the cell's edge.
-    bar->setAmount(assigned ? 0.5f * saturn->slotAmount[p].load() : 0.0f);
+    bar->setAmount(assigned ? 0.5f * sub.amount : 0.0f);
 }
 
 void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t captionFont,
@@ -120,11 +157,11 @@ void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t c
 }
 
 int32_t SaturnBaseSubform::shownSubSlots() const {
-    if (saturn == nullptr) return 0;
+    if (!slotKey) return 0;
     int32_t labels = 0;
     while (labels < maxSubSlots && layout.sourceLabels[labels] != 0)
         ++labels;
-    return std::min(static_cast<int32_t>(saturn->slotCount.load()), labels);
+    return std::min(slot.subSlotCount, labels);
 }
 
 int32_t SaturnBaseSubform::kindOf(int32_t source) const {
@@ -166,7 +203,7 @@ int32_t SaturnBaseSubform::viewMode() const {
 }
 
 bool SaturnBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
-    if (eventId == ZGL::ControlEvent::changed && saturn != nullptr) {
+    if (eventId == ZGL::ControlEvent::changed && slotKey) {
         const auto id = static_cast<int32_t>(controlId);
         for (int32_t p = 0; p < maxSubSlots; ++p) {
             if (amountSelectors[p] != nullptr && layout.amountKnobs[p] == id) {
@@ -185,10 +222,15 @@ bool SaturnBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL
 }
 
 void SaturnBaseSubform::applyAmountEvent(int32_t p, float value, const ZGL::ControlEventData* data) {
+    const std::optional<ModulationSlotState> now = readSlot();
+    if (!now) return;
+    lastIndex = now->subSlotCount - 1;
     const UIA::MouseEventData* mouse = causingMouseEvent(data);
     const bool alt = mouse != nullptr && (mouse->modifiers & altModifier) != 0;
     if (!alt) {
-        if (!(p == lastIndex && saturn->slotMode[p].load() != 0)) saturn->setSlotAmount(p, value);
+        if (!(p == lastIndex && now->subSlots[p].mode != 0)) editSlot(ModulationEdit::amountOf(p, value));
+        // The bar follows the knob at once, not at the next refresh.
+        slot = readSlot().value_or(slot);
         showAmount(p);
         return;
     }
@@ -196,30 +238,35 @@ void SaturnBaseSubform::applyAmountEvent(int32_t p, float value, const ZGL::Cont
     const bool button = static_cast<uint32_t>(data->code) == UIA::EventId::mouseButton;
     if (!button || mouse->buttonOrDelta != leftButton) return;
     if (mouse->actionOrVertical == doubleClickAction) {
-        saturn->setSlotSource(p, -1);
-        saturn->setSlotMute(p, false);
+        editSlot(ModulationEdit::sourceOf(p, -1));
+        editSlot(ModulationEdit::muteOf(p, false));
     } else if (mouse->actionOrVertical == pressAction) {
-        saturn->setSlotMute(p, saturn->slotMute[p].load() == 0);
+        editSlot(ModulationEdit::muteOf(p, !now->subSlots[p].muted));
     }
 }
 
 void SaturnBaseSubform::applyModeSwitch(int32_t which) {
+    std::optional<ModulationSlotState> now = readSlot();
+    if (!now) return;
+    lastIndex = now->subSlotCount - 1;
     const bool isLast = which == 2;
     int32_t newMode = 0;
     if (!isLast) {
-        newMode = (saturn->slotMode[which].load() + 1) % 3;
-        saturn->setSlotMode(which, newMode);
+        newMode = (now->subSlots[which].mode + 1) % 3;
+        editSlot(ModulationEdit::modeOf(which, newMode));
+        now = readSlot();
+        if (!now) return;
     }
     if (lastIndex <= 0 || (newMode == 0 && !isLast)) return;
-    const bool lastOn = saturn->slotMode[lastIndex].load() != 0;
+    const bool lastOn = now->subSlots[lastIndex].mode != 0;
     const bool target = (!isLast && newMode != 0) || !lastOn;
     if (target == lastOn) return;
-    saturn->setSlotMode(lastIndex, target ? 1 : 0);
+    editSlot(ModulationEdit::modeOf(lastIndex, target ? 1 : 0));
     if (target) {
-        savedLastAmount = saturn->slotAmount[lastIndex].load();
-        saturn->setSlotAmount(lastIndex, 0.0f);
+        savedLastAmount = now->subSlots[lastIndex].amount;
+        editSlot(ModulationEdit::amountOf(lastIndex, 0.0f));
     } else {
-        saturn->setSlotAmount(lastIndex, savedLastAmount);
+        editSlot(ModulationEdit::amountOf(lastIndex, savedLastAmount));
     }
 }
 
@@ -235,7 +282,7 @@ bool SaturnBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data)
     const int32_t picked = instrument != nullptr ? instrument->pickedModulationSource : -1;
     if (id == UIA::EventId::mouseButton) {
         if (isPressOf(id, data, rightButton) && viewMode() != EditorMenus::compactView) {
-            if (popupAnchor != nullptr && saturn != nullptr && popupAnchor->visible &&
+            if (popupAnchor != nullptr && slotKey && popupAnchor->visible &&
                 ZGL::Form::isPointInControl(*popupAnchor, at)) {
                 if (openSaturnMenu(at)) return true;
             } else {
@@ -250,8 +297,8 @@ bool SaturnBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data)
         }
         if (picked != -1 && data->buttonOrDelta == leftButton) {
             const int32_t subSlot = subSlotAtSourceLabel(at);
-            if (subSlot >= 0 && saturn != nullptr && subSlot < shownSubSlots()) {
-                saturn->setSlotSource(subSlot, picked);
+            if (subSlot >= 0 && slotKey && subSlot < shownSubSlots()) {
+                editSlot(ModulationEdit::sourceOf(subSlot, picked));
                 if ((data->modifiers & shiftModifier) == 0) {
                     instrument->clearPickedModulationSource();
                     clearHighlight();
@@ -280,18 +327,15 @@ bool SaturnBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data)
 }
 
 void SaturnBaseSubform::refresh(uint32_t flags) {
-    if (saturn == nullptr) return;
+    if (!slotKey || !readSlotFor(flags)) return;
     if ((flags & refreshPickedSource) != 0 &&
         (instrument == nullptr || instrument->pickedModulationSource == -1))
         clearHighlight();
     if ((flags & refreshModulation) == 0) return;
     const int32_t count = shownSubSlots();
     for (int32_t i = 0; i < count; ++i) {
-        int32_t source = saturn->slotSource[i].load();
-        if (source >= 8 && source <= 12 && !allowInternalAD) {
-            saturn->setSlotSource(i, -1);
-            source = saturn->slotSource[i].load();
-        }
+        const ModulationSlotState::SubSlot& sub = slot.subSlots[i];
+        const int32_t source = sub.source;
         if (ZGL::SwitchControl* label = sourceSwitches[i]) {
             if (source == -1) {
                 label->setText("");
@@ -299,25 +343,25 @@ void SaturnBaseSubform::refresh(uint32_t flags) {
                 std::string text;
                 int32_t font = 0;
                 modulationSourceLabel(source, text, font);
-                label->setFontId(saturn->slotMute[i].load() != 0 ? mutedFont : static_cast<uint32_t>(font));
+                label->setFontId(sub.muted ? mutedFont : static_cast<uint32_t>(font));
                 label->setText(text);
             }
         }
         if (ZGL::SelectorControl* knob = amountSelectors[i]) {
             knob->setEnabled(source != -1);
-            knob->setValue(saturn->slotAmount[i].load());
+            knob->setValue(sub.amount);
         }
         showAmount(i);
     }
-    if (modeSwitches[0] != nullptr && saturn->slotCount.load() > 1) {
-        const bool lastOn = saturn->slotMode[lastIndex].load() != 0;
+    if (modeSwitches[0] != nullptr && slot.subSlotCount > 1) {
+        const bool lastOn = slot.subSlots[lastIndex].mode != 0;
         if (modeSwitches[2] != nullptr) modeSwitches[2]->setValue(lastOn ? 1 : 0);
         for (int32_t k = 0; k < 2; ++k) {
             if (modeSwitches[k] != nullptr)
-                modeSwitches[k]->setValue(
-                    static_cast<uint32_t>(saturn->slotMode[k].load() + (lastOn ? 3 : 0)));
+                modeSwitches[k]->setValue(static_cast<uint32_t>(slot.subSlots[k].mode + (lastOn ? 3 : 0)));
         }
     }
+    dropRefusedSources();
 }
 
 } // namespace OV::HALVION

@@ -1,11 +1,15 @@
 // The base of the panels that show one Saturn modulation slot: the base parameter's control, and per
-// sub-slot a source label, an amount knob and a mode switch. The slot belongs to the engine; the panel
-// is attached to it by its container and never owns it. Main thread.
+// sub-slot a source label, an amount knob and a mode switch. The panel is attached to a slot by its
+// container, by the slot's key; it draws the copy the editor views give and edits through their
+// commands. Main thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
+#include "synth/params/ParameterTable_HALVION.h"
 
 #include <cstdint>
+#include <optional>
 #include <string_view>
 
 namespace OV::ZGL {
@@ -16,7 +20,6 @@ class SwitchControl;
 
 namespace OV::HALVION {
 
-class Saturn;
 class FaderSaturnIndicator;
 
 // The control ids of one Saturn panel's form; 0 where the form has no such control.
@@ -64,12 +67,17 @@ public:
 
     explicit SaturnBaseSubform(const SaturnLayout& controls = SaturnLayout{}) : layout(controls) {}
 
-    // Stores the slot (not owned) and the index of its last sub-slot.
-    virtual void attachSaturn(Saturn* value);
+    // Stores the slot's key (none detaches) and the index of its last sub-slot.
+    virtual void attachSaturn(std::optional<ModulationSlotKey> key);
     // The value "Total reset to default" gives the base parameter.
     virtual float defaultValue() const;
 
-    Saturn* getSaturn() const { return saturn; }
+    const std::optional<ModulationSlotKey>& attachedSlot() const { return slotKey; }
+    // The attached slot as the views show it now; none while detached, without views or for a key that
+    // names no slot.
+    std::optional<ModulationSlotState> readSlot() const;
+    // An edit of the attached slot through the views; nothing while detached or without views.
+    void editSlot(const ModulationEdit& edit);
 
     // Changes of the amount knobs and the mode switches edit the slot; everything else goes to the
     // default listener.
@@ -114,6 +122,12 @@ protected:
     void clearHighlight();
     // Sub-slot p's amount bar: the amount from the cell's middle in the source's colour, none without one.
     void showAmount(int32_t p);
+    // Reads the attached slot into `slot` for a refresh with these flags; false when there is none. On
+    // the assignment bit a source the panel does not accept is drawn as none and noted in
+    // `refusedSources`, to be taken off the slot once the panel is drawn.
+    bool readSlotFor(uint32_t flags);
+    // The noted sources taken off the slot: one source edit each.
+    void dropRefusedSources();
 
     const SaturnLayout layout;
     // The control whose right click opens the slot's menu; null for none.
@@ -125,7 +139,12 @@ protected:
     FaderSaturnIndicator* amountBars[maxSubSlots] = {};
     ZGL::LabelControl* amountTracks[maxSubSlots] = {};
     ZGL::LabelControl* veil = nullptr;
-    Saturn* saturn = nullptr;
+    // The slot shown; none until attached.
+    std::optional<ModulationSlotKey> slotKey;
+    // The slot as the current refresh draws it.
+    ModulationSlotState slot;
+    // Bit k: sub-slot k holds a source the panel does not accept.
+    uint32_t refusedSources = 0;
     int32_t lastModeSwitchId = 0;
     int32_t firstModeSwitchId = 0;
     int32_t secondModeSwitchId = 0;
@@ -135,6 +154,12 @@ protected:
     // The sub-slot whose source label shows the pick highlight; -1 for none.
     int32_t hoveredSubSlot = -1;
 };
+
+// The key of the slot the engine binds to the parameter of that owner, unit and setting; a key that
+// names no slot for an owner without such a row.
+constexpr ModulationSlotKey saturnKey(SaturnOwner owner, int32_t index = 0, int32_t slot = 0) {
+    return ModulationSlotKey::of(parameterId(saturnIdOf(owner, index, slot)));
+}
 
 // The caption as `showKnobCaption` shows it, with the knob (when there is one) veiled while it reads "n.a.".
 void showKnobCaption(ZGL::LabelControl& label, std::string_view text, uint32_t captionFont,

@@ -1,7 +1,6 @@
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 
 #include "synth/instrument/HalvionInstrument_HALVION.h"
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/ControlsMenu_HALVION.h"
 #include "synth/panels/EditorLabels_HALVION.h"
 #include "synth/panels/SaturnBaseSubform_HALVION.h"
@@ -49,9 +48,15 @@ void SaturnPopupMenu::popupFor(ZGL::Point point, SaturnBaseSubform* form) {
     // An open menu closes first, forgetting the slot it was open for.
     popup.closeAll();
     subform = form;
-    saturn = form != nullptr ? form->getSaturn() : nullptr;
-    if (saturn == nullptr || instrument == nullptr) return;
-    const MidiLearnRows rows = midiLearnRows(*instrument, saturn->parameterId.load());
+    slot.reset();
+    const EditorViews* editor = views();
+    const std::optional<ModulationSlotKey> key = form != nullptr ? form->attachedSlot() : std::nullopt;
+    const std::optional<ModulationSlotState> shown =
+        key && editor != nullptr ? editor->modulationSlot(*key) : std::nullopt;
+    if (!shown || instrument == nullptr) return;
+    slot = key;
+    parameter = shown->parameterId;
+    const MidiLearnRows rows = midiLearnRows(*instrument, parameter);
     menuRowAt(popup, titleRow)->text = rows.title;
     menuRowAt(popup, statusRow)->text = rows.status;
     menuRowAt(popup, learnRow)->enabled = rows.learnEnabled;
@@ -60,10 +65,10 @@ void SaturnPopupMenu::popupFor(ZGL::Point point, SaturnBaseSubform* form) {
     menuRowAt(popup, stopRow)->enabled = rows.stopEnabled;
 
     bool unmutedSource = false, mutedSource = false, anySource = false;
-    for (int32_t k = 0; k < static_cast<int32_t>(saturn->slotCount.load()) && k < SaturnData::maxSlots; ++k) {
-        if (saturn->slotSource[k].load() == -1) continue;
+    for (int32_t k = 0; k < shown->subSlotCount; ++k) {
+        if (shown->subSlots[k].source == -1) continue;
         anySource = true;
-        (saturn->slotMute[k].load() != 0 ? mutedSource : unmutedSource) = true;
+        (shown->subSlots[k].muted ? mutedSource : unmutedSource) = true;
     }
     menuRowAt(popup, muteAllRow)->enabled = unmutedSource;
     menuRowAt(popup, unmuteAllRow)->enabled = mutedSource;
@@ -72,12 +77,17 @@ void SaturnPopupMenu::popupFor(ZGL::Point point, SaturnBaseSubform* form) {
     openInOverlay(popup, *form, point);
 }
 
+void SaturnPopupMenu::edit(const ModulationEdit& change) {
+    EditorViews* editor = views();
+    if (slot && editor != nullptr) editor->editModulation(*slot, change);
+}
+
 bool SaturnPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (controlId != static_cast<uint32_t>(popup.id)) return false;
     if (eventId == ZGL::PopupMenuEvent::levelClosed) {
         // The menu closed: it acts on no slot until it opens again.
         subform = nullptr;
-        saturn = nullptr;
+        slot.reset();
         return true;
     }
     if (eventId == ZGL::PopupMenuEvent::levelOpened) {
@@ -87,22 +97,21 @@ bool SaturnPopupMenu::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
     if (eventId != ZGL::PopupMenuEvent::chosen)
         return eventId == ZGL::PopupMenuEvent::levelOpened || eventId == ZGL::PopupMenuEvent::highlighted;
     const auto* note = static_cast<ZGL::MenuEventData*>(data);
-    if (note == nullptr || note->path == nullptr || saturn == nullptr) return true;
+    if (note == nullptr || note->path == nullptr || !slot) return true;
     const ZGL::DETAIL::MenuEntry* entry = popup.entryAt(*note->path);
     if (entry == nullptr || entry->kind() != ZGL::DETAIL::MenuEntry::Common || !entry->enabled) return true;
-    const int32_t parameter = saturn->parameterId.load();
     switch (static_cast<int32_t>(entry->value)) {
     case muteAllValue:
-        saturn->setAllMutes(true);
+        edit(ModulationEdit::muteAllOf(true));
         break;
     case unmuteAllValue:
-        saturn->setAllMutes(false);
+        edit(ModulationEdit::muteAllOf(false));
         break;
     case clearAllValue:
-        saturn->clearSlots();
+        edit(ModulationEdit::clearAll());
         break;
     case resetValue:
-        saturn->clearSlots();
+        edit(ModulationEdit::clearAll());
         // The host is not told: a reset of the slot is no edit of the parameter.
         if (instrument != nullptr && subform != nullptr)
             instrument->setParameter(parameter, subform->defaultValue(), 1);

@@ -4,14 +4,15 @@
 // thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "zgl/Core/src/Controls/PopupMenuControl_ZGL.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace OV::HALVION {
 
-class Saturn;
 class SaturnBaseSubform;
 
 class SaturnPopupMenu : public ZGL::ControlListener, public HalvionInstrumentGetter {
@@ -41,7 +42,13 @@ public:
 
     ZGL::PopupMenuControl popup;
     SaturnBaseSubform* subform = nullptr;
-    Saturn* saturn = nullptr;
+    // The slot the menu opened for and its parameter number; none while closed.
+    std::optional<ModulationSlotKey> slot;
+    int32_t parameter = -1;
+
+private:
+    // The edit of that slot through the menu's views (the instrument's).
+    void edit(const ModulationEdit& change);
 };
 
 } // namespace OV::HALVION

@@ -1,8 +1,8 @@
 // The Saturn slot panels: main control, peak marks, knob rings and fader bars.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+// The instrument's header comes before Qt's: the modules it includes name members "slots", which Qt
+// defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/FaderSaturnIndicator_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
@@ -96,7 +96,7 @@ void SaturnSelectorBaseSubform::setUp() {
     mainSelector = nullptr;
     if (!findControlOfType(mainSelector, layout.mainControl))
         traceMissing(layout.mainControl, "main control");
-    if (mainSelector != nullptr && saturn != nullptr) mainSelector->setTabIndex(saturn->parameterId.load());
+    if (mainSelector != nullptr && slotKey) mainSelector->setTabIndex(slot.parameterId);
     bindMainSelector();
 }
 
@@ -107,12 +107,12 @@ void SaturnSelectorBaseSubform::bindMainSelector() {
 }
 
 int32_t SaturnSelectorBaseSubform::parameterId() const {
-    return saturn != nullptr ? saturn->parameterId.load() : -1;
+    return slotKey ? slot.parameterId : -1;
 }
 
-void SaturnSelectorBaseSubform::attachSaturn(Saturn* value) {
-    SaturnBaseSubform::attachSaturn(value);
-    if (mainSelector != nullptr && value != nullptr) mainSelector->setTabIndex(value->parameterId.load());
+void SaturnSelectorBaseSubform::attachSaturn(std::optional<ModulationSlotKey> key) {
+    SaturnBaseSubform::attachSaturn(key);
+    if (mainSelector != nullptr && key) mainSelector->setTabIndex(slot.parameterId);
     bindMainSelector();
 }
 
@@ -161,18 +161,18 @@ void SaturnPeakSelectorSubform::setUp() {
 
 void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
     SaturnSelectorBaseSubform::refresh(flags);
-    if (saturn == nullptr) return;
+    if (!slotKey) return;
     const int32_t count = shownSubSlots();
     const bool bound = parameterId() != -1 && instrument != nullptr;
     if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t source = saturn->slotSource[i].load();
+            const int32_t source = slot.subSlots[i].source;
             if (source == -1) {
                 if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setVisible(false);
                 if (highPeakLabels[i] != nullptr) highPeakLabels[i]->setVisible(false);
                 continue;
             }
-            const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
+            const int32_t kind = slot.subSlots[i].muted ? mutedKind : kindOf(source);
             if (kind < 0) continue;
             if (lowPeakLabels[i] != nullptr)
                 lowPeakLabels[i]->setPictureId(static_cast<uint32_t>(lowPictures[kind]));
@@ -181,10 +181,10 @@ void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
         }
     }
     if ((flags & (refreshModulation | refreshParameters)) != 0 && bound) {
-        const float b = saturn->baseValue();
+        const float b = slot.baseValue;
         for (int32_t i = 0; i < count; ++i) {
-            if (saturn->slotSource[i].load() == -1) continue;
-            const float reach = b + saturn->slotAmount[i].load();
+            if (slot.subSlots[i].source == -1) continue;
+            const float reach = b + slot.subSlots[i].amount;
             if (lowPeakLabels[i] != nullptr) lowPeakLabels[i]->setVisible(reach < 0.0f);
             if (highPeakLabels[i] != nullptr) highPeakLabels[i]->setVisible(reach > 1.0f);
         }
@@ -198,22 +198,19 @@ void SaturnPeakSelectorSubform::refresh(uint32_t flags) {
     for (int32_t i = 0; i < count; ++i) {
         FaderSaturnIndicator* indicator = indicators[i];
         if (indicator == nullptr) continue;
-        const int32_t source = saturn->slotSource[i].load();
+        const ModulationSlotState::SubSlot& sub = slot.subSlots[i];
+        const int32_t source = sub.source;
         if (source == -1) {
             indicator->setAmount(0.0f);
             indicator->setBipolar(false);
             continue;
         }
-        const bool muted = saturn->slotMute[i].load() != 0;
-        indicator->setAmount(muted ? 0.0f : saturn->slotAmount[i].load());
-        if (source >= 8 && source <= 12) {
-            if (allowInternalAD) {
-                if (sourceSwitches[i] != nullptr) sourceSwitches[i]->setFontId(envelopeFont);
-            } else {
-                saturn->setSlotSource(i, -1);
-            }
-        }
-        indicator->setColour(saturn->slotColor(i));
+        const bool muted = sub.muted;
+        indicator->setAmount(muted ? 0.0f : sub.amount);
+        // A source the panel does not accept reads as none here (the base takes it off the slot).
+        if (source >= 8 && source <= 12 && sourceSwitches[i] != nullptr)
+            sourceSwitches[i]->setFontId(envelopeFont);
+        indicator->setColour(sub.colour);
         indicator->setBipolar(!muted && instrument != nullptr && instrument->isLfoSource(source));
     }
 }
@@ -244,17 +241,17 @@ void SaturnKnobBaseSubform::setUp() {
 
 void SaturnKnobBaseSubform::refresh(uint32_t flags) {
     SaturnPeakSelectorSubform::refresh(flags);
-    if (saturn == nullptr) return;
+    if (!slotKey) return;
     const int32_t count = shownSubSlots();
     if ((flags & refreshModulation) != 0) {
         for (int32_t i = 0; i < count; ++i) {
-            const int32_t source = saturn->slotSource[i].load();
+            const int32_t source = slot.subSlots[i].source;
             bool bipolar = false;
             if (source == -1) {
                 if (arcA[i] != nullptr) arcA[i]->setValue(0.0f);
                 if (arcB[i] != nullptr) arcB[i]->setValue(0.0f);
             } else {
-                const int32_t kind = saturn->slotMute[i].load() != 0 ? mutedKind : kindOf(source);
+                const int32_t kind = slot.subSlots[i].muted ? mutedKind : kindOf(source);
                 if (kind >= 0 && arcA[i] != nullptr)
                     arcA[i]->setPictureId(static_cast<uint32_t>(knobPictures[i * 5 + kind]));
                 bipolar = kind == motionKind && instrument != nullptr && instrument->isLfoSource(source);
@@ -263,10 +260,10 @@ void SaturnKnobBaseSubform::refresh(uint32_t flags) {
         }
     }
     if ((flags & (refreshModulation | refreshParameters)) == 0) return;
-    const float b = saturn->baseValue();
+    const float b = slot.baseValue;
     for (int32_t i = 0; i < count; ++i) {
-        if (saturn->slotSource[i].load() == -1 || arcA[i] == nullptr || arcB[i] == nullptr) continue;
-        const float a = saturn->slotAmount[i].load();
+        if (slot.subSlots[i].source == -1 || arcA[i] == nullptr || arcB[i] == nullptr) continue;
+        const float a = slot.subSlots[i].amount;
         const float hi = std::clamp(b + a, 0.0f, 1.0f);
         const float lo = std::clamp(b - a, 0.0f, 1.0f);
         if (arcC[i] != nullptr && arcC[i]->visible) {

@@ -22,7 +22,7 @@ public:
     using SaturnBaseSubform::SaturnBaseSubform;
 
     // Also binds the main control to the slot's parameter id.
-    void attachSaturn(Saturn* value) override;
+    void attachSaturn(std::optional<ModulationSlotKey> key) override;
     // The main control's default value.
     float defaultValue() const override;
     // The main control on the parameter bit (repainted on a full refresh).

@@ -62,11 +62,10 @@ bool StepperSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::C
 void StepperSubform::bind(int32_t k) {
     StepPageBase::bind(k);
     bindSpeedSyncSwitches(speedSync, k);
-    if (instrument == nullptr || instrument->engine == nullptr) return;
-    HalvionAudio& engine = *instrument->engine;
-    if (ampKnob != nullptr) ampKnob->attachSaturn(&engine.motionAmpSaturn(k));
-    if (levelFader != nullptr) levelFader->attachSaturn(&engine.motionIndLevelSaturn(k));
-    if (glideFader != nullptr) glideFader->attachSaturn(&engine.motionCrossfadeSaturn(k));
+    if (instrument == nullptr) return;
+    if (ampKnob != nullptr) ampKnob->attachSaturn(saturnKey(SaturnOwner::motionAmp, k));
+    if (levelFader != nullptr) levelFader->attachSaturn(saturnKey(SaturnOwner::motionLevel, k));
+    if (glideFader != nullptr) glideFader->attachSaturn(saturnKey(SaturnOwner::motionCrossfade, k));
 }
 
 void StepperSubform::refresh(uint32_t flags) {

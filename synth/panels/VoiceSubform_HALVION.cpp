@@ -27,36 +27,11 @@ constexpr ParameterId crossfadeParameters[3] = {
 constexpr ParameterId spreadParameters[3] = {
     ParameterId::unisonoSpreadPitchOn, ParameterId::unisonoSpreadPositionOn, ParameterId::unisonoSpreadPanOn};
 
-Saturn* crossfadeSlot(HalvionInstrument* instrument, int32_t k) {
-    if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
-    return instrument->engine->saturnSlotOf(parameterRow(crossfadeParameters[k]));
-}
-
-void storeRange(Saturn& slot, float start, float end) {
-    slot.setRange(start, end - start, std::min(start, end), std::max(start, end));
-}
-
 bool isEditing(const ZGL::Control* field) {
     return field != nullptr && field->editDepth != 0;
 }
 
 } // namespace
-
-float rangeStart(const Saturn& slot) {
-    return slot.scale.load() < 0.0f ? slot.upper.load() : slot.lower.load();
-}
-
-float rangeEnd(const Saturn& slot) {
-    return slot.scale.load() < 0.0f ? slot.lower.load() : slot.upper.load();
-}
-
-void setRangeStart(Saturn& slot, float x) {
-    storeRange(slot, x, rangeEnd(slot));
-}
-
-void setRangeEnd(Saturn& slot, float x) {
-    storeRange(slot, rangeStart(slot), x);
-}
 
 void VoiceSubform::setUp() {
     const auto find = [this](auto*& out, int32_t id, const char* what) { findAndListen(out, id, what); };
@@ -117,37 +92,38 @@ void VoiceSubform::setInstrument(HalvionInstrument* value) {
     for (size_t k = 0; k < 3; ++k) {
         if (crossfadePanels[k] == nullptr) continue;
         crossfadePanels[k]->setInstrument(value);
-        if (Saturn* slot = crossfadeSlot(value, int32_t(k))) crossfadePanels[k]->attachSaturn(slot);
+        if (value != nullptr) crossfadePanels[k]->attachSaturn(ModulationSlotKey::of(crossfadeParameters[k]));
     }
 }
 
 bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
     const auto id = static_cast<int32_t>(controlId);
-    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
-        return false;
-    HalvionAudio& engine = *instrument->engine;
+    EditorViews* shown = views();
+    if (eventId != ZGL::ControlEvent::changed || shown == nullptr) return false;
     switch (id) {
     case pitchStartId:
     case pitchEndId:
     case positionStartId:
     case positionEndId: {
         const bool pitch = id == pitchStartId || id == pitchEndId;
-        ZGL::ValueEditControl* field = id == pitchStartId ? static_cast<ZGL::ValueEditControl*>(pitchStart)
-                                       : id == pitchEndId ? static_cast<ZGL::ValueEditControl*>(pitchEnd)
-                                       : id == positionStartId ? positionStart
-                                                               : positionEnd;
-        Saturn* slot = crossfadeSlot(instrument, pitch ? 0 : 1);
-        if (field == nullptr || slot == nullptr) return true;
+        const ZGL::ValueEditControl* field =
+            id == pitchStartId      ? static_cast<ZGL::ValueEditControl*>(pitchStart)
+            : id == pitchEndId      ? static_cast<ZGL::ValueEditControl*>(pitchEnd)
+            : id == positionStartId ? positionStart
+                                    : positionEnd;
+        if (field == nullptr) return true;
+        // The pitch fields show semitones, the position fields percent; the ranges keep octaves and 0-1.
         const float x = pitch ? field->value.toFloat() / 12.0f : field->value.toFloat() * 0.01f;
+        const auto spread = pitch ? EditorViews::SpreadRange::pitch : EditorViews::SpreadRange::position;
         if (id == pitchStartId || id == positionStartId)
-            setRangeStart(*slot, x);
+            shown->setSpreadRangeStart(spread, x);
         else
-            setRangeEnd(*slot, x);
+            shown->setSpreadRangeEnd(spread, x);
         return true;
     }
     case centeredId:
     case chordId:
-        engine.setUnisonPanCentered(id == centeredId);
+        shown->setUnisonPanCentered(id == centeredId);
         if (centeredSwitch != nullptr) centeredSwitch->setValue(id == centeredId ? 1 : 0);
         if (chordSwitch != nullptr) chordSwitch->setValue(id == chordId ? 1 : 0);
         return true;
@@ -168,18 +144,15 @@ void VoiceSubform::refresh(uint32_t flags) {
                                             nullptr, true);
             for (size_t i = 0; i < 3; ++i)
                 if (spreadSwitches[i] != nullptr) spreadSwitches[i]->setValue(shown.unisonSpread[i] ? 1 : 0);
-            if (const Saturn* slot = crossfadeSlot(instrument, 0)) {
-                if (pitchStart != nullptr) pitchStart->showValue(12.0f * rangeStart(*slot));
-                if (pitchEnd != nullptr) pitchEnd->showValue(12.0f * rangeEnd(*slot));
-            }
-            if (const Saturn* slot = crossfadeSlot(instrument, 1)) {
-                if (positionStart != nullptr)
-                    positionStart->setValue(ZGL::Value::fromFloat(100.0f * rangeStart(*slot)), false, 0,
-                                            nullptr, true);
-                if (positionEnd != nullptr)
-                    positionEnd->setValue(ZGL::Value::fromFloat(100.0f * rangeEnd(*slot)), false, 0, nullptr,
-                                          true);
-            }
+            const auto [pitchFrom, pitchTo] = views()->spreadRange(EditorViews::SpreadRange::pitch);
+            if (pitchStart != nullptr) pitchStart->showValue(12.0f * pitchFrom);
+            if (pitchEnd != nullptr) pitchEnd->showValue(12.0f * pitchTo);
+            const auto [positionFrom, positionTo] = views()->spreadRange(EditorViews::SpreadRange::position);
+            if (positionStart != nullptr)
+                positionStart->setValue(ZGL::Value::fromFloat(100.0f * positionFrom), false, 0, nullptr,
+                                        true);
+            if (positionEnd != nullptr)
+                positionEnd->setValue(ZGL::Value::fromFloat(100.0f * positionTo), false, 0, nullptr, true);
             const bool centered = shown.unisonPanCentered;
             if (centeredSwitch != nullptr) centeredSwitch->setValue(centered ? 1 : 0);
             if (chordSwitch != nullptr) chordSwitch->setValue(centered ? 0 : 1);

@@ -17,15 +17,7 @@ class ValueEditControl;
 namespace OV::HALVION {
 
 class PitchValueControl;
-class Saturn;
 class SaturnOrSubform;
-
-// A slot's range kept as start and end: start = offset, span = scale (end - start), the minimum and
-// maximum the two ends in order. Each setter keeps the other end.
-void setRangeStart(Saturn& slot, float x);
-void setRangeEnd(Saturn& slot, float x);
-float rangeStart(const Saturn& slot);
-float rangeEnd(const Saturn& slot);
 
 class VoiceSubform : public FormBase {
 public:
@@ -52,8 +44,9 @@ public:
     static const char* className() { return "VoiceSubform"; }
     static ZGL::Form* create() { return new VoiceSubform; }
 
-    // The range fields and the pan distribution write the engine (handled); the voice fields and the
-    // mode and spread switches edit through their attachments. Others: not handled.
+    // The range fields and the pan distribution are the editor views' spread-range and pan commands
+    // (handled); the voice fields and the mode and spread switches edit through their attachments.
+    // Others: not handled.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     // Stores the instrument; the crossfade knobs show the slots of the three spreads.
     void setInstrument(HalvionInstrument* value) override;

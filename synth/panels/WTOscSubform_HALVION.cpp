@@ -17,6 +17,7 @@
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Menus/ButtonMenuControl_ZGL.h"
 
+#include <optional>
 #include <string>
 
 namespace OV::HALVION {
@@ -132,15 +133,15 @@ void WTOscSubform::setUp() {
     if (!findControlOfType(positionCaption, positionCaptionId)) traceMissing(positionCaptionId, "Label");
     if (!findControlOfType(intensityCaption, intensityCaptionId)) traceMissing(intensityCaptionId, "Label");
     listenTo(wavetableButton);
-    for (int32_t arrowId : {previousId, nextId}) {
-        ZGL::SwitchControl* arrow = nullptr;
-        if (!findControlOfType(arrow, arrowId)) {
+    for (size_t k = 0; k < 2; ++k) {
+        const int32_t arrowId = k == 0 ? previousId : nextId;
+        arrows[k] = nullptr;
+        if (!findControlOfType(arrows[k], arrowId)) {
             traceMissing(arrowId, "Switch");
             continue;
         }
         // A fast double-click steps twice.
-        arrow->setDoubleClickAsPress(true);
-        listenTo(arrow);
+        arrows[k]->setDoubleClickAsPress(true);
     }
     bindParameterControls();
 
@@ -180,6 +181,17 @@ void WTOscSubform::bindParameterControls() {
     attachChoiceMenu(modeAttachment, bound ? modeMenu : nullptr,
                      parameterId(oscillatorParameter(idNumber(ParameterId::osc1Mode))),
                      oscillatorModeToValue);
+    // The wavetable is written whatever the index (another one writes oscillator 3's).
+    const ParameterId wavetable = parameterId(oscillatorParameter(idNumber(ParameterId::osc1Wavetable)));
+    for (size_t k = 0; k < 2; ++k) {
+        attachPressButton(arrowAttachments[k], arrows[k], wavetable,
+                          [this, next = k == 1]() -> std::optional<float> {
+                              const int32_t stepped = stepWavetable(currentWavetable(), next);
+                              if (stepped < 0) return std::nullopt;
+                              return wavetableValue(stepped);
+                          });
+    }
+    attachChooserButton(wavetableAttachment, wavetableButton, wavetable);
 }
 
 void WTOscSubform::setInstrument(HalvionInstrument* value) {
@@ -191,14 +203,13 @@ void WTOscSubform::setInstrument(HalvionInstrument* value) {
 }
 
 void WTOscSubform::attachSlots() {
-    if (instrument == nullptr || instrument->engine == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2)
-        return;
-    HalvionAudio& engine = *instrument->engine;
-    WavetableOSC::Oscillator& oscillator = engine.wavetableOscillators().oscillators[oscillatorIndex];
-    if (pitchPanel != nullptr) pitchPanel->attachSaturn(&oscillator.pitch);
-    if (positionPanel != nullptr) positionPanel->attachSaturn(&oscillator.position);
-    if (intensityPanel != nullptr) intensityPanel->attachSaturn(&oscillator.intensity);
-    if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(&engine.oscillatorAmpSlot(oscillatorIndex));
+    if (instrument == nullptr || oscillatorIndex < 0 || oscillatorIndex > 2) return;
+    const int32_t n = oscillatorIndex;
+    if (pitchPanel != nullptr) pitchPanel->attachSaturn(saturnKey(SaturnOwner::oscillatorPitch, n));
+    if (positionPanel != nullptr) positionPanel->attachSaturn(saturnKey(SaturnOwner::oscillatorPosition, n));
+    if (intensityPanel != nullptr)
+        intensityPanel->attachSaturn(saturnKey(SaturnOwner::oscillatorIntensity, n));
+    if (amplitudePanel != nullptr) amplitudePanel->attachSaturn(saturnKey(SaturnOwner::oscillatorAmp, n));
 }
 
 int32_t WTOscSubform::currentWavetable() const {
@@ -223,32 +234,12 @@ bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
     if (eventId == WaveTableMenu::chosenEvent) {
         if (data == nullptr) return true;
         const int32_t chosen = wavetableAt(data->row, data->column);
-        if (chosen < 0 || instrument == nullptr) return true;
-        const int32_t parameter = oscillatorParameter(idNumber(ParameterId::osc1Wavetable));
-        const float value = wavetableValue(chosen);
-        instrument->beginParameterEdit(static_cast<uint32_t>(parameter), 0);
-        instrument->setParameter(parameter, value, 1);
-        instrument->notifyParameterChanged(static_cast<uint32_t>(parameter), value, 1);
-        instrument->endParameterEdit(static_cast<uint32_t>(parameter), 0);
+        if (chosen >= 0) wavetableAttachment.choose(wavetableValue(chosen));
         return true;
     }
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
-    switch (id) {
-    case previousId:
-    case nextId: {
-        if (instrument == nullptr) return false;
-        const int32_t stepped = stepWavetable(currentWavetable(), id == nextId);
-        if (stepped >= 0)
-            setParameterAsOneEdit(oscillatorParameter(idNumber(ParameterId::osc1Wavetable)),
-                                  wavetableValue(stepped));
-        return false;
-    }
-    case wavetableButtonId:
-        openWavetableMenu(data);
-        return false;
-    default:
-        return false;
-    }
+    if (id == wavetableButtonId) openWavetableMenu(data);
+    return false;
 }
 
 void WTOscSubform::openWavetableMenu(const ZGL::ControlEventData* data) {

@@ -62,6 +62,8 @@ public:
     int32_t getOscillatorIndex() const { return oscillatorIndex; }
     // Stores the instrument and passes it to the child panels.
     void setInstrument(HalvionInstrument* value) override;
+    // The wavetable button opens the wavetable menu, whose choice goes to the wavetable attachment; the
+    // arrows, the fader, the switch and the mode menu edit through their attachments.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     void refresh(uint32_t flags) override;
 
@@ -78,6 +80,12 @@ public:
     ZGL::ButtonMenuControl* modeMenu = nullptr;
     // The mode menu's writes: its choice of mode for this oscillator.
     ParameterAttachment modeAttachment;
+    // The previous (0) and next (1) arrows: each press writes the wavetable before or after the stored
+    // one in the catalogue's order.
+    ZGL::SwitchControl* arrows[2] = {};
+    ParameterAttachment arrowAttachments[2];
+    // The wavetable menu's choice, opened from the wavetable button.
+    ParameterAttachment wavetableAttachment;
 
 protected:
     void setUp() override;
@@ -89,7 +97,8 @@ private:
     // The parameter of this oscillator among three consecutive ones (on/off, wavetable, mode).
     int32_t oscillatorParameter(int32_t first) const;
     void attachSlots();
-    // The fader, the switch and the mode menu to this oscillator's routing, on/off and mode.
+    // The fader, the switch and the mode menu to this oscillator's routing, on/off and mode; the arrows
+    // and the wavetable button to its wavetable.
     void bindParameterControls();
     void openWavetableMenu(const ZGL::ControlEventData* data);
 

@@ -14,6 +14,8 @@ struct EngineRanges {
     static constexpr int32_t unisonCountLast = 64;
     // The envelopes a sound has (the modulation pages' envelopes 1-4).
     static constexpr int32_t envelopeCount = 4;
+    // The global tune, in semitones either way (the global page's tune field).
+    static constexpr float globalTuneLimit = 24.0f;
 };
 
 // A noise table (0-11) as the normalised value of the noise type: its place among the tables.

@@ -1,5 +1,6 @@
 // The values of the routing parameters as the routing page writes them: the bypass path's source and
-// target, the feedback tap and an insert's place in the insert chain, each a choice of a few spread
+// target, the feedback tap, an insert's place in the insert chain and the modulation oscillator's
+// targets, each a choice of a few spread
 // evenly over 0 to 1 (the engine takes them back with the same counts).
 #pragma once
 
@@ -28,6 +29,11 @@ constexpr float feedbackTapToValue(int32_t tap) {
 }
 constexpr float insertPositionToValue(int32_t position) {
     return static_cast<float>(position) / static_cast<float>(RoutingValues::insertPositionLast);
+}
+// A routing row of the modulation oscillator: 0 off, else target 1 to `targets` (its oscillators or
+// filters); the engine takes the target back as the value times the count, rounded.
+constexpr float modOscRoutingToValue(int32_t target, int32_t targets) {
+    return static_cast<float>(target) / static_cast<float>(targets);
 }
 // The position (0-7) an insert position's value selects: floor(8 x) held within 0 and 7.
 constexpr int32_t insertPositionOf(float value) {

@@ -12,6 +12,7 @@
 #include "synth/panels/SaturnBaseSubform_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
+#include "testing/editor/ModulationSlotKeys.h"
 #include "zgl/Core/src/Controls/MenuControl_ZGL.h"
 
 #include "abFramework/MidiEvent_AB.h"
@@ -77,7 +78,7 @@ protected:
         slot = &instrument->engine->oscillatorAmpSlot(0);
         probe.setSize(200, 150);
         manager->addForm(&probe, {0, 0, 200, 150}, true);
-        probe.attachSaturn(slot);
+        probe.attachSaturn(keyOfSlot(*instrument->engine, *slot));
         panel.setSize(200, 150);
         manager->addForm(&panel, {0, 0, 200, 150}, true);
         map = instrument->controllerMap.get();
@@ -195,7 +196,7 @@ TEST_F(EditorMenus, SlotMenuTotalResetSetsThePanelsDefaultAndClearsEverySubSlot)
     for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
         EXPECT_EQ(slot->slotSource[k].load(), -1) << k;
     // The closed menu forgets the slot.
-    EXPECT_EQ(menu.saturn, nullptr);
+    EXPECT_FALSE(menu.slot.has_value());
 
     menu.popupFor({10, 10}, &probe);
     for (uint32_t row :

@@ -10,6 +10,7 @@
 #include "synth/panels/FXSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
 #include "synth/panels/FlowSubform_HALVION.h"
+#include "synth/panels/GlobalSubform_HALVION.h"
 #include "synth/panels/HalvionMainForm_HALVION.h"
 #include "synth/panels/LFOSubform_HALVION.h"
 #include "synth/panels/MacroSubforms_HALVION.h"
@@ -19,11 +20,13 @@
 #include "synth/panels/OscPitchSubform_HALVION.h"
 #include "synth/panels/PerformerSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
+#include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/panels/SelectModulatorSubform_HALVION.h"
 #include "synth/panels/StepPageBase_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/panels/WaveTableMenu_HALVION.h"
 #include "synth/panels/tests/FixedEditorViews.h"
 #include "synth/panels/tests/RecordingEditing.h"
 #include "synth/params/RoutingValues_HALVION.h"
@@ -143,6 +146,19 @@ TEST_F(PanelBindings, EachControlIsOneEditOfItsParameter) {
         {"modulation oscillator", "on/off switch on",
          [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().onAttachment; },
          ParameterId::modOscOn, 0.0f, 1.0f},
+        // A routing switch writes its place in its row, whatever position the click leaves it in.
+        {"modulation oscillator", "ring modulation by oscillator 3",
+         [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().routingAttachments[0][3]; },
+         ParameterId::modOscRingModOsc, 1.0f, 1.0f},
+        {"modulation oscillator", "phase row off",
+         [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().routingAttachments[1][0]; },
+         ParameterId::modOscPhaseOsc, 1.0f, 0.0f},
+        {"modulation oscillator", "position of oscillator 1",
+         [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().routingAttachments[2][1]; },
+         ParameterId::modOscPositionOsc, 0.0f, 1.0f / 3.0f},
+        {"modulation oscillator", "FM of filter 2",
+         [](T& t) -> ParameterAttachment& { return t.panel<ModulationSubform>().routingAttachments[3][2]; },
+         ParameterId::modOscFilterFmOsc, 1.0f, 1.0f},
         {"envelope 3", "velocity slider",
          [](T& t) -> ParameterAttachment& {
              t.product().setSelectedModulationPage(EnvelopeSubform::firstEnvelopePage + 2);
@@ -367,6 +383,56 @@ TEST_F(PanelBindings, TheVoicePagesSwitchesAndFieldsWriteAgainstTheStoredValue) 
         a->setEditing(instrument.get());
 }
 
+// The range fields show the ranges as the views keep them, a start beyond its end on the left.
+TEST_F(PanelBindings, TheVoicePagesRangeFieldsShowTheSpreadRangesInOrder) {
+    auto& voice = load<VoiceSubform>();
+    FixedEditorViews views;
+    views.spreadRanges = {{{7.0f / 12.0f, 2.0f / 12.0f}, {0.8f, 0.2f}}};
+    voice.showViewsOf(&views);
+    voice.refresh(refreshSettings);
+    ASSERT_TRUE(voice.pitchStart && voice.pitchEnd && voice.positionStart && voice.positionEnd);
+    EXPECT_NEAR(voice.pitchStart->value.toFloat(), 7.0f, 1e-4f);
+    EXPECT_NEAR(voice.pitchEnd->value.toFloat(), 2.0f, 1e-4f);
+    EXPECT_NEAR(voice.positionStart->value.toFloat(), 80.0f, 1e-3f);
+    EXPECT_NEAR(voice.positionEnd->value.toFloat(), 20.0f, 1e-3f);
+    EXPECT_TRUE(views.commands.empty()) << "a refresh wrote to the instrument";
+}
+
+// The arrows step from the wavetable the views show (none here: next gives the catalogue's first, previous
+// its last) and the menu's choice writes its cell's table; each is one edit of the oscillator's wavetable.
+TEST_F(PanelBindings, TheWavetableArrowsAndMenuAreEditsOfTheOscillatorsWavetable) {
+    auto& osc = load<WTOscSubform>();
+    osc.setOscillatorIndex(1);
+    FixedEditorViews views;
+    osc.showViewsOf(&views);
+    RecordingEditing recording;
+    for (ParameterAttachment* a :
+         {&osc.arrowAttachments[0], &osc.arrowAttachments[1], &osc.wavetableAttachment})
+        a->setEditing(&recording);
+    const int32_t id = idNumber(ParameterId::osc2Wavetable);
+    const auto oneEdit = [id](int32_t wavetable) {
+        return std::vector<std::string>{fmt::format("begin {}", id),
+                                        fmt::format("set {} {}", id, WTOscSubform::wavetableValue(wavetable)),
+                                        fmt::format("end {}", id)};
+    };
+    ASSERT_TRUE(osc.arrows[0] != nullptr && osc.arrows[1] != nullptr);
+    for (const bool next : {true, false}) {
+        SCOPED_TRACE(next ? "next" : "previous");
+        recording.calls.clear();
+        drive(*osc.arrows[next ? 1 : 0], 1.0f);
+        EXPECT_EQ(recording.calls, oneEdit(WTOscSubform::stepWavetable(-1, next)));
+    }
+    recording.calls.clear();
+    ZGL::ControlEventData choice(static_cast<int32_t>(WaveTableMenu::chosenEvent), nullptr);
+    choice.row = 1;
+    choice.column = 2;
+    osc.onControlEvent(WaveTableMenu::controlId, WaveTableMenu::chosenEvent, &choice);
+    EXPECT_EQ(recording.calls, oneEdit(WTOscSubform::wavetableAt(1, 2)));
+    for (ParameterAttachment* a :
+         {&osc.arrowAttachments[0], &osc.arrowAttachments[1], &osc.wavetableAttachment})
+        a->setEditing(instrument.get());
+}
+
 // An insert is never placed where the other one is: that switch writes nothing.
 TEST_F(PanelBindings, AnInsertSwitchAtThePlaceOfTheOtherInsertWritesNothing) {
     instrument->setParameterFromEditor(idNumber(ParameterId::insert1Position), insertPositionToValue(3));
@@ -510,6 +576,85 @@ TEST_F(PanelBindings, EachSectionControlIsOneCommandOfTheInstrument) {
              macro->nameEdit->notifyListeners(ZGL::ControlEvent::changed, &note, false);
          },
          {"macro name 4 Air"}},
+        // The spread ranges keep octaves (semitones / 12) and 0-1 (percent / 100).
+        {"voice page",
+         "pitch spread's start typed",
+         [&](T& t, V& v) {
+             auto& voice = t.panel<VoiceSubform>();
+             voice.showViewsOf(&v);
+             drive(switchOf(voice, VoiceSubform::pitchStartId), 6.0f);
+         },
+         {"range start 0 0.5"}},
+        {"voice page",
+         "position spread's end typed",
+         [&](T& t, V& v) {
+             auto& voice = t.panel<VoiceSubform>();
+             voice.showViewsOf(&v);
+             drive(switchOf(voice, VoiceSubform::positionEndId), 25.0f);
+         },
+         {"range end 1 0.25"}},
+        {"voice page",
+         "Chord pressed",
+         [&](T& t, V& v) {
+             auto& voice = t.panel<VoiceSubform>();
+             voice.showViewsOf(&v);
+             drive(switchOf(voice, VoiceSubform::chordId), 1.0f);
+             EXPECT_EQ(voice.centeredSwitch->value, 0u);
+             EXPECT_EQ(voice.chordSwitch->value, 1u);
+         },
+         {"centered 0"}},
+        {"voice page",
+         "Centered pressed",
+         [&](T& t, V& v) {
+             auto& voice = t.panel<VoiceSubform>();
+             voice.showViewsOf(&v);
+             drive(switchOf(voice, VoiceSubform::centeredId), 1.0f);
+             EXPECT_EQ(voice.chordSwitch->value, 0u);
+         },
+         {"centered 1"}},
+        // The switches that do not move themselves write the other state of the one shown (off here).
+        {"global page",
+         "on Seq. stop pressed",
+         [&](T& t, V& v) {
+             auto& global = t.panel<GlobalSubform>();
+             global.showViewsOf(&v);
+             drive(switchOf(global, GlobalSubform::holdReleaseOnStopId), 1.0f);
+         },
+         {"hold release 1"}},
+        {"global page",
+         "Extern Sync pressed",
+         [&](T& t, V& v) {
+             auto& global = t.panel<GlobalSubform>();
+             global.showViewsOf(&v);
+             drive(switchOf(global, GlobalSubform::externalSyncId), 1.0f);
+         },
+         {"external sync 1"}},
+        {"global page",
+         "tune typed",
+         [&](T& t, V& v) {
+             auto& global = t.panel<GlobalSubform>();
+             global.showViewsOf(&v);
+             drive(switchOf(global, GlobalSubform::tuneId), -3.0f);
+         },
+         {"tune -3"}},
+        {"global page",
+         "tempo typed, then Reset",
+         [&](T& t, V& v) {
+             auto& global = t.panel<GlobalSubform>();
+             global.showViewsOf(&v);
+             drive(switchOf(global, GlobalSubform::tempoId), 96.0f);
+             drive(switchOf(global, GlobalSubform::tempoResetId), 1.0f);
+         },
+         {"tempo 96", "restart clocks"}},
+        {"global page",
+         "Ultra, then the sound's High under Use Preset",
+         [&](T& t, V& v) {
+             auto& global = t.panel<GlobalSubform>();
+             global.showViewsOf(&v);
+             drive(switchOf(global, GlobalSubform::qualityIds[2]), 1.0f);
+             drive(switchOf(global, GlobalSubform::presetQualityIds[1]), 1.0f);
+         },
+         {"quality 2", "sound quality 1"}},
     };
     for (const SectionCommandCase& c : cases) {
         SCOPED_TRACE(fmt::format("{}: {}", c.panel, c.control));

@@ -10,6 +10,7 @@
 #include "synth/panels/ModulatorPopupMenu_HALVION.h"
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "testing/editor/ModulationSlotKeys.h"
 #include "zgl/Core/src/Controls/ControlFactory_ZGL.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
@@ -78,7 +79,7 @@ protected:
         EXPECT_TRUE(panel->loadFromResource(Panel::formId));
         panel->open();
         panel->setInstrument(instrument.get());
-        panel->attachSaturn(&slot);
+        panel->attachSaturn(keyOfSlot(engine(), slot));
         panel->refresh(everything);
         Panel& p = *panel;
         panels.push_back(std::move(panel));

@@ -3,8 +3,11 @@
 // refused without touching anything.
 #include "InstrumentFixture.h"
 
+#include "synth/params/EngineRanges_HALVION.h"
+
 #include <functional>
 #include <string>
+#include <utility>
 
 namespace OV::HALVION::TESTS {
 namespace {
@@ -69,6 +72,48 @@ TEST_F(SectionCommands, OutOfRangeTargetsChangeNothing) {
     EXPECT_EQ(views.sectionStates().modOscillatorPage, page);
     for (int32_t m = 0; m < 8; ++m)
         EXPECT_NE(views.macroName(m), "Out") << m;
+}
+
+// The voice page's spread ranges: each end is set alone and keeps the other, and a start beyond the end
+// stays the start (a negative span), as the fields show it.
+TEST_F(SectionCommands, ASpreadRangesEndsAreSetApartAndKeepTheirOrder) {
+    using Range = EditorViews::SpreadRange;
+    EditorViews& views = *instrument;
+    views.setSpreadRangeStart(Range::pitch, 0.25f);
+    views.setSpreadRangeEnd(Range::pitch, 0.5f);
+    EXPECT_EQ(views.spreadRange(Range::pitch), (std::pair{0.25f, 0.5f}));
+    views.setSpreadRangeStart(Range::pitch, 7.0f / 12.0f);
+    EXPECT_EQ(views.spreadRange(Range::pitch), (std::pair{7.0f / 12.0f, 0.5f}));
+    views.setSpreadRangeEnd(Range::pitch, 2.0f / 12.0f);
+    EXPECT_EQ(views.spreadRange(Range::pitch), (std::pair{7.0f / 12.0f, 2.0f / 12.0f}));
+    views.setSpreadRangeEnd(Range::position, 0.2f);
+    views.setSpreadRangeStart(Range::position, 0.8f);
+    EXPECT_EQ(views.spreadRange(Range::position), (std::pair{0.8f, 0.2f}));
+    EXPECT_EQ(views.spreadRange(Range::pitch), (std::pair{7.0f / 12.0f, 2.0f / 12.0f}))
+        << "the position range moved the pitch range";
+}
+
+// The voice and global pages' engine settings show in the settings those pages read back; the global
+// tune is held to its range.
+TEST_F(SectionCommands, TheVoiceAndGlobalSettingsShowInThePlaySettings) {
+    EditorViews& views = *instrument;
+    views.setUnisonPanCentered(true);
+    EXPECT_TRUE(views.playSettings().unisonPanCentered);
+    views.setUnisonPanCentered(false);
+    EXPECT_FALSE(views.playSettings().unisonPanCentered);
+    views.setGlobalTune(-3.5f);
+    EXPECT_FLOAT_EQ(views.playSettings().globalTune, -3.5f);
+    views.setGlobalTune(30.0f);
+    EXPECT_FLOAT_EQ(views.playSettings().globalTune, EngineRanges::globalTuneLimit);
+    views.setExternalSync(false);
+    views.setTempo(96.0f);
+    EXPECT_FLOAT_EQ(views.playSettings().tempo, 96.0f);
+    views.setExternalSync(true);
+    EXPECT_TRUE(views.playSettings().externalSync);
+    views.setTempo(140.0f);
+    EXPECT_FLOAT_EQ(views.playSettings().tempo, 96.0f) << "the sound's tempo moved under external sync";
+    views.setExternalSync(false);
+    EXPECT_FALSE(views.playSettings().externalSync);
 }
 
 } // namespace

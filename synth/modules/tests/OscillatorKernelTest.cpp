@@ -479,14 +479,21 @@ TEST(OscillatorKernelEightLanes, GivesEachGroupsFourLaneSamplesAndStateBitForBit
     // rare wraps.
     const Group plain{Float4(20.0f, 19.0f, 21.0f, 20.5f), Float4(0.0f), Float4(0.0f), Float4(0.0f), false};
     const Group still{Float4(pitchOf(40.0)), Float4(0.5f), Float4(0.1f), Float4(0.0f), true};
+    // Crossfades without a morph (position 0, as in a table of one frame).
+    const Group fading{busy.pitch, Float4(0.0f), busy.intensity, busy.shape, false};
+    const Group fadingLow{other.pitch, Float4(0.0f), other.intensity, other.shape, false};
     struct Scene {
         const char* name;
         Group first, second;
     };
     const Scene scenes[] = {
-        {"both busy", busy, other},          {"second plain", busy, plain},
-        {"first plain", plain, other},       {"second still at -0", busy, still},
+        {"both busy", busy, other},
+        {"second plain", busy, plain},
+        {"first plain", plain, other},
+        {"second still at -0", busy, still},
         {"first still at -0", still, other},
+        {"both fade, neither morphs", fading, fadingLow},
+        {"one fades without a morph, one morphs", fading, other},
     };
 
     for (const Variant& variant : variants)

@@ -7,7 +7,6 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/AmpSubform_HALVION.h"
@@ -46,6 +45,7 @@
 #include "synth/panels/StepperSubform_HALVION.h"
 #include "synth/panels/VoiceSubform_HALVION.h"
 #include "synth/panels/WTOscSubform_HALVION.h"
+#include "synth/panels/tests/FixedEditorViews.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -90,16 +90,19 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
         return;
     }
     panel.open();
-    Saturn slot;
+    // A slot of oscillator 1's pitch with an envelope and a macro, each in its colour.
+    FixedEditorViews views;
     if constexpr (std::is_base_of_v<SaturnBaseSubform, Panel>) {
-        slot.slotCount.store(2);
-        slot.parameterId.store(8);
-        slot.setSlotSource(0, 1);
-        slot.setSlotAmount(0, 0.3f);
-        slot.setSlotSource(1, 15);
-        slot.setSlotAmount(1, -0.2f);
-        slot.setBaseValue(0.5f);
-        panel.attachSaturn(&slot);
+        ModulationSlotState slot;
+        slot.subSlotCount = 2;
+        slot.parameterId = idNumber(ParameterId::osc1Pitch);
+        slot.subSlots[0] = {1, 0.3f, false, 0, 0xFF00A1FF};
+        slot.subSlots[1] = {15, -0.2f, false, 0, 0xFFFFD526};
+        slot.baseValue = 0.5f;
+        const ModulationSlotKey key = ModulationSlotKey::of(ParameterId::osc1Pitch);
+        views.modulationSlots.push_back({key, slot});
+        panel.showViewsOf(&views);
+        panel.attachSaturn(key);
     }
     // The key-tracking page in its filter view with two curves of 16 points each, their handles placed
     // and the play line shown.

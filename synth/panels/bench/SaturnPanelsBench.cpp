@@ -1,9 +1,9 @@
 // The six Saturn slot panels from their records, each over a slot of its own with every sub-slot
 // assigned (one source of each kind): a full refresh and a repaint of the whole form into its picture,
 // as when a panel page opens (goal: under 5 ms each).
-#include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/PanelRegistry_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
+#include "synth/panels/tests/FixedEditorViews.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -45,15 +45,19 @@ template <typename Panel> void RefreshAndRepaint(benchmark::State& state) {
         return;
     }
     panel.open();
-    Saturn slot;
-    slot.slotCount.store(static_cast<uint32_t>(state.range(0)));
+    // An envelope, a macro and a key group, each in its colour.
     const int32_t sources[3] = {1, 15, 22};
-    for (int32_t k = 0; k < state.range(0); ++k) {
-        slot.setSlotSource(k, sources[k]);
-        slot.setSlotAmount(k, k % 2 == 0 ? 0.3f : -0.2f);
-    }
-    slot.setBaseValue(0.5f);
-    panel.attachSaturn(&slot);
+    const uint32_t colours[3] = {0xFF00A1FF, 0xFFFFD526, 0xFFEFDB00};
+    ModulationSlotState slot;
+    slot.subSlotCount = static_cast<int32_t>(state.range(0));
+    for (int32_t k = 0; k < slot.subSlotCount; ++k)
+        slot.subSlots[k] = {sources[k], k % 2 == 0 ? 0.3f : -0.2f, false, 0, colours[k]};
+    slot.baseValue = 0.5f;
+    FixedEditorViews views;
+    const ModulationSlotKey key = ModulationSlotKey::of(ParameterId::osc1Position);
+    views.modulationSlots.push_back({key, slot});
+    panel.showViewsOf(&views);
+    panel.attachSaturn(key);
     OV::UIA::Picture picture;
     picture.resize(panel.size.width, panel.size.height, false);
     OV::GP::Region all;

@@ -108,6 +108,43 @@ public:
     // The preset bar: nothing reads or writes.
     bool readModulatorPreset(PresetModulator, int32_t, const std::string&, bool) override { return false; }
     bool writeModulatorPreset(PresetModulator, int32_t, const std::string&) override { return false; }
+    // The modulation indicators: a key shows its state in `modulationSlots` (none for a key not set), and
+    // edits are recorded in order without changing the picture.
+    std::optional<ModulationSlotState> modulationSlot(const ModulationSlotKey& key) const override {
+        for (const auto& [k, state] : modulationSlots)
+            if (k == key) return state;
+        return std::nullopt;
+    }
+    void editModulation(const ModulationSlotKey& key, const ModulationEdit& edit) override {
+        modulationEdits.push_back({key, edit});
+    }
+
+    // The voice and global pages' settings: each recorded as text ("range start 0 0.5", "centered 1",
+    // "tune -3", "hold release 1"); the spread ranges read from `spreadRanges`.
+    std::pair<float, float> spreadRange(SpreadRange spread) const override {
+        return spreadRanges[size_t(spread)];
+    }
+    void setSpreadRangeStart(SpreadRange spread, float x) override {
+        commands.push_back(fmt::format("range start {} {}", int(spread), x));
+    }
+    void setSpreadRangeEnd(SpreadRange spread, float x) override {
+        commands.push_back(fmt::format("range end {} {}", int(spread), x));
+    }
+    void setUnisonPanCentered(bool centered) override {
+        commands.push_back(fmt::format("centered {}", int(centered)));
+    }
+    void setGlobalTune(float semitones) override { commands.push_back(fmt::format("tune {}", semitones)); }
+    void setTempo(float bpm) override { commands.push_back(fmt::format("tempo {}", bpm)); }
+    void restartMotionClocks() override { commands.push_back("restart clocks"); }
+    void setExternalSync(bool on) override { commands.push_back(fmt::format("external sync {}", int(on))); }
+    void setGlobalQualityMode(int32_t mode) override { commands.push_back(fmt::format("quality {}", mode)); }
+    void setSoundQualityMode(int32_t mode) override {
+        commands.push_back(fmt::format("sound quality {}", mode));
+    }
+    void setEnvelopeHoldRelease(bool on) override {
+        commands.push_back(fmt::format("hold release {}", int(on)));
+    }
+    std::array<std::pair<float, float>, 2> spreadRanges{};
 
     PublishedValues readout;
     int32_t peaksShown = 0;
@@ -161,6 +198,14 @@ public:
     std::array<StepSequencerState, 2> steps{};
     std::array<int32_t, 4> loadShapes{{-1, -1, -1, -1}};
     std::vector<StepEditRecord> stepEdits;
+    // The modulation indicators: the slots shown and the edits made, in order.
+    struct ModulationEditRecord {
+        ModulationSlotKey key;
+        ModulationEdit edit;
+        bool operator==(const ModulationEditRecord&) const = default;
+    };
+    std::vector<std::pair<ModulationSlotKey, ModulationSlotState>> modulationSlots;
+    std::vector<ModulationEditRecord> modulationEdits;
 };
 
 } // namespace OV::HALVION

@@ -13,6 +13,7 @@
 #include "synth/panels/SaturnPopupMenu_HALVION.h"
 #include "synth/panels/WaveTableMenu_HALVION.h"
 #include "testing/editor/EditorScreen.h"
+#include "testing/editor/ModulationSlotKeys.h"
 #include "zgl/Core/src/Controls/MenuControl_ZGL.h"
 
 #include <X11/keysym.h>
@@ -40,7 +41,7 @@ protected:
         slot = &instrument->engine->oscillatorAmpSlot(0);
         probe.setResourceManager(&resources);
         probe.setSize(probeWidth, probeHeight);
-        probe.attachSaturn(slot);
+        probe.attachSaturn(keyOfSlot(*instrument->engine, *slot));
         shown = showForm(probe);
         ASSERT_NE(shown, nullptr);
         shown->setResourceManager(&resources);

@@ -24,6 +24,7 @@
 #include "testing/SoundMeasure.h"
 #include "testing/TempFolder.h"
 #include "testing/editor/EditorScreen.h"
+#include "testing/editor/ModulationSlotKeys.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -305,12 +306,12 @@ TEST_F(ModulationPanelsXcb, TheOnSwitchAndTheTargetSelectorsEditTheOscillatorAnd
         EXPECT_TRUE(parameterHost.edits.empty()) << "the selectors edit no parameter";
         refreshShown(refreshModulationPage);
         EXPECT_EQ(m.targetLabel->item.text, ModulationSubform::targetNames[r]);
-        EXPECT_EQ(m.targetSubform->getSaturn(), targetSlots[r]);
+        EXPECT_EQ(slotOfKey(engine(), m.targetSubform->attachedSlot()), targetSlots[r]);
         const QImage grab = grabShown();
         for (int32_t k = 0; k < 4; ++k)
             EXPECT_EQ(frameOnScreen(grab, *m.targetSelectors[k]), k == r ? 1 : 0) << k;
     }
-    EXPECT_EQ(m.pitchSubform->getSaturn(), &engine().modOscPitchSlot());
+    EXPECT_EQ(slotOfKey(engine(), m.pitchSubform->attachedSlot()), &engine().modOscPitchSlot());
     ASSERT_NE(m.targetSubform->mainSelector, nullptr);
     EXPECT_EQ(m.targetSubform->defaultValue(), 0.0f);
 }
@@ -354,7 +355,7 @@ TEST_F(ModulationPanelsXcb, ThePitchAndEachTargetsKnobAreOneEditHeardAtTheNextBl
         EXPECT_EQ(parameterHost.edits,
                   (std::vector<EditRecordingHost::Edit>{{true, uint32_t(id)}, {false, uint32_t(id)}}));
         render(1);
-        EXPECT_NEAR(m.targetSubform->getSaturn()->baseValue(), dragged, 1e-6f);
+        EXPECT_NEAR(slotOfKey(engine(), m.targetSubform->attachedSlot())->baseValue(), dragged, 1e-6f);
         instrument->setParameterFromEditor(id, 0.75f);
         refreshShown();
         EXPECT_NEAR(knob->value(), 0.75f, 1e-6f);
@@ -393,7 +394,8 @@ TEST_F(ModulationPanelsXcb, AFilterThatTakesNoFmDisablesItsSwitchAndTheRowShowsO
 TEST_F(ModulationPanelsXcb, AModulationOnlyKnobDraggedChangesNothingButAltDoubleClickClearsTheSubSlot) {
     Saturn& slot = engine().ampGainSlot();
     ASSERT_TRUE(slot.setSlotSource(0, 1) || slot.slotSource[0].load() == 1);
-    auto& p = show<ModulationOnlySubform>([&](ModulationOnlySubform& panel) { panel.attachSaturn(&slot); });
+    auto& p = show<ModulationOnlySubform>(
+        [&](ModulationOnlySubform& panel) { panel.attachSaturn(keyOfSlot(engine(), slot)); });
     const float amount = slot.slotAmount[0].load();
     parameterHost.clear();
     drag(at(ModulationOnlySubform::amountKnobIds[0]),
@@ -642,7 +644,8 @@ TEST_F(ModulationPanelsXcb, EachFormLooksAsItsRecordSays) {
     show<ModulationSubform>();
     refreshShown();
     check("modulation-oscillator");
-    show<ModulationOnlySubform>([&](ModulationOnlySubform& p) { p.attachSaturn(&engine().ampGainSlot()); });
+    show<ModulationOnlySubform>(
+        [&](ModulationOnlySubform& p) { p.attachSaturn(ModulationSlotKey::ampGain()); });
     refreshShown();
     check("modulation-only");
     show<ModulatorIOSubform>([](ModulatorIOSubform& p) { p.kind = 1; });

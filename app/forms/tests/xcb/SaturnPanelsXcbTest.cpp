@@ -10,6 +10,7 @@
 #include "testing/GuiTestHarness.h"
 #include "testing/SoundMeasure.h"
 #include "testing/editor/EditorScreen.h"
+#include "testing/editor/ModulationSlotKeys.h"
 #include "zgl/Core/src/Controls/SelectorControl_ZGL.h"
 
 #include <QGuiApplication>
@@ -46,7 +47,7 @@ protected:
         EXPECT_TRUE(made->loadFromResource(Panel::formId));
         made->open();
         made->setInstrument(instrument.get());
-        made->attachSaturn(&slot);
+        made->attachSaturn(keyOfSlot(engine(), slot));
         made->refresh(everything);
         Panel& p = *made;
         panel = std::move(made);
@@ -100,7 +101,7 @@ TEST_F(SaturnPanelsXcb, EachFormLooksAsItsRecordSaysEmptyAssignedAndMuted) {
     const int32_t sources[4] = {1, 5, 16, 22};
     for (const Form& f : forms) {
         SaturnBaseSubform& p = f.show();
-        Saturn& slot = *p.getSaturn();
+        Saturn& slot = *slotOfKey(engine(), p.attachedSlot());
         slot.clearSlots();
         slot.setAllMutes(false);
         instrument->setParameterFromEditor(slot.parameterId.load(), 0.5f);
