@@ -19,6 +19,19 @@
 
 namespace OV::HALVION {
 
+namespace {
+// The indices the editors' reads and edits name; one out of range reads empty and edits nothing.
+bool isMotionSlot(int32_t slot) {
+    return slot >= 0 && slot < HalvionAudio::motionSlots;
+}
+bool isEnvelope(int32_t envelope) {
+    return envelope >= 0 && envelope < HalvionAudio::envelopeCount;
+}
+bool isInternalEnvelope(int32_t envelope) {
+    return envelope >= 0 && envelope < HalvionAudio::internalEnvelopeCount;
+}
+} // namespace
+
 PublishedValues HalvionInstrument::engineReadout() const {
     return engine != nullptr ? engine->published().read() : PublishedValues{};
 }
@@ -147,12 +160,6 @@ uint32_t HalvionInstrument::usedMacroMask() const {
 
 // The panels' section commands --------------------------------------------------------------------
 
-namespace {
-bool isMotionSlot(int32_t slot) {
-    return slot >= 0 && slot < HalvionAudio::motionSlots;
-}
-} // namespace
-
 void HalvionInstrument::setMotionSlotMono(int32_t slot, bool mono) {
     if (engine != nullptr && isMotionSlot(slot)) engine->motionSlot(slot).setMono(mono);
 }
@@ -179,10 +186,6 @@ void HalvionInstrument::setMacroName(int32_t macro, const std::string& name) {
 
 static_assert(EditorViews::internalEnvelopeCount == HalvionAudio::internalEnvelopeCount);
 static_assert(EnvelopeState::envelopeCount == HalvionAudio::envelopeCount);
-
-static bool isInternalEnvelope(int32_t envelope) {
-    return envelope >= 0 && envelope < HalvionAudio::internalEnvelopeCount;
-}
 
 void HalvionInstrument::setInternalEnvelopeAttack(int32_t envelope, float value) {
     if (engine != nullptr && isInternalEnvelope(envelope))
@@ -218,10 +221,6 @@ PiecewiseLinearCurve* HalvionInstrument::editedKeyCurve(bool pitch, int32_t n) c
 
 void HalvionInstrument::keyCurvesEdited() {
     if (engine != nullptr) engine->markCurvesChanged();
-}
-
-static bool isEnvelope(int32_t envelope) {
-    return envelope >= 0 && envelope < HalvionAudio::envelopeCount;
 }
 
 std::optional<EnvelopeState> HalvionInstrument::envelopeState(int32_t envelope) const {
