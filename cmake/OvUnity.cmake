@@ -26,6 +26,14 @@
 # and leave fewer compiles to run side by side at the end of a build.
 option(OV_UNITY_TESTS "Compile each test program's files in batches (scripts/test turns it on)" OFF)
 set(OV_UNITY_BATCH 8 CACHE STRING "Test files per batch of a batched test program (OV_UNITY_TESTS)")
+# The libraries the same way (OV_UNITY_LIBRARIES): their files are small, one class each, and most of a
+# file's compile time goes to the headers it shares with its neighbours (Qt, Boost, the library's own).
+# scripts/test and scripts/run turn it on, so the program a user builds is compiled as the tests saw it.
+# The same rules keep a file alone; a library's generated sources (below the build tree) stay alone too:
+# they are large and compile on their own anyway. Files that cannot share a batch with their neighbours
+# are in OV_UNITY_ALONE_LIBRARIES, each with the reason.
+option(OV_UNITY_LIBRARIES "Compile each library's files in batches (scripts/test and scripts/run turn it on)" OFF)
+set(OV_UNITY_LIBRARY_BATCH 8 CACHE STRING "Files per batch of a batched library (OV_UNITY_LIBRARIES)")
 
 # Paths below the repository root.
 set(OV_UNITY_ALONE
@@ -92,6 +100,36 @@ set(OV_UNITY_ALONE_TSAN
   libs/product-administration/tests/EngineLogTest.cpp
 )
 
+# Library files that cannot share a batch (OV_UNITY_LIBRARIES), each with the reason.
+set(OV_UNITY_ALONE_LIBRARIES
+  # Each defines a file-local name (a helper, a constant, a guard type) that a neighbour of its batch
+  # defines too.
+  app/dialogs/OptionsDialogForm_HALVION.cpp
+  drivers/jack/JackAudioDevice_ZSA.cpp
+  importer/model/MainModule_V2IMPORT.cpp
+  libs/ovlibs/abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSARoutingForm_AB.cpp
+  libs/ovlibs/abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASetupDialog_AB.cpp
+  libs/ovlibs/abFramework/abZglAudioSettingsDialog/src/Dialog/ImpZSASoundCardForm_AB.cpp
+  libs/ovlibs/abFramework/MasterClockMidi_AB.cpp
+  libs/ovlibs/abFramework/host/InterfaceZSASettings_AB.cpp
+  libs/ovlibs/zgl/Core/src/Controls/TextEditControl_ZGL.cpp
+  libs/ovlibs/zgl/Core/src/Controls/ValueEditControl_ZGL.cpp
+  libs/product-administration/engine/EngineProductQueries_RD3.cpp
+  libs/product-administration/engine/OperationManager_RD3.cpp
+  libs/product-administration/productinfo/ProductInfo_RD3.cpp
+  libs/product-administration/resources/ResourcePackageInfo_RD3.cpp
+  libs/soundlib/Browser/ProgramListForm_SND.cpp
+  libs/soundlib/InstrumentState_SND.cpp
+  libs/soundlib/Instrument_SND.cpp
+  libs/soundlib/PresetManagerIndexList_SND.cpp
+  platform/midi/ScriptedMidiPorts.cpp
+  synth/engine/HalvionAudioSettings_HALVION.cpp
+  synth/engine/ParameterValueBlock_HALVION.cpp
+  synth/modules/LFOMotion_DSP.cpp
+  synth/modules/SingleMasterEffect_DSP.cpp
+  synth/modules/Wavetable_DSP.cpp
+)
+
 # Writes the file only when its text changes, so that a new configure run does not recompile batches.
 function(ov_unity_write path text)
   if(EXISTS ${path})
@@ -110,7 +148,11 @@ function(ov_unity_batchable target source out_var)
     return()
   endif()
   file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${source})
-  if(rel MATCHES "^\\.\\./" OR rel IN_LIST OV_UNITY_ALONE)
+  if(rel MATCHES "^\\.\\./" OR rel IN_LIST OV_UNITY_ALONE OR rel IN_LIST OV_UNITY_ALONE_LIBRARIES)
+    return()
+  endif()
+  file(RELATIVE_PATH in_build ${PROJECT_BINARY_DIR} ${source})
+  if(NOT in_build MATCHES "^\\.\\./")
     return()
   endif()
   if(OV_TSAN AND rel IN_LIST OV_UNITY_ALONE_TSAN)
@@ -124,9 +166,21 @@ function(ov_unity_batchable target source out_var)
     endif()
   endforeach()
   file(READ ${source} text)
-  if(text MATCHES "Q_OBJECT|#include \"[^\"]*\\.moc\"")
+  if(text MATCHES "Q_OBJECT|Q_GADGET|#include \"[^\"]*\\.moc\"")
     return()
   endif()
+  # Qt's moc finds a class's header through the source file of the same name: the source stays a file
+  # of the target while its header declares a moc class.
+  get_filename_component(stem ${source} NAME_WLE)
+  get_filename_component(folder ${source} DIRECTORY)
+  foreach(header ${folder}/${stem}.h ${folder}/${stem}_p.h)
+    if(EXISTS ${header})
+      file(READ ${header} header_text)
+      if(header_text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+        return()
+      endif()
+    endif()
+  endforeach()
   # Xlib's macros (None, Bool, Status, True) would break the headers of the files after it.
   if(text MATCHES "#include <(X11/(Xlib|Xutil|Xatom|extensions/)|xcb/)")
     return()
@@ -134,9 +188,9 @@ function(ov_unity_batchable target source out_var)
   set(${out_var} ON PARENT_SCOPE)
 endfunction()
 
-# Replaces the batchable sources of one test program by its batches, in the files' own order (so the
-# program registers its tests in the order it did).
-function(ov_unity_test_program target)
+# Replaces the batchable sources of one target by batches of about `size` files, in the files' own
+# order (so a test program registers its tests in the order it did).
+function(ov_unity_batch_target target size)
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   set(kept "")
@@ -158,14 +212,14 @@ function(ov_unity_test_program target)
     return()
   endif()
   # Batches of near-equal size: a last batch of one or two files would gain nothing.
-  math(EXPR batches "(${count} + ${OV_UNITY_BATCH} - 1) / ${OV_UNITY_BATCH}")
+  math(EXPR batches "(${count} + ${size} - 1) / ${size}")
   set(unity_dir ${PROJECT_BINARY_DIR}/unity/${target})
   set(made "")
   set(index 0)
   foreach(b RANGE 1 ${batches})
     math(EXPR end "${count} * ${b} / ${batches}")
     set(begin ${index})
-    set(text "// Generated: a batch of ${target}'s test files, compiled as one (cmake/OvUnity.cmake).\n")
+    set(text "// Generated: a batch of ${target}'s files, compiled as one (cmake/OvUnity.cmake).\n")
     while(index LESS end)
       list(GET batchable ${index} path)
       file(RELATIVE_PATH rel ${PROJECT_SOURCE_DIR} ${path})
@@ -191,12 +245,22 @@ function(ov_unity_test_program target)
 endfunction()
 
 function(ov_unity_test_programs)
-  if(NOT OV_UNITY_TESTS)
-    return()
+  if(OV_UNITY_TESTS)
+    ov_test_programs(programs)
+    foreach(t IN LISTS programs)
+      ov_unity_batch_target(${t} ${OV_UNITY_BATCH})
+    endforeach()
   endif()
-  ov_test_programs(programs)
-  foreach(t IN LISTS programs)
-    ov_unity_test_program(${t})
-  endforeach()
+  if(OV_UNITY_LIBRARIES)
+    get_property(targets GLOBAL PROPERTY OV_LAYER_TARGETS)
+    foreach(t IN LISTS targets)
+      if(TARGET ${t})
+        get_target_property(type ${t} TYPE)
+        if(type STREQUAL "STATIC_LIBRARY")
+          ov_unity_batch_target(${t} ${OV_UNITY_LIBRARY_BATCH})
+        endif()
+      endif()
+    endforeach()
+  endif()
 endfunction()
 cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_unity_test_programs)
