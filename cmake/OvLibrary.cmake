@@ -246,6 +246,12 @@ cmake_language(DEFER DIRECTORY ${PROJECT_SOURCE_DIR} CALL ov_fuzz_replay_program
 # Every test program of the tree (an executable whose name ends in "_tests"), in every folder, into
 # `out`: for the settings made once all folders are read.
 function(ov_test_programs out)
+  ov_programs_ending("_tests" found)
+  set(${out} ${found} PARENT_SCOPE)
+endfunction()
+
+# Every executable of the tree whose name ends in `suffix`, into `out`.
+function(ov_programs_ending suffix out)
   set(found)
   set(dirs ${PROJECT_SOURCE_DIR})
   while(dirs)
@@ -255,7 +261,7 @@ function(ov_test_programs out)
     get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
     foreach(t IN LISTS targets)
       get_target_property(type ${t} TYPE)
-      if(t MATCHES "_tests$" AND type STREQUAL "EXECUTABLE")
+      if(t MATCHES "${suffix}$" AND type STREQUAL "EXECUTABLE")
         list(APPEND found ${t})
       endif()
     endforeach()

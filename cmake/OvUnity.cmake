@@ -89,6 +89,15 @@ set(OV_UNITY_ALONE
   synth/modules/tests/VoiceModulatorTest.cpp
   synth/modules/tests/WavetableOSCTest.cpp
   synth/panels/tests/EnvelopeDisplayTest.cpp
+  # Benchmark files with a file-local name of the same kind.
+  libs/ovlibs/abFramework/bench/SampleConverterBench.cpp
+  libs/ovlibs/zgl/bench/FormBench.cpp
+  libs/ovlibs/zgl/bench/FormManagerBench.cpp
+  libs/product-administration/bench/ProductScanBench.cpp
+  libs/soundlib/bench/ScanBench.cpp
+  libs/soundlib/bench/SoundDatabaseBench.cpp
+  synth/engine/bench/RenderBench.cpp
+  synth/panels/bench/SaturnPanelsBench.cpp
 )
 
 # Only in the ThreadSanitizer tree, where each meets a neighbour that the full batches keep apart from it.
@@ -247,7 +256,9 @@ endfunction()
 function(ov_unity_test_programs)
   if(OV_UNITY_TESTS)
     ov_test_programs(programs)
-    foreach(t IN LISTS programs)
+    # The benchmark programs too: the CI builds them to keep them compiling.
+    ov_programs_ending("_bench" benchmarks)
+    foreach(t IN LISTS programs benchmarks)
       ov_unity_batch_target(${t} ${OV_UNITY_BATCH})
     endforeach()
   endif()
