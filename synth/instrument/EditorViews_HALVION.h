@@ -383,6 +383,27 @@ public:
     // Held envelopes released when the host's sequencer stops.
     virtual void setEnvelopeHoldRelease(bool on) = 0;
 
+    // The pitch page's engine settings, the global page's master effect types, and whether views are live --
+    // True while an engine stands behind the views: their answers are its state and their commands reach
+    // it. Without one every answer is the empty one and every command does nothing, so a panel's action
+    // that reads state and writes it back does nothing at all.
+    virtual bool viewsLive() const = 0;
+    // The pitch-bend range up or down in semitones; the engine holds it within ±24 and the audio thread
+    // takes it at its next slow tick.
+    virtual void setBendRangeUp(float semitones) = 0;
+    virtual void setBendRangeDown(float semitones) = 0;
+    // The glide's traversal: Equal (true) or Rate; in force from the next slow tick, which is when the
+    // play settings show it.
+    virtual void setGlideTraversalEqual(bool equal) = 0;
+    // "Restart via Gate": the oscillators start each voice at their start phases.
+    virtual void setPhaseReset(bool on) = 0;
+    // The start phase 0-1 of oscillator 0-2 or of the modulation oscillator (3); another index changes
+    // nothing.
+    virtual void setStartPhase(int32_t oscillator, float phase) = 0;
+    // Master effect 0-1 plays type `type` (its menu's number), handed over as a write of its type parameter
+    // from the editor; an effect or a type the effect's menu does not have changes nothing.
+    virtual void switchMasterEffectType(int32_t effect, int32_t type) = 0;
+
 protected:
     ~EditorViews() = default;
 };

@@ -15,6 +15,7 @@
 #include "synth/params/ParameterTable_HALVION.h"
 
 #include <algorithm>
+#include <iterator>
 #include <tuple>
 
 namespace OV::HALVION {
@@ -603,6 +604,46 @@ void HalvionInstrument::setSoundQualityMode(int32_t mode) {
 
 void HalvionInstrument::setEnvelopeHoldRelease(bool on) {
     if (engine != nullptr) engine->setEnvelopeHoldRelease(on);
+}
+
+// The pitch page's engine settings, the global page's master effect types, the views' liveness ---------
+
+namespace {
+// The phases and effects the play settings and section states show.
+constexpr int32_t startPhaseCount = 4;
+constexpr int32_t masterEffectCount = 2;
+static_assert(std::size(PlaySettings{}.startPhase) == startPhaseCount);
+static_assert(std::size(SectionStates{}.masterEffectType) == masterEffectCount);
+} // namespace
+
+bool HalvionInstrument::viewsLive() const {
+    return engine != nullptr;
+}
+
+void HalvionInstrument::setBendRangeUp(float semitones) {
+    if (engine != nullptr) engine->setBendRangeUp(semitones);
+}
+
+void HalvionInstrument::setBendRangeDown(float semitones) {
+    if (engine != nullptr) engine->setBendRangeDown(semitones);
+}
+
+void HalvionInstrument::setGlideTraversalEqual(bool equal) {
+    if (engine != nullptr) engine->setGlideTraversalEqual(equal);
+}
+
+void HalvionInstrument::setPhaseReset(bool on) {
+    if (engine != nullptr) engine->setPhaseReset(on);
+}
+
+void HalvionInstrument::setStartPhase(int32_t oscillator, float phase) {
+    if (engine != nullptr && oscillator >= 0 && oscillator < startPhaseCount)
+        engine->setOscillatorPhase(oscillator, phase);
+}
+
+void HalvionInstrument::switchMasterEffectType(int32_t effect, int32_t type) {
+    if (engine != nullptr && effect >= 0 && effect < masterEffectCount)
+        engine->switchMasterEffectType(effect, type, originUserInterface);
 }
 
 } // namespace OV::HALVION

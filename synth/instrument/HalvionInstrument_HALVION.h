@@ -254,6 +254,15 @@ public:
     void setGlobalQualityMode(int32_t mode) override;
     void setSoundQualityMode(int32_t mode) override;
     void setEnvelopeHoldRelease(bool on) override;
+    // The pitch page's engine settings, the global page's master effect types, the views' liveness
+    // (HalvionInstrumentViews).
+    bool viewsLive() const override;
+    void setBendRangeUp(float semitones) override;
+    void setBendRangeDown(float semitones) override;
+    void setGlideTraversalEqual(bool equal) override;
+    void setPhaseReset(bool on) override;
+    void setStartPhase(int32_t oscillator, float phase) override;
+    void switchMasterEffectType(int32_t effect, int32_t type) override;
     // The header's quality menu: the global mode 0-2, or 3 with the sound's mode 0-2.
     void chooseQualityModes(int32_t global, int32_t sound);
     // The engine resets at its next block (any thread).

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace OV::HALVION {
 
@@ -30,10 +31,7 @@ float unitDraw() {
     return OV::DSP::ProjectRandom::unit();
 }
 
-// The sub-slots a slot uses.
-int32_t subSlotsOf(const Saturn& slot) {
-    return static_cast<int32_t>(std::min<uint32_t>(slot.slotCount.load(), SaturnData::maxSlots));
-}
+constexpr int32_t subSlotCount = ModulationSlotState::maxSubSlots;
 
 } // namespace
 
@@ -124,9 +122,17 @@ void GlobalSubform::setInstrument(HalvionInstrument* value) {
     controlsMenu.setInstrument(value);
 }
 
-Saturn* GlobalSubform::slotOf(ParameterId parameterId) const {
-    if (instrument == nullptr || instrument->engine == nullptr) return nullptr;
-    return instrument->engine->saturnSlotOf(parameterRow(parameterId));
+bool GlobalSubform::live() const {
+    const EditorViews* shown = views();
+    return instrument != nullptr && shown != nullptr && shown->viewsLive();
+}
+
+std::optional<ModulationSlotState> GlobalSubform::slotOf(ParameterId parameterId) const {
+    return views()->modulationSlot(ModulationSlotKey::of(parameterId));
+}
+
+void GlobalSubform::editSlot(ParameterId parameterId, const ModulationEdit& edit) {
+    views()->editModulation(ModulationSlotKey::of(parameterId), edit);
 }
 
 float GlobalSubform::amountOf(Section section) const {
@@ -180,7 +186,6 @@ std::vector<int32_t> GlobalSubform::readTypes(Section section) const {
 }
 
 void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& types) {
-    HalvionAudio& engine = *instrument->engine;
     switch (section) {
     case osc:
         if (types.size() != 11) return;
@@ -211,7 +216,7 @@ void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& type
     default:
         if (types.size() != 2) return;
         for (int32_t e = 0; e < 2; ++e) {
-            engine.switchMasterEffectType(e, types[size_t(e)], originUserInterface);
+            views()->switchMasterEffectType(e, types[size_t(e)]);
             const float value =
                 e == 0 ? masterEffect1TypeToValue(types[0]) : masterEffect2TypeToValue(types[1]);
             setAndTell(e == 0 ? ParameterId::masterFx1Type : ParameterId::masterFx2Type, value);
@@ -221,14 +226,14 @@ void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& type
 }
 
 void GlobalSubform::copySection(Section section) {
-    if (instrument == nullptr || instrument->engine == nullptr) return;
+    if (!live()) return;
     const SectionLayout& l = layout(section);
     SectionCopy& c = copies[size_t(section)];
     c.values.clear();
     for (ParameterId id : l.values) {
         const bool base = std::find(l.baseValues.begin(), l.baseValues.end(), id) != l.baseValues.end();
-        const Saturn* slot = base ? slotOf(id) : nullptr;
-        c.values.push_back(slot != nullptr ? slot->baseValue() : instrument->parameterValue(id));
+        const std::optional<ModulationSlotState> slot = base ? slotOf(id) : std::nullopt;
+        c.values.push_back(slot ? slot->baseValue : instrument->parameterValue(id));
     }
     c.syncSettings.clear();
     if (section == masterFx) {
@@ -242,12 +247,11 @@ void GlobalSubform::copySection(Section section) {
     c.slotAmounts.clear();
     c.routingWords.clear();
     for (ParameterId id : l.slotParameters) {
-        const Saturn* slot = slotOf(id);
-        for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
-            c.slotAmounts.push_back(slot != nullptr ? slot->slotAmount[k].load() : 0.0f);
-            c.routingWords.push_back(slot != nullptr
-                                         ? routingWord(slot->slotSource[k].load(), slot->slotMode[k].load())
-                                         : noSourceWord);
+        const std::optional<ModulationSlotState> slot = slotOf(id);
+        for (int32_t k = 0; k < subSlotCount; ++k) {
+            c.slotAmounts.push_back(slot ? slot->subSlots[k].amount : 0.0f);
+            c.routingWords.push_back(slot ? routingWord(slot->subSlots[k].source, slot->subSlots[k].mode)
+                                          : noSourceWord);
         }
     }
     c.typeNumbers = readTypes(section);
@@ -255,7 +259,7 @@ void GlobalSubform::copySection(Section section) {
 }
 
 void GlobalSubform::pasteSection(Section section) {
-    if (instrument == nullptr || instrument->engine == nullptr) return;
+    if (!live()) return;
     const SectionLayout& l = layout(section);
     const SectionCopy& c = copies[size_t(section)];
     using Part = SectionCopy::Part;
@@ -270,20 +274,21 @@ void GlobalSubform::pasteSection(Section section) {
             setAndTell(masterEffectSyncParameters[i],
                        i % 2 == 0 ? static_cast<float>(n - 1) / 31.0f : static_cast<float>(n) / 7.0f);
         }
-    const size_t subSlots = l.slotParameters.size() * SaturnData::maxSlots;
+    const size_t subSlots = l.slotParameters.size() * subSlotCount;
     if (c.filled[Part::amounts] && c.slotAmounts.size() == subSlots)
         for (size_t s = 0; s < l.slotParameters.size(); ++s)
-            if (Saturn* slot = slotOf(l.slotParameters[s]))
-                for (int32_t k = 0; k < SaturnData::maxSlots; ++k)
-                    slot->setSlotAmount(k, c.slotAmounts[s * SaturnData::maxSlots + size_t(k)]);
+            if (slotOf(l.slotParameters[s]))
+                for (int32_t k = 0; k < subSlotCount; ++k)
+                    editSlot(l.slotParameters[s],
+                             ModulationEdit::amountOf(k, c.slotAmounts[s * subSlotCount + size_t(k)]));
     if (c.filled[Part::types]) pasteTypes(section, c.typeNumbers);
     if (c.filled[Part::routing] && c.routingWords.size() == subSlots)
         for (size_t s = 0; s < l.slotParameters.size(); ++s)
-            if (Saturn* slot = slotOf(l.slotParameters[s]))
-                for (int32_t k = 0; k < SaturnData::maxSlots; ++k) {
-                    const uint32_t word = c.routingWords[s * SaturnData::maxSlots + size_t(k)];
-                    slot->setSlotSource(k, sourceOfWord(word));
-                    slot->setSlotMode(k, modeOfWord(word));
+            if (slotOf(l.slotParameters[s]))
+                for (int32_t k = 0; k < subSlotCount; ++k) {
+                    const uint32_t word = c.routingWords[s * subSlotCount + size_t(k)];
+                    editSlot(l.slotParameters[s], ModulationEdit::sourceOf(k, sourceOfWord(word)));
+                    editSlot(l.slotParameters[s], ModulationEdit::modeOf(k, modeOfWord(word)));
                 }
     instrument->markForRefresh(refreshParameters | refreshSettings | refreshModulation, originUserInterface);
 }
@@ -312,17 +317,18 @@ void GlobalSubform::randomise(Section section, const Options& o) {
     if (o.modDepth && windows) {
         for (ParameterId id : l.slotParameters) {
             if (keepPitch && isPitchSlot(id)) continue;
-            Saturn* slot = slotOf(id);
-            if (slot == nullptr) continue;
+            const std::optional<ModulationSlotState> slot = slotOf(id);
+            if (!slot) continue;
             const float h = section == osc && isPitchSlot(id) ? 0.5f : 1.0f;
             const float c = 2.0f * h * e;
-            for (int32_t k = 0; k < subSlotsOf(*slot); ++k) {
-                float f = slot->slotAmount[k].load() - c / 2.0f;
+            // Each sub-slot's edit leaves the others: the copy read before holds their amounts.
+            for (int32_t k = 0; k < slot->subSlotCount; ++k) {
+                float f = slot->subSlots[k].amount - c / 2.0f;
                 if (f < -h)
                     f = -h;
                 else if (f + c > h)
                     f = h - c;
-                slot->setSlotAmount(k, f + unitDraw() * c);
+                editSlot(id, ModulationEdit::amountOf(k, f + unitDraw() * c));
             }
         }
     }
@@ -332,14 +338,14 @@ void GlobalSubform::randomise(Section section, const Options& o) {
     if (o.connections && windows) {
         for (ParameterId id : l.slotParameters) {
             if (keepPitch && isPitchSlot(id)) continue;
-            Saturn* slot = slotOf(id);
-            if (slot == nullptr) continue;
-            for (int32_t k = 0; k < subSlotsOf(*slot); ++k) {
-                if (slot->slotSource[k].load() < 0 || unitDraw() >= e) continue;
+            const std::optional<ModulationSlotState> slot = slotOf(id);
+            if (!slot) continue;
+            for (int32_t k = 0; k < slot->subSlotCount; ++k) {
+                if (slot->subSlots[k].source < 0 || unitDraw() >= e) continue;
                 // Envelopes and motion slots 0-7, macros and the performance sources 13-24: never the
                 // internal attack-decay envelopes 8-12.
                 const int32_t draw = OV::DSP::ProjectRandom::next() % 20;
-                slot->setSlotSource(k, draw < 8 ? draw : draw + 5);
+                editSlot(id, ModulationEdit::sourceOf(k, draw < 8 ? draw : draw + 5));
             }
         }
     }
@@ -353,7 +359,7 @@ void GlobalSubform::randomiseSection(Section section) {
 }
 
 void GlobalSubform::randomiseSections(Section one, bool all) {
-    if (instrument == nullptr || instrument->engine == nullptr) return;
+    if (!live()) return;
     const Options o = options();
     if (!o.any()) return;
     if (all)
@@ -369,8 +375,7 @@ void GlobalSubform::randomiseSections(Section one, bool all) {
 }
 
 bool GlobalSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
-    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
-        return false;
+    if (eventId != ZGL::ControlEvent::changed || !live()) return false;
     EditorViews& shown = *views();
     const auto id = static_cast<int32_t>(controlId);
     const auto forEachOrOne = [&](auto&& action, Section one, bool all) {
@@ -447,7 +452,7 @@ bool GlobalSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
 }
 
 void GlobalSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSettings) == 0 || instrument == nullptr) return;
+    if ((flags & refreshSettings) == 0 || views() == nullptr) return;
     const PlaySettings shown = views()->playSettings();
     const int32_t g = shown.globalQuality;
     for (size_t m = 0; m < qualitySwitches.size(); ++m)

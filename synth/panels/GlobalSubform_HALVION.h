@@ -1,16 +1,18 @@
 // The global page of the centre stack: global tune, the sound's tempo and external sync, the quality
 // modes and the release of held envelopes, and the whole-sound actions on four sections of the sound
 // (oscillators, filters, inserts, master effects): initialise, copy and paste, randomise. The actions
-// read and write the parameters and the engine's Saturn slots directly. Registered as "GlobalSubform".
-// Main thread.
+// read and write the parameters through the instrument, and the sections' modulation slots and master
+// effect types through the editor views. Registered as "GlobalSubform". Main thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/panels/ControlsMenu_HALVION.h"
 #include "synth/panels/FormBase_HALVION.h"
 #include "synth/params/SectionLayout_HALVION.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace OV::ZGL {
@@ -22,7 +24,6 @@ class ValueEditControl;
 namespace OV::HALVION {
 
 class PitchValueControl;
-class Saturn;
 
 class GlobalSubform : public FormBase {
 public:
@@ -101,7 +102,8 @@ public:
     // A right press on the hold-release switch opens the controls menu of "Env.Hold Reset".
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
     void setInstrument(HalvionInstrument* value) override;
-    // 0x8: the quality switches, sync, tempo, tune and the hold-release option from the engine.
+    // 0x8: the quality switches, sync, tempo, tune and the hold-release option as the views' play
+    // settings show them.
     void refresh(uint32_t flags) override;
 
     ZGL::SwitchControl* initSwitch = nullptr;
@@ -142,8 +144,13 @@ private:
     Options options() const;
     // The section's amount, 0 to 1.
     float amountOf(Section section) const;
-    Saturn* slotOf(ParameterId parameterId) const;
-    // The section's types as the engine numbers them, and their paste.
+    // The actions need the instrument and live views; without them they do nothing.
+    bool live() const;
+    // The parameter's modulation slot as the views show it (none for a parameter without one), and an
+    // edit of it.
+    std::optional<ModulationSlotState> slotOf(ParameterId parameterId) const;
+    void editSlot(ParameterId parameterId, const ModulationEdit& edit);
+    // The section's types as the section states number them, and their paste.
     std::vector<int32_t> readTypes(Section section) const;
     void pasteTypes(Section section, const std::vector<int32_t>& types);
     void randomise(Section section, const Options& o);

@@ -1,9 +1,8 @@
 // The pitch page.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
-#include "synth/instrument/HalvionInstrument_HALVION.h"
-
-#include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/PitchSubform_HALVION.h"
+
+#include "synth/instrument/EditorViews_HALVION.h"
+#include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/PitchValueControl_HALVION.h"
 #include "synth/panels/SaturnSubforms_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
@@ -71,20 +70,19 @@ void PitchSubform::setInstrument(HalvionInstrument* value) {
 }
 
 bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {
-    if (eventId != ZGL::ControlEvent::changed || instrument == nullptr || instrument->engine == nullptr)
-        return false;
-    HalvionAudio& engine = *instrument->engine;
+    EditorViews* shown = views();
+    if (eventId != ZGL::ControlEvent::changed || shown == nullptr || !shown->viewsLive()) return false;
     const auto id = static_cast<int32_t>(controlId);
     switch (id) {
     case bendUpId:
-        if (bendUp != nullptr) engine.setBendRangeUp(bendUp->value.toFloat());
+        if (bendUp != nullptr) shown->setBendRangeUp(bendUp->value.toFloat());
         return true;
     case bendDownId:
-        if (bendDown != nullptr) engine.setBendRangeDown(bendDown->value.toFloat());
+        if (bendDown != nullptr) shown->setBendRangeDown(bendDown->value.toFloat());
         return true;
     case equalId:
     case rateId: {
-        engine.setGlideTraversalEqual(id == equalId);
+        shown->setGlideTraversalEqual(id == equalId);
         // A radio pair: the chosen one on, the other off.
         ZGL::SwitchControl* chosen = id == equalId ? equalSwitch : rateSwitch;
         ZGL::SwitchControl* other = id == equalId ? rateSwitch : equalSwitch;
@@ -93,7 +91,7 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         return true;
     }
     case restartId:
-        if (restartSwitch != nullptr) engine.setPhaseReset(restartSwitch->value == 1);
+        if (restartSwitch != nullptr) shown->setPhaseReset(restartSwitch->value == 1);
         return true;
     default:
         break;
@@ -102,7 +100,7 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         if (id != phaseIds[i] || phases[i] == nullptr) continue;
         // The modulation oscillator's phase stays below a whole cycle.
         const float phase = phases[i]->value() * (i == 3 ? 0.99999f : 1.0f);
-        engine.setOscillatorPhase(i, phase);
+        shown->setStartPhase(i, phase);
         invalidateAll();
         return true;
     }
@@ -110,7 +108,7 @@ bool PitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
 }
 
 void PitchSubform::refresh(uint32_t flags) {
-    if ((flags & refreshSettings) != 0 && instrument != nullptr) {
+    if ((flags & refreshSettings) != 0 && views() != nullptr) {
         const PlaySettings shown = views()->playSettings();
         const bool equal = shown.glideEqual;
         if (equalSwitch != nullptr) equalSwitch->setValue(equal ? 1 : 0);

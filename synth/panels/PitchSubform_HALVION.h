@@ -40,12 +40,14 @@ public:
     static constexpr uint32_t phaseKnobOn = 219;
     static constexpr uint32_t phaseKnobOff = 36;
 
-    // Stores the instrument and gives it to the knob panels with their engine slots.
+    // Stores the instrument and gives it to the knob panels with their modulation slots.
     void setInstrument(HalvionInstrument* value) override;
-    // Changes of the page's own controls go to the engine (no edit gestures); the rest is not handled.
-    // The mono switch edits its parameter through its attachment.
+    // Changes of the page's own controls are commands of the editor views (no edit gestures); the rest,
+    // and every change while the views are not live, is not handled. The mono switch edits its parameter
+    // through its attachment.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
-    // 0x8: the switches, phases and bend ranges from the engine; any flags: the child panels.
+    // 0x8: the switches, phases and bend ranges as the views' play settings show them; any flags: the
+    // child panels.
     void refresh(uint32_t flags) override;
 
     ZGL::SwitchControl* equalSwitch = nullptr;

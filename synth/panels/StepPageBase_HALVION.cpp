@@ -86,7 +86,8 @@ void StepPageBase::randomiseSlot(int32_t command) {
 bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
     if (eventId != ZGL::ControlEvent::changed) return FormBase::onControlEvent(controlId, eventId, data);
     const auto id = static_cast<int32_t>(controlId);
-    const bool bound = slot >= 0 && instrument != nullptr && instrument->engine != nullptr;
+    EditorViews* shown = views();
+    const bool bound = slot >= 0 && shown != nullptr && shown->viewsLive();
     if (id == layout.randomiseMenuId || id == layout.repeatId) {
         if (id == layout.randomiseMenuId && randomiseMenu != nullptr && data != nullptr && data->row >= 0)
             randomiseMenu->setSelectedValue(data->row);
@@ -94,7 +95,7 @@ bool StepPageBase::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Con
         return true;
     }
     if (id == monoId) {
-        if (bound && monoSwitch != nullptr) views()->setMotionSlotMono(slot, monoSwitch->value != 0);
+        if (bound && monoSwitch != nullptr) shown->setMotionSlotMono(slot, monoSwitch->value != 0);
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);
@@ -111,7 +112,7 @@ uint32_t StepPageBase::refreshShared(uint32_t flags) {
     if (header != nullptr && (flags & (refreshSound | refreshModulationPage)) != 0)
         header->refresh((flags & refreshSound) != 0 ? refreshSound : refreshModulationPage);
     if ((flags & refreshModulationPage) != 0) flags = refreshEverything;
-    if ((flags & refreshSettings) != 0 && monoSwitch != nullptr && slot >= 0 && instrument != nullptr) {
+    if ((flags & refreshSettings) != 0 && monoSwitch != nullptr && slot >= 0 && views() != nullptr) {
         const uint32_t mono = views()->motionSlotState(slot).mono ? 1 : 0;
         if (monoSwitch->value != mono) monoSwitch->setValue(mono);
     }

@@ -146,6 +146,28 @@ public:
     }
     std::array<std::pair<float, float>, 2> spreadRanges{};
 
+    // The pitch page's engine settings and the global page's master effect types: each recorded as text
+    // ("bend up 5", "glide equal 1", "phase reset 1", "start phase 3 0.25", "master type 1 4"); the views
+    // are live until a test says otherwise.
+    bool viewsLive() const override { return live; }
+    void setBendRangeUp(float semitones) override {
+        commands.push_back(fmt::format("bend up {}", semitones));
+    }
+    void setBendRangeDown(float semitones) override {
+        commands.push_back(fmt::format("bend down {}", semitones));
+    }
+    void setGlideTraversalEqual(bool equal) override {
+        commands.push_back(fmt::format("glide equal {}", int(equal)));
+    }
+    void setPhaseReset(bool on) override { commands.push_back(fmt::format("phase reset {}", int(on))); }
+    void setStartPhase(int32_t oscillator, float phase) override {
+        commands.push_back(fmt::format("start phase {} {}", oscillator, phase));
+    }
+    void switchMasterEffectType(int32_t effect, int32_t type) override {
+        commands.push_back(fmt::format("master type {} {}", effect, type));
+    }
+    bool live = true;
+
     PublishedValues readout;
     int32_t peaksShown = 0;
     SectionStates sections;
