@@ -599,11 +599,13 @@ public:
                 if constexpr (width > 4) {
                     // Two groups per call, in eight lanes.
                     static_assert(groups % 2 == 0, "the wide paths' passes hold pairs of groups");
-                    for (int32_t k = 0; k < count; k += 2) {
-                        OscillatorKernel::renderVariantPair<v>(pass[k].oscillators[n],
-                                                               pass[k + 1].oscillators[n],
-                                                               pairs.oscillators[n][k / 2], shape)
-                            .store(sourceOf(k, n));
+                    // Counted by pairs: the pair's state and sources then lie at the pair's index,
+                    // which the loop steps, not one computed again from the group's in every call.
+                    for (int32_t p = 0; p < count / 2; ++p) {
+                        OscillatorKernel::renderVariantPair<v>(pass[2 * p].oscillators[n],
+                                                               pass[2 * p + 1].oscillators[n],
+                                                               pairs.oscillators[n][p], shape)
+                            .store(pairs.sources[p].lanes[n]);
                     }
                 } else {
                     for (int32_t k = 0; k < count; ++k)
