@@ -6,6 +6,7 @@
 
 #include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/Random_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
 
     // Not owned; null only in module tests that run without an instrument.
     InstrumentServices* instrument;
+    // The seeds of this engine's generators: the engine's own and those of the modules built for it.
+    RandomSeeds randomSeeds;
     // The numbered modulation sources, owned by the engine. Built with the engine and not replaced
     // afterwards: Saturn slots keep pointers to their outputs from one edit to the next.
     SaturnModulator* sources[Source::count] = {};

@@ -13,7 +13,7 @@
 namespace OV::HALVION {
 
 StepperBaseMotion::StepperBaseMotion(EngineContext* owner, int32_t listenerKind)
-    : MotionListener(owner, listenerKind), stepSeed(nextRandomSeed()) {}
+    : MotionListener(owner, listenerKind), stepSeed(owner->randomSeeds.next()) {}
 
 int32_t StepperBaseMotion::firstStep() const {
     return motion ? std::clamp(motion->firstStep.load(), 0, stepCount - 1) : 0;
