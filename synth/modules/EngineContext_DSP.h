@@ -92,7 +92,8 @@ public:
     int32_t fullVoiceGroups = 0;           // voiceCount / 4
     int32_t lastGroupVoices = 0;           // voiceCount % 4
     OV::GP::Shared<int32_t> maxVoices = 0; // 1-64 once the engine is initialised
-    int32_t leadVoice = 0;
+    // Written by the audio thread, read by the editor for the lit step of a polyphonic sequencer.
+    OV::GP::Shared<int32_t> leadVoice = 0;
     int32_t unisonCount = 1;
     OV::GP::Shared<float> globalTune = 0.0f; // semitones, -24..24
 
