@@ -106,7 +106,7 @@ void HalvionAudio::startVoice(int32_t voice, int32_t note, int32_t velocity, int
         if (voiceSetup.applied.voiceMode != 0 && c0 != 0 && (voiceSetup.applied.triggerMode == 2 || stolen))
             return;
     } else if (unisonIndex == 0) {
-        leadVoice = voice;
+        leadVoice.store(voice);
     }
 
     for (int32_t e = 0; e < envelopeCount; ++e)
@@ -181,18 +181,19 @@ void HalvionAudio::clearVoice(int32_t voice) {
 void HalvionAudio::copyVoice(int32_t a, int32_t b) {
     if (a == b || a < 0 || b < 0 || a >= voiceLanes || b >= voiceLanes) return;
     constexpr int32_t spareLane = voiceLanes - 1;
-    if (b == leadVoice) {
-        leadVoice = a;
-    } else if (a == leadVoice && voiceCount.load() < voiceLanes) {
+    const int32_t lead = leadVoice.load();
+    if (b == lead) {
+        leadVoice.store(a);
+    } else if (a == lead && voiceCount.load() < voiceLanes) {
         // The lead voice's lanes are parked in the spare last lane so that unison copies can still
         // take their phase from it.
         for (SaturnModulator* source : sources)
-            if (source) source->copyVoice(spareLane, leadVoice);
+            if (source) source->copyVoice(spareLane, lead);
         for (SaturnModulator* modulator :
              {static_cast<SaturnModulator*>(&vibrato), static_cast<SaturnModulator*>(&unisonPitch),
               static_cast<SaturnModulator*>(&unisonPosition), static_cast<SaturnModulator*>(&unisonPan)})
-            modulator->copyVoice(spareLane, leadVoice);
-        leadVoice = spareLane;
+            modulator->copyVoice(spareLane, lead);
+        leadVoice.store(spareLane);
     }
     wavetableOsc.copyVoice(a, b);
     modOsc.copyVoice(a, b);

@@ -21,12 +21,6 @@ using OV::DSP::Float4;
 
 namespace {
 
-// Every engine draws its own random seed from this counter.
-std::atomic<uint32_t> engineCounter{0};
-
-// The multiplier of the engine's seed: -1640677508 as an unsigned 32-bit value.
-constexpr uint32_t seedMultiplier = 2654289788u;
-
 int32_t nearestInt(double x) {
     return static_cast<int32_t>(std::lround(x));
 }
@@ -188,7 +182,7 @@ HalvionAudio::HalvionAudio(InstrumentServices* owner) : EngineContext(owner), cl
     bypassGate = Float4::zero();
     for (std::string& name : macroNames)
         name.reserve(256);
-    randomSeed = engineCounter.fetch_add(1, std::memory_order_relaxed) * seedMultiplier;
+    randomSeed = randomSeeds.next();
     voiceKeys.reserve(voiceKeyCapacity);
     saturnList.reserve(saturnListCapacity);
     activeRate = &rateRecords[rateHighQuality];

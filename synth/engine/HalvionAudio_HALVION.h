@@ -753,11 +753,11 @@ public:
 
 private:
     // The voice modules.
-    WavetableOSC wavetableOsc;
+    WavetableOSC wavetableOsc{randomSeeds};
     NoiseOsc noiseOsc;
     FilterPack voiceFilters;
     FBSaturator feedbackSaturator;
-    ModulationOscillator modOsc;
+    ModulationOscillator modOsc{randomSeeds};
 
     // The engine's own Saturn slots. Those of the oscillators, filters, inserts, effects, envelopes
     // and motions belong to their modules.

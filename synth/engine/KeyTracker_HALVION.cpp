@@ -31,7 +31,7 @@ KeyTracker::KeyTracker(float initialValue) : liveValue(initialValue), editedValu
 }
 
 int32_t KeyTracker::mode() const {
-    return isPending() ? editedMode.load() : liveMode;
+    return isPending() ? editedMode.load() : liveMode.load();
 }
 
 void KeyTracker::setEditedMode(int32_t newMode) {
@@ -50,11 +50,11 @@ void KeyTracker::setEditedMode(int32_t newMode) {
 void KeyTracker::applyPending() {
     if (changed.exchange(0, std::memory_order_acq_rel) == 0) return;
     const bool applied = reader.applyLatest([this](const ReadData& data) {
-        liveMode = data.mode;
+        liveMode.store(data.mode);
         liveValue = static_cast<float>(data.value);
     });
     if (!applied) {
-        liveMode = editedMode.load();
+        liveMode.store(editedMode.load());
         liveValue = static_cast<float>(editedValue.load());
     }
     pending.store(0, std::memory_order_release);
@@ -65,7 +65,7 @@ bool KeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
     const uint32_t storedValue = stream.readUInt32();
     if (!streamGood(stream) || !validMode(storedMode)) return false;
     if (mode == 2) {
-        liveMode = storedMode;
+        liveMode.store(storedMode);
         liveValue = static_cast<float>(storedValue);
         return true;
     }
@@ -83,7 +83,7 @@ void KeyTracker::completeRead(int32_t mode) {
         pending.store(0, std::memory_order_release);
         changed.store(0, std::memory_order_release);
         reader.discardPending();
-        editedMode.store(liveMode);
+        editedMode.store(liveMode.load());
         editedValue.store(truncated(liveValue));
         reader.resetWorking([this](ReadData& data) {
             data.mode = editedMode.load();
@@ -100,7 +100,7 @@ bool KeyTracker::writeState(OV::GP::Stream& stream) const {
         stream.writeInt32(editedMode.load());
         stream.writeUInt32(editedValue.load());
     } else {
-        stream.writeInt32(liveMode);
+        stream.writeInt32(liveMode.load());
         stream.writeUInt32(truncated(liveValue));
     }
     return streamGood(stream);
@@ -109,8 +109,8 @@ bool KeyTracker::writeState(OV::GP::Stream& stream) const {
 // PitchKeyTracker -----------------------------------------------------------------------------------
 
 float PitchKeyTracker::valueAtKey(float note) const {
-    if (liveMode == modeFollow) return note;
-    if (liveMode == modeCurve) return curve ? curve->valueAtKey(note) : 0.0f;
+    if (liveMode.load() == modeFollow) return note;
+    if (liveMode.load() == modeCurve) return curve ? curve->valueAtKey(note) : 0.0f;
     return 0.0f;
 }
 
@@ -130,13 +130,13 @@ static int32_t firstCurveOfMode(int32_t mode) {
 }
 
 float FilterKeyTracker::valueAtKey(float note) const {
-    const int32_t first = firstCurveOfMode(liveMode);
+    const int32_t first = firstCurveOfMode(liveMode.load());
     return first < 0 ? 0.0f : curveAt(first, note);
 }
 
 float FilterKeyTracker::secondValue(float note) const {
-    if (liveMode == modeFixed) return isPending() ? editedSecondValue.load() : liveSecondValue;
-    const int32_t first = firstCurveOfMode(liveMode);
+    if (liveMode.load() == modeFixed) return isPending() ? editedSecondValue.load() : liveSecondValue;
+    const int32_t first = firstCurveOfMode(liveMode.load());
     return first < 0 ? 0.0f : curveAt(first + 1, note);
 }
 
@@ -156,7 +156,7 @@ bool FilterKeyTracker::readState(OV::GP::Stream& stream, int32_t mode) {
     const uint32_t storedSecond = stream.readUInt32();
     if (!streamGood(stream) || !validMode(storedMode)) return false;
     if (mode == 2) {
-        liveMode = storedMode;
+        liveMode.store(storedMode);
         liveValue = static_cast<float>(storedValue);
         liveSecondValue = static_cast<float>(storedSecond);
         return true;

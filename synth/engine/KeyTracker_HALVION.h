@@ -54,7 +54,7 @@ public:
     virtual bool readState(OV::GP::Stream& stream, int32_t mode);
     virtual bool writeState(OV::GP::Stream& stream) const;
     // The tracker's value at a note (audio thread): the live value in mode 0, else valueAtKey().
-    float value(float note) const { return liveMode == modeFixed ? liveValue : valueAtKey(note); }
+    float value(float note) const { return liveMode.load() == modeFixed ? liveValue : valueAtKey(note); }
 
     // The edited mode while a change is pending, else the live mode (the editor's view).
     int32_t mode() const;
@@ -64,7 +64,8 @@ public:
     bool isPending() const { return pending.load(std::memory_order_acquire) != 0; }
 
     float liveValue;
-    int32_t liveMode = modeFollow;
+    // Written by the audio thread and the state reader, read by the editor through mode().
+    OV::GP::Shared<int32_t> liveMode = modeFollow;
     OV::GP::Shared<uint32_t> editedValue;
     OV::GP::Shared<int32_t> editedMode = modeFollow;
 

@@ -143,8 +143,8 @@ int32_t HalvionInstrument::playingStep(int32_t slot, StepSequencer kind) const {
     if (base.listener != &motion) return -1;
     // A step counter keeps the value the last voice left in it: with no voice sounding no step plays.
     if (engine->published().read().voiceCount <= 0) return -1;
-    const int32_t voice = base.mono.load() != 0 ? 0 : std::clamp(motion.engine->leadVoice, 0, 63);
-    return motion.step[voice];
+    const int32_t voice = base.mono.load() != 0 ? 0 : std::clamp(motion.engine->leadVoice.load(), 0, 63);
+    return motion.step[voice].load();
 }
 
 float HalvionInstrument::lastVoiceKey() const {

@@ -6,6 +6,7 @@
 
 #include "gp/Shared_GP.h"
 #include "platform/vector/Float4.h"
+#include "synth/modules/Random_DSP.h"
 #include "synth/modules/SampleRateConstants_DSP.h"
 
 #include <cstdint>
@@ -77,6 +78,8 @@ public:
 
     // Not owned; null only in module tests that run without an instrument.
     InstrumentServices* instrument;
+    // The seeds of this engine's generators: the engine's own and those of the modules built for it.
+    RandomSeeds randomSeeds;
     // The numbered modulation sources, owned by the engine. Built with the engine and not replaced
     // afterwards: Saturn slots keep pointers to their outputs from one edit to the next.
     SaturnModulator* sources[Source::count] = {};
@@ -89,7 +92,8 @@ public:
     int32_t fullVoiceGroups = 0;           // voiceCount / 4
     int32_t lastGroupVoices = 0;           // voiceCount % 4
     OV::GP::Shared<int32_t> maxVoices = 0; // 1-64 once the engine is initialised
-    int32_t leadVoice = 0;
+    // Written by the audio thread, read by the editor for the lit step of a polyphonic sequencer.
+    OV::GP::Shared<int32_t> leadVoice = 0;
     int32_t unisonCount = 1;
     OV::GP::Shared<float> globalTune = 0.0f; // semitones, -24..24
 

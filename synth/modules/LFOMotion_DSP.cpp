@@ -53,7 +53,7 @@ void LFOMotion::advanceBy(double beats) {
 void LFOMotion::startVoice(int32_t voice) {
     if (!motion || voice < 0 || voice >= voiceLanes) return;
     if (motion->restart.load()) {
-        if (motion->mono.load() && engine && voice == engine->leadVoice) voice = 0;
+        if (motion->mono.load() && engine && voice == engine->leadVoice.load()) voice = 0;
         phase[voice] = phaseOffset[0].load() * cyclePoints;
         phaseB[voice] = phaseOffset[1].load() * cyclePoints;
         if (positionSynced())

@@ -45,7 +45,7 @@ int32_t selectionLimit(int32_t kind) {
 
 } // namespace
 
-ModulationOscillator::ModulationOscillator() : seed(nextRandomSeed()) {}
+ModulationOscillator::ModulationOscillator(RandomSeeds& seeds) : seed(seeds.next()) {}
 
 void ModulationOscillator::markForRefresh(uint32_t bits, int32_t origin) const {
     if (engine && engine->instrument) engine->instrument->markForRefresh(bits, origin);

@@ -72,7 +72,8 @@ public:
     // The modulation panel's page of the editor.
     static constexpr uint32_t refreshEditorPage = 8208;
 
-    ModulationOscillator();
+    // The seed comes from the counter of the engine the oscillator is built for.
+    explicit ModulationOscillator(RandomSeeds& seeds);
     ModulationOscillator(const ModulationOscillator&) = delete;
     ModulationOscillator& operator=(const ModulationOscillator&) = delete;
 

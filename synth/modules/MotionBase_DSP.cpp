@@ -301,7 +301,7 @@ bool MotionBase::readState(OV::GP::Stream& stream, int32_t origin) {
 // The listener base: its life with the slot it is attached to, which it reads ---------------------
 
 MotionListener::MotionListener(EngineContext* owner, int32_t listenerKind)
-    : engine(owner), kind(listenerKind), randomSeed(nextRandomSeed()) {}
+    : engine(owner), kind(listenerKind), randomSeed(owner->randomSeeds.next()) {}
 
 bool MotionListener::positionSynced() const {
     return motion && motion->positionSynced();

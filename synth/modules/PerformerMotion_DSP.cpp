@@ -138,9 +138,9 @@ Float4 PerformerMotion::groupValue(const StepShapes& shapes, int32_t g, int32_t 
     Float4 rows[2][4];
     alignas(16) float pointA[2][4] = {}, pointB[2][4] = {};
     for (int32_t k = 0; k < 4 && k < lanes; ++k) {
-        const int32_t s = stepIndex(step[lane + k]);
+        const int32_t s = stepIndex(step[lane + k].load());
         const int32_t j = at[k] + 1;
-        const int32_t t = j < points ? s : stepIndex(wrapStep(int64_t{step[lane + k]} + 1));
+        const int32_t t = j < points ? s : stepIndex(wrapStep(int64_t{step[lane + k].load()} + 1));
         const int32_t first = std::min(at[k], points - 1);
         const int32_t next = j < points ? j : 0;
         rows[0][k] = Float4::load(shapes.row[s]);
@@ -172,7 +172,7 @@ void PerformerMotion::process() {
     StepShapes shapes;
     resolveShapes(shapes);
     if (m.mono.load()) {
-        const Float4 value(voiceValue(shapes, phase[0], step[0], m.crossfadeSaturn.evaluateVoice(0),
+        const Float4 value(voiceValue(shapes, phase[0], step[0].load(), m.crossfadeSaturn.evaluateVoice(0),
                                       m.levelSaturn.evaluateVoice(0), m.ampSaturn.evaluateVoice(0)));
         for (int32_t g = 0; g < EngineContext::laneGroups; ++g)
             value.store(m.output + 4 * g);

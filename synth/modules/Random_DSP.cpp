@@ -1,18 +1,5 @@
-// Process-wide random state: the seed counter of the motions and the rand()-range generator.
+// The process-wide rand()-range generator (the editor's random edits draw from it, never a voice).
 #include "synth/modules/Random_DSP.h"
-
-namespace OV::HALVION {
-
-namespace {
-std::atomic<uint32_t> seedCounter{0};
-constexpr uint32_t seedMultiplier = 2654289788u;
-} // namespace
-
-uint32_t nextRandomSeed() {
-    return seedCounter.fetch_add(1, std::memory_order_relaxed) * seedMultiplier;
-}
-
-} // namespace OV::HALVION
 
 namespace OV::DSP {
 

@@ -73,7 +73,8 @@ void SingleMasterEQ::controlUpdate(bool restartRamps) {
     }
     if (!active) return;
 
-    const int32_t column = engine ? std::clamp(engine->leadVoice, 0, EngineContext::voiceLanes - 1) : 0;
+    const int32_t column =
+        engine ? std::clamp(engine->leadVoice.load(), 0, EngineContext::voiceLanes - 1) : 0;
     const float low = slots[lowShelfBoost].evaluateVoice(column);
     const float peak = slots[peakBoost].evaluateVoice(column);
     const float frequency = slots[peakFrequency].evaluateVoice(column);

@@ -373,7 +373,7 @@ float SingleMasterEffect::frequencyFactor() const {
 
 int32_t SingleMasterEffect::laneColumn() const {
     // The master section is not per voice: it follows the voice of the newest note.
-    return engine ? std::clamp(engine->leadVoice, 0, EngineContext::voiceLanes - 1) : 0;
+    return engine ? std::clamp(engine->leadVoice.load(), 0, EngineContext::voiceLanes - 1) : 0;
 }
 
 void SingleMasterEffect::syncedDelayTimes(float bpm, float& leftSeconds, float& rightSeconds) const {

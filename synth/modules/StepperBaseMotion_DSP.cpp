@@ -13,7 +13,7 @@
 namespace OV::HALVION {
 
 StepperBaseMotion::StepperBaseMotion(EngineContext* owner, int32_t listenerKind)
-    : MotionListener(owner, listenerKind), stepSeed(nextRandomSeed()) {}
+    : MotionListener(owner, listenerKind), stepSeed(owner->randomSeeds.next()) {}
 
 int32_t StepperBaseMotion::firstStep() const {
     return motion ? std::clamp(motion->firstStep.load(), 0, stepCount - 1) : 0;
@@ -40,11 +40,11 @@ void StepperBaseMotion::attach(MotionBase* owner, int32_t slotIndex) {
 void StepperBaseMotion::startVoice(int32_t voice) {
     if (!motion || voice < 0 || voice >= voiceLanes) return;
     if (motion->restart.load()) {
-        if (motion->mono.load() && engine && voice == engine->leadVoice) voice = 0;
+        if (motion->mono.load() && engine && voice == engine->leadVoice.load()) voice = 0;
         phase[voice] = 0.0f;
-        step[voice] = firstStep();
+        step[voice].store(firstStep());
         MotionListener::startVoice(voice);
-        if (!positionSynced()) step[voice] = wrapStep(startStep.load());
+        if (!positionSynced()) step[voice].store(wrapStep(startStep.load()));
         return;
     }
     if (positionSynced()) {
@@ -53,7 +53,7 @@ void StepperBaseMotion::startVoice(int32_t voice) {
     }
     // A unison voice follows the step of the voice it belongs to.
     const int32_t leader = motion->leaderVoice[voice];
-    if (leader != voice && leader >= 0 && leader < voiceLanes) step[voice] = step[leader];
+    if (leader != voice && leader >= 0 && leader < voiceLanes) step[voice].store(step[leader].load());
 }
 
 void StepperBaseMotion::advanceBy(double beats) {
@@ -82,7 +82,7 @@ void StepperBaseMotion::resetVoice(int32_t voice) {
         cyclePosition[voice] = -2.0 * startStep.load();
         stepFromPosition(voice, false);
     } else {
-        step[voice] = static_cast<int32_t>(randomDraw(stepSeed) * static_cast<float>(stepCount));
+        step[voice].store(static_cast<int32_t>(randomDraw(stepSeed) * static_cast<float>(stepCount)));
     }
 }
 
@@ -97,7 +97,7 @@ void StepperBaseMotion::copyVoice(int32_t dst, int32_t src) {
     if (monoMotion()) return;
     phase[dst] = phase[src];
     cyclePosition[dst] = cyclePosition[src];
-    step[dst] = step[src];
+    step[dst].store(step[src].load());
 }
 
 void StepperBaseMotion::setStepAmp(int32_t s, bool on, int32_t origin) {
@@ -129,7 +129,7 @@ void StepperBaseMotion::stepFromPosition(int32_t voice, bool setPhase) {
         phase[voice] = std::fmod(static_cast<float>(cycleFraction(c - b) * cyclePoints), cyclePoints);
     // Far beyond any song the step count only matters modulo the range.
     const double steps = std::clamp(std::trunc(c - b), -9.0e15, 9.0e15);
-    step[voice] = wrapStep(static_cast<int64_t>(steps) + startStep.load());
+    step[voice].store(wrapStep(static_cast<int64_t>(steps) + startStep.load()));
 }
 
 void StepperBaseMotion::advance() {
@@ -142,7 +142,7 @@ void StepperBaseMotion::advance() {
         if (phase[v] < cyclePoints) return;
         const float w = std::trunc(phase[v] / cyclePoints);
         phase[v] = std::fmod(phase[v], cyclePoints);
-        step[v] = wrapStep(static_cast<int64_t>(w) + step[v]);
+        step[v].store(wrapStep(static_cast<int64_t>(w) + step[v].load()));
     };
 
     if (m.mono.load()) {

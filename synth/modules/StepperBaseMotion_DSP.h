@@ -2,7 +2,8 @@
 // with their flags, a per-voice step counter that moves on once per cycle of the slot's rate
 // between the slot's first and last step, a start step, and the step arithmetic.
 // Threads: the setters store plain values on the user-interface thread; the start step crosses
-// through `pendingStartStep`. Everything else runs on the audio thread.
+// through `pendingStartStep`. Everything else runs on the audio thread; the editor reads `step`
+// (the lit step) while the audio thread writes it.
 #pragma once
 
 #include "gp/Shared_GP.h"
@@ -43,7 +44,7 @@ public:
     OV::GP::Shared<uint8_t> stepAmp[stepCount] = {};
     OV::GP::Shared<uint8_t> stepActive[stepCount] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
     OV::GP::Shared<uint8_t> stepMuted[stepCount] = {};
-    alignas(16) int32_t step[voiceLanes] = {};
+    alignas(16) OV::GP::Shared<int32_t> step[voiceLanes] = {};
     OV::GP::Shared<int32_t> startStep = 0;
     OV::GP::Shared<int32_t> pendingStartStep = 0;
     uint32_t stepSeed;

@@ -20,7 +20,8 @@ void StepperMotion::attach(MotionBase* owner, int32_t slotIndex) {
                                     MotionBase::rateUpper);
         motion->crossfadeSaturn.setRange(1.0f, -1.0f, 0.0f, 1.0f);
     }
-    std::fill(std::begin(step), std::end(step), 0);
+    for (OV::GP::Shared<int32_t>& s : step)
+        s.store(0);
 }
 
 void StepperMotion::copyVoice(int32_t dst, int32_t src) {
@@ -65,7 +66,8 @@ void StepperMotion::process() {
     };
 
     if (m.mono.load()) {
-        const int32_t steps[4] = {step[0], step[0], step[0], step[0]};
+        const int32_t first = step[0].load();
+        const int32_t steps[4] = {first, first, first, first};
         Float4 target, k;
         laneTargets(steps, 4, Float4(m.levelSaturn.evaluateVoice(0)),
                     Float4(m.crossfadeSaturn.evaluateVoice(0)), target, k);
@@ -82,7 +84,9 @@ void StepperMotion::process() {
         for (int32_t g = 0; 4 * g < n; ++g) {
             const int32_t lane = 4 * g;
             Float4 target, k;
-            laneTargets(step + lane, n - lane, levels(g), glides(g), target, k);
+            const int32_t steps[4] = {step[lane].load(), step[lane + 1].load(), step[lane + 2].load(),
+                                      step[lane + 3].load()};
+            laneTargets(steps, n - lane, levels(g), glides(g), target, k);
             const Float4 a = amounts(g);
             Float4 y = Float4::load(smoothed + lane);
             y += k * (a * a * target - y);

@@ -25,7 +25,8 @@ float sinePoint(const float* sine, float p) {
 
 } // namespace
 
-VibratoModulator::VibratoModulator(EngineContext* owner) : engine(owner), randomSeed(nextRandomSeed()) {}
+VibratoModulator::VibratoModulator(EngineContext* owner)
+    : engine(owner), randomSeed(owner->randomSeeds.next()) {}
 
 bool VibratoModulator::init() {
     rateSaturn.bind(engine, SaturnOwner::vibratoRate);

@@ -79,7 +79,7 @@ float WavetableOSC::kindThresholdFor(int32_t id) {
 
 // Construction and life cycle ---------------------------------------------------------------------------
 
-WavetableOSC::WavetableOSC() : seed(nextRandomSeed()) {}
+WavetableOSC::WavetableOSC(RandomSeeds& seeds) : seed(seeds.next()) {}
 
 void WavetableOSC::attach(EngineContext* owner) {
     engine = owner;

@@ -101,7 +101,8 @@ public:
         OscillatorShape* shape = nullptr;
     };
 
-    WavetableOSC();
+    // The seed comes from the counter of the engine the oscillators are built for.
+    explicit WavetableOSC(RandomSeeds& seeds);
     ~WavetableOSC() override = default;
 
     // The lanes oscillator `oscillator` works on: group g's record `stride` bytes after group g-1's.

@@ -142,12 +142,17 @@ struct Dialogs {
 };
 
 // Posted events need a Qt application object for their wake-up; the test drains the queue itself.
+// The object is kept to the end of the process, never destroyed among the exit handlers: a GUI test
+// of the same program that finds it parents Qt's input devices to it (a synthesised wheel event
+// makes the primary pointing device), and those must not be deleted after Qt's GUI library has torn
+// down its device list.
 inline void ensureQtApplication() {
     if (QCoreApplication::instance() != nullptr) return;
     static int argc = 1;
     static char name[] = "ov_soundlib_tests";
     static char* argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    static QCoreApplication* application = new QCoreApplication(argc, argv);
+    (void)application;
 }
 
 class SilentTimerBridge : public OV::UIA::AbstractEventTimerManagerOsBridge {

@@ -100,14 +100,14 @@ std::vector<Field> fields() {
     for (int32_t n = 0; n < 2; ++n)
         f.push_back({"filter key tracker mode", false,
                      [n, i32](HalvionAudio& e, double v) {
-                         HalvionAudioTestProbe::filterKeyTrackers(e)[n].liveMode = i32(v);
+                         HalvionAudioTestProbe::filterKeyTrackers(e)[n].liveMode.store(i32(v));
                      },
                      [n](const HalvionAudio& e) {
                          return KeyTracker::validMode(HalvionAudioTestProbe::filterKeyTrackers(e)[n].mode());
                      }});
     f.push_back({"pitch key tracker mode", false,
                  [i32](HalvionAudio& e, double v) {
-                     HalvionAudioTestProbe::pitchKeyTrackers(e)[4].liveMode = i32(v);
+                     HalvionAudioTestProbe::pitchKeyTrackers(e)[4].liveMode.store(i32(v));
                  },
                  [](const HalvionAudio& e) {
                      return KeyTracker::validMode(HalvionAudioTestProbe::pitchKeyTrackers(e)[4].mode());

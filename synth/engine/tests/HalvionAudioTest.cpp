@@ -164,9 +164,12 @@ TEST_F(Engine, ConstructionDefaults) {
         EXPECT_NE(engine.sources[n], nullptr) << n;
     ASSERT_NE(HalvionAudioTestProbe::voiceManager(engine), nullptr);
     EXPECT_EQ(HalvionAudioTestProbe::voiceManager(engine)->host, static_cast<VoiceHost*>(&engine));
-    // Engines draw different seeds.
+    // An engine built after another draws the seeds the first one drew: what it plays does not
+    // depend on the engines built before it.
     HalvionAudio other(&instrument);
-    EXPECT_NE(other.seed(), engine.seed());
+    EXPECT_EQ(other.seed(), engine.seed());
+    EXPECT_EQ(other.wavetableOscillators().seed, engine.wavetableOscillators().seed);
+    EXPECT_EQ(other.modOscillator().seed, engine.modOscillator().seed);
 }
 
 TEST_F(Engine, InitBindsTheEngineSaturnSlots) {

@@ -30,15 +30,15 @@ TEST(KeyTracker, PitchTrackerByMode) {
     PiecewiseLinearCurve curve(nullptr);
     PitchKeyTracker tracker;
     tracker.curve = &curve;
-    EXPECT_EQ(tracker.liveMode, KeyTracker::modeFollow);
+    EXPECT_EQ(tracker.liveMode.load(), KeyTracker::modeFollow);
     EXPECT_FLOAT_EQ(tracker.value(60.0f), 60.0f);
     EXPECT_FLOAT_EQ(tracker.value(17.0f), 17.0f);
 
-    tracker.liveMode = KeyTracker::modeFixed;
+    tracker.liveMode.store(KeyTracker::modeFixed);
     for (float note : {0.0f, 60.0f, 127.0f})
         EXPECT_FLOAT_EQ(tracker.value(note), 60.0f) << note;
 
-    tracker.liveMode = KeyTracker::modeCurve;
+    tracker.liveMode.store(KeyTracker::modeCurve);
     struct Case {
         float note, expected;
     };
@@ -50,7 +50,7 @@ TEST(KeyTracker, PitchTrackerByMode) {
     for (float note : {0.0f, 50.0f, 127.0f})
         EXPECT_FLOAT_EQ(tracker.value(note), 0.0f) << note;
 
-    tracker.liveMode = 5;
+    tracker.liveMode.store(5);
     EXPECT_FLOAT_EQ(tracker.value(64.0f), 0.0f);
 }
 
@@ -66,13 +66,13 @@ TEST(KeyTracker, FilterTrackerUsesItsCurvePair) {
     for (int k = 0; k < 4; ++k)
         tracker.curves[k] = &curves[k];
 
-    tracker.liveMode = 1;
+    tracker.liveMode.store(1);
     EXPECT_NEAR(tracker.value(64.0f), 64.0f, 1e-4f);
     EXPECT_FLOAT_EQ(tracker.secondValue(64.0f), 32.0f);
-    tracker.liveMode = 2;
+    tracker.liveMode.store(2);
     EXPECT_FLOAT_EQ(tracker.value(64.0f), 64.0f);
     EXPECT_FLOAT_EQ(tracker.secondValue(10.0f), 96.0f);
-    tracker.liveMode = 0;
+    tracker.liveMode.store(0);
     tracker.liveSecondValue = 7.0f;
     EXPECT_FLOAT_EQ(tracker.value(10.0f), 60.0f);
     EXPECT_FLOAT_EQ(tracker.secondValue(10.0f), 7.0f);
@@ -269,7 +269,7 @@ TEST(KeyTracker, FilterTrackerModesFromARecordOutsideTheKnownOnesGiveZero) {
     for (int k = 0; k < 4; ++k)
         tracker.curves[k] = &curves[k];
     for (int32_t mode : {std::numeric_limits<int32_t>::max(), std::numeric_limits<int32_t>::min(), 3, -1}) {
-        tracker.liveMode = mode;
+        tracker.liveMode.store(mode);
         for (float note : {0.0f, 64.0f, 127.0f}) {
             EXPECT_EQ(tracker.value(note), 0.0f) << mode << " at " << note;
             EXPECT_EQ(tracker.secondValue(note), 0.0f) << mode << " at " << note;
@@ -291,10 +291,10 @@ TEST(KeyTracker, TwoLoadsBeforeASlowTickTheNewerWins) {
     }
     EXPECT_TRUE(tracker.isPending());
     EXPECT_EQ(tracker.mode(), 2);
-    EXPECT_EQ(tracker.liveMode, KeyTracker::modeFollow);
+    EXPECT_EQ(tracker.liveMode.load(), KeyTracker::modeFollow);
     tracker.applyPending();
     EXPECT_FALSE(tracker.isPending());
-    EXPECT_EQ(tracker.liveMode, 2);
+    EXPECT_EQ(tracker.liveMode.load(), 2);
     EXPECT_FLOAT_EQ(tracker.liveValue, 70.0f);
     // The older block and the applied one wait on the garbage list for the timer.
     EXPECT_GE(timers.tick(), 1);
@@ -325,9 +325,9 @@ TEST(KeyTracker, DirectReadAndEditedMode) {
 
     tracker.setEditedMode(1);
     EXPECT_EQ(tracker.mode(), 1);
-    EXPECT_EQ(tracker.liveMode, 0);
+    EXPECT_EQ(tracker.liveMode.load(), 0);
     tracker.applyPending();
-    EXPECT_EQ(tracker.liveMode, 1);
+    EXPECT_EQ(tracker.liveMode.load(), 1);
     EXPECT_FLOAT_EQ(tracker.liveValue, 30.0f);
 }
 

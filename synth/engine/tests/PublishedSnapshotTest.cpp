@@ -5,12 +5,14 @@
 #include "synth/engine/tests/EnginePlayer.h"
 #include "synth/engine/tests/RenderPatch.h"
 #include "synth/modules/OversamplingTables_DSP.h"
+#include "synth/modules/StepperMotion_DSP.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <set>
 #include <thread>
 #include <vector>
 
@@ -167,6 +169,70 @@ TEST_F(EngineSnapshotThreads, AnEditorPollsWhileTheAudioThreadRenders) {
     const PublishedValues last = e.published().read();
     EXPECT_EQ(last.voiceCount, 3);
     EXPECT_GT(last.peaks[0], 1e-6f);
+}
+
+// The editor's other reads of the running engine: the lit step of a step sequencer (the step of the
+// lead voice) and a key tracker's mode, polled while the audio thread starts notes, steps the
+// sequencer and applies the modes the editor keeps choosing; ThreadSanitizer runs this suite.
+TEST_F(EngineSnapshotThreads, TheEditorReadsTheLitStepAndATrackersModeWhileTheAudioThreadWritesThem) {
+    HalvionAudio& e = engine();
+    e.setMotionSlotType(0, MotionType::stepper, originUserInterface);
+    render(256);
+    ASSERT_EQ(e.motionSlotType(0), MotionType::stepper);
+    const StepperMotion& stepper = e.stepperMotion(0);
+    KeyTracker* tracker = e.keyTracker(1, true);
+    ASSERT_NE(tracker, nullptr);
+    std::atomic<bool> readerStarted{false}, renderDone{false};
+    int32_t badSteps = 0, badModes = 0, lastChosen = tracker->mode();
+    std::set<int32_t> leadsSeen, stepsSeen;
+    std::thread editor([&] {
+        readerStarted.store(true);
+        for (int32_t n = 0; !renderDone.load(); ++n) {
+            // As the editor lights a step: the lead voice, then its step.
+            const int32_t voice = std::clamp(e.leadVoice.load(), 0, EngineContext::voiceLanes - 1);
+            const int32_t s = stepper.step[voice].load();
+            if (s < 0 || s >= StepperBaseMotion::stepCount) ++badSteps;
+            leadsSeen.insert(voice);
+            stepsSeen.insert(s);
+            if (!KeyTracker::validMode(tracker->mode())) ++badModes;
+            if (n % 16 == 0) {
+                lastChosen = (n / 16) % 3;
+                tracker->setEditedMode(lastChosen);
+                e.markKeyTrackerChanged(1, true);
+            }
+            std::this_thread::yield();
+        }
+    });
+    std::thread audio([&] {
+        while (!readerStarted.load())
+            std::this_thread::yield();
+        std::vector<float> l(128), r(128);
+        int32_t sounding = -1;
+        for (int32_t block = 0; block < 400; ++block) {
+            // A new note every few blocks: a new lead voice, whose sequencer starts again.
+            if (block % 8 == 0) {
+                if (sounding >= 0)
+                    player->list.insertCopy(0, OV::AB::MidiEvent::midiMessage(0x80, sounding, 0));
+                sounding = 48 + (block / 8) % 24;
+                player->list.insertCopy(0, OV::AB::MidiEvent::midiMessage(0x90, sounding, 100));
+            }
+            e.render(l.data(), r.data(), 128);
+            player->list.clear();
+            player->cursor = nullptr;
+        }
+        renderDone.store(true);
+    });
+    audio.join();
+    editor.join();
+    EXPECT_EQ(badSteps, 0);
+    EXPECT_EQ(badModes, 0);
+    // The reads met the audio thread's writes: the lead voice and the lit step moved under them.
+    EXPECT_GT(leadsSeen.size(), 1u);
+    EXPECT_GT(stepsSeen.size(), 1u);
+    // The last mode chosen is the one the tracker shows, and plays once the audio thread took it.
+    EXPECT_EQ(tracker->mode(), lastChosen);
+    render(256);
+    EXPECT_EQ(tracker->liveMode.load(), lastChosen);
 }
 
 } // namespace

@@ -393,9 +393,9 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     copy.blockSize = 16;
     ASSERT_TRUE(copy.init());
     ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return copy.readTrackingSection(s, 2); }));
-    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].liveMode.load(), KeyTracker::modeCurve);
     EXPECT_NEAR(HalvionAudioTestProbe::pitchKeyTrackers(copy)[1].value(64.0f), 32.0f, 1e-3f);
-    EXPECT_EQ(HalvionAudioTestProbe::filterKeyTrackers(copy)[0].liveMode, KeyTracker::modeFixed);
+    EXPECT_EQ(HalvionAudioTestProbe::filterKeyTrackers(copy)[0].liveMode.load(), KeyTracker::modeFixed);
     EXPECT_EQ(copy.pendingChanges(HalvionAudio::ChangedWord::keyTrackers), 0xFFFFu);
     EXPECT_EQ(written([&](OV::GP::Stream& s) { return copy.writeTrackingSection(s); }), bytes);
 
@@ -405,9 +405,9 @@ TEST_F(Settings, TrackingSectionRoundTrip) {
     later.blockSize = 16;
     ASSERT_TRUE(later.init());
     ASSERT_TRUE(readBytes(bytes, [&](OV::GP::Stream& s) { return later.readTrackingSection(s, 0); }));
-    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode, KeyTracker::modeFollow);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode.load(), KeyTracker::modeFollow);
     later.slowUpdate();
-    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode, KeyTracker::modeCurve);
+    EXPECT_EQ(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].liveMode.load(), KeyTracker::modeCurve);
     EXPECT_NEAR(HalvionAudioTestProbe::pitchKeyTrackers(later)[1].value(64.0f), 32.0f, 1e-3f);
 
     // A curve of 17 points refuses the section.

@@ -334,9 +334,9 @@ TEST_F(Voices, RemovingAVoiceMovesTheLastIntoItsSlot) {
 }
 
 TEST_F(Voices, KeyTrackersFeedTheirSourcesAtVoiceStart) {
-    HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].liveMode = KeyTracker::modeFixed;
+    HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].liveMode.store(KeyTracker::modeFixed);
     HalvionAudioTestProbe::pitchKeyTrackers(engine)[1].liveValue = 30.0f;
-    HalvionAudioTestProbe::filterKeyTrackers(engine)[0].liveMode = 1;
+    HalvionAudioTestProbe::filterKeyTrackers(engine)[0].liveMode.store(1);
     on(72);
     EXPECT_FLOAT_EQ(engine.keyTrackingSource(0).keyValue[0], 72.0f / 12.0f);
     EXPECT_FLOAT_EQ(engine.keyTrackingSource(1).keyValue[0], 30.0f / 12.0f);

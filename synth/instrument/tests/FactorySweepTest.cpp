@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 #include <string>
@@ -113,10 +114,20 @@ class FactorySweep : public HalvionInstrumentFixture {
 protected:
     void SetUp() override {
         HalvionInstrumentFixture::SetUp();
+        addOutput();
+    }
+    void addOutput() {
         auto block = std::make_unique<OV::AB::AudioBlock>();
         ASSERT_TRUE(block->allocateChannels(2, blockFrames));
         instrument->outputBlocks.add(std::move(block));
         instrument->outputBlocks.setFrameCounts(blockFrames);
+    }
+    // A new instrument in place of the test's, as a host opens another instance.
+    void renewInstrument() {
+        instrument->exit();
+        instrument = std::make_unique<HalvionInstrument>(&parameterHost);
+        ASSERT_TRUE(instrument->init());
+        addOutput();
     }
 
     // Blocks rendered; each channel measured on its own.
@@ -231,6 +242,62 @@ TEST_P(FactorySweepSound, EveryControlStaysBoundedAndLeavesTheSoundPlaying) {
     const Levels before = levels(sound, -1);
     for (P control : sectionControls)
         sweep(sound, control, before);
+}
+
+// What a sound plays in an instrument of its own: the chord with a control at its maximum, then a
+// note after a reset, every sample of both channels.
+using FactorySoundAlone = FactorySweep;
+
+struct SoundAfterSound {
+    const char* before;
+    const char* sound;
+    P control;
+};
+
+TEST_F(FactorySoundAlone, PlaysTheSameAfterAnotherInstrumentPlayedAnotherSound) {
+    // The orders a sweep of the factory sounds in one process plays them in.
+    const SoundAfterSound cases[] = {
+        {"Lead/Glide Lead", "Lead/Huge Unison", P::masterVolume},
+        {"Lead/Huge Unison", "Orchestral/Brass Stab", P::osc3Amp},
+    };
+    const std::filesystem::path folder = buildShareFolder() / "Orvalis" / "Halvion" / "Sounds";
+    auto play = [&](const char* sound, P control) {
+        renewInstrument();
+        instrument->setSampleRate(rate);
+        EXPECT_EQ(instrument->loadFromFile(folder / (std::string(sound) + ".ohsv"), true),
+                  OV::SND::DBSoundFile::FileDone)
+            << sound;
+        resetEngine();
+        instrument->setParameterFromEditor(static_cast<int32_t>(control), 1.0f);
+        std::vector<float> samples;
+        OV::AB::AudioBlock& block = instrument->outputBlocks.block(0);
+        auto take = [&](uint32_t blocks) {
+            for (uint32_t b = 0; b < blocks; ++b) {
+                instrument->process();
+                for (uint32_t c = 0; c < 2; ++c)
+                    samples.insert(samples.end(), block.channel(c), block.channel(c) + blockFrames);
+            }
+        };
+        for (uint8_t key : chord)
+            send(0x90, key, 100);
+        take(valueBlocks);
+        for (uint8_t key : chord)
+            send(0x80, key, 0);
+        resetEngine();
+        send(0x90, levelNote, 100);
+        take(noteBlocks);
+        return samples;
+    };
+    for (const SoundAfterSound& c : cases) {
+        const std::vector<float> first = play(c.sound, c.control);
+        play(c.before, c.control);
+        const std::vector<float> again = play(c.sound, c.control);
+        ASSERT_EQ(again.size(), first.size());
+        size_t differ = 0;
+        for (size_t i = 0; i < first.size(); ++i)
+            differ += std::memcmp(&first[i], &again[i], sizeof(float)) != 0;
+        EXPECT_EQ(differ, 0u) << c.sound << " after " << c.before << ": samples that differ";
+    }
 }
 
 TEST(FactorySweepContent, TheFactorySoundsAreBuilt) {

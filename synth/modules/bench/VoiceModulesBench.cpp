@@ -49,9 +49,9 @@ struct VoiceModules {
     LaneGroup* lanes = laneStore.get();
     OV::HALVION::TEST::FakeInstrument instrument;
     EngineContext engine{&instrument};
-    std::unique_ptr<WavetableOSC> oscillators = std::make_unique<WavetableOSC>();
+    std::unique_ptr<WavetableOSC> oscillators = std::make_unique<WavetableOSC>(engine.randomSeeds);
     std::unique_ptr<FilterPack> filters = std::make_unique<FilterPack>();
-    ModulationOscillator modulation;
+    ModulationOscillator modulation{engine.randomSeeds};
 };
 
 void finish(benchmark::State& state, long before, const char* what) {

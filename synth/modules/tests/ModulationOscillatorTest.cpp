@@ -64,10 +64,10 @@ public:
     ModulationOscillatorLanes& modLanes(int32_t g) { return lanes.groups[g].modulation; }
 
     TEST::OscillatorLaneStore lanes;
-    std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>();
+    std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>(engine.randomSeeds);
     TEST::FilterLaneStore store;
     std::unique_ptr<FilterPack> filters = std::make_unique<FilterPack>();
-    ModulationOscillator mod;
+    ModulationOscillator mod{engine.randomSeeds};
 };
 
 TEST_F(ModOsc, InitLeavesEveryDestinationUnboundAndDrawsEveryLanesPhase) {
@@ -268,7 +268,7 @@ TEST_F(ModOsc, RecordRoundTrip) {
         expected.stream.writeInt32(v);
     EXPECT_EQ(out.bytes(), expected.bytes());
 
-    ModulationOscillator other;
+    ModulationOscillator other{engine.randomSeeds};
     other.init(&engine);
     TEST::ReadStream in(out.bytes());
     ASSERT_TRUE(other.readState(in.stream));
@@ -280,7 +280,7 @@ TEST_F(ModOsc, RecordRoundTrip) {
 
     std::vector<uint8_t> cut = out.bytes();
     cut.pop_back();
-    ModulationOscillator third;
+    ModulationOscillator third{engine.randomSeeds};
     third.init(&engine);
     TEST::ReadStream short_(cut);
     EXPECT_FALSE(third.readState(short_.stream));

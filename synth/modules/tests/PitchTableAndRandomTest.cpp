@@ -103,12 +103,14 @@ TEST(RandomDraws, FollowTheCongruenceAndStayInTheUnitInterval) {
     EXPECT_NEAR(sum / 10000.0, 0.5, 0.02);
 }
 
-TEST(RandomDraws, SeedsComeFromOneCounterTimesTheMultiplier) {
-    const uint32_t a = nextRandomSeed();
-    const uint32_t b = nextRandomSeed();
-    // Consecutive counter values differ by one multiplier (other tests may draw in between only
-    // on their own thread, and this one draws back to back).
-    EXPECT_EQ(b - a, 2654289788u);
+TEST(RandomDraws, SeedsComeFromTheirOwnCounterTimesTheMultiplier) {
+    RandomSeeds seeds;
+    EXPECT_EQ(seeds.next(), 0u);
+    EXPECT_EQ(seeds.next(), 2654289788u);
+    EXPECT_EQ(seeds.next(), 2u * 2654289788u);
+    // A second counter starts over, whatever the first one gave.
+    RandomSeeds other;
+    EXPECT_EQ(other.next(), 0u);
 }
 
 TEST(ProjectRandom, ReproducesTheClassicRandSequence) {

@@ -89,7 +89,7 @@ TEST(Stepper, PlaysAllSixteenStepsFromTheStartStep) {
     for (int32_t t = 1; t <= 16 * ticksPerStep; ++t) {
         rig.motion.tick();
         if (t % ticksPerStep == ticksPerStep / 2) {
-            steps.push_back(rig.listener.step[0]);
+            steps.push_back(rig.listener.step[0].load());
             values.push_back(rig.motion.output[0]);
         }
     }
@@ -107,17 +107,17 @@ TEST(Stepper, ARangeLoopsBetweenItsSteps) {
     rig.motion.tick();
     // A voice on step 7 moves to 4; one outside the range moves into it as well.
     rig.engine.setVoices(2, 8);
-    rig.listener.step[0] = 7;
-    rig.listener.step[1] = 2;
+    rig.listener.step[0].store(7);
+    rig.listener.step[1].store(2);
     rig.listener.phase[0] = 511.0f;
     rig.listener.phase[1] = 511.0f;
     rig.motion.tick();
-    EXPECT_EQ(rig.listener.step[0], 4);
-    EXPECT_EQ(rig.listener.step[1], 4);
+    EXPECT_EQ(rig.listener.step[0].load(), 4);
+    EXPECT_EQ(rig.listener.step[1].load(), 4);
     std::vector<int32_t> steps;
     for (int32_t t = 0; t < 8 * ticksPerStep; ++t) {
         rig.motion.tick();
-        if (t % ticksPerStep == 60) steps.push_back(rig.listener.step[0]);
+        if (t % ticksPerStep == 60) steps.push_back(rig.listener.step[0].load());
     }
     EXPECT_EQ(steps, (std::vector<int32_t>{4, 5, 6, 7, 4, 5, 6, 7}));
 }
@@ -137,7 +137,7 @@ TEST(Stepper, GlideCornersFollowTheGlideValue) {
         rig.listener.setStepGlide(0, c.glide);
         rig.motion.crossfadeSaturn.setBaseValue(c.crossfadeParameter);
         rig.motion.tick();
-        rig.listener.step[0] = 0;
+        rig.listener.step[0].store(0);
         rig.listener.smoothed[0] = 0.0f;
         rig.motion.tick();
         const float k = std::min(c.corner * rig.motion.radiansPerTick, 0.99f);
@@ -155,11 +155,11 @@ TEST(Stepper, AmountSquaredAndTheIndependentLevel) {
     rig.listener.setStepAmp(1, true);
     rig.motion.levelSaturn.setBaseValue(0.5f);
     rig.motion.tick();
-    rig.listener.step[0] = 0;
+    rig.listener.step[0].store(0);
     for (int i = 0; i < 20; ++i)
         rig.motion.tick();
     EXPECT_NEAR(rig.motion.output[0], 0.25f, 1e-6f);
-    rig.listener.step[0] = 1;
+    rig.listener.step[0].store(1);
     for (int i = 0; i < 20; ++i)
         rig.motion.tick();
     EXPECT_NEAR(rig.motion.output[0], 0.125f, 1e-6f);
@@ -171,8 +171,8 @@ TEST(Stepper, MonoSharesVoiceZero) {
     rig.motion.rateSaturn.setBaseValue(0.0f);
     rig.listener.setStepValue(9, 0.75f);
     rig.motion.tick();
-    rig.listener.step[0] = 9;
-    rig.listener.step[1] = 2;
+    rig.listener.step[0].store(9);
+    rig.listener.step[1].store(2);
     for (int i = 0; i < 10; ++i)
         rig.motion.tick();
     for (int32_t v = 0; v < 64; ++v)
@@ -191,7 +191,7 @@ TEST(Stepper, PositionSyncTakesTheStepFromTheSong) {
         rig.motion.currentPosition.setFromBeats(beats);
         rig.motion.tick();
         const int32_t expected = (static_cast<int32_t>(std::trunc(beats * 4.0)) + 2) % 16;
-        EXPECT_EQ(rig.listener.step[0], expected) << beats;
+        EXPECT_EQ(rig.listener.step[0].load(), expected) << beats;
         EXPECT_NEAR(rig.listener.phase[0], (beats * 4.0 - std::floor(beats * 4.0)) * 512.0, 1e-3) << beats;
     }
 }
@@ -200,9 +200,9 @@ TEST(Stepper, UnisonVoicesFollowTheirLeaderAndIdleLanesKeepMoving) {
     StepperRig rig;
     rig.engine.setVoices(2, 8);
     rig.motion.tick();
-    rig.listener.step[0] = 6;
+    rig.listener.step[0].store(6);
     rig.motion.startVoice(1, 0);
-    EXPECT_EQ(rig.listener.step[1], 6);
+    EXPECT_EQ(rig.listener.step[1].load(), 6);
     // Free running without restart: lanes up to the maximum voice count move on.
     rig.motion.rateSaturn.setBaseValue(0.9f);
     rig.motion.tick();
@@ -223,14 +223,14 @@ TEST(Stepper, EachLaneWrapsAndMovesOnStepsOfItsOwn) {
     const float start[8] = {10.0f, 511.99f, 1500.0f, 5.0f, 100.0f, 200.0f, 1023.0f, 300.0f};
     for (int32_t v = 0; v < 8; ++v) {
         rig.listener.phase[v] = start[v];
-        rig.listener.step[v] = 3;
+        rig.listener.step[v].store(3);
     }
     rig.motion.tick();
     const float d = rig.motion.rate[0] * rig.motion.pointsPerTick;
     const int32_t steps[8] = {3, 4, 5, 3, 3, 3, 4, 3};
     for (int32_t v = 0; v < 8; ++v) {
         EXPECT_EQ(rig.listener.phase[v], std::fmod(start[v] + d, 512.0f)) << "voice " << v;
-        EXPECT_EQ(rig.listener.step[v], steps[v]) << "voice " << v;
+        EXPECT_EQ(rig.listener.step[v].load(), steps[v]) << "voice " << v;
     }
 }
 
@@ -256,9 +256,9 @@ TEST(Stepper, RandomResetsPutEveryVoiceOnAStep) {
     rig.listener.resetAll();
     std::vector<int32_t> counts(16, 0);
     for (int32_t v = 0; v < 64; ++v) {
-        ASSERT_GE(rig.listener.step[v], 0);
-        ASSERT_LT(rig.listener.step[v], 16);
-        ++counts[static_cast<size_t>(rig.listener.step[v])];
+        ASSERT_GE(rig.listener.step[v].load(), 0);
+        ASSERT_LT(rig.listener.step[v].load(), 16);
+        ++counts[static_cast<size_t>(rig.listener.step[v].load())];
     }
     EXPECT_GT(std::count_if(counts.begin(), counts.end(), [](int32_t c) { return c > 0; }), 8);
 }
@@ -276,7 +276,7 @@ TEST(Performer, PlaysEachStepsShapeAtItsLevels) {
     for (int32_t t = 1; t <= 16 * ticksPerStep; ++t) {
         rig.motion.tick();
         if (t % ticksPerStep == 60) {
-            const int32_t s = rig.listener.step[0];
+            const int32_t s = rig.listener.step[0].load();
             EXPECT_NEAR(rig.motion.output[0], 0.0625f * static_cast<float>(s + 1), 1e-6f) << t;
         }
     }
@@ -291,12 +291,12 @@ TEST(Performer, InterpolatesInsideAndAcrossSteps) {
     rig.listener.setStepShape(1, 0, 2); // constant -0.5
     rig.listener.setStepShapeLevel(1, 0, 1.0f);
     rig.motion.tick();
-    rig.listener.step[0] = 0;
+    rig.listener.step[0].store(0);
     rig.listener.phase[0] = 100.25f;
     rig.motion.tick();
     EXPECT_NEAR(rig.motion.output[0], 100.25f / 512.0f, 1e-6f);
     // Past the last point the next step's first point is the target.
-    rig.listener.step[0] = 0;
+    rig.listener.step[0].store(0);
     rig.listener.phase[0] = 511.5f;
     rig.motion.tick();
     EXPECT_NEAR(rig.motion.output[0], (511.0f / 512.0f + -0.5f) / 2.0f, 1e-6f);
@@ -350,7 +350,7 @@ TEST(Performer, FlagsCrossfadeAndAmp) {
     }
     rig.motion.tick();
     auto valueOnStep = [&](int32_t s) {
-        rig.listener.step[0] = s;
+        rig.listener.step[0].store(s);
         rig.listener.phase[0] = 10.0f;
         rig.motion.tick();
         return rig.motion.output[0];
@@ -414,14 +414,14 @@ TEST(Performer, EveryLaneOfAGroupGivesTheOneVoiceValue) {
         for (size_t k = 0; k < 8; ++k) {
             const Case c = first + k < std::size(cases) && k < 7 ? cases[first + k] : Case{50.0f, 1};
             poly.listener.phase[k] = c.phase;
-            poly.listener.step[k] = c.step;
+            poly.listener.step[k].store(c.step);
         }
         poly.motion.output[7] = 0.5f;
         poly.motion.tick();
         for (size_t k = 0; k < 7 && first + k < std::size(cases); ++k) {
             const Case c = cases[first + k];
             mono.listener.phase[0] = c.phase;
-            mono.listener.step[0] = c.step;
+            mono.listener.step[0].store(c.step);
             mono.motion.tick();
             EXPECT_EQ(std::bit_cast<uint32_t>(poly.motion.output[k]),
                       std::bit_cast<uint32_t>(mono.motion.output[0]))

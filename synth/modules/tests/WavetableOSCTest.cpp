@@ -81,7 +81,7 @@ protected:
     }
 
     TEST::OscillatorLaneStore store;
-    std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>();
+    std::unique_ptr<WavetableOSC> osc = std::make_unique<WavetableOSC>(engine.randomSeeds);
 };
 
 TEST_F(Oscillators, SelectionsSetThePositionAndIntensityRanges) {
@@ -103,7 +103,7 @@ TEST_F(Oscillators, SelectionsSetThePositionAndIntensityRanges) {
         {91, 3, -8, unit, unit},
     };
     for (const Case& c : cases) {
-        auto fresh = std::make_unique<WavetableOSC>();
+        auto fresh = std::make_unique<WavetableOSC>(engine.randomSeeds);
         fresh->attach(&engine);
         fresh->setWavetable(1, 1, false, true);
         fresh->controlUpdate();
@@ -164,9 +164,13 @@ TEST_F(Oscillators, AModeChangeAndASpecialKindInOneTickKeepTheKindsRange) {
     EXPECT_EQ(rangeOf(o(0).intensity), (Range{-0.5f, 1, -0.5f, 0.5f}));
 }
 
-TEST_F(Oscillators, ConstructedObjectsGetDifferentSeeds) {
-    WavetableOSC a, b;
+TEST_F(Oscillators, ObjectsBuiltFromOneCounterGetDifferentSeedsAndFromAFreshOneTheSame) {
+    RandomSeeds seeds;
+    WavetableOSC a(seeds), b(seeds);
     EXPECT_NE(a.seed, b.seed);
+    RandomSeeds fresh;
+    WavetableOSC c(fresh);
+    EXPECT_EQ(c.seed, a.seed) << "another engine's oscillators draw what this one's did";
 }
 
 TEST_F(Oscillators, InitGivesEveryLaneItsStartingState) {
@@ -290,7 +294,7 @@ TEST_F(Oscillators, RandomPhasesAreDrawnOnceAfterRestartModeIntoTheLanesAboveThe
     const float before = phase(1, 3);
     EXPECT_FLOAT_EQ(phase(1, 3), before) << "nothing pending: nothing drawn";
     // Two modules with one seed, five voices sounding in one of them.
-    auto twin = std::make_unique<WavetableOSC>();
+    auto twin = std::make_unique<WavetableOSC>(engine.randomSeeds);
     TEST::OscillatorLaneStore twinStore;
     twinStore.attachTo(*twin);
     twin->attach(&engine);
@@ -583,7 +587,7 @@ TEST_F(OscillatorSection, WritesSlotRecordsModeAndIdPerOscillator) {
 TEST_F(OscillatorSection, ReadOnTheAudioThreadAppliesAtOnce) {
     configure(*osc);
     const std::vector<uint8_t> bytes = written(*osc);
-    auto other = std::make_unique<WavetableOSC>();
+    auto other = std::make_unique<WavetableOSC>(engine.randomSeeds);
     other->attach(&engine);
     amp[1].setSlotSource(0, -1);
     TEST::ReadStream in(bytes);
@@ -600,7 +604,7 @@ TEST_F(OscillatorSection, ReadOnTheAudioThreadAppliesAtOnce) {
 TEST_F(OscillatorSection, ReadFromAnotherThreadCrossesInABlock) {
     configure(*osc);
     const std::vector<uint8_t> bytes = written(*osc);
-    auto other = std::make_unique<WavetableOSC>();
+    auto other = std::make_unique<WavetableOSC>(engine.randomSeeds);
     other->attach(&engine);
     const std::vector<uint8_t> before = written(*other);
     TEST::ReadStream in(bytes);
@@ -630,7 +634,7 @@ TEST_F(OscillatorSection, ALaterBlockDoesNotUndoTheSelectionsRanges) {
 TEST_F(OscillatorSection, AnAudioThreadReadDiscardsPendingBlocks) {
     configure(*osc);
     const std::vector<uint8_t> loaded = written(*osc);
-    auto other = std::make_unique<WavetableOSC>();
+    auto other = std::make_unique<WavetableOSC>(engine.randomSeeds);
     other->attach(&engine);
     other->oscillators[0].pitch.setSlotSource(1, 7);
     const std::vector<uint8_t> edited = written(*other);
@@ -647,7 +651,7 @@ TEST_F(OscillatorSection, ATruncatedSectionFails) {
     configure(*osc);
     std::vector<uint8_t> bytes = written(*osc);
     bytes.resize(bytes.size() - 6);
-    auto other = std::make_unique<WavetableOSC>();
+    auto other = std::make_unique<WavetableOSC>(engine.randomSeeds);
     other->attach(&engine);
     TEST::ReadStream audio(bytes);
     EXPECT_FALSE(other->readOscillatorSection(audio.stream, originAudio, ampSlots));

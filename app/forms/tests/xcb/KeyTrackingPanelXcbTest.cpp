@@ -142,7 +142,8 @@ TEST_F(KeyTrackingPanelXcb, PitchViewShowsTheDiagonalTheUserCurveWithHandlesOrTh
         for (int32_t s = 0; s < 3; ++s)
             EXPECT_EQ(page->setSwitches[s]->value, KTRSourceSubform::switchIds[s] == k.switchId ? 1u : 0u);
         render(1);
-        EXPECT_EQ(instrument->engine->keyTracker(0, true)->liveMode, k.trackerMode) << "at the next block";
+        EXPECT_EQ(instrument->engine->keyTracker(0, true)->liveMode.load(), k.trackerMode)
+            << "at the next block";
 
         const QImage image = grabPage();
         TESTING::keep(image, std::string("key-tracking/pitch-") + k.name);
@@ -337,7 +338,7 @@ TEST_F(KeyTrackingPanelXcb, SetTwoInFilterOneShowsBothCurvesAndPlaysTheEditAtThe
     EXPECT_TRUE(secondLine) << "the second curve's line along the bottom";
 
     render(1);
-    EXPECT_EQ(instrument->engine->keyTracker(0, false)->liveMode, 2);
+    EXPECT_EQ(instrument->engine->keyTracker(0, false)->liveMode.load(), 2);
     // A drag of the first curve's middle point: the engine has it after one block.
     const QPoint from = pointOnScreen(0.5f, 0.5f);
     drag(from, from - QPoint(0, 26), 6);

@@ -601,7 +601,8 @@ TEST_F(StepperPageXcb, AHeldNoteLightsThePlayingStepsHeaderAndSilenceLightsNone)
         return steps;
     };
     // Step 12 in every lane, as a voice that has gone may leave it.
-    std::fill(std::begin(motion().step), std::end(motion().step), 11);
+    for (OV::GP::Shared<int32_t>& step : motion().step)
+        step.store(11);
     render(8);
     page->refresh(refreshTick);
     EXPECT_EQ(litSteps(), std::vector<int32_t>{}) << "nothing plays yet";
@@ -612,7 +613,7 @@ TEST_F(StepperPageXcb, AHeldNoteLightsThePlayingStepsHeaderAndSilenceLightsNone)
         page->refresh(refreshTick);
         const std::vector<int32_t> now = litSteps();
         ASSERT_EQ(now.size(), 1u);
-        ASSERT_EQ(now[0], motion().step[engine().leadVoice]);
+        ASSERT_EQ(now[0], motion().step[engine().leadVoice.load()].load());
         if (lit.empty() || lit.back() != now[0]) lit.push_back(now[0]);
     }
     noteOff(60);
