@@ -9,6 +9,7 @@
 // "RandomizeAllSections" is the global page's "Randomize" with every option on: the four sections
 // randomised and the host told of every parameter (goal: under 2 ms).
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "app/forms/HalvionFormManager_HALVION.h"
@@ -163,8 +164,8 @@ BENCHMARK(MeterTick)->Unit(benchmark::kMicrosecond);
 void MasterMeterTick(benchmark::State& state) {
     Rig& rig = readyRig(state);
     if (!rig.ready) return;
-    const int32_t page = rig.instrument->editorPage;
-    rig.instrument->editorPage = 1;
+    const int32_t page = rig.instrument->editorPage();
+    HalvionInstrumentTestProbe::editorPage(*rig.instrument) = 1;
     rig.manager->updateVisibleForms();
     if (!rig.manager->macroPlusMaster.shown) {
         state.SkipWithError("the browser page shows no macro-and-master row");
@@ -186,7 +187,7 @@ void MasterMeterTick(benchmark::State& state) {
     }
     instrument.setSampleRate(44100.0f);
     for (uint8_t key : {48, 55, 64})
-        instrument.engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, key, 100));
+        instrument.engineOutsideHost().deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, key, 100));
     auto* master = dynamic_cast<MasterSubform*>(rig.manager->macroPlusMaster.master);
     if (master == nullptr || master->meters[0] == nullptr) {
         state.SkipWithError("the row has no master meters");
@@ -203,9 +204,9 @@ void MasterMeterTick(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     for (uint8_t key : {48, 55, 64})
-        instrument.engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x80, key, 0));
+        instrument.engineOutsideHost().deliverEvent(OV::AB::MidiEvent::midiMessage(0x80, key, 0));
     instrument.process();
-    rig.instrument->editorPage = page;
+    HalvionInstrumentTestProbe::editorPage(*rig.instrument) = page;
     rig.manager->updateVisibleForms();
 }
 BENCHMARK(MasterMeterTick)->Iterations(5000)->Unit(benchmark::kMicrosecond);

@@ -43,9 +43,9 @@ void OptionsGeneralSubform::setInstrument(HalvionInstrument* value) {
     authorName = value->defaultAuthorName();
     if (textField != nullptr) textField->setText(authorName);
     authorNameAtOpen = authorName;
-    useForNewAtOpen = value->useDefaultAuthorForNew;
+    useForNewAtOpen = value->usesDefaultAuthorForNew();
     if (useForNewSwitch != nullptr) useForNewSwitch->setValue(useForNewAtOpen ? 1 : 0);
-    useForSaveAsAtOpen = value->useDefaultAuthorForSaveAs;
+    useForSaveAsAtOpen = value->usesDefaultAuthorForSaveAs();
     if (useForSaveAsSwitch != nullptr) useForSaveAsSwitch->setValue(useForSaveAsAtOpen ? 1 : 0);
     transferAllowed = mixpanel::isTransferAllowed();
     if (dataTrackingSwitch != nullptr) dataTrackingSwitch->setValue(transferAllowed ? 1 : 0);

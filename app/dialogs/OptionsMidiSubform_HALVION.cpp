@@ -69,7 +69,7 @@ void OptionsMidiSubform::close() {
 
 void OptionsMidiSubform::setInstrument(HalvionInstrument* value) {
     HalvionDialogFormBase::setInstrument(value);
-    setControllerMap(value != nullptr ? value->controllerMap.get() : nullptr);
+    setControllerMap(value != nullptr ? value->midiControllerMap() : nullptr);
 }
 
 void OptionsMidiSubform::setControllerMap(MidiControllerMap* value) {

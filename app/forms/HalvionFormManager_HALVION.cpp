@@ -73,12 +73,11 @@ HalvionFormManager::~HalvionFormManager() {
              &header, &mainForm, &browserForm, &attributesForm, &compactHeader, &compactMacro, &compactMain})
         form->close();
     macroPlusMaster.close();
-    if (instrument != nullptr && instrument->editorHost == this) {
+    if (instrument != nullptr && instrument->editorHost() == this) {
         instrument->detachDialogParent();
         instrument->setEditorHost(nullptr);
     }
-    if (instrument != nullptr && instrument->formManager == this) instrument->formManager = nullptr;
-    if (instrument != nullptr && instrument->soundBrowser == &browserForm) instrument->soundBrowser = nullptr;
+    if (instrument != nullptr) instrument->forgetEditorForms(this, &browserForm);
 }
 
 std::string HalvionFormManager::makerWebBase() {
@@ -97,8 +96,7 @@ int32_t HalvionFormManager::currentViewSize() const {
 void HalvionFormManager::setInstrument(HalvionInstrument* value) {
     instrument = value;
     if (instrument == nullptr) return;
-    instrument->formManager = this;
-    instrument->soundBrowser = &browserForm;
+    instrument->setEditorForms(this, &browserForm);
     header.setInstrument(instrument);
     mainForm.setInstrument(instrument);
     saturnMenu->setInstrument(instrument);
@@ -177,7 +175,7 @@ void HalvionFormManager::updateVisibleForms() {
     if (instrument == nullptr) return;
     // Shown state per form: header, main, browser, attributes, macro and master, the three compact forms.
     bool wanted[6] = {};
-    const int32_t page = instrument->editorPage;
+    const int32_t page = instrument->editorPage();
     if (isCompactView()) {
         if (compactHeader.shown && compactMacro.shown && compactMain.shown) return;
         wanted[5] = true;
@@ -222,7 +220,7 @@ void HalvionFormManager::ensureCompactPage() {
     // Pages 6-13 show envelopes 1-4 and motion slots 5-8, modulation sources 0-7: a page is in use while
     // a Saturn sub-slot names its source.
     auto count = [this](int32_t page) { return instrument->sourceUseCount(page - firstCompactPage); };
-    const int32_t page = instrument->selectedModulationPage;
+    const int32_t page = instrument->modulationPage();
     if (page >= firstCompactPage && page <= lastCompactPage && count(page) >= 1) return;
     int32_t chosen = firstCompactPage;
     for (int32_t p = firstCompactPage; p <= lastCompactPage; ++p)
@@ -236,7 +234,7 @@ void HalvionFormManager::ensureCompactPage() {
 void HalvionFormManager::onTimerTick(UIA::EventData* data) {
     if (instrument != nullptr) {
         // The editor's window is known once the editor shows in it, after the forms were made.
-        if (instrument->editorHost == this) instrument->attachDialogParent(0, 0, 0);
+        if (instrument->editorHost() == this) instrument->attachDialogParent(0, 0, 0);
         if (frame != nullptr) {
             auto* window = dynamic_cast<UIA::Window*>(frame->windowAsAttached());
             if (window != nullptr && !window->isVisible()) {
@@ -248,8 +246,7 @@ void HalvionFormManager::onTimerTick(UIA::EventData* data) {
             }
         }
         runEngineWatchdog();
-        const uint32_t taken = instrument->uiRefreshFlags & allRefreshBits;
-        instrument->uiRefreshFlags &= keptRefreshBits;
+        const uint32_t taken = instrument->takeRefreshFlags(allRefreshBits);
         uint32_t flags = taken | refreshTick;
         if (flags & refreshModulation) ensureCompactPage();
         if (flags & refreshSound) {
@@ -306,7 +303,7 @@ void HalvionFormManager::updateHoverLabel(ZGL::Point p) {
     lastPointer = p;
     if (instrument == nullptr || hoverLabel == nullptr) return;
     ZGL::LabelControl& label = *hoverLabel;
-    const int32_t source = instrument->pickedModulationSource;
+    const int32_t source = instrument->pickedModulationSource();
     bool show = false;
     bool sourceMode = false;
     if (source != lastHoveredSource) {

@@ -248,8 +248,7 @@ bool HalvionHeaderSubform::databaseRescanning() const {
 void HalvionHeaderSubform::refresh(uint32_t flags) {
     if (instrument == nullptr) return;
     if (flags & refreshSettings) {
-        if (midiChannel != nullptr)
-            midiChannel->setSelectedValue(instrument->controllerMap->midiChannel() + 1);
+        if (midiChannel != nullptr) midiChannel->setSelectedValue(instrument->midiReceiveChannel() + 1);
         const PublishedValues shown = instrument->engineReadout();
         if (voices != nullptr && voices->editState == ZGL::ValueEditControl::Idle)
             voices->setValue(ZGL::Value(shown.maxVoices, ZGL::Value::IntType), false, 0, nullptr, true);
@@ -260,7 +259,7 @@ void HalvionHeaderSubform::refresh(uint32_t flags) {
         }
     }
     if (flags & refreshModulationPage) {
-        const int32_t page = instrument->editorPage;
+        const int32_t page = instrument->editorPage();
         if (synthSwitch != nullptr) synthSwitch->setValue(page == 0 ? 1 : 0);
         if (browserSwitch != nullptr) browserSwitch->setValue(page == 1 ? 1 : 0);
         if (attributesSwitch != nullptr) attributesSwitch->setValue(page == 2 ? 1 : 0);
@@ -430,7 +429,7 @@ bool HalvionHeaderSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
     switch (id) {
     case midiChannelButton:
         if (midiChannel != nullptr)
-            instrument->controllerMap->setMidiChannel(static_cast<int32_t>(midiChannel->value) - 1);
+            instrument->setMidiReceiveChannel(static_cast<int32_t>(midiChannel->value) - 1);
         break;
     case qualityButton: {
         const int64_t v = chosenValue(data);

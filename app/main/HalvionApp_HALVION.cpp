@@ -84,7 +84,7 @@ bool HalvionApp::init() {
     if (UIA::Application::init()) resourceManager.open(1, 1);
     createHost();
     // Usage analytics start once the instrument's content has.
-    instrument->contentStarted = [this] { startAnalyticsOnce(); };
+    instrument->setContentStartedHook([this] { startAnalyticsOnce(); });
     if (!host->init()) return false;
     resourceManager.loadTables(6000, 6000);
     resourceManager.loadTables(20000, 20000);
@@ -266,11 +266,11 @@ bool HalvionApp::onCommand(uint32_t id, UIA::EventData* data) {
             return false;
         case KeyCode::f1 + 3: // F4: the attributes page
             instrument->setEditorPage(2);
-            instrument->uiRefreshFlags |= refreshLayout;
+            instrument->markForRefresh(refreshLayout, originUserInterface);
             return false;
         case KeyCode::f1 + 4: // F5: the browser page, searching afresh
             instrument->setEditorPage(1);
-            instrument->uiRefreshFlags |= refreshLayout;
+            instrument->markForRefresh(refreshLayout, originUserInterface);
             if (forms != nullptr) forms->resetBrowserSearch();
             return false;
         default:

@@ -431,12 +431,11 @@ Section effectSection(HalvionInstrument& instrument, uint32_t n) {
     return s;
 }
 
-Group motionGroup(HalvionInstrument& instrument) {
+Group motionGroup(HalvionInstrument& instrument, const HalvionAudio* engine) {
     Group g{"Mod 5-8", {}};
     for (int32_t n = 5; n <= 8; ++n) {
         const int32_t slot = n - 5;
-        const int32_t type =
-            std::clamp(instrument.engine ? instrument.engine->motionSlotType(slot) : 0, 0, 2);
+        const int32_t type = std::clamp(engine ? engine->motionSlotType(slot) : 0, 0, 2);
         const bool synced =
             instrument.getParameter(place(motionSettingId(slot, MotionSetting::sync))) >= 0.5f;
         g.sections.push_back(section(fmt::format("{} {}", motionTypeNames()[static_cast<size_t>(type)], n),
@@ -488,7 +487,8 @@ std::vector<Parameter> motionSlotSection(int32_t slot, bool synced, int32_t moti
     return entries;
 }
 
-parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument) {
+parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument,
+                                                   const HalvionAudio* engine) {
     parameter_navigation::Data tree;
     tree.performance_mode = performanceMode();
     tree.groups.reserve(10);
@@ -509,17 +509,17 @@ parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument
                                                        {place(P::insert2Position), "Ins2Pos"}})}});
     tree.groups.push_back({"Effects", {effectSection(instrument, 0), effectSection(instrument, 1)}});
     tree.groups.push_back(envelopesGroup());
-    tree.groups.push_back(motionGroup(instrument));
+    tree.groups.push_back(motionGroup(instrument, engine));
     tree.groups.push_back(voicingGroup());
     return tree;
 }
 
-Metadata controllerMetadata(HalvionInstrument& instrument) {
+Metadata controllerMetadata(HalvionInstrument& instrument, const HalvionAudio* engine) {
     Metadata metadata;
     for (int32_t id = 0; id < instrument.parameterCount; ++id)
         metadata.descriptive_info[static_cast<uint32_t>(id)] =
             parameterDescriptiveInfo(static_cast<uint32_t>(id));
-    metadata.navigation = buildControllerPageTree(instrument);
+    metadata.navigation = buildControllerPageTree(instrument, engine);
     return metadata;
 }
 
@@ -541,7 +541,7 @@ bool encodeControllerMetadata(const Metadata& metadata, std::vector<uint8_t>& by
 
 bool HalvionInstrument::getControllerMetadata(std::vector<uint8_t>& bytes) {
     Result result;
-    return encodeControllerMetadata(controllerMetadata(*this), bytes, result);
+    return encodeControllerMetadata(controllerMetadata(*this, engine.get()), bytes, result);
 }
 
 } // namespace OV::HALVION

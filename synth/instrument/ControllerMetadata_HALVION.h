@@ -15,6 +15,7 @@
 
 namespace OV::HALVION {
 
+class HalvionAudio;
 class HalvionInstrument;
 
 // Type, style and value count of a parameter; ids above 201 are Continuous, Default, 0.
@@ -25,10 +26,12 @@ qbx::metadata::v1::parameter_descriptive_info::Attributes parameterDescriptiveIn
 std::vector<qbx::metadata::v1::parameter_navigation::Parameter> motionSlotSection(int32_t slot, bool synced,
                                                                                   int32_t motionType);
 
-qbx::metadata::v1::parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument);
+// The engine gives the motion slots' types; without one they read as LFOs.
+qbx::metadata::v1::parameter_navigation::Data buildControllerPageTree(HalvionInstrument& instrument,
+                                                                      const HalvionAudio* engine);
 
 // The descriptive info of parameters 0 .. the instrument's parameter count - 1, and the tree.
-qbx::metadata::v1::Metadata controllerMetadata(HalvionInstrument& instrument);
+qbx::metadata::v1::Metadata controllerMetadata(HalvionInstrument& instrument, const HalvionAudio* engine);
 
 // Validates the metadata (the rule against more than 128 values is tolerated) and encodes it into
 // bytes. On a failure the answer is false, bytes is untouched and `result` holds the reason; an

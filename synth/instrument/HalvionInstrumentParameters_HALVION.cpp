@@ -124,7 +124,8 @@ void HalvionInstrument::setParameterFromEditor(int32_t id, float value) {
 
 std::string HalvionInstrument::editedValueText(ParameterId id, float value) {
     // The host's texts are padded for a fixed-width display.
-    const std::string text = parameterValueText(*this, static_cast<uint32_t>(idNumber(id)), value);
+    const std::string text =
+        parameterValueText(*this, engine.get(), static_cast<uint32_t>(idNumber(id)), value);
     const size_t first = text.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : text.substr(first);
 }
@@ -164,8 +165,8 @@ void HalvionInstrument::notifyHostParameterInfoChanged(int32_t id) {
 }
 
 void HalvionInstrument::setPickedModulationSource(int32_t source) {
-    if (source == pickedModulationSource) return;
-    pickedModulationSource = source;
+    if (source == pickedModulationSource_) return;
+    pickedModulationSource_ = source;
     uiRefreshFlags |= refreshPickedSource;
 }
 

@@ -197,8 +197,8 @@ void HalvionInstrument::importSoundFileDialog() {
 }
 
 void HalvionInstrument::attachDialogParent(int32_t a, int32_t b, int32_t c) {
-    if (getEditorWindow() != nullptr || editorHost == nullptr) return;
-    setEditorWindow(editorHost->dialogParentWindow(a, b, c));
+    if (getEditorWindow() != nullptr || editorHost_ == nullptr) return;
+    setEditorWindow(editorHost_->dialogParentWindow(a, b, c));
 }
 
 void HalvionInstrument::onSoundChanged() {
@@ -272,6 +272,23 @@ OV::AB::SyncedClock* HalvionInstrument::hostClock() const {
 
 // Editor state --------------------------------------------------------------------------------------
 
+void HalvionInstrument::setEditorForms(HalvionFormManager* forms, OV::SND::BrowserForm* browser) {
+    formManager = forms;
+    soundBrowser = browser;
+}
+
+void HalvionInstrument::forgetEditorForms(const HalvionFormManager* forms,
+                                          const OV::SND::BrowserForm* browser) {
+    if (formManager == forms) formManager = nullptr;
+    if (soundBrowser == browser) soundBrowser = nullptr;
+}
+
+uint32_t HalvionInstrument::takeRefreshFlags(uint32_t bits) {
+    const uint32_t taken = uiRefreshFlags & bits;
+    uiRefreshFlags &= ~bits;
+    return taken;
+}
+
 void HalvionInstrument::setViewMode(int32_t mode) {
     if (mode == viewMode) return;
     viewMode = mode;
@@ -285,8 +302,8 @@ void HalvionInstrument::setSelectedModulationPage(int32_t page) {
 }
 
 void HalvionInstrument::setEditorPage(int32_t page) {
-    if (page == editorPage) return;
-    editorPage = page;
+    if (page == editorPage_) return;
+    editorPage_ = page;
     uiRefreshFlags |= refreshLayout;
 }
 

@@ -25,6 +25,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace OV::UIA {
@@ -288,8 +289,25 @@ public:
 
     // Editor state ----------------------------------------------------------------------------------
 
-    void setEditorHost(EditorHost* editor) { editorHost = editor; }
+    void setEditorHost(EditorHost* editor) { editorHost_ = editor; }
+    EditorHost* editorHost() const { return editorHost_; }
+    // The editor's form manager and its sound browser (not owned), set by the manager that shows this
+    // instrument; forgetEditorForms clears only what that manager set, so a newer manager's stay.
+    void setEditorForms(HalvionFormManager* forms, OV::SND::BrowserForm* browser);
+    void forgetEditorForms(const HalvionFormManager* forms, const OV::SND::BrowserForm* browser);
+    // Called after every content start (the program starts usage analytics there); empty for none.
+    void setContentStartedHook(std::function<void()> hook) { contentStarted = std::move(hook); }
+    // The editor's refresh bits among `bits`, which are cleared; the others stay raised (main thread).
+    uint32_t takeRefreshFlags(uint32_t bits);
+    // The modulation source picked to drop on a knob, -1 none.
+    int32_t pickedModulationSource() const { return pickedModulationSource_; }
+    // The MIDI controller map: learning, bindings, the receive channel and the stored setups.
+    MidiControllerMap* midiControllerMap() const { return controllerMap.get(); }
+    bool usesDefaultAuthorForNew() const { return useDefaultAuthorForNew; }
+    bool usesDefaultAuthorForSaveAs() const { return useDefaultAuthorForSaveAs; }
     void setViewMode(int32_t mode);
+    // The modulation page the centre area shows.
+    int32_t modulationPage() const { return selectedModulationPage; }
     void setSelectedModulationPage(int32_t page);
     void setEditorToggle(bool on);
     // The performer pages' "Load Curve" mode, shared by every performer page; a change raises refresh
@@ -298,6 +316,7 @@ public:
     bool loadCurveMode() const { return loadCurve != 0; }
     // 0 synthesizer, 1 browser, 2 attributes; a change raises refresh bit 0x4000 (the shown forms).
     void setEditorPage(int32_t page);
+    int32_t editorPage() const { return editorPage_; }
 
     // Static tables ---------------------------------------------------------------------------------
 
@@ -312,38 +331,45 @@ public:
     static std::filesystem::path factoryProductFolder();
     static std::filesystem::path userProductFolder();
 
-    // Members, in the order they are built -----------------------------------------------------------
+    // Members ----------------------------------------------------------------------------------------
+
+    // The engine itself, for the programs that build and render sounds without a host or an editor
+    // (the factory sound generator, the benchmarks). The editor and the program see the engine
+    // through EditorViews only.
+    HalvionAudio& engineOutsideHost() const { return *engine; }
+
+private:
+    // Tests reach the instrument's state through this one class (synth/instrument/tests).
+    friend class HalvionInstrumentTestProbe;
+
+    std::unique_ptr<HalvionAudio> engine;
+    int32_t selectedModulationPage = 6;
 
     std::unique_ptr<MidiControllerMap> controllerMap;
-    std::unique_ptr<HalvionAudio> engine;
     std::unique_ptr<ParameterValueBlock> values;
     // The block being read: values, except while a stored state applies itself.
     ParameterValueBlock* currentValues = nullptr;
-    int32_t pickedModulationSource = -1;
+    int32_t pickedModulationSource_ = -1;
     // Main thread only; the editor reads and clears its low 28 bits.
     uint32_t uiRefreshFlags = 0;
     // Any thread; folded into uiRefreshFlags by the UI timer.
     std::atomic<uint32_t> pendingRefreshFlags{0};
     int32_t viewMode = 0;
-    int32_t selectedModulationPage = 6;
     std::atomic<bool> sampleRateUnsupported{false};
     bool useDefaultAuthorForNew = true;
     bool useDefaultAuthorForSaveAs = true;
     // Not owned; set by the editor's side while it exists.
-    EditorHost* editorHost = nullptr;
-    int32_t editorPage = 0;
-    // The editor's form manager: not owned, set by the form manager.
+    EditorHost* editorHost_ = nullptr;
+    int32_t editorPage_ = 0;
+    // Not owned; see setEditorForms.
     HalvionFormManager* formManager = nullptr;
-    // The sound browser of the editor's form manager: not owned, set by the form manager.
     OV::SND::BrowserForm* soundBrowser = nullptr;
-    // Called after every content start; set by the program.
     std::function<void()> contentStarted;
     int32_t stateApplyDepth = 0;
 
     // The last 'prst' chunk read, until it is applied.
     std::unique_ptr<PendingPreset> parkedPreset;
 
-private:
     // Pitch bend, performance control, sustain and sostenuto as last set.
     std::atomic<float> performanceValues[4] = {};
     // A state-changed notice for the host, deferred from the audio thread.

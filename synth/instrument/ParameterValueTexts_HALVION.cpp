@@ -134,9 +134,9 @@ std::string formatParameterNumber(float lo, float hi, int32_t decimals, float v)
     return format(shown, static_cast<int32_t>(width));
 }
 
-std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float v) {
+std::string parameterValueText(HalvionInstrument& instrument, const HalvionAudio* engine, uint32_t id,
+                               float v) {
     v = boundedValue(v);
-    const HalvionAudio* engine = instrument.engine.get();
     if (isSwitch(id) || isMotionSwitch(id)) return onOff(v);
     const ParameterRow& row = parameterRow(static_cast<int32_t>(std::min<uint32_t>(id, parameterIdCount)));
     if (row.setter == ParameterSetter::motionParameter && row.owner == SaturnOwner::none) {
@@ -314,7 +314,7 @@ void HalvionInstrument::getParameterInfo(uint32_t id, OV::AB::ParameterInfo& inf
 }
 
 bool HalvionInstrument::getParameterValueText(uint32_t id, float v, std::string& text) {
-    text = parameterValueText(*this, id, v);
+    text = parameterValueText(*this, engine.get(), id, v);
     return true;
 }
 

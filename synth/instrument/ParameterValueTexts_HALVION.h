@@ -19,6 +19,7 @@ struct ParameterInfo;
 
 namespace OV::HALVION {
 
+class HalvionAudio;
 class HalvionInstrument;
 
 // Filter types (by menu type number) that take no frequency modulation: their second parameter is
@@ -72,8 +73,10 @@ inline constexpr std::array<std::string_view, 8> insertPositionNames = {
 std::string formatParameterNumber(float lo, float hi, int32_t decimals, float v);
 
 // The text of value v of parameter id. A value that is not a number reads as 0 and one outside
-// 0..1 as the nearer end, so every choice and every table read stays within its list.
-std::string parameterValueText(HalvionInstrument& instrument, uint32_t id, float v);
+// 0..1 as the nearer end, so every choice and every table read stays within its list. The engine gives
+// the texts that follow the sound's filter types and insert positions; null for none.
+std::string parameterValueText(HalvionInstrument& instrument, const HalvionAudio* engine, uint32_t id,
+                               float v);
 
 // After the interface default: every id defaults to 0 and is marked automatable, then the id's
 // default, step count and switch marks.

@@ -85,7 +85,7 @@ bool ADShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::C
 bool ADShapeSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (id == UIA::EventId::mouseButton && data != nullptr && data->actionOrVertical != releaseAction &&
         instrument != nullptr) {
-        if (instrument->pickedModulationSource != -1) {
+        if (instrument->pickedModulationSource() != -1) {
             instrument->clearPickedModulationSource();
             return true;
         }

@@ -82,7 +82,7 @@ void CenterSubform::refresh(uint32_t flags) {
     uint32_t pageFlags = flags;
     if ((flags & (refreshMotionKind | refreshModulationPage)) != 0 && instrument != nullptr &&
         stack != nullptr) {
-        const int32_t selected = instrument->selectedModulationPage;
+        const int32_t selected = instrument->modulationPage();
         const Shown shown = pageFor(selected);
         if (shown.formId >= 0) {
             if (shown.formId == KTRSubform::formId)
@@ -100,7 +100,7 @@ void CenterSubform::refresh(uint32_t flags) {
 
 bool CenterSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (instrument == nullptr) return false;
-    if (instrument->pickedModulationSource != -1 && isPressOf(id, data, rightButton)) {
+    if (instrument->pickedModulationSource() != -1 && isPressOf(id, data, rightButton)) {
         instrument->clearPickedModulationSource();
         return true;
     }

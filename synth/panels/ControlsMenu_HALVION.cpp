@@ -45,7 +45,7 @@ CommonMenuEntry* pairRow(std::string text, ControlsMenu::ActionPair& pair, bool 
 } // namespace
 
 MidiLearnRows midiLearnRows(HalvionInstrument& instrument, int32_t parameterId) {
-    const MidiControllerMap& map = *instrument.controllerMap;
+    const MidiControllerMap& map = *instrument.midiControllerMap();
     const int32_t cc = map.controllerForParameter(parameterId);
     const int32_t learning = map.learnTarget();
     MidiLearnRows rows;

@@ -308,7 +308,7 @@ void EnvelopeSubform::showSettings() {
 
 void EnvelopeSubform::refresh(uint32_t flags) {
     if ((flags & refreshModulationPage) != 0 && instrument != nullptr) {
-        const int32_t e = instrument->selectedModulationPage - firstEnvelopePage;
+        const int32_t e = instrument->modulationPage() - firstEnvelopePage;
         if (e >= 0 && e < EngineRanges::envelopeCount && e != envelope) {
             bind(e);
             if (header != nullptr) header->refresh(refreshModulationPage);

@@ -79,7 +79,7 @@ void HalvionMainForm::refresh(uint32_t flags) {
 }
 
 bool HalvionMainForm::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
-    if (instrument == nullptr || instrument->pickedModulationSource == -1)
+    if (instrument == nullptr || instrument->pickedModulationSource() == -1)
         return Form::handleMouseEvent(id, data);
     if (isPressOf(id, data, rightButton)) {
         instrument->clearPickedModulationSource();
@@ -87,7 +87,7 @@ bool HalvionMainForm::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     }
     if (!isPressOf(id, data, leftButton)) return Form::handleMouseEvent(id, data);
     const bool answer = Form::handleMouseEvent(id, data);
-    if (instrument->pickedModulationSource == -1 || (data->modifiers & UIA::Modifier::shift) != 0)
+    if (instrument->pickedModulationSource() == -1 || (data->modifiers & UIA::Modifier::shift) != 0)
         return answer;
     instrument->clearPickedModulationSource();
     return true;

@@ -132,7 +132,7 @@ bool LFOShapeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
 void LFOShapeSubform::refresh(uint32_t flags) {
     if (instrument != nullptr) {
         if ((flags & refreshMotionKind) != 0) {
-            const int32_t page = instrument->selectedModulationPage;
+            const int32_t page = instrument->modulationPage();
             if (page >= 10 && page <= 13 && page - 10 != slot) {
                 slot = page - 10;
                 setInstrument(instrument);

@@ -68,7 +68,7 @@ bool MacroSelectorSubform::onControlEvent(uint32_t controlId, uint32_t eventId, 
 bool MacroSelectorSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (id == UIA::EventId::mouseButton && data != nullptr && data->actionOrVertical != releaseAction &&
         instrument != nullptr) {
-        if (instrument->pickedModulationSource != -1) {
+        if (instrument->pickedModulationSource() != -1) {
             instrument->clearPickedModulationSource();
             return true;
         }
@@ -113,8 +113,8 @@ void MacroControlBaseSubform::setInstrument(HalvionInstrument* value) {
 bool MacroControlBaseSubform::onControlEvent(uint32_t controlId, uint32_t eventId,
                                              ZGL::ControlEventData* data) {
     if (eventId == ZGL::ControlEvent::changed && static_cast<int32_t>(controlId) == saveMidiId) {
-        if (instrument != nullptr && instrument->controllerMap != nullptr)
-            instrument->controllerMap->saveIfModified();
+        if (instrument != nullptr && instrument->midiControllerMap() != nullptr)
+            instrument->midiControllerMap()->saveIfModified();
         return true;
     }
     return FormBase::onControlEvent(controlId, eventId, data);
@@ -187,7 +187,7 @@ bool MacroControlSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* dat
 void MacroControlSubform::refresh(uint32_t flags) {
     MacroControlBaseSubform::refresh(flags);
     if ((flags & refreshPicked) == 0 || instrument == nullptr) return;
-    const int32_t picked = instrument->pickedModulationSource;
+    const int32_t picked = instrument->pickedModulationSource();
     for (int32_t i = 0; i < keyGroupCount; ++i)
         if (keyGroupPicks[i] != nullptr)
             keyGroupPicks[i]->setValue(picked == firstKeyGroupSource + i ? 1 : 0);
@@ -222,12 +222,12 @@ bool MacroControlWideSubform::onControlEvent(uint32_t controlId, uint32_t eventI
         for (int32_t m = 0; m < macroCount; ++m) {
             if (static_cast<int32_t>(controlId) != menuIds[m]) continue;
             const int32_t entry = data != nullptr ? data->row : -1;
-            if (entry < 0 || instrument == nullptr || instrument->controllerMap == nullptr) return true;
+            if (entry < 0 || instrument == nullptr || instrument->midiControllerMap() == nullptr) return true;
             if (entry == 0)
-                instrument->controllerMap->clearParameter(idNumber(macroParameter(m)));
+                instrument->midiControllerMap()->clearParameter(idNumber(macroParameter(m)));
             else if (entry >= firstControllerEntry)
-                instrument->controllerMap->assignController(idNumber(macroParameter(m)),
-                                                            entry - firstControllerEntry);
+                instrument->midiControllerMap()->assignController(idNumber(macroParameter(m)),
+                                                                  entry - firstControllerEntry);
             return true;
         }
     return MacroControlBaseSubform::onControlEvent(controlId, eventId, data);
@@ -235,11 +235,12 @@ bool MacroControlWideSubform::onControlEvent(uint32_t controlId, uint32_t eventI
 
 void MacroControlWideSubform::refresh(uint32_t flags) {
     MacroControlBaseSubform::refresh(flags);
-    if ((flags & refreshMidiMap) == 0 || instrument == nullptr || instrument->controllerMap == nullptr)
+    if ((flags & refreshMidiMap) == 0 || instrument == nullptr || instrument->midiControllerMap() == nullptr)
         return;
     for (int32_t m = 0; m < macroCount; ++m) {
         if (menus[m] == nullptr) continue;
-        const int32_t cc = instrument->controllerMap->controllerForParameter(idNumber(macroParameter(m)));
+        const int32_t cc =
+            instrument->midiControllerMap()->controllerForParameter(idNumber(macroParameter(m)));
         menus[m]->setSelectedValue(cc >= 0 ? cc + firstControllerEntry : 0);
         if (numbersOnly && cc >= 0 && cc < static_cast<int32_t>(EditorLabels::midiControllerNames.size()))
             menus[m]->hintText =

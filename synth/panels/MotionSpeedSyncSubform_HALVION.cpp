@@ -16,7 +16,7 @@ namespace OV::HALVION {
 
 int32_t MotionPageBits::reboundSlot(const HalvionInstrument* instrument, int32_t bound) {
     if (instrument == nullptr) return -1;
-    const int32_t page = instrument->selectedModulationPage;
+    const int32_t page = instrument->modulationPage();
     if (page < firstMotionPage || page > firstMotionPage + 3 || page - firstMotionPage == bound) return -1;
     return page - firstMotionPage;
 }
@@ -152,7 +152,7 @@ void MotionStackSubform::refresh(uint32_t flags) {
         syncPage.bind(slot);
         flags |= refreshParameters;
     }
-    if ((flags & refreshParameters) != 0 && instrument->selectedModulationPage != 0 && slot >= 0) {
+    if ((flags & refreshParameters) != 0 && instrument->modulationPage() != 0 && slot >= 0) {
         const bool sync =
             instrument->parameterValue(MotionSpeedSyncSubform::syncParameter(slot)) > syncThreshold;
         if (sync != showsSyncPage()) {

@@ -39,7 +39,7 @@ bool MotionSwitchSubform::onControlEvent(uint32_t controlId, uint32_t eventId, Z
 bool MotionSwitchSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (id == UIA::EventId::mouseButton && data != nullptr && data->actionOrVertical != releaseAction &&
         instrument != nullptr) {
-        if (instrument->pickedModulationSource != -1) {
+        if (instrument->pickedModulationSource() != -1) {
             instrument->clearPickedModulationSource();
             return true;
         }
@@ -79,7 +79,7 @@ void MotionSwitchSubform::refresh(uint32_t flags) {
             }
             tab->setValue(0);
         }
-        const int32_t selected = instrument->selectedModulationPage - firstPage;
+        const int32_t selected = instrument->modulationPage() - firstPage;
         if (selected >= 0 && selected < tabCount && tabs[selected] != nullptr) tabs[selected]->setValue(1);
     }
     if ((flags & refreshModulation) != 0) {
@@ -92,7 +92,7 @@ void MotionSwitchSubform::refresh(uint32_t flags) {
         }
     }
     if ((flags & (refreshPickedSource | refreshModulationPage)) != 0) {
-        const int32_t picked = instrument->pickedModulationSource;
+        const int32_t picked = instrument->pickedModulationSource();
         for (int32_t i = 0; i < tabCount; ++i)
             if (picks[i] != nullptr) picks[i]->setValue(i == picked ? 1 : 0);
     }

@@ -279,7 +279,7 @@ void SaturnBaseSubform::clearHighlight() {
 bool SaturnBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
     if (data == nullptr) return ZGL::Form::handleMouseEvent(id, data);
     const ZGL::Point at{data->x, data->y};
-    const int32_t picked = instrument != nullptr ? instrument->pickedModulationSource : -1;
+    const int32_t picked = instrument != nullptr ? instrument->pickedModulationSource() : -1;
     if (id == UIA::EventId::mouseButton) {
         if (isPressOf(id, data, rightButton) && viewMode() != EditorMenus::compactView) {
             if (popupAnchor != nullptr && slotKey && popupAnchor->visible &&
@@ -329,7 +329,7 @@ bool SaturnBaseSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data)
 void SaturnBaseSubform::refresh(uint32_t flags) {
     if (!slotKey || !readSlotFor(flags)) return;
     if ((flags & refreshPickedSource) != 0 &&
-        (instrument == nullptr || instrument->pickedModulationSource == -1))
+        (instrument == nullptr || instrument->pickedModulationSource() == -1))
         clearHighlight();
     if ((flags & refreshModulation) == 0) return;
     const int32_t count = shownSubSlots();

@@ -29,7 +29,7 @@ void StackSelectorSubform::refresh(uint32_t flags) {
     if ((flags & refreshModulationPage) == 0 || instrument == nullptr) return;
     for (int32_t t = 0; t < 6; ++t)
         if (switches[t] != nullptr)
-            switches[t]->setValue(tabs[t].page == instrument->selectedModulationPage ? 1 : 0);
+            switches[t]->setValue(tabs[t].page == instrument->modulationPage() ? 1 : 0);
 }
 
 } // namespace OV::HALVION

@@ -36,7 +36,7 @@ void bindSpeedSyncSwitches(ZGL::Form* speedSync, int32_t slot) {
 
 int32_t motionSlotOfPage(const HalvionInstrument* instrument) {
     if (instrument == nullptr) return -1;
-    const int32_t page = instrument->selectedModulationPage;
+    const int32_t page = instrument->modulationPage();
     return page >= firstMotionPage && page <= lastMotionPage ? page - firstMotionPage : -1;
 }
 

@@ -1,5 +1,6 @@
 // The editor in a test process: instrument, resources, main window, input, pixels and sound.
 #include "testing/editor/EditorFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/MidiEvent_AB.h"
 #include "app/forms/tests/FormsFixture.h"
@@ -298,11 +299,13 @@ std::vector<float> EditorFixture::render(int blocks) {
 }
 
 void EditorFixture::noteOn(int key, int velocity) {
-    instrument->engine->deliverEvent(AB::MidiEvent::midiMessage(0x90, uint8_t(key), uint8_t(velocity)));
+    HalvionInstrumentTestProbe::engine(*instrument)
+        .deliverEvent(AB::MidiEvent::midiMessage(0x90, uint8_t(key), uint8_t(velocity)));
 }
 
 void EditorFixture::noteOff(int key) {
-    instrument->engine->deliverEvent(AB::MidiEvent::midiMessage(0x80, uint8_t(key), 0));
+    HalvionInstrumentTestProbe::engine(*instrument)
+        .deliverEvent(AB::MidiEvent::midiMessage(0x80, uint8_t(key), 0));
 }
 
 double EditorFixture::pitchPlayed() {

@@ -3,6 +3,7 @@
 // ticked on demand, its pixels and points on the screen. Test main thread only.
 #pragma once
 
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "testing/GuiFormWindow.h"
@@ -37,7 +38,7 @@ protected:
         closeFormWindow();
         EditorFixture::TearDown();
     }
-    HalvionAudio& engine() { return *instrument->engine; }
+    HalvionAudio& engine() { return HalvionInstrumentTestProbe::engine(*instrument); }
     void refreshShown(uint32_t flags = 0x0FFFFFFF) {
         page->refresh(flags);
         shown->tick();

@@ -91,7 +91,7 @@ bool RenderRig::start() {
 
 bool RenderRig::load(const std::filesystem::path& sound) {
     if (synth->loadFromFile(sound, true) != OV::SND::DBSoundFile::FileDone) return false;
-    synth->engine->reset();
+    synth->engineOutsideHost().reset();
     // The loaded values become live at the first control tick.
     std::vector<float> settle;
     renderFrames(settle, blockFrames * 4);
@@ -99,7 +99,7 @@ bool RenderRig::load(const std::filesystem::path& sound) {
 }
 
 void RenderRig::send(uint8_t status, uint8_t note, uint8_t velocity) {
-    synth->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(status, note, velocity));
+    synth->engineOutsideHost().deliverEvent(OV::AB::MidiEvent::midiMessage(status, note, velocity));
 }
 
 void RenderRig::renderFrames(std::vector<float>& out, size_t frames) {

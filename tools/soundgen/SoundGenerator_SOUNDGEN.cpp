@@ -110,7 +110,8 @@ bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& 
     // Resetting to the initial sound leaves the parameters' modulation sub-slots as the sound before set
     // them; cleared first, every file holds its own recipe alone whatever was written before it.
     for (int32_t id = 0; id < OV::HALVION::HalvionInstrument::parameterTotal; ++id)
-        if (OV::HALVION::Saturn* slot = instrument.engine->saturnSlotOf(OV::HALVION::parameterRow(id)))
+        if (OV::HALVION::Saturn* slot =
+                instrument.engineOutsideHost().saturnSlotOf(OV::HALVION::parameterRow(id)))
             slot->clearSlots();
     instrument.resetToInitialSound();
     instrument.replaceControllerBindings(nullptr, 0);
@@ -143,7 +144,7 @@ bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& 
     }
     for (const ModulationLine& mod : recipe.modulations) {
         const OV::HALVION::ParameterRow& row = OV::HALVION::parameterRow(mod.parameter);
-        OV::HALVION::Saturn* slot = instrument.engine->saturnSlotOf(row);
+        OV::HALVION::Saturn* slot = instrument.engineOutsideHost().saturnSlotOf(row);
         if (slot == nullptr || mod.subSlot > row.subSlots) {
             error = recipe.file.string() + ":" + std::to_string(mod.line) +
                     ": the parameter has no sub-slot " + std::to_string(mod.subSlot);
@@ -153,18 +154,20 @@ bool applyRecipe(OV::HALVION::HalvionInstrument& instrument, const SoundRecipe& 
         slot->setSlotAmount(mod.subSlot - 1, mod.amount);
     }
     for (const SoundRecipe::StepLine& step : recipe.steps) {
-        if (instrument.engine->motionSlotType(step.slot - 1) != OV::HALVION::MotionType::stepper) {
+        if (instrument.engineOutsideHost().motionSlotType(step.slot - 1) !=
+            OV::HALVION::MotionType::stepper) {
             error = recipe.file.string() + ":" + std::to_string(step.line) + ": motion slot " +
                     std::to_string(step.slot) + " plays no stepper";
             return false;
         }
-        instrument.engine->stepperMotion(step.slot - 1)
+        instrument.engineOutsideHost()
+            .stepperMotion(step.slot - 1)
             .setStepValue(step.step - 1, step.value, OV::HALVION::originUserInterface);
     }
     for (const auto& [slot, count] : recipe.stepCounts)
-        instrument.engine->setMotionRangeEnd(slot - 1, count - 1);
+        instrument.engineOutsideHost().setMotionRangeEnd(slot - 1, count - 1);
     for (const auto& [macro, text] : recipe.macroNames)
-        instrument.engine->setMacroName(macro - 1, text);
+        instrument.engineOutsideHost().setMacroName(macro - 1, text);
     return true;
 }
 
@@ -214,7 +217,7 @@ bool writeModulatorPreset(OV::HALVION::HalvionInstrument& instrument, const std:
                           const SoundRecipe& recipe, const fs::path& folder, std::string& error) {
     using OV::HALVION::PresetKind;
     if (!applyRecipe(instrument, recipe, error)) return false;
-    OV::HALVION::HalvionAudio& engine = *instrument.engine;
+    OV::HALVION::HalvionAudio& engine = instrument.engineOutsideHost();
     const int origin = OV::HALVION::originUserInterface;
     bool written = false;
     PresetKind kind = PresetKind::envelope;
@@ -300,7 +303,7 @@ bool writeMidiSetup(OV::HALVION::HalvionInstrument& instrument, const Vocabulary
     }
     std::sort(bindings.begin(), bindings.end(),
               [](const auto& a, const auto& b) { return a.controller < b.controller; });
-    OV::HALVION::MidiControllerMap& map = *instrument.controllerMap;
+    OV::HALVION::MidiControllerMap& map = *instrument.midiControllerMap();
     const fs::path kept = map.userFolder;
     map.userFolder = folder;
     map.replaceBindings(bindings.data(), static_cast<int32_t>(bindings.size()));

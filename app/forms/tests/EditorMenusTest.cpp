@@ -2,6 +2,7 @@
 // the modulator and slot menus, the controls menu's rows and learn commands, MIDI learn completed by a
 // control change on a second thread, and the wavetable menu's placement and closing.
 #include "app/forms/tests/FormsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
@@ -75,13 +76,13 @@ protected:
         FormsFixture::SetUp();
         // The names the menus' title rows show, as the program's start registers them.
         registerParameterNameTable();
-        slot = &instrument->engine->oscillatorAmpSlot(0);
+        slot = &HalvionInstrumentTestProbe::engine(*instrument).oscillatorAmpSlot(0);
         probe.setSize(200, 150);
         manager->addForm(&probe, {0, 0, 200, 150}, true);
-        probe.attachSaturn(keyOfSlot(*instrument->engine, *slot));
+        probe.attachSaturn(keyOfSlot(HalvionInstrumentTestProbe::engine(*instrument), *slot));
         panel.setSize(200, 150);
         manager->addForm(&panel, {0, 0, 200, 150}, true);
-        map = instrument->controllerMap.get();
+        map = instrument->midiControllerMap();
     }
     void TearDown() override {
         ZGL::PopupMenuControl* popups[] = {&manager->modulatorMenu->popup, &manager->saturnMenu->popup};
@@ -109,7 +110,8 @@ protected:
     // A control change delivered to the engine and rendered, as the audio thread does.
     void controlChangeOnAudioThread(uint8_t cc, uint8_t value) {
         std::thread audio([&] {
-            instrument->engine->deliverEvent(AB::MidiEvent::midiMessage(0xB0, cc, value));
+            HalvionInstrumentTestProbe::engine(*instrument)
+                .deliverEvent(AB::MidiEvent::midiMessage(0xB0, cc, value));
             instrument->process();
         });
         audio.join();

@@ -2,6 +2,7 @@
 // program's form records: what the main form finds and hands them, what their menus and switches write,
 // and what a refresh reads back from the engine.
 #include "FormsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "synth/panels/FeedbackSubform_HALVION.h"
 #include "synth/panels/FiltermodulSubform_HALVION.h"
@@ -189,8 +190,8 @@ TEST_F(FilterPanels, NoiseTypesAndFeedbackTapsReadBackFromTheEngine) {
     EXPECT_EQ(noise.typeMenu->menu().item(11)->text, "Aluminium");
     choose(*noise.typeMenu, 11);
     EXPECT_FLOAT_EQ(instrument->parameterValue(173), 1.0f);
-    EXPECT_EQ(instrument->engine->noiseTableSelected(), 11);
-    instrument->engine->setNoiseType(3);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).noiseTableSelected(), 11);
+    HalvionInstrumentTestProbe::engine(*instrument).setNoiseType(3);
     noise.refresh(refreshSettings);
     EXPECT_EQ(noise.typeMenu->value, 3u);
     EXPECT_EQ(noise.typeMenu->text(), "Tape");
@@ -203,7 +204,7 @@ TEST_F(FilterPanels, NoiseTypesAndFeedbackTapsReadBackFromTheEngine) {
     };
     const Case cases[] = {{2, "pre A"}, {-1, "off"}, {0, "F1"}, {1, "F2"}, {3, "post A"}};
     for (const Case& c : cases) {
-        instrument->engine->setFeedbackPosition(c.tap);
+        HalvionInstrumentTestProbe::engine(*instrument).setFeedbackPosition(c.tap);
         feedback.refresh(refreshSettings);
         EXPECT_EQ(feedback.sourceLabel->item.text, c.text) << c.tap;
         // The tap's name whole within its label.

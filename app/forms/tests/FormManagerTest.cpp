@@ -1,6 +1,7 @@
 // The editor's form manager: which forms each page and the compact view show, what a tick hands the forms
 // and leaves in the instrument, the engine watchdog, the command dispatcher and the hover label.
 #include "FormsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
 #include "framework/Window_UIA.h"
@@ -49,7 +50,7 @@ TEST_F(FormManager, EachPageAndTheCompactViewShowTheirForms) {
     };
     for (const Case& c : cases) {
         manager->viewMode = c.viewMode;
-        instrument->editorPage = c.page;
+        HalvionInstrumentTestProbe::editorPage(*instrument) = c.page;
         manager->updateVisibleForms();
         const std::string at = "view " + std::to_string(c.viewMode) + " page " + std::to_string(c.page);
         EXPECT_EQ(manager->header.shown, c.header) << at;
@@ -67,12 +68,12 @@ TEST_F(FormManager, EachPageAndTheCompactViewShowTheirForms) {
     EXPECT_EQ(size.height, manager->header.getSize().height + manager->mainForm.getSize().height);
 
     // A page already shown changes nothing, and an unknown page changes nothing either.
-    instrument->editorPage = 1;
+    HalvionInstrumentTestProbe::editorPage(*instrument) = 1;
     manager->updateVisibleForms();
     manager->header.shown = false;
     manager->updateVisibleForms();
     EXPECT_FALSE(manager->header.shown);
-    instrument->editorPage = 7;
+    HalvionInstrumentTestProbe::editorPage(*instrument) = 7;
     manager->updateVisibleForms();
     EXPECT_TRUE(manager->browserForm.shown);
 }
@@ -81,10 +82,11 @@ TEST_F(FormManager, TheCompactViewKeepsToAPageWhoseModulatorIsInUse) {
     // Pages 6-13 show modulation sources 0-7; a source is in use while a Saturn sub-slot names it. The
     // three oscillators' amplitude slots give each case up to three assignments of its own.
     // The sound's own assignments first go, so only the cases' count.
-    for (Saturn* slot : instrument->engine->saturnSlots())
+    for (Saturn* slot : HalvionInstrumentTestProbe::engine(*instrument).saturnSlots())
         slot->clearSlots();
-    Saturn* amps[] = {&instrument->engine->oscillatorAmpSlot(0), &instrument->engine->oscillatorAmpSlot(1),
-                      &instrument->engine->oscillatorAmpSlot(2)};
+    Saturn* amps[] = {&HalvionInstrumentTestProbe::engine(*instrument).oscillatorAmpSlot(0),
+                      &HalvionInstrumentTestProbe::engine(*instrument).oscillatorAmpSlot(1),
+                      &HalvionInstrumentTestProbe::engine(*instrument).oscillatorAmpSlot(2)};
     auto assign = [&](const std::vector<int32_t>& sources) {
         for (size_t i = 0; i < std::size(amps); ++i)
             amps[i]->setSlotSource(0, i < sources.size() ? sources[i] : -1);
@@ -107,34 +109,34 @@ TEST_F(FormManager, TheCompactViewKeepsToAPageWhoseModulatorIsInUse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.page);
         assign(c.sources);
-        instrument->selectedModulationPage = c.page;
+        HalvionInstrumentTestProbe::selectedModulationPage(*instrument) = c.page;
         manager->selectPage();
-        EXPECT_EQ(instrument->selectedModulationPage, c.kept);
+        EXPECT_EQ(instrument->modulationPage(), c.kept);
         EXPECT_TRUE(manager->compactHeader.shown);
     }
 
     // A change of the slots reaches the page at the next tick: the shown envelope's last use goes.
     assign({2});
-    instrument->selectedModulationPage = 8;
+    HalvionInstrumentTestProbe::selectedModulationPage(*instrument) = 8;
     manager->selectPage();
-    ASSERT_EQ(instrument->selectedModulationPage, 8);
+    ASSERT_EQ(instrument->modulationPage(), 8);
     assign({4});
     UIA::EventData tick;
     manager->onTimerTick(&tick);
-    EXPECT_EQ(instrument->selectedModulationPage, 10);
+    EXPECT_EQ(instrument->modulationPage(), 10);
 
     // In the normal view the page is left alone.
     assign({});
     manager->viewMode = HalvionFormManager::normalView;
-    instrument->selectedModulationPage = 9;
+    HalvionInstrumentTestProbe::selectedModulationPage(*instrument) = 9;
     manager->ensureCompactPage();
-    EXPECT_EQ(instrument->selectedModulationPage, 9);
+    EXPECT_EQ(instrument->modulationPage(), 9);
 }
 
 TEST_F(FormManager, TheBrowserSearchIsFocusedOnlyWhileTheBrowserShows) {
     manager->focusBrowserSearch();
     EXPECT_FALSE(manager->browserForm.isSearchBeingEdited());
-    instrument->editorPage = 1;
+    HalvionInstrumentTestProbe::editorPage(*instrument) = 1;
     manager->updateVisibleForms();
     manager->focusBrowserSearch();
     EXPECT_EQ(manager->browserForm.getBrowseMode(), 1);
@@ -158,21 +160,22 @@ TEST_F(FormManager, ATickHandsTheFormsTheFlagsAndLeavesTheTopFourBits) {
         {0x3FFFFFFF, 0x0FFFFFFF},
     };
     for (const Case& c : cases) {
-        instrument->uiRefreshFlags = c.raised;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = c.raised;
         tickForms();
         EXPECT_EQ(manager->lastFormFlags, c.handed) << std::hex << c.raised;
-        EXPECT_EQ(instrument->uiRefreshFlags, c.raised & 0xF0000000u) << std::hex << c.raised;
+        EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), c.raised & 0xF0000000u)
+            << std::hex << c.raised;
     }
     // setInstrument raised everything for the first tick.
     HalvionFormManager fresh;
-    instrument->uiRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     fresh.setInstrument(instrument.get());
-    EXPECT_EQ(instrument->uiRefreshFlags, HalvionFormManager::allRefreshBits);
-    EXPECT_EQ(instrument->formManager, &fresh);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), HalvionFormManager::allRefreshBits);
+    EXPECT_EQ(HalvionInstrumentTestProbe::formManager(*instrument), &fresh);
 }
 
 TEST_F(EngineWatchdog, WithAudioStoppedThe51stTickRunsTheControlTick) {
-    HalvionAudio& engine = *instrument->engine;
+    HalvionAudio& engine = HalvionInstrumentTestProbe::engine(*instrument);
     tickForms(HalvionFormManager::watchdogTicks);
     EXPECT_EQ(engine.uiTicksCounted(), HalvionFormManager::watchdogTicks);
     tickForms();
@@ -183,7 +186,7 @@ TEST_F(EngineWatchdog, WithAudioStoppedThe51stTickRunsTheControlTick) {
 // An audio thread that renders now and then, as a device that stops and starts: its control tick runs
 // under the engine mutex unless the host is suspended, while the main thread's watchdog runs its own.
 TEST_F(EngineWatchdog, AndAnIntermittentAudioThreadDoNotOverlap) {
-    HalvionAudio& engine = *instrument->engine;
+    HalvionAudio& engine = HalvionInstrumentTestProbe::engine(*instrument);
     std::atomic<bool> stop{false};
     std::thread audio([&] {
         while (!stop.load()) {
@@ -255,7 +258,7 @@ TEST_F(FormManager, TheHoverLabelFollowsTheDraggedSourceAndShowsTheHoverValue) {
         manager->handleEvent(UIA::EventId::mouseMove, &mouse);
     };
     ZGL::LabelControl& label = *manager->hoverLabel;
-    instrument->pickedModulationSource = 3;
+    HalvionInstrumentTestProbe::pickedModulationSource(*instrument) = 3;
     move(100, 50);
     std::string text;
     int32_t kind = 0;
@@ -271,7 +274,7 @@ TEST_F(FormManager, TheHoverLabelFollowsTheDraggedSourceAndShowsTheHoverValue) {
     EXPECT_EQ(label.rect.top, 28);
 
     // Released without a hover value: hidden.
-    instrument->pickedModulationSource = -1;
+    HalvionInstrumentTestProbe::pickedModulationSource(*instrument) = -1;
     move(200, 20);
     EXPECT_FALSE(manager->hoverLabelShown);
     EXPECT_EQ(manager->shownOverlayControl, nullptr);
@@ -354,7 +357,7 @@ TEST_F(FormManager, TheCloseControlsOfTheBrowserAndTheAttributesHideTheirForm) {
         auto* close = new ZGL::GenericControl;
         close->id = c.control;
         c.form->addControl(close);
-        instrument->editorPage = c.page;
+        HalvionInstrumentTestProbe::editorPage(*instrument) = c.page;
         manager->updateVisibleForms();
         ASSERT_TRUE(c.form->shown);
         ZGL::ControlEventData note;
@@ -363,7 +366,7 @@ TEST_F(FormManager, TheCloseControlsOfTheBrowserAndTheAttributesHideTheirForm) {
             << "reported as not handled";
         EXPECT_FALSE(c.form->shown) << c.control;
         EXPECT_TRUE(manager->header.shown);
-        instrument->editorPage = 0;
+        HalvionInstrumentTestProbe::editorPage(*instrument) = 0;
         manager->updateVisibleForms();
     }
 }
@@ -415,7 +418,7 @@ TEST_F(FormManager, TheEditorMakesItsManagerThroughTheInstalledMaker) {
         ASSERT_NE(made, nullptr);
         EXPECT_EQ(made->instrument, instrument.get());
         EXPECT_EQ(made->editor, &editor);
-        EXPECT_EQ(instrument->formManager, made);
+        EXPECT_EQ(HalvionInstrumentTestProbe::formManager(*instrument), made);
         EXPECT_EQ(editor.hybridItem()->resourceManager, &resources);
         EXPECT_TRUE(made->formsInitialised);
         EXPECT_TRUE(made->header.isOpen);
@@ -446,7 +449,7 @@ TEST_F(FormManager, TheEditorsWindowIsTheInstrumentsDialogParentUntilTheEditorCl
         editorForms.setInstrument(instrument.get());
         // Opened before its window exists: nothing to keep yet.
         editorForms.prepare();
-        EXPECT_EQ(instrument->editorHost, &editorForms);
+        EXPECT_EQ(instrument->editorHost(), &editorForms);
         EXPECT_EQ(instrument->getEditorWindow(), nullptr);
         UIA::EventData tick;
         editorForms.onTimerTick(&tick);
@@ -462,7 +465,7 @@ TEST_F(FormManager, TheEditorsWindowIsTheInstrumentsDialogParentUntilTheEditorCl
     }
     // The editor closed: its window is no dialog parent any more, and the manager no host.
     EXPECT_EQ(instrument->getEditorWindow(), nullptr);
-    EXPECT_EQ(instrument->editorHost, nullptr);
+    EXPECT_EQ(instrument->editorHost(), nullptr);
 }
 
 } // namespace

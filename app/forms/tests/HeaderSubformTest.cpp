@@ -2,6 +2,7 @@
 // channel and voices controls, the load label, the page switches, the File menu and the rescan indicator.
 #include "FormsFixture.h"
 #include "soundlib/DBSoundFile_SND.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
@@ -110,7 +111,7 @@ TEST_F(Header, ElideTextCutsWholeCodePointsAndRepairsMalformedText) {
 TEST_F(Header, QualityEntriesSetTheGlobalAndTheSoundsMode) {
     HalvionHeaderSubform& header = manager->header;
     ASSERT_NE(header.quality, nullptr);
-    HalvionAudio& engine = *instrument->engine;
+    HalvionAudio& engine = HalvionInstrumentTestProbe::engine(*instrument);
     struct Case {
         int64_t value;
         const char* entry;
@@ -142,7 +143,7 @@ TEST_F(Header, MidiChannelEntriesAndTheVoicesField) {
         header.midiChannel->setValue(static_cast<uint32_t>(entry));
         ZGL::ControlEventData note;
         header.onControlEvent(HalvionHeaderSubform::midiChannelButton, ZGL::ControlEvent::changed, &note);
-        EXPECT_EQ(instrument->controllerMap->midiChannel(), entry - 1) << entry;
+        EXPECT_EQ(instrument->midiControllerMap()->midiChannel(), entry - 1) << entry;
         header.midiChannel->setValue(99);
         header.refresh(refreshSettings);
         EXPECT_EQ(header.midiChannel->value, static_cast<uint32_t>(entry)) << entry;
@@ -153,7 +154,7 @@ TEST_F(Header, MidiChannelEntriesAndTheVoicesField) {
     header.onControlEvent(HalvionHeaderSubform::voicesField, ZGL::ControlEvent::editEnded, nullptr);
     EXPECT_FLOAT_EQ(instrument->getParameter(186), 7.0f / 64.0f);
     EXPECT_FLOAT_EQ(parameterHost.lastValue(186), 7.0f / 64.0f) << "the host is told";
-    EXPECT_EQ(instrument->engine->voiceSettings().maxVoices, 8);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).voiceSettings().maxVoices, 8);
     header.voices->setValue(ZGL::Value(3, ZGL::Value::IntType), false, 0, nullptr, true);
     header.refresh(refreshSettings);
     EXPECT_EQ(header.voices->value.toInt(), 8) << "the field shows the engine's maximum";
@@ -187,7 +188,7 @@ TEST_F(Header, PageSwitchesSelectThePageAndShowIt) {
     for (const Case& c : cases) {
         ZGL::ControlEventData note;
         header.onControlEvent(static_cast<uint32_t>(c.control), ZGL::ControlEvent::changed, &note);
-        EXPECT_EQ(instrument->editorPage, c.page);
+        EXPECT_EQ(instrument->editorPage(), c.page);
         tickForms();
         EXPECT_TRUE(c.shown->shown) << c.page;
         EXPECT_EQ(header.synthSwitch->value, c.page == 0 ? 1u : 0u);

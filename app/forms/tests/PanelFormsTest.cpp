@@ -2,6 +2,7 @@
 // listener's edit gestures, panel classes that are not registered yet, set-up once per opening, refresh by
 // bits and the compact tool bar's meters.
 #include "FormsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"
 #include "synth/engine/tests/HalvionAudioTestProbe.h"
@@ -258,7 +259,7 @@ TEST_F(PanelForms, ATabSelectsItsPageAndOnlyTheSelectedPagesTabIsLit) {
                                              ZGL::ControlEvent::changed, nullptr));
         }
         if (page >= 6) instrument->setSelectedModulationPage(page);
-        EXPECT_EQ(instrument->selectedModulationPage, page);
+        EXPECT_EQ(instrument->modulationPage(), page);
         tickForms();
         for (int32_t t = 0; t < 6; ++t)
             EXPECT_EQ(bar->switches[t]->value, StackSelectorSubform::tabs[t].page == page ? 1u : 0u)
@@ -275,7 +276,7 @@ TEST_F(PanelForms, ATickOfOnlyThePeriodicBitTouchesNoValueControl) {
     bar->clearDirty();
     tickForms();
     EXPECT_FALSE(bar->getDirtyRegion(dirty));
-    instrument->setSelectedModulationPage(instrument->selectedModulationPage == 0 ? 1 : 0);
+    instrument->setSelectedModulationPage(instrument->modulationPage() == 0 ? 1 : 0);
     tickForms();
     EXPECT_TRUE(bar->getDirtyRegion(dirty));
 
@@ -283,7 +284,7 @@ TEST_F(PanelForms, ATickOfOnlyThePeriodicBitTouchesNoValueControl) {
     showCompactView();
     CVX::MasterVolumeForm& volume = volumeForm();
     instrument->setParameter(57, 0.3f, 0);
-    instrument->uiRefreshFlags &= ~refreshParameters;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) &= ~refreshParameters;
     volume.fader->setValue(80.0f);
     manager->compactHeader.refreshToolBar(refreshTick);
     EXPECT_FLOAT_EQ(volume.fader->value(), 80.0f);
@@ -302,7 +303,7 @@ TEST_F(PanelForms, TheMetersShowTheLevelOfTheEnginesSquaredPeaks) {
             (db - volume.minimumDb) / (volume.maximumDb - volume.minimumDb) * frames - 0.5;
         return static_cast<uint32_t>(std::clamp(position, 0.0, frames - 1.0));
     };
-    HalvionAudio& engine = *instrument->engine;
+    HalvionAudio& engine = HalvionInstrumentTestProbe::engine(*instrument);
     // A -6 dBFS sine peaks at 0.5: the engine holds 0.25.
     HalvionAudioTestProbe::snapshot(engine).publishPeak(0, 0.25f);
     HalvionAudioTestProbe::snapshot(engine).publishPeak(1, 0.0625f);
@@ -346,7 +347,7 @@ TEST_F(PanelForms, TheMainFormEndsADragToAssignUnlessShiftIsHeld) {
         instrument->setPickedModulationSource(c.picked);
         UIA::MouseEventData data = c.data;
         EXPECT_EQ(main.handleMouseEvent(c.event, &data), c.handled) << c.what;
-        EXPECT_EQ(instrument->pickedModulationSource, c.pickedAfter) << c.what;
+        EXPECT_EQ(instrument->pickedModulationSource(), c.pickedAfter) << c.what;
     }
 }
 

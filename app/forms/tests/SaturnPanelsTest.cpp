@@ -3,6 +3,7 @@
 // built by, pick mode, the amount knobs' Alt gestures, the mode switches, the peak marks, the fader bars
 // and the conditions under which the slot and modulator menus open.
 #include "FormsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "synth/modules/Saturn_DSP.h"
 #include "synth/panels/EditorMenus_HALVION.h"
@@ -68,7 +69,7 @@ protected:
         panels.clear();
         FormsFixture::TearDown();
     }
-    HalvionAudio& engine() { return *instrument->engine; }
+    HalvionAudio& engine() { return HalvionInstrumentTestProbe::engine(*instrument); }
     Saturn& osc1Position() { return engine().wavetableOscillators().oscillators[0].position; }
     Saturn& osc1Level() { return engine().oscillatorAmpSlot(0); }
 
@@ -170,10 +171,10 @@ TEST_F(SaturnPanels, APickedSourceGoesToTheClickedSourceLabelAndShiftKeepsItPick
     click(panel, centreOf(label1), shift);
     EXPECT_EQ(slot.slotSource[1].load(), 14);
     EXPECT_EQ(slot.slotSource[0].load(), -1);
-    EXPECT_EQ(instrument->pickedModulationSource, 14) << "Shift keeps the source picked";
+    EXPECT_EQ(instrument->pickedModulationSource(), 14) << "Shift keeps the source picked";
     click(panel, centreOf(label0));
     EXPECT_EQ(slot.slotSource[0].load(), 14) << "a second click assigns it again";
-    EXPECT_EQ(instrument->pickedModulationSource, -1);
+    EXPECT_EQ(instrument->pickedModulationSource(), -1);
 
     // Without a pick a click on a label assigns nothing; a picked click beside every label is swallowed.
     slot.setSlotSource(0, -1);
@@ -183,7 +184,7 @@ TEST_F(SaturnPanels, APickedSourceGoesToTheClickedSourceLabelAndShiftKeepsItPick
     UIA::MouseEventData beside = mouse({2, 60}, left, press);
     EXPECT_TRUE(panel.handleMouseEvent(UIA::EventId::mouseButton, &beside));
     EXPECT_EQ(slot.slotSource[0].load(), -1);
-    EXPECT_EQ(instrument->pickedModulationSource, 21);
+    EXPECT_EQ(instrument->pickedModulationSource(), 21);
     instrument->clearPickedModulationSource();
 
     // The label shows the macro's number in the macro font; the bar at amount 0.5 in the macro colour.

@@ -3,6 +3,7 @@
 // list and its Clear Menu, and the File menu's New Sound.
 //
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "synth/instrument/tests/InstrumentFixture.h"
 
 #include "app/forms/HalvionFormManager_HALVION.h"
@@ -25,6 +26,7 @@ namespace {
 using OV::HALVION::HalvionApp;
 using OV::HALVION::HalvionFormManager;
 using OV::HALVION::HalvionInstrument;
+using OV::HALVION::HalvionInstrumentTestProbe;
 namespace UIA = OV::UIA;
 
 // Without a main window: the form manager that takes the commands is the test's.
@@ -90,11 +92,14 @@ TEST_F(HalvionAppCommands, FunctionKeysChangeThePageAndAreLeftToOthers) {
         {UIA::KeyCode::f1 + 2, 0, false}, // F3 on the synthesizer changes nothing
     };
     for (const Case& c : cases) {
-        instrument->uiRefreshFlags = 0;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         EXPECT_FALSE(pressKey(c.key)) << c.key;
-        EXPECT_EQ(instrument->editorPage, c.page) << c.key;
-        EXPECT_EQ(instrument->viewMode, 0) << c.key << ": the keys change the page, not the view";
-        EXPECT_EQ((instrument->uiRefreshFlags & OV::HALVION::refreshLayout) != 0, c.formsRefreshed) << c.key;
+        EXPECT_EQ(instrument->editorPage(), c.page) << c.key;
+        EXPECT_EQ(HalvionInstrumentTestProbe::viewMode(*instrument), 0)
+            << c.key << ": the keys change the page, not the view";
+        EXPECT_EQ((HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & OV::HALVION::refreshLayout) != 0,
+                  c.formsRefreshed)
+            << c.key;
     }
 }
 
@@ -159,7 +164,7 @@ TEST_F(HalvionAppCommands, UpAndDownStepThroughTheBrowsersSoundsWrappingAtTheEnd
 
 TEST_F(HalvionAppCommands, AContentStartCallsTheProgramsHookAndShowsTheBrowsersContentRoot) {
     int started = 0;
-    instrument->contentStarted = [&] { ++started; };
+    instrument->setContentStartedHook([&] { ++started; });
     forms->browserForm.showingContentRoot = false;
     OV::SND::DBSoundFile reader(instrument->getDatabase());
     forms->browserForm.resultList().setFileReader(&reader);
@@ -168,20 +173,20 @@ TEST_F(HalvionAppCommands, AContentStartCallsTheProgramsHookAndShowsTheBrowsersC
     EXPECT_EQ(started, 1);
     EXPECT_TRUE(forms->browserForm.showingContentRoot);
     EXPECT_EQ(forms->browserForm.resultList().rowCount(), 0);
-    instrument->contentStarted = nullptr;
+    instrument->setContentStartedHook(nullptr);
 }
 
 TEST_F(HalvionAppCommands, NewSoundStartsAnUntitledSound) {
     instrument->setParameterFromEditor(33, 0.95f);
     ASSERT_FLOAT_EQ(instrument->parameterValue(33), 0.95f);
-    instrument->uiRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     EXPECT_TRUE(command(HalvionApp::commandNewSound));
     // The command may answer with a dialog: it runs from the loop, after the event that chose it.
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.95f);
     QCoreApplication::processEvents();
     EXPECT_EQ(instrument->documentName(), HalvionInstrument::untitledSoundName);
     EXPECT_NE(instrument->parameterValue(33), 0.95f);
-    EXPECT_NE(instrument->uiRefreshFlags & OV::HALVION::refreshSound, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & OV::HALVION::refreshSound, 0u);
 }
 
 } // namespace

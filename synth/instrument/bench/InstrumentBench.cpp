@@ -15,6 +15,7 @@
 #include "gp/Registry_GP.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "synth/modules/StaticTables_DSP.h"
 
 #include "soundlib/Init_SND.h"
@@ -69,7 +70,7 @@ struct Rig {
         instrument->outputBlocks.add(std::move(block));
         instrument->outputBlocks.setFrameCounts(blockFrames);
         for (uint8_t note : {48, 55, 60, 64})
-            instrument->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, note, 100));
+            instrument->engineOutsideHost().deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, note, 100));
         for (int i = 0; i < 20; ++i)
             instrument->process();
     }
@@ -113,8 +114,9 @@ void ProcessBlock(benchmark::State& state) {
 
 void RenderBlock(benchmark::State& state) {
     OV::AB::AudioBlock& block = rig().instrument->outputBlocks.block(0);
-    measure(state,
-            [&] { rig().instrument->engine->render(block.channel(0), block.channel(1), blockFrames); });
+    measure(state, [&] {
+        rig().instrument->engineOutsideHost().render(block.channel(0), block.channel(1), blockFrames);
+    });
 }
 
 void ProcessWithoutRender(benchmark::State& state) {
@@ -127,9 +129,10 @@ void ProcessWithoutRender(benchmark::State& state) {
 void ApplyPendingValues(benchmark::State& state) {
     HalvionInstrument& instrument = *rig().instrument;
     for (int32_t id = 0; id < HalvionInstrument::parameterTotal; ++id)
-        instrument.values->pendingValues[id] = instrument.values->values[id];
+        HalvionInstrumentTestProbe::values(instrument).pendingValues[id] =
+            HalvionInstrumentTestProbe::values(instrument).values[id];
     measure(state, [&] {
-        instrument.values->pendingFlag.store(1, std::memory_order_release);
+        HalvionInstrumentTestProbe::values(instrument).pendingFlag.store(1, std::memory_order_release);
         benchmark::DoNotOptimize(instrument.applyPendingValues());
     });
 }
@@ -150,12 +153,12 @@ void CaptureLearnedController(benchmark::State& state) {
         instrument.handleLearnCommand(0, learned);
         state.ResumeTiming();
         const long before = AllocationCounter::threadCount();
-        instrument.engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0xB0, controller, value));
+        instrument.engineOutsideHost().deliverEvent(OV::AB::MidiEvent::midiMessage(0xB0, controller, value));
         instrument.process();
         allocations += AllocationCounter::threadCount() - before;
         value = static_cast<uint8_t>((value + 1) & 0x7F);
     }
-    if (instrument.controllerMap->parameterFor(controller) != learned)
+    if (instrument.midiControllerMap()->parameterFor(controller) != learned)
         state.SkipWithError("the control change learned nothing");
     else if (allocations != 0)
         state.SkipWithError("allocated on the audio path");

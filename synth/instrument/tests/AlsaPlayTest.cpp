@@ -3,6 +3,7 @@
 // instrument's initial sound and out to `default`, which the test's own asoundrc makes a raw file over
 // the null PCM. sox measures the pitch of each channel of the last second.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/host/InterfaceZSA_AB.h"
 #include "abFramework/host/LockedMidiDevice_AB.h"
@@ -72,8 +73,8 @@ TEST_F(AlsaPlay, A4OnTheStoredPortSoundsAt440HzInWhatDefaultPlays) {
     OV::ZSA::AudioDevice* current = audioHost.currentDevice->getDevice();
     ASSERT_NE(current, nullptr);
     ASSERT_TRUE(current->isRunning());
-    EXPECT_EQ(synth->engine->sampleRate, float(rate));
-    EXPECT_EQ(synth->engine->blockSize, 16);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*synth).sampleRate, float(rate));
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*synth).blockSize, 16);
 
     const std::size_t before = playedBytes();
     ports->sendShort(0, 0x7F4590);

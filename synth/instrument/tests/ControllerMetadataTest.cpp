@@ -1,6 +1,7 @@
 // Controller metadata as a host receives it: the bytes decoded by Python's msgpack and compared as
 // maps, the pages that follow the sound, and the failures that leave the caller's bytes alone.
 #include "HostTextsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "synth/instrument/ControllerMetadata_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
@@ -221,8 +222,8 @@ TEST_F(ControllerMetadata, SyncedDelayPagesHoldTheNoteValues) {
 }
 
 TEST_F(ControllerMetadata, MotionPagesByTypeAndSync) {
-    instrument->engine->setMotionSlotType(0, 0, originUserInterface);
-    instrument->engine->setMotionSlotType(1, 2, originUserInterface);
+    HalvionInstrumentTestProbe::engine(*instrument).setMotionSlotType(0, 0, originUserInterface);
+    HalvionInstrumentTestProbe::engine(*instrument).setMotionSlotType(1, 2, originUserInterface);
     set(74, 0.0f);
     set(75, 1.0f);
     const json m = metadata();

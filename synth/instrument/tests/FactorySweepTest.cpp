@@ -3,6 +3,7 @@
 // free of DC, and a note played after the control is set back, and after a reset, sounds as before.
 // The sounds are the build's factory content; the table of controls is data, the check one function.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/MidiEvent_AB.h"
 
@@ -144,7 +145,8 @@ protected:
         render(blocks, ignored);
     }
     void send(uint8_t status, uint8_t key, uint8_t velocity) {
-        instrument->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(status, key, velocity));
+        HalvionInstrumentTestProbe::engine(*instrument)
+            .deliverEvent(OV::AB::MidiEvent::midiMessage(status, key, velocity));
     }
     // The level of a note struck now and held, in dB (the louder channel); it is released after.
     double noteLevel() {
@@ -157,7 +159,7 @@ protected:
     }
     // All notes off and the engine reset, as the editor's reset button asks for it.
     void resetEngine() {
-        instrument->engine->requestReset();
+        HalvionInstrumentTestProbe::engine(*instrument).requestReset();
         render(1);
     }
 

@@ -3,6 +3,7 @@
 // older settings layouts, sounds saved and opened again (the browser database's row checked with
 // sqlite3), new sounds and the shell's queries.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "gp/Registry_GP.h"
@@ -144,17 +145,17 @@ TEST_F(InstrumentDocument, TheEngineStartsFromTheStoredOptions) {
     OV::GP::Registry::writeUInt("GlobalQualityMode", 1, 0);
     OV::GP::Registry::writeBool("EnvelopeHoldRelease", false, 0);
     restart();
-    EXPECT_EQ(instrument->engine->maxVoices.load(), 64);
-    EXPECT_EQ(instrument->engine->globalTune.load(), 0.0f);
-    EXPECT_EQ(instrument->engine->globalQuality(), 1);
-    EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), false);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).maxVoices.load(), 64);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).globalTune.load(), 0.0f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).globalQuality(), 1);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).envelopeHoldReleaseOn(), false);
 }
 
 TEST_F(InstrumentDocument, StoredOptionsAreTypedValuesInTheSettingsFile) {
     // The engine stores what changes; the editor's options only when they change.
     instrument->setParameter(186, HalvionInstrument::indexToNormalized(23, 63), originUserInterface);
-    instrument->engine->setGlobalTune(-2.0f);
-    instrument->engine->setExternalSync(true);
+    HalvionInstrumentTestProbe::engine(*instrument).setGlobalTune(-2.0f);
+    HalvionInstrumentTestProbe::engine(*instrument).setExternalSync(true);
     instrument->storeDefaultAuthorName("Ada");
     instrument->storeHitCountMode(2);
     instrument->setUseDefaultAuthorForNew(true);
@@ -209,8 +210,8 @@ TEST_F(InstrumentDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
                           Case{6, 1, 2, true, true}, Case{6, 2, 3, true, true}, Case{7, 1, 1, true, true},
                           Case{8, 2, 2, true, true}}) {
         SCOPED_TRACE(testing::Message() << "version " << c.version << " quality " << c.storedQuality);
-        instrument->engine->setGlobalQualityMode(0);
-        instrument->engine->setEnvelopeHoldRelease(false);
+        HalvionInstrumentTestProbe::engine(*instrument).setGlobalQualityMode(0);
+        HalvionInstrumentTestProbe::engine(*instrument).setEnvelopeHoldRelease(false);
         instrument->setMidiReceiveChannel(-1);
         const ControllerBinding before[] = {{1, 2}};
         instrument->replaceControllerBindings(before, 1);
@@ -226,13 +227,13 @@ TEST_F(InstrumentDocument, OlderSettingsChunksApplyWhatTheirVersionHolds) {
         chunk.channel = 4;
         EXPECT_TRUE(readChunk(*instrument, fourCC("intc"), chunk.bytes(), OV::GP::Stream::Reversed));
 
-        EXPECT_EQ(instrument->engine->globalQuality(), c.quality);
+        EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).globalQuality(), c.quality);
         EXPECT_FLOAT_EQ(instrument->parameterValue(186), 8.0f / 63.0f);
-        EXPECT_EQ(instrument->engine->maxVoices.load(), 9);
-        EXPECT_EQ(instrument->engine->globalTune.load(), -3.5f);
-        EXPECT_EQ(instrument->engine->externalSyncOn(), true);
+        EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).maxVoices.load(), 9);
+        EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).globalTune.load(), -3.5f);
+        EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).externalSyncOn(), true);
         // Before version 8 the envelopes always held and released.
-        EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), c.version < 8);
+        EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).envelopeHoldReleaseOn(), c.version < 8);
         EXPECT_EQ(table(), c.table ? (Table{{7, 1003}, {74, 33}}) : (Table{{1, 2}}));
         EXPECT_EQ(instrument->midiReceiveChannel(), c.channel ? 4 : -1);
         EXPECT_EQ(instrument->readGlobalTune(), -3.5f);
@@ -247,8 +248,8 @@ TEST_F(InstrumentDocument, ANewerSettingsChunkIsRefusedBeforeAnythingIsApplied) 
     chunk.bindings = {{74, 33}};
     chunk.channel = 2;
     EXPECT_FALSE(readChunk(*instrument, fourCC("intc"), chunk.bytes(), OV::GP::Stream::AsStored));
-    EXPECT_EQ(instrument->engine->maxVoices.load(), 16);
-    EXPECT_EQ(instrument->engine->globalTune.load(), 0.0f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).maxVoices.load(), 16);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).globalTune.load(), 0.0f);
     EXPECT_TRUE(table().empty());
     EXPECT_EQ(instrument->midiReceiveChannel(), -1);
     // Cut short: the fields read are applied, the chunk fails.
@@ -284,8 +285,8 @@ TEST_F(InstrumentDocument, ASoundsStateChunkIsAppliedWhileTheHostRendersNothing)
     instrument->setParameterFromEditor(33, 0.9f);
     instrument->setParameterFromEditor(57, 0.1f);
     // Values an earlier load left for the audio thread do not come back over the sound.
-    instrument->values->pendingValues[33].store(0.5f);
-    instrument->values->pendingFlag.store(1);
+    HalvionInstrumentTestProbe::values(*instrument).pendingValues[33].store(0.5f);
+    HalvionInstrumentTestProbe::values(*instrument).pendingFlag.store(1);
 
     recorder->calls = 0;
     recorder->whileRendering = 0;
@@ -293,7 +294,7 @@ TEST_F(InstrumentDocument, ASoundsStateChunkIsAppliedWhileTheHostRendersNothing)
     EXPECT_GE(recorder->calls, HalvionInstrument::parameterTotal);
     EXPECT_EQ(recorder->whileRendering, 0);
     EXPECT_EQ(parameterHost.suspendCount.load(), 0);
-    EXPECT_EQ(instrument->parkedPreset, nullptr);
+    EXPECT_EQ(HalvionInstrumentTestProbe::parkedPreset(*instrument), nullptr);
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.3f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(57), 0.7f);
     EXPECT_FALSE(instrument->applyPendingValues());
@@ -315,11 +316,11 @@ TEST_F(InstrumentDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndI
     instrument->setParameterFromEditor(57, 0.6f);
     const fs::path chosen = userSounds / "Warm Pad.ohsv";
     Dialogs::answers = {chosen.string()};
-    instrument->uiRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     instrument->saveSoundAs();
     ASSERT_TRUE(fs::exists(chosen));
     EXPECT_TRUE(Dialogs::messages.empty());
-    EXPECT_NE(instrument->uiRefreshFlags & refreshSound, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshSound, 0u);
     EXPECT_EQ(sqlite3("SELECT doc_name || '|' || Author || '|' || NumInputs || '|' || NumOutputs FROM "
                       "OVPresetMgrTable WHERE DocPath = '" +
                       chosen.string() + "';"),
@@ -328,7 +329,7 @@ TEST_F(InstrumentDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndI
     // A sound file holds the sound alone: the user's map and channel stay as they are.
     instrument->newSound(true);
     EXPECT_NE(instrument->parameterValue(33), 0.3f);
-    instrument->controllerMap->assignController(40, 1);
+    instrument->midiControllerMap()->assignController(40, 1);
     instrument->setMidiReceiveChannel(3);
     ASSERT_TRUE(instrument->openSoundFile(chosen));
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.3f);
@@ -347,10 +348,10 @@ TEST_F(InstrumentDocument, ASavedSoundOpensWithItsParametersAndItsRowNamesItAndI
 
 TEST_F(InstrumentDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
     instrument->setParameterFromEditor(33, 0.3f);
-    instrument->controllerMap->assignController(33, 74);
+    instrument->midiControllerMap()->assignController(33, 74);
     instrument->setMidiReceiveChannel(5);
-    instrument->engine->setGlobalTune(2.5f);
-    instrument->engine->setEnvelopeHoldRelease(false);
+    HalvionInstrumentTestProbe::engine(*instrument).setGlobalTune(2.5f);
+    HalvionInstrumentTestProbe::engine(*instrument).setEnvelopeHoldRelease(false);
     OV::GP::MemoryStream state;
     ASSERT_TRUE(state.memoryStorage.open(OV::GP::IStorage::ModeReadWrite, 1 << 16, 1 << 16));
     ASSERT_TRUE(instrument->saveState(state));
@@ -359,10 +360,10 @@ TEST_F(InstrumentDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
 
     restart();
     instrument->setParameterFromEditor(33, 0.9f);
-    instrument->controllerMap->assignController(40, 1);
+    instrument->midiControllerMap()->assignController(40, 1);
     instrument->setMidiReceiveChannel(-1);
-    instrument->engine->setGlobalTune(0.0f);
-    instrument->engine->setEnvelopeHoldRelease(true);
+    HalvionInstrumentTestProbe::engine(*instrument).setGlobalTune(0.0f);
+    HalvionInstrumentTestProbe::engine(*instrument).setEnvelopeHoldRelease(true);
 
     OV::GP::MemoryStream in;
     ASSERT_TRUE(in.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size()));
@@ -370,13 +371,13 @@ TEST_F(InstrumentDocument, TheHostsSavedStateKeepsParametersOptionsAndMap) {
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.3f);
     EXPECT_EQ(table(), (Table{{74, 33}}));
     EXPECT_EQ(instrument->midiReceiveChannel(), 5);
-    EXPECT_EQ(instrument->engine->globalTune.load(), 2.5f);
-    EXPECT_EQ(instrument->engine->envelopeHoldReleaseOn(), false);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).globalTune.load(), 2.5f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).envelopeHoldReleaseOn(), false);
     EXPECT_EQ(instrument->readGlobalTune(), 2.5f);
     EXPECT_FALSE(instrument->readEnvelopeHoldRelease());
     // The state's table plays but is not the user's map: the map file keeps its own.
-    EXPECT_EQ(instrument->controllerMap->currentName(), "MyDefaultCC");
-    EXPECT_FALSE(instrument->controllerMap->saveIfModified());
+    EXPECT_EQ(instrument->midiControllerMap()->currentName(), "MyDefaultCC");
+    EXPECT_FALSE(instrument->midiControllerMap()->saveIfModified());
     EXPECT_EQ(parameterHost.suspendCount.load(), 0);
 }
 
@@ -392,7 +393,7 @@ TEST_F(InstrumentDocument, NewSoundsAreUntitledAndTakeTheDefaultAuthorWhenAsked)
         instrument->setText("Author", "Grace");
         instrument->setUseDefaultAuthorForNew(c.authorForNew);
         instrument->setParameterFromEditor(33, 0.95f);
-        instrument->uiRefreshFlags = 0;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         instrument->newSound(c.resetDocument);
         EXPECT_EQ(instrument->documentName(), "Untitled Sound");
         std::string author = "unset";
@@ -400,7 +401,7 @@ TEST_F(InstrumentDocument, NewSoundsAreUntitledAndTakeTheDefaultAuthorWhenAsked)
         // A reset document starts without an author.
         EXPECT_EQ(author, c.resetDocument && !c.authorForNew ? "" : c.author);
         EXPECT_NE(instrument->parameterValue(33), 0.95f);
-        EXPECT_NE(instrument->uiRefreshFlags & refreshSound, 0u);
+        EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshSound, 0u);
     }
 }
 
@@ -413,7 +414,7 @@ TEST_F(InstrumentDocument, TheOpenDialogReportsASoundItCannotOpen) {
     ASSERT_EQ(Dialogs::requests.size(), 1u);
     EXPECT_EQ(Dialogs::requests[0].title.toStdString(), "Open SingleSound File...");
     EXPECT_EQ(Dialogs::messages, (std::vector<std::string>{"Couldn't open File."}));
-    EXPECT_NE(instrument->uiRefreshFlags & refreshSound, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshSound, 0u);
 }
 
 TEST_F(InstrumentDocument, QueriesOfTheShell) {

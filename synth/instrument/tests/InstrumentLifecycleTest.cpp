@@ -1,6 +1,7 @@
 // The instrument's life cycle as the host drives it: rates, port names, the output channel walk,
 // programs, stored states, the modules' timers and the static tables.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/MidiEvent_AB.h"
 #include "framework/Window_UIA.h"
@@ -58,12 +59,13 @@ bool allZero(OV::AB::AudioBlock& block, uint32_t channel) {
 }
 
 TEST_F(InstrumentLifecycle, InitRunsTheEngineAtItsStartRateAndRedrawsEverything) {
-    EXPECT_EQ(instrument->engine->sampleRate, 44100.0f);
-    EXPECT_EQ(instrument->engine->blockSize, 32);
-    EXPECT_TRUE(instrument->engine->isInitialised());
-    EXPECT_EQ(instrument->uiRefreshFlags & refreshEverything, refreshEverything);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).sampleRate, 44100.0f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).blockSize, 32);
+    EXPECT_TRUE(HalvionInstrumentTestProbe::engine(*instrument).isInitialised());
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshEverything, refreshEverything);
     EXPECT_NE(instrument->uiTimer, nullptr);
-    EXPECT_EQ(instrument->currentValues, instrument->values.get());
+    EXPECT_EQ(HalvionInstrumentTestProbe::currentValues(*instrument),
+              &HalvionInstrumentTestProbe::values(*instrument));
     EXPECT_EQ(instrument->currentStateTag(), -1);
 }
 
@@ -74,8 +76,8 @@ TEST_F(InstrumentLifecycle, OptionsAreReadAtInitAndTheProgramListFlagStoredAtExi
     ASSERT_TRUE(OV::GP::Registry::writeBool("Programlistenabled", true, 0));
     instrument = std::make_unique<HalvionInstrument>(&parameterHost);
     ASSERT_TRUE(instrument->init());
-    EXPECT_FALSE(instrument->useDefaultAuthorForNew);
-    EXPECT_TRUE(instrument->useDefaultAuthorForSaveAs);
+    EXPECT_FALSE(instrument->usesDefaultAuthorForNew());
+    EXPECT_TRUE(instrument->usesDefaultAuthorForSaveAs());
     EXPECT_TRUE(instrument->programListEnabled);
 
     instrument->programListEnabled = false;
@@ -94,10 +96,11 @@ TEST_F(InstrumentLifecycle, RatesBelow30000AreRefusedWithAMessageAndSilence) {
     drainPosts();
     ASSERT_EQ(OV::SND::TESTS::Dialogs::messages.size(), 1u);
     EXPECT_EQ(OV::SND::TESTS::Dialogs::messages[0], "Halvion does not support this Samplerate!");
-    EXPECT_EQ(instrument->engine->sampleRate, 44100.0f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).sampleRate, 44100.0f);
 
     setOutputs(*instrument, {{2, {}, false}});
-    instrument->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, 69, 100));
+    HalvionInstrumentTestProbe::engine(*instrument)
+        .deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, 69, 100));
     for (int block = 0; block < 8; ++block) {
         instrument->process();
         EXPECT_TRUE(allZero(instrument->outputBlocks.block(0), 0));
@@ -105,12 +108,13 @@ TEST_F(InstrumentLifecycle, RatesBelow30000AreRefusedWithAMessageAndSilence) {
     }
 
     instrument->setSampleRate(30000);
-    EXPECT_FALSE(instrument->sampleRateUnsupported.load());
-    EXPECT_EQ(instrument->engine->sampleRate, 30000.0f);
-    EXPECT_EQ(instrument->engine->blockSize, 16);
+    EXPECT_FALSE(HalvionInstrumentTestProbe::sampleRateUnsupported(*instrument));
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).sampleRate, 30000.0f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).blockSize, 16);
     EXPECT_EQ(OV::SND::TESTS::Dialogs::messages.size(), 1u);
     // The engine renders again: a held note sounds.
-    instrument->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, 69, 100));
+    HalvionInstrumentTestProbe::engine(*instrument)
+        .deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, 69, 100));
     bool sounded = false;
     for (int block = 0; block < 40 && !sounded; ++block) {
         instrument->process();
@@ -179,21 +183,22 @@ TEST_F(InstrumentLifecycle, ChannelWalkTakesTheFirstEnabledLeftAndRight) {
 }
 
 TEST_F(InstrumentLifecycle, ProgramChangesRaiseTheirBitsByOrigin) {
-    instrument->uiRefreshFlags = 0;
-    instrument->pendingRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
+    HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument) = 0;
     instrument->selectProgram(0, originUserInterface);
-    EXPECT_EQ(instrument->uiRefreshFlags & 0x10002u, 0x10002u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
-    instrument->uiRefreshFlags = 0;
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & 0x10002u, 0x10002u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), 0u);
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     instrument->selectProgram(0, originAudio);
-    EXPECT_EQ(instrument->uiRefreshFlags, 0u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load() & 0x10002u, 0x10002u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load() & 0x10002u, 0x10002u);
 }
 
 TEST_F(InstrumentLifecycle, StoredStatesApplyOnceAndNotFromInside) {
     instrument->setParameter(57, 0.85f, originUserInterface);
     OV::SND::TESTS::WriteStream saved;
-    ASSERT_TRUE(instrument->values->writePresetChunk(*instrument->engine, saved));
+    ASSERT_TRUE(HalvionInstrumentTestProbe::values(*instrument)
+                    .writePresetChunk(HalvionInstrumentTestProbe::engine(*instrument), saved));
     const std::vector<uint8_t> bytes = saved.bytes();
     instrument->setParameter(57, 0.1f, originUserInterface);
 
@@ -203,13 +208,13 @@ TEST_F(InstrumentLifecycle, StoredStatesApplyOnceAndNotFromInside) {
     ASSERT_NE(state, nullptr);
     EXPECT_EQ(stream.getByteOrder(), OV::GP::Stream::Reversed);
 
-    instrument->stateApplyDepth = 1;
+    HalvionInstrumentTestProbe::stateApplyDepth(*instrument) = 1;
     instrument->applyStoredState(state, originUserInterface);
     EXPECT_FLOAT_EQ(instrument->getParameter(57u), 0.1f);
-    instrument->stateApplyDepth = 0;
+    HalvionInstrumentTestProbe::stateApplyDepth(*instrument) = 0;
     instrument->applyStoredState(state, originUserInterface);
     EXPECT_FLOAT_EQ(instrument->getParameter(57u), 0.85f);
-    EXPECT_EQ(instrument->stateApplyDepth, 0);
+    EXPECT_EQ(HalvionInstrumentTestProbe::stateApplyDepth(*instrument), 0);
     instrument->deleteStoredState(state);
     instrument->deleteStoredState(nullptr);
 

@@ -4,6 +4,7 @@
 // that honours the host's engine mutex and suspension as the host's block does. Sounds opened while JACK
 // plays, and MIDI learn from the keyboard through the host.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/MidiEvent_AB.h"
 #include "abFramework/host/InterfaceZSA_AB.h"
@@ -225,23 +226,23 @@ TEST_F(JackSoundLoad, LearningFromTheKeyboardBindsTheControllerItMoves) {
     ASSERT_TRUE(audioHost.loadAudioSettings());
     ASSERT_TRUE(audioHost.currentDevice->getDevice()->isRunning());
     int changes = 0;
-    synth->controllerMap->onChanged = [&] { ++changes; };
+    synth->midiControllerMap()->onChanged = [&] { ++changes; };
     synth->setParameterFromEditor(33, 0.1f);
     ASSERT_TRUE(synth->handleLearnCommand(0, 33));
     ports->sendShort(0, 0x7F4AB0);
     ports->flush();
     const auto deadline = Clock::now() + std::chrono::seconds(10);
-    while (synth->controllerMap->parameterFor(74) != 33 && Clock::now() < deadline)
+    while (synth->midiControllerMap()->parameterFor(74) != 33 && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    EXPECT_EQ(synth->controllerMap->parameterFor(74), 33);
+    EXPECT_EQ(synth->midiControllerMap()->parameterFor(74), 33);
     while (synth->parameterValue(33) != 1.0f && Clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(synth->parameterValue(33), 1.0f);
-    EXPECT_EQ(synth->controllerMap->learnTarget(), -1);
+    EXPECT_EQ(synth->midiControllerMap()->learnTarget(), -1);
     timers->tickAll();
     drain();
     EXPECT_GE(changes, 1);
-    EXPECT_NE(synth->uiRefreshFlags & refreshMidiMap, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*synth) & refreshMidiMap, 0u);
     // Moved again, it sets the parameter without learning.
     ports->sendShort(0, 0x004AB0);
     ports->flush();
@@ -249,7 +250,7 @@ TEST_F(JackSoundLoad, LearningFromTheKeyboardBindsTheControllerItMoves) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_EQ(synth->parameterValue(33), 0.0f);
     audioHost.currentDevice->stop();
-    synth->controllerMap->onChanged = nullptr;
+    synth->midiControllerMap()->onChanged = nullptr;
 }
 
 using ConcurrentLoad = HalvionInstrumentFixture;
@@ -261,7 +262,8 @@ TEST_F(ConcurrentLoad, EditsAndAutomationOnTwoThreads) {
     ASSERT_TRUE(block->allocateChannels(2, 256));
     instrument->outputBlocks.add(std::move(block));
     instrument->outputBlocks.setFrameCounts(256);
-    instrument->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, 69, 100));
+    HalvionInstrumentTestProbe::engine(*instrument)
+        .deliverEvent(OV::AB::MidiEvent::midiMessage(0x90, 69, 100));
 
     std::atomic<bool> running{true};
     std::atomic<int64_t> blocks{0};
@@ -292,8 +294,10 @@ TEST_F(ConcurrentLoad, EditsAndAutomationOnTwoThreads) {
             // A sound's values handed over whole: the audio thread takes them at its next tick.
             std::lock_guard<std::mutex> hold(instrument->stateMutex);
             for (int32_t id = 0; id < HalvionInstrument::parameterTotal; ++id)
-                instrument->values->pendingValues[id].store(instrument->parameterValue(id));
-            instrument->values->pendingFlag.store(1, std::memory_order_release);
+                HalvionInstrumentTestProbe::values(*instrument)
+                    .pendingValues[id]
+                    .store(instrument->parameterValue(id));
+            HalvionInstrumentTestProbe::values(*instrument).pendingFlag.store(1, std::memory_order_release);
         }
         tick();
         drainPosts();
@@ -303,7 +307,7 @@ TEST_F(ConcurrentLoad, EditsAndAutomationOnTwoThreads) {
     running.store(false);
     audio.join();
     tick();
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), 0u);
 }
 
 } // namespace

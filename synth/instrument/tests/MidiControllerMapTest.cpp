@@ -2,6 +2,7 @@
 // editor's assignments and learn commands, the ".mca" files (checked with xmllint), the map names,
 // the table a sound stores, and the receive channel with its option.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/MidiEvent_AB.h"
 #include "gp/MemoryStream_GP.h"
@@ -34,7 +35,7 @@ class MidiMap : public HalvionInstrumentFixture {
 protected:
     void SetUp() override {
         HalvionInstrumentFixture::SetUp();
-        map = instrument->controllerMap.get();
+        map = instrument->midiControllerMap();
         map->onChanged = [this] { ++changes; };
         auto block = std::make_unique<OV::AB::AudioBlock>();
         ASSERT_TRUE(block->allocateChannels(2, 64));
@@ -58,7 +59,8 @@ protected:
     }
     // A control change as the host delivers it, rendered in one block.
     void controlChange(uint8_t cc, uint8_t value, uint8_t channel = 0) {
-        instrument->engine->deliverEvent(OV::AB::MidiEvent::midiMessage(uint8_t(0xB0 | channel), cc, value));
+        HalvionInstrumentTestProbe::engine(*instrument)
+            .deliverEvent(OV::AB::MidiEvent::midiMessage(uint8_t(0xB0 | channel), cc, value));
         instrument->process();
     }
     fs::path userFile(const std::string& name) const { return map->userFolder / (name + ".mca"); }
@@ -127,8 +129,8 @@ TEST_F(MidiMap, LearningBindsTheNextControllerAndSetsTheParameter) {
 TEST_F(MidiMap, LearnRebindsAndTheChangeReachesTheEditorAtTheUiTick) {
     setTable({{10, 33}, {11, 40}});
     changes = 0;
-    instrument->pendingRefreshFlags.store(0);
-    instrument->uiRefreshFlags = 0;
+    HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).store(0);
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     // Arming 40 first unbinds 40; arming it again changes nothing.
     instrument->handleLearnCommand(0, 40);
     EXPECT_EQ(table(), (Table{{10, 33}}));
@@ -141,10 +143,10 @@ TEST_F(MidiMap, LearnRebindsAndTheChangeReachesTheEditorAtTheUiTick) {
     controlChange(10, 100);
     EXPECT_EQ(table(), (Table{{10, 40}}));
     EXPECT_EQ(changes, 0);
-    EXPECT_NE(instrument->pendingRefreshFlags.load() & refreshMidiMap, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load() & refreshMidiMap, 0u);
     tick();
     EXPECT_EQ(changes, 1);
-    EXPECT_NE(instrument->uiRefreshFlags & refreshMidiMap, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshMidiMap, 0u);
     tick();
     EXPECT_EQ(changes, 1);
 
@@ -181,18 +183,18 @@ TEST_F(MidiMap, EditorCommandsAndAssignments) {
 }
 
 TEST_F(MidiMap, MacroCommandsClearAndSwapMacros) {
-    instrument->engine->setMacroName(1, "Width");
-    instrument->engine->setMacroName(2, "Drive");
+    HalvionInstrumentTestProbe::engine(*instrument).setMacroName(1, "Width");
+    HalvionInstrumentTestProbe::engine(*instrument).setMacroName(2, "Drive");
     instrument->setParameter(1, 0.25f, originUserInterface);
     instrument->setParameter(2, 0.75f, originUserInterface);
     EXPECT_TRUE(instrument->handleLearnCommand(4, (2u << 16) | 1u));
-    EXPECT_EQ(instrument->engine->macroName(1), "Drive");
-    EXPECT_EQ(instrument->engine->macroName(2), "Width");
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).macroName(1), "Drive");
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).macroName(2), "Width");
     EXPECT_FLOAT_EQ(instrument->parameterValue(1), 0.75f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(2), 0.25f);
     EXPECT_TRUE(instrument->handleLearnCommand(3, 2));
-    EXPECT_EQ(instrument->engine->macroName(2), "");
-    EXPECT_EQ(instrument->engine->macroName(1), "Drive");
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).macroName(2), "");
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).macroName(1), "Drive");
 }
 
 TEST_F(MidiMap, WrittenFilesHoldTheBindingsInControllerOrder) {

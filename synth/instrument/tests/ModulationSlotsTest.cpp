@@ -2,6 +2,7 @@
 // parameter (or the amplifier's and the bypass's own), the copy shows what the slot holds, each edit
 // reaches that slot and no other and raises the modulation refresh, and keys or sub-slots that name
 // nothing change nothing.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "synth/instrument/tests/InstrumentFixture.h"
 
 #include "synth/modules/Saturn_DSP.h"
@@ -22,7 +23,9 @@ protected:
     static constexpr ModulationSlotKey pitch = ModulationSlotKey::of(ParameterId::osc1Pitch);
     static constexpr ModulationSlotKey cutoff = ModulationSlotKey::of(ParameterId::filter1Cutoff);
 
-    Saturn& engineSlot(ParameterId id) { return *instrument->engine->saturnSlotOf(parameterRow(id)); }
+    Saturn& engineSlot(ParameterId id) {
+        return *HalvionInstrumentTestProbe::engine(*instrument).saturnSlotOf(parameterRow(id));
+    }
     ModulationSlotState shown(const ModulationSlotKey& key) {
         const std::optional<ModulationSlotState> state = instrument->modulationSlot(key);
         EXPECT_TRUE(state.has_value());
@@ -30,10 +33,11 @@ protected:
     }
     // The edit of the key, the refresh bits it raised (taken now or at the editor's next tick).
     uint32_t edit(const ModulationSlotKey& key, const ModulationEdit& change) {
-        instrument->uiRefreshFlags = 0;
-        instrument->pendingRefreshFlags.store(0);
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
+        HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).store(0);
         instrument->editModulation(key, change);
-        return instrument->uiRefreshFlags | instrument->pendingRefreshFlags.load();
+        return HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) |
+               HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load();
     }
 };
 
@@ -73,8 +77,9 @@ TEST_F(InstrumentModulationSlots, TheSlotsWithoutParameterHaveKeysOfTheirOwn) {
     }
     EXPECT_EQ(edit(ModulationSlotKey::bypassGain(), ModulationEdit::sourceOf(1, 20)) & refreshModulation,
               refreshModulation);
-    EXPECT_EQ(instrument->engine->bypassGainSlot().slotSource[1].load(), 20);
-    EXPECT_EQ(instrument->engine->ampGainSlot().slotSource[1].load(), -1) << "the amplifier's is its own";
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).bypassGainSlot().slotSource[1].load(), 20);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).ampGainSlot().slotSource[1].load(), -1)
+        << "the amplifier's is its own";
 }
 
 struct EditCase {

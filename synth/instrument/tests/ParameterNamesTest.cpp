@@ -1,6 +1,7 @@
 // Parameter names in three lengths: the four families by rule, the name table, the thresholds
 // between the lengths, user macro names and ids without a name.
 #include "HostTextsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/IInstrument_AB.h"
 #include "gp/FilePath_GP.h"
@@ -84,11 +85,11 @@ TEST_F(ParameterNames, EveryParameterHasNamesThatFitTheirLength) {
 }
 
 TEST_F(ParameterNames, UserMacroNameAtEveryLength) {
-    instrument->engine->setMacroName(2, "Wobble Depth");
+    HalvionInstrumentTestProbe::engine(*instrument).setMacroName(2, "Wobble Depth");
     for (int32_t length : {-1, 0, 7, 16, 28})
         EXPECT_EQ(name(2, length), "Wobble Depth") << length;
     EXPECT_EQ(name(3, 16), "MACRO 4");
-    instrument->engine->clearMacroNames();
+    HalvionInstrumentTestProbe::engine(*instrument).clearMacroNames();
     EXPECT_EQ(name(2, 16), "MACRO 3");
 }
 

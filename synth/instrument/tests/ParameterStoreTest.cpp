@@ -1,6 +1,7 @@
 // The parameter store: choices, unknown ids, values waiting for the audio thread, performance
 // controls, refresh bits and host notices by origin, dependent parameters and the initial sound.
 #include "InstrumentFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "gp/MemoryStream_GP.h"
 #include "synth/modules/ParameterConversions_DSP.h"
@@ -49,8 +50,8 @@ using ParameterStore = HalvionInstrumentFixture;
 
 TEST_F(ParameterStore, UnknownIdsAnswerZeroAndChangeNothing) {
     instrument->setParameter(57, 0.7f, originUserInterface);
-    instrument->uiRefreshFlags = 0;
-    instrument->pendingRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
+    HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument) = 0;
     std::array<float, 202> before{};
     for (int32_t id = 0; id < 202; ++id)
         before[size_t(id)] = instrument->getParameter(uint32_t(id));
@@ -60,8 +61,8 @@ TEST_F(ParameterStore, UnknownIdsAnswerZeroAndChangeNothing) {
     }
     for (int32_t id = 0; id < 202; ++id)
         EXPECT_EQ(instrument->getParameter(uint32_t(id)), before[size_t(id)]) << id;
-    EXPECT_EQ(instrument->uiRefreshFlags, 0u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), 0u);
 }
 
 TEST_F(ParameterStore, PerformanceControlsAnswerTheirLastValues) {
@@ -80,12 +81,14 @@ TEST_F(ParameterStore, PendingValuesAnswerWhileTheyWait) {
     instrument->setParameter(57, 0.9f, originUserInterface);
     instrument->setParameter(33, 0.25f, originUserInterface);
     OV::SND::TESTS::WriteStream saved;
-    ASSERT_TRUE(instrument->values->writePresetChunk(*instrument->engine, saved));
+    ASSERT_TRUE(HalvionInstrumentTestProbe::values(*instrument)
+                    .writePresetChunk(HalvionInstrumentTestProbe::engine(*instrument), saved));
     instrument->setParameter(57, 0.2f, originUserInterface);
     instrument->setParameter(33, 0.6f, originUserInterface);
 
     OV::SND::TESTS::ReadStream loaded(saved.bytes());
-    ASSERT_TRUE(instrument->values->readPresetChunk(*instrument->engine, loaded));
+    ASSERT_TRUE(HalvionInstrumentTestProbe::values(*instrument)
+                    .readPresetChunk(HalvionInstrumentTestProbe::engine(*instrument), loaded));
     EXPECT_FLOAT_EQ(instrument->getParameter(57u), 0.9f);
     EXPECT_FLOAT_EQ(instrument->getParameter(33u), 0.25f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(57), 0.2f);
@@ -97,37 +100,37 @@ TEST_F(ParameterStore, PendingValuesAnswerWhileTheyWait) {
         std::thread audio([&] { applied = instrument->applyPendingValues(); });
         audio.join();
         EXPECT_FALSE(applied);
-        EXPECT_EQ(instrument->values->pendingFlag.load(), 1);
+        EXPECT_EQ(HalvionInstrumentTestProbe::values(*instrument).pendingFlag.load(), 1);
         EXPECT_FLOAT_EQ(instrument->parameterValue(57), 0.2f);
     }
-    instrument->pendingRefreshFlags = 0;
+    HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument) = 0;
     EXPECT_TRUE(instrument->applyPendingValues());
-    EXPECT_EQ(instrument->values->pendingFlag.load(), 0);
+    EXPECT_EQ(HalvionInstrumentTestProbe::values(*instrument).pendingFlag.load(), 0);
     EXPECT_FLOAT_EQ(instrument->parameterValue(57), 0.9f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(33), 0.25f);
     // They went through the audio thread's path.
-    EXPECT_NE(instrument->pendingRefreshFlags.load() & refreshParameters, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load() & refreshParameters, 0u);
     EXPECT_FALSE(instrument->applyPendingValues());
 }
 
 TEST_F(ParameterStore, RefreshBitsAndHostNoticesFollowTheOrigin) {
-    instrument->uiRefreshFlags = 0;
-    instrument->pendingRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
+    HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument) = 0;
     instrument->setParameter(57, 0.3f, originUserInterface);
-    EXPECT_EQ(instrument->uiRefreshFlags, refreshParameters);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), refreshParameters);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), 0u);
 
-    instrument->uiRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     instrument->setParameter(57, 0.4f, originAudio);
     instrument->notifyHostStateChanged(originAudio);
-    EXPECT_EQ(instrument->uiRefreshFlags, 0u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), refreshParameters);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), refreshParameters);
     EXPECT_TRUE(parameterHost.infoChanges.empty());
 
     // The UI timer folds both in on the main thread, once.
     tick();
-    EXPECT_EQ(instrument->uiRefreshFlags & refreshParameters, refreshParameters);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), 0u);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshParameters, refreshParameters);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), 0u);
     ASSERT_EQ(parameterHost.infoChanges.size(), 1u);
     EXPECT_EQ(parameterHost.infoChanges[0], std::make_pair(0, 1));
     tick();
@@ -138,7 +141,7 @@ TEST_F(ParameterStore, RefreshBitsAndHostNoticesFollowTheOrigin) {
     instrument->notifyHostParameterInfoChanged(3);
     EXPECT_EQ(parameterHost.infoChanges.back(), std::make_pair(3, 1));
     EXPECT_EQ(parameterHost.infoChanges.size(), 3u);
-    EXPECT_EQ(instrument->pendingRefreshFlags.load(), refreshParameterInfo);
+    EXPECT_EQ(HalvionInstrumentTestProbe::pendingRefreshFlags(*instrument).load(), refreshParameterInfo);
 }
 
 TEST_F(ParameterStore, EditorEditsReachTheHost) {
@@ -180,7 +183,7 @@ TEST_F(ParameterStore, InitialSoundKeepsTheVoiceCountAndSetsTheListedValues) {
     instrument->setParameter(186, voices, originUserInterface);
     for (int32_t id = 0; id < 202; ++id)
         if (id != 186) instrument->setParameter(id, 0.37f, originUserInterface);
-    instrument->uiRefreshFlags = 0;
+    HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
     instrument->resetToInitialSound();
     EXPECT_FLOAT_EQ(instrument->getParameter(186u), voices);
     const std::pair<uint32_t, float> listed[] = {{9, 0.5f},
@@ -233,9 +236,9 @@ TEST_F(ParameterStore, InitialSoundKeepsTheVoiceCountAndSetsTheListedValues) {
     // 106-109 are listed as well, but the engine's section defaults that follow set them again.
     for (const auto& [id, value] : listed)
         EXPECT_FLOAT_EQ(instrument->getParameter(id), value) << id;
-    EXPECT_EQ(instrument->uiRefreshFlags & refreshEverything, refreshEverything);
+    EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshEverything, refreshEverything);
     for (int32_t n = 0; n < HalvionAudio::macroCount; ++n)
-        EXPECT_TRUE(instrument->engine->macroName(n).empty());
+        EXPECT_TRUE(HalvionInstrumentTestProbe::engine(*instrument).macroName(n).empty());
 }
 
 // A new sound after one with modulations starts with the initial sound's own: every slot's sub-slots are
@@ -247,7 +250,7 @@ TEST_F(ParameterStore, InitialSoundClearsEveryModulationSlot) {
         float amount;
         bool operator==(const SubSlot&) const = default;
     };
-    const std::vector<Saturn*>& all = instrument->engine->saturnSlots();
+    const std::vector<Saturn*>& all = HalvionInstrumentTestProbe::engine(*instrument).saturnSlots();
     ASSERT_FALSE(all.empty());
     const auto subSlots = [&] {
         std::vector<std::vector<SubSlot>> taken;
@@ -296,14 +299,14 @@ TEST_F(ParameterStore, PickedSourceAndEditorStateRaiseTheirBitsOnlyWhenChanged) 
         {[](HalvionInstrument& i) { i.setLoadCurveMode(false); }, refreshModulationPage},
     };
     for (const Case& c : cases) {
-        instrument->uiRefreshFlags = 0;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         c.change(*instrument);
-        EXPECT_EQ(instrument->uiRefreshFlags, c.bit);
-        instrument->uiRefreshFlags = 0;
+        EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), c.bit);
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         c.change(*instrument);
-        EXPECT_EQ(instrument->uiRefreshFlags, 0u);
+        EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), 0u);
     }
-    EXPECT_EQ(instrument->pickedModulationSource, -1);
+    EXPECT_EQ(instrument->pickedModulationSource(), -1);
 }
 
 } // namespace

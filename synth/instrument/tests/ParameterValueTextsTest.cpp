@@ -2,6 +2,7 @@
 // entries that read "n.a." by engine state), the parameter info record and the modulation source
 // labels. Number texts are checked against Python's own % formatting.
 #include "HostTextsFixture.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 
 #include "abFramework/IInstrument_AB.h"
 #include "synth/instrument/ControllerMetadata_HALVION.h"
@@ -114,7 +115,7 @@ TEST_F(ParameterValueTexts, EntriesTakenByEngineStateReadNotAvailable) {
     // The filter FM source of a filter that has no FM input reads "off".
     instrument->setParameter(177, filterTypeToValue(0), originUserInterface);
     instrument->setParameter(179, filterTypeToValue(10), originUserInterface);
-    ASSERT_EQ(instrument->engine->filterType(1), 10);
+    ASSERT_EQ(HalvionInstrumentTestProbe::engine(*instrument).filterType(1), 10);
     EXPECT_EQ(valueText(171, 1.0f), "off");
     EXPECT_EQ(valueText(171, 0.5f), "1");
     instrument->setParameter(177, filterTypeToValue(8), originUserInterface);
@@ -124,13 +125,13 @@ TEST_F(ParameterValueTexts, EntriesTakenByEngineStateReadNotAvailable) {
     // The other insert's place.
     instrument->setParameter(182, 0.0f, originUserInterface);
     instrument->setParameter(185, 3.0f / 7.0f, originUserInterface);
-    ASSERT_EQ(instrument->engine->insert2Position(), 3);
+    ASSERT_EQ(HalvionInstrumentTestProbe::engine(*instrument).insert2Position(), 3);
     EXPECT_EQ(valueText(182, 3.0f / 7.0f), "n.a.");
     EXPECT_EQ(valueText(182, 4.0f / 7.0f), "Serial F");
     EXPECT_EQ(valueText(182, 0.0f), "Off");
     EXPECT_EQ(valueText(185, 3.0f / 7.0f), "Post F1");
     instrument->setParameter(182, 1.0f, originUserInterface);
-    ASSERT_EQ(instrument->engine->insert1Position(), 7);
+    ASSERT_EQ(HalvionInstrumentTestProbe::engine(*instrument).insert1Position(), 7);
     EXPECT_EQ(valueText(185, 1.0f), "n.a.");
     EXPECT_EQ(valueText(182, 1.0f), "Pre Amp");
 
@@ -199,8 +200,8 @@ TEST_F(ParameterValueTexts, NumbersAgreeWithPython) {
         add(30, 0.0f, 100.0f, 0, v);
         add(13, -64.0f, 64.0f, 2, v);
     }
-    Saturn& pitch = instrument->engine->unisonPitchCrossfadeSlot();
-    Saturn& position = instrument->engine->unisonPositionCrossfadeSlot();
+    Saturn& pitch = HalvionInstrumentTestProbe::engine(*instrument).unisonPitchCrossfadeSlot();
+    Saturn& position = HalvionInstrumentTestProbe::engine(*instrument).unisonPositionCrossfadeSlot();
     struct Range {
         float offset, scale, lower, upper;
     };

@@ -1,6 +1,7 @@
 // The step editors' edits and views through the instrument: each edit reaches the slot's sequencer of its
 // kind and no other, the editor's settings refresh follows, the randomise draws keep their order, and
 // the views show what was set.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "synth/instrument/tests/InstrumentFixture.h"
 
 #include "synth/modules/PerformerMotion_DSP.h"
@@ -22,9 +23,9 @@ class InstrumentStepEdits : public HalvionInstrumentFixture {
 protected:
     // The edit of slot 1, the refresh bits it raised on the editor's side.
     uint32_t edit(Kind kind, const StepEdit& change) {
-        instrument->uiRefreshFlags = 0;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         instrument->editSteps(1, kind, change);
-        return instrument->uiRefreshFlags;
+        return HalvionInstrumentTestProbe::uiRefreshFlags(*instrument);
     }
     StepSequencerState shown(Kind kind, int32_t slot = 1) {
         const std::optional<StepSequencerState> state = instrument->stepSequencerState(slot, kind);
@@ -57,8 +58,9 @@ TEST_F(InstrumentStepEdits, EachStepEditReachesItsSequencerOfTheSlotAndRefreshes
     EXPECT_EQ(instrument->motionSlotState(1).performerShape, 12);
 
     // The engine's own sequencers hold the edits; the neighbouring slot's are untouched.
-    EXPECT_FLOAT_EQ(instrument->engine->stepperMotion(1).stepValue[5].load(), 0.375f);
-    EXPECT_EQ(instrument->engine->performerMotion(1).stepShape[7][0].load(), 9u);
+    EXPECT_FLOAT_EQ(HalvionInstrumentTestProbe::engine(*instrument).stepperMotion(1).stepValue[5].load(),
+                    0.375f);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).performerMotion(1).stepShape[7][0].load(), 9u);
     EXPECT_FLOAT_EQ(shown(Kind::stepper, 0).steps[5].value, neighbourValue);
     EXPECT_EQ(shown(Kind::performer, 2).steps[8].crossfade, neighbourCrossfade);
 }
@@ -120,9 +122,9 @@ TEST_F(InstrumentStepEdits, ASlotOutsideTheFourHasNoStepsAndItsEditsChangeNothin
         before[slot] = shown(Kind::stepper, slot).steps[0].value;
     for (const int32_t slot : {-1, 4}) {
         EXPECT_FALSE(instrument->stepSequencerState(slot, Kind::stepper).has_value()) << slot;
-        instrument->uiRefreshFlags = 0;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         instrument->editSteps(slot, Kind::stepper, StepEdit::valueOf(0, 1.0f));
-        EXPECT_EQ(instrument->uiRefreshFlags, 0u) << slot;
+        EXPECT_EQ(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument), 0u) << slot;
     }
     for (int32_t slot = 0; slot < 4; ++slot)
         EXPECT_FLOAT_EQ(shown(Kind::stepper, slot).steps[0].value, before[slot])

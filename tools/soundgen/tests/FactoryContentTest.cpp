@@ -1,6 +1,7 @@
 // The factory content as the build makes it: every sound loads through the instrument and plays a held C3
 // cleanly at 44.1 kHz, its columns carry the recipe's attributes, the generator writes the same bytes on
 // every run, and a recipe with an unknown name stops it with the recipe's file and line.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "tools/soundgen/Recipe_SOUNDGEN.h"
 #include "tools/soundgen/Render_SOUNDGEN.h"
 
@@ -327,7 +328,7 @@ TEST_F(FactorySounds, AFullRescanGivesEverySoundARowWithItsRecipesAttributes) {
 TEST_F(FactorySounds, EveryFactoryPresetAndMidiSetupIsListedAndReadsWhole) {
     ASSERT_TRUE(started);
     using OV::HALVION::PresetKind;
-    OV::HALVION::HalvionAudio& engine = *rig->instrument().engine;
+    OV::HALVION::HalvionAudio& engine = OV::HALVION::HalvionInstrumentTestProbe::engine(rig->instrument());
     struct Kind {
         PresetKind kind;
         std::function<bool(const std::string&)> read;
@@ -359,15 +360,15 @@ TEST_F(FactorySounds, EveryFactoryPresetAndMidiSetupIsListedAndReadsWhole) {
             EXPECT_TRUE(k.read(name)) << name;
     }
     std::vector<std::string> setups;
-    rig->instrument().controllerMap->listMidiControllerFiles(setups, false);
+    rig->instrument().midiControllerMap()->listMidiControllerFiles(setups, false);
     std::sort(setups.begin(), setups.end());
     EXPECT_EQ(setups, (std::vector<std::string>{"Eight Knobs", "General"}));
     for (const std::string& name : setups)
-        EXPECT_TRUE(rig->instrument().controllerMap->readMidiControllerFile(name, false)) << name;
+        EXPECT_TRUE(rig->instrument().midiControllerMap()->readMidiControllerFile(name, false)) << name;
     // The eight-knob layout puts the macros on controllers 21-28.
-    ASSERT_TRUE(rig->instrument().controllerMap->readMidiControllerFile("Eight Knobs", false));
+    ASSERT_TRUE(rig->instrument().midiControllerMap()->readMidiControllerFile("Eight Knobs", false));
     for (int32_t m = 0; m < 8; ++m)
-        EXPECT_EQ(rig->instrument().controllerMap->parameterFor(21 + m), m);
+        EXPECT_EQ(rig->instrument().midiControllerMap()->parameterFor(21 + m), m);
 }
 
 // A first start with no recent sound opens the default sound: the instrument finds it at the top of the

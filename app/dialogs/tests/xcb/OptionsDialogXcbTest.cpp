@@ -361,7 +361,7 @@ TEST_F(OptionsDialogXcb, CancelAndEscapeWriteTheAuthorOptionsBack) {
                 break;
             case NewSoundOff:
                 clickAt(dialog, newSoundBox.x(), newSoundBox.y());
-                processUntil([&] { return !instrument->useDefaultAuthorForNew; }, 3000);
+                processUntil([&] { return !instrument->usesDefaultAuthorForNew(); }, 3000);
                 break;
             case SaveAsOffDirectly:
                 page.useForSaveAsSwitch->setValue(0);
@@ -370,8 +370,8 @@ TEST_F(OptionsDialogXcb, CancelAndEscapeWriteTheAuthorOptionsBack) {
                 break;
             }
             authorDuring = readAuthor();
-            newDuring = instrument->useDefaultAuthorForNew;
-            saveAsDuring = instrument->useDefaultAuthorForSaveAs;
+            newDuring = instrument->usesDefaultAuthorForNew();
+            saveAsDuring = instrument->usesDefaultAuthorForSaveAs();
             switch (c.ending) {
             case CancelSwitch:
                 clickAt(dialog, cancelPoint.x(), cancelPoint.y());
@@ -394,8 +394,8 @@ TEST_F(OptionsDialogXcb, CancelAndEscapeWriteTheAuthorOptionsBack) {
         EXPECT_EQ(saveAsDuring, c.change != SaveAsOffDirectly);
         // ...and is undone.
         EXPECT_EQ(readAuthor(), "Old Name");
-        EXPECT_TRUE(instrument->useDefaultAuthorForNew);
-        EXPECT_TRUE(instrument->useDefaultAuthorForSaveAs);
+        EXPECT_TRUE(instrument->usesDefaultAuthorForNew());
+        EXPECT_TRUE(instrument->usesDefaultAuthorForSaveAs());
         // What the instrument reads at its next start.
         for (const char* name : {"UseDefaultAuthorNameForNew", "UseDefaultAuthorNameForSaveAs"}) {
             bool stored = false;

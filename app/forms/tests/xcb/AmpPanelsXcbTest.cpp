@@ -2,6 +2,7 @@
 // over the editor fixture's instrument: the meters against the engine's squared peaks and the decoded
 // meter strip, the amp switch against the rendered output, the routing page's switches, indicators and
 // lines against the engine's routing and the screen.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/engine/tests/HalvionAudioTestProbe.h"
@@ -263,8 +264,8 @@ TEST_F(OutputPanelsLookXcb, TheMasterAmplifierBypassAndRoutingFormsShowTheirArt)
     instrument->setParameterFromEditor(idNumber(ParameterId::bypassSource), indexToNormalized(1, 3));
     instrument->setParameterFromEditor(idNumber(ParameterId::insert1Position), indexToNormalized(2, 7));
     instrument->setParameterFromEditor(idNumber(ParameterId::insert2Position), indexToNormalized(6, 7));
-    HalvionAudioTestProbe::snapshot(*instrument->engine).publishPeak(0, 0.5f);
-    HalvionAudioTestProbe::snapshot(*instrument->engine).publishPeak(1, 0.01f);
+    HalvionAudioTestProbe::snapshot(HalvionInstrumentTestProbe::engine(*instrument)).publishPeak(0, 0.5f);
+    HalvionAudioTestProbe::snapshot(HalvionInstrumentTestProbe::engine(*instrument)).publishPeak(1, 0.01f);
     checkLook<MasterSubform>(MasterSubform::formId, "master-61");
     checkLook<MasterSubform>(MasterSubform::compactFormId, "master-10");
     checkLook<AmpSubform>(AmpSubform::formId, "amplifier-7");

@@ -3,6 +3,7 @@
 // filter view, the pitch page), each page on the screen looks as its record says, and a knob of the pitch
 // page dragged with the mouse changes what the engine plays, and a stepper value dragged with "Snap to
 // Grid" reads in twelfths beside the pointer.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
@@ -102,7 +103,7 @@ TEST_F(CentreAreaXcb, TheTabsShowTheirPagesAndThePitchPagesKnobsEditTheEngine) {
     ASSERT_TRUE(waitUntil([&] { return instrument->parameterValue(depth) > 0.1f; }))
         << "the drag left the depth at " << instrument->parameterValue(depth);
     render(1);
-    EXPECT_FLOAT_EQ(instrument->engine->vibratoDepthSaturn().base[0].load(),
+    EXPECT_FLOAT_EQ(HalvionInstrumentTestProbe::engine(*instrument).vibratoDepthSaturn().base[0].load(),
                     instrument->parameterValue(depth))
         << "the engine did not follow";
 }
@@ -115,7 +116,7 @@ TEST_F(CentreAreaXcb, AMotionPageShowsItsSlotsTypeAndARightClickDropsAPickedSour
     ASSERT_TRUE(area != nullptr && area->stack != nullptr);
     StackSubform& stack = *area->stack;
     // Page 11 is motion slot 6's: a stepper there shows the stepper's page.
-    instrument->engine->setMotionSlotType(1, MotionType::stepper, 1);
+    HalvionInstrumentTestProbe::engine(*instrument).setMotionSlotType(1, MotionType::stepper, 1);
     render(1);
     instrument->setSelectedModulationPage(11);
     area->refresh(refreshModulationPage);
@@ -123,10 +124,10 @@ TEST_F(CentreAreaXcb, AMotionPageShowsItsSlotsTypeAndARightClickDropsAPickedSour
     EXPECT_EQ(stack.currentPage->formId, StackSubform::pageFormIds[StackSubform::stepper]);
 
     // A right-click in the area while a source is picked drops the pick and opens nothing.
-    instrument->pickedModulationSource = 3;
+    HalvionInstrumentTestProbe::pickedModulationSource(*instrument) = 3;
     const GP::Rect r = inFrame(*area, {10, 40, 11, 41});
     click(toScreen({r.left, r.top}), 3);
-    EXPECT_TRUE(waitUntil([&] { return instrument->pickedModulationSource == -1; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return instrument->pickedModulationSource() == -1; }, 2000));
     settle(100);
     EXPECT_EQ(stack.currentPage->formId, StackSubform::pageFormIds[StackSubform::stepper]);
 }
@@ -138,7 +139,7 @@ TEST_F(CentreAreaXcb, ASteppersValueDraggedWithSnapReadsBesideThePointerInTwelft
     auto* area = dynamic_cast<CenterSubform*>(main.children[HalvionMainForm::centre]);
     ASSERT_TRUE(area != nullptr && area->stack != nullptr);
     StackSubform& stack = *area->stack;
-    instrument->engine->setMotionSlotType(0, MotionType::stepper, 1);
+    HalvionInstrumentTestProbe::engine(*instrument).setMotionSlotType(0, MotionType::stepper, 1);
     render(1);
     instrument->setSelectedModulationPage(10);
     area->refresh(refreshModulationPage);
@@ -157,7 +158,8 @@ TEST_F(CentreAreaXcb, ASteppersValueDraggedWithSnapReadsBesideThePointerInTwelft
     record.buttonOrDelta = 1;
     record.actionOrVertical = 1;
     element.amount->changeValue(0.3f, static_cast<int32_t>(UIA::EventId::mouseButton), &record);
-    EXPECT_FLOAT_EQ(instrument->engine->stepperMotion(0).stepValue[5].load(), 4.0f / 12.0f);
+    EXPECT_FLOAT_EQ(HalvionInstrumentTestProbe::engine(*instrument).stepperMotion(0).stepValue[5].load(),
+                    4.0f / 12.0f);
     EXPECT_TRUE(forms().hoverLabelShown);
     EXPECT_EQ(label.item.text, "4.00");
     frame.endDrag();
@@ -171,7 +173,7 @@ TEST_F(CentreAreaXcb, ASteppersValueDraggedWithSnapReadsBesideThePointerInTwelft
     moveTo(toScreen({x, r.top + height * 7 / 10}));
     settle(100);
     ASSERT_TRUE(forms().hoverLabelShown);
-    const float stored = instrument->engine->stepperMotion(0).stepValue[5].load();
+    const float stored = HalvionInstrumentTestProbe::engine(*instrument).stepperMotion(0).stepValue[5].load();
     EXPECT_FLOAT_EQ(stored * 12.0f, std::round(stored * 12.0f)) << "snapped to twelfths";
     EXPECT_EQ(label.item.text, fmt::sprintf("%.2f", 12.0f * stored));
     EXPECT_EQ(label.rect.left, x + 10 - forms().overlayOrigin.x);

@@ -173,7 +173,7 @@ TEST_F(DialogParentXcb, OpenSoundFromTheHeaderShowsTheFileDialogTransientForTheM
     }));
     processUntil([] { return false; }, 300);
     // The editor opened: its window is the parent of the instrument's file dialogs.
-    EXPECT_EQ(instrument->editorHost, forms);
+    EXPECT_EQ(instrument->editorHost(), forms);
     ASSERT_NE(instrument->getEditorWindow(), nullptr);
 
     // While the dialog runs: read what the server holds, then press Escape as the user would. Should the
@@ -238,7 +238,7 @@ TEST_F(DialogParentXcb, OpenSoundFromTheHeaderShowsTheFileDialogTransientForTheM
     window.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(instrument->getEditorWindow(), nullptr);
-    EXPECT_EQ(instrument->editorHost, nullptr);
+    EXPECT_EQ(instrument->editorHost(), nullptr);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // two macros, and the wavetable menu's placement near the bottom, its look and its closing by a press
 // outside. The menus open in the overlay of the window's form manager over a Saturn panel attached to
 // oscillator 1's amplitude slot.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "synth/engine/HalvionAudio_HALVION.h"
@@ -38,10 +39,10 @@ protected:
     void SetUp() override {
         EditorFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        slot = &instrument->engine->oscillatorAmpSlot(0);
+        slot = &HalvionInstrumentTestProbe::engine(*instrument).oscillatorAmpSlot(0);
         probe.setResourceManager(&resources);
         probe.setSize(probeWidth, probeHeight);
-        probe.attachSaturn(keyOfSlot(*instrument->engine, *slot));
+        probe.attachSaturn(keyOfSlot(HalvionInstrumentTestProbe::engine(*instrument), *slot));
         shown = showForm(probe);
         ASSERT_NE(shown, nullptr);
         shown->setResourceManager(&resources);

@@ -3,6 +3,7 @@
 // fourth knob's place, the equalizer's tab disables both menus, the denominator fields show the
 // denominator their index chooses; the forms' looks at 100 % and 200 %; and what is heard: a reverb's
 // tail after the note ends, a bitcrusher's highs on a sine.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
@@ -106,7 +107,7 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     // "Classic Tube" (row 15) on effect 1.
     chooseRow(*fx, *fx->typeMenus[0], 15);
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1Type)), 15.0f / 17.0f);
-    EXPECT_EQ(instrument->engine->masterEffect(0).menuType.load(), 13);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).masterEffect(0).menuType.load(), 13);
     EXPECT_EQ(captionsOf(*fx), (std::vector<std::string>{"Dry/Wet", "Drive", "n.a.", "n.a."}));
     EXPECT_EQ(captionFaces(*fx),
               (std::vector<uint32_t>{knobCaptionFont, knobCaptionFont, disabledTextFont, disabledTextFont}));
@@ -141,8 +142,9 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
                     4.0f / 31.0f);
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::masterFx1SyncRightDenominator)),
                     6.0f / 7.0f);
-    EXPECT_EQ(instrument->engine->masterEffect(0).sync.numerator[0].load(), 5);
-    EXPECT_EQ(instrument->engine->masterEffect(0).sync.denominatorIndex[1].load(), 6);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).masterEffect(0).sync.numerator[0].load(), 5);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).masterEffect(0).sync.denominatorIndex[1].load(),
+              6);
     EXPECT_EQ(delay.fields[3]->text(), "24");
     const QImage withFields = grab();
     TESTING::keep(withFields, "effect-panels/delay-synced");
@@ -190,7 +192,7 @@ TEST_F(EffectPanelsXcb, TypeMenusWriteTheirTypesAndCaptionTheKnobs) {
     click(centreOfControl(*second, *second->onOffSwitch));
     refreshShown();
     EXPECT_FLOAT_EQ(instrument->parameterValue(idNumber(ParameterId::insert2On)), 0.0f);
-    EXPECT_EQ(instrument->engine->insertOff(1), 1);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).insertOff(1), 1);
     const auto& edits = parameterHost.edits;
     const auto begin = std::find(edits.begin(), edits.end(),
                                  EditRecordingHost::Edit{true, uint32_t(idNumber(ParameterId::insert2On))});
@@ -300,7 +302,7 @@ TEST_F(EffectPanelsXcb, AReverbChosenInTheMenuLeavesATailAfterTheNote) {
     chooseRow(*fx, *fx->typeMenus[0], 0);
     const double dry = tailAfterNote();
     chooseRow(*fx, *fx->typeMenus[0], 1);
-    ASSERT_EQ(instrument->engine->masterEffect(0).menuType.load(), 0) << "Reverb";
+    ASSERT_EQ(HalvionInstrumentTestProbe::engine(*instrument).masterEffect(0).menuType.load(), 0) << "Reverb";
     const double wet = tailAfterNote();
     EXPECT_GT(wet, 1e-4) << "no tail";
     EXPECT_GT(wet, 10.0 * dry + 1e-6) << "dry " << dry << ", reverb " << wet;
@@ -330,7 +332,7 @@ TEST_F(EffectPanelsXcb, ABitcrusherInsertRaisesTheHighsOfASine) {
     chooseRow(*first, *first->typeMenu, 0);
     const double plain = highsOfNote();
     chooseRow(*first, *first->typeMenu, 3);
-    ASSERT_EQ(instrument->engine->insert(0).menuType.load(), 3) << "Bitcrusher";
+    ASSERT_EQ(HalvionInstrumentTestProbe::engine(*instrument).insert(0).menuType.load(), 3) << "Bitcrusher";
     instrument->setParameter(idNumber(ParameterId::insert1DryWet), 1.0f, 2);
     instrument->setParameter(idNumber(ParameterId::insert1Param2), 0.5f, 2);
     const double crushed = highsOfNote();

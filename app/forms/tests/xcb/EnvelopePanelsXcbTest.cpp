@@ -407,9 +407,9 @@ TEST_F(ADShapePanelXcb, TheSlidersEditTheEnvelopeAndThePickSwitchPicksIt) {
     EXPECT_FLOAT_EQ(page->graph->decayDisplay(), ADShapeSelect::infiniteDecay);
     // The switch picks the envelope as source 8 + index; with one picked, a press only clears it.
     click(centreOf(page->pickSwitch->rect));
-    EXPECT_EQ(instrument->pickedModulationSource, Source::firstInternalEnvelope + index);
+    EXPECT_EQ(instrument->pickedModulationSource(), Source::firstInternalEnvelope + index);
     click(centreOf(page->attackSelector->rect));
-    EXPECT_EQ(instrument->pickedModulationSource, -1);
+    EXPECT_EQ(instrument->pickedModulationSource(), -1);
     EXPECT_FLOAT_EQ(page->attackSelector->value(), motion().attack.load()) << "the press was consumed";
 }
 

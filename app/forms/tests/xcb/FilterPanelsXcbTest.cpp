@@ -1,5 +1,6 @@
 // The noise, feedback and filter panels on screen, as a user meets them: each form alone looks as its
 // record says, and filter 1's cut-off knob dragged down with the mouse darkens a held note.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
@@ -94,7 +95,8 @@ TEST_F(FilterPanelsXcb, DraggingFilterOnesCutoffDownDarkensAHeldNote) {
     // As the window opens, both filters show the engine's types and their captions, not the record's.
     for (FiltermodulSubform* f : filters->filters) {
         ASSERT_NE(f, nullptr);
-        const int32_t row = f->typeMenu->menu().indexOfValue(instrument->engine->filterType(f->filterIndex));
+        const int32_t row = f->typeMenu->menu().indexOfValue(
+            HalvionInstrumentTestProbe::engine(*instrument).filterType(f->filterIndex));
         ASSERT_GE(row, 0);
         EXPECT_EQ(f->typeMenu->text(), f->typeMenu->menu().item(row)->text) << f->filterIndex;
         EXPECT_NE(f->captions[0]->item.text, "CutOff") << f->filterIndex;

@@ -3,6 +3,7 @@
 // they picked; the mouse drags, tilts, flattens, resets, inserts and removes the curves' points with
 // the read-outs and handles following; the engine takes each edit at its next block, so a curve made
 // flat plays two keys at one pitch; and the page and its rows look as their records say.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/engine/KeyTracker_HALVION.h"
@@ -52,10 +53,14 @@ protected:
     }
     Curve& display() const { return *page->curve; }
     PiecewiseLinearCurve& userCurve() const {
-        return *static_cast<PitchKeyTracker*>(instrument->engine->keyTracker(0, true))->curve;
+        return *static_cast<PitchKeyTracker*>(
+                    HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, true))
+                    ->curve;
     }
     PiecewiseLinearCurve& filterCurve(int32_t k) const {
-        return *static_cast<FilterKeyTracker*>(instrument->engine->keyTracker(0, false))->curves[k];
+        return *static_cast<FilterKeyTracker*>(
+                    HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, false))
+                    ->curves[k];
     }
     // The user curve of the pitch view, shown and at its five-point identity.
     void showUserCurve() {
@@ -142,7 +147,8 @@ TEST_F(KeyTrackingPanelXcb, PitchViewShowsTheDiagonalTheUserCurveWithHandlesOrTh
         for (int32_t s = 0; s < 3; ++s)
             EXPECT_EQ(page->setSwitches[s]->value, KTRSourceSubform::switchIds[s] == k.switchId ? 1u : 0u);
         render(1);
-        EXPECT_EQ(instrument->engine->keyTracker(0, true)->liveMode.load(), k.trackerMode)
+        EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, true)->liveMode.load(),
+                  k.trackerMode)
             << "at the next block";
 
         const QImage image = grabPage();
@@ -317,7 +323,7 @@ TEST_F(KeyTrackingPanelXcb, SetTwoInFilterOneShowsBothCurvesAndPlaysTheEditAtThe
     filterCurve(3).setFlat(0.0f);
     chooseSource(0, setTwo);
     refreshShown();
-    EXPECT_EQ(instrument->engine->keyTracker(0, false)->mode(), 2);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, false)->mode(), 2);
     EXPECT_EQ(page->shownSet, 2);
     EXPECT_EQ(page->setSwitches[2]->value, 1u);
     const Curve& c = display();
@@ -338,7 +344,7 @@ TEST_F(KeyTrackingPanelXcb, SetTwoInFilterOneShowsBothCurvesAndPlaysTheEditAtThe
     EXPECT_TRUE(secondLine) << "the second curve's line along the bottom";
 
     render(1);
-    EXPECT_EQ(instrument->engine->keyTracker(0, false)->liveMode.load(), 2);
+    EXPECT_EQ(HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, false)->liveMode.load(), 2);
     // A drag of the first curve's middle point: the engine has it after one block.
     const QPoint from = pointOnScreen(0.5f, 0.5f);
     drag(from, from - QPoint(0, 26), 6);

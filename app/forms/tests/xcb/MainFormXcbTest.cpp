@@ -4,6 +4,7 @@
 // them; a modulator's page lights none.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "synth/instrument/tests/InstrumentFixture.h"
 
 #include "app/forms/tests/FormsFixture.h"
@@ -117,8 +118,8 @@ TEST_F(MainFormXcb, AClickOnATabSelectsItsPageAndOnlyThatTabShowsLit) {
     input.moveTo(at.x(), at.y());
     input.click(1);
     input.sync();
-    ASSERT_TRUE(processUntil([&] { return instrument->selectedModulationPage == 2; }, 5000))
-        << "page " << instrument->selectedModulationPage;
+    ASSERT_TRUE(processUntil([&] { return instrument->modulationPage() == 2; }, 5000))
+        << "page " << instrument->modulationPage();
 
     const QByteArray base = qgetenv("OV_TEST_TMP");
     const QString folder = (base.isEmpty() ? QDir::tempPath() : QString::fromLocal8Bit(base)) + "/forms-xcb";
@@ -134,8 +135,8 @@ TEST_F(MainFormXcb, AClickOnATabSelectsItsPageAndOnlyThatTabShowsLit) {
         steps.push_back({page, -1, "page-" + std::to_string(page)});
     for (const Step& step : steps) {
         instrument->setSelectedModulationPage(step.page);
-        const uint32_t flags = instrument->uiRefreshFlags & refreshEverything;
-        instrument->uiRefreshFlags = 0;
+        const uint32_t flags = HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshEverything;
+        HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) = 0;
         main.refresh(flags | refreshTick);
         window.tick();
         processFor(100);

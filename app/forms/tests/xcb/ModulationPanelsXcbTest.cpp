@@ -4,6 +4,7 @@
 // that takes no FM disables its switch; the preset bar's menus, names, questions and files over the
 // test's own "motions" folders; a saved envelope loaded into another envelope plays the same; and each
 // form looks as its record says.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/MessageBox_GP.h"
@@ -144,7 +145,7 @@ protected:
         prepareMotionFolders();
         EditorFixture::TearDown();
     }
-    HalvionAudio& engine() { return *instrument->engine; }
+    HalvionAudio& engine() { return HalvionInstrumentTestProbe::engine(*instrument); }
 
     // The panel alone in a window, loaded, opened and refreshed as its page would.
     template <typename Panel> Panel& show(const std::function<void(Panel&)>& before = {}) {

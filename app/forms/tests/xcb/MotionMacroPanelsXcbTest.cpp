@@ -3,6 +3,7 @@
 // and sync block with its stack, the rebinding to the selected motion page, the macros' knobs, names,
 // used pictures, controller menus and "SAVE MIDI" (checked with xmllint), and the forms' look at 100 and
 // 200 %.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/PanelAloneFixture.h"
 
 #include "gp/Registry_GP.h"
@@ -527,19 +528,19 @@ TEST_F(MotionSwitchXcb, TabsSelectPagesNameTheSlotTypesAndPickSwitchesPick) {
         EXPECT_EQ(page->tabs[i]->rect.right - page->tabs[i]->rect.left, MotionSwitchSubform::tabWidth(i));
         EXPECT_TRUE(page->picks[i]->visible);
         click(centreOf(page->tabs[i]->rect));
-        EXPECT_EQ(instrument->selectedModulationPage, 6 + i);
+        EXPECT_EQ(instrument->modulationPage(), 6 + i);
         refreshShown(refreshModulationPage);
         for (int32_t j = 0; j < MotionSwitchSubform::tabCount; ++j)
             EXPECT_EQ(page->tabs[j]->value, j == i ? 1u : 0u) << j;
         click(centreOf(page->picks[i]->rect));
-        EXPECT_EQ(instrument->pickedModulationSource, i);
+        EXPECT_EQ(instrument->pickedModulationSource(), i);
         refreshShown(refreshPickedSource);
         for (int32_t j = 0; j < MotionSwitchSubform::tabCount; ++j)
             EXPECT_EQ(page->picks[j]->value, j == i ? 1u : 0u) << j;
         // With a source picked, a press anywhere only clears it.
         click(centreOf(page->tabs[(i + 1) % 8]->rect));
-        EXPECT_EQ(instrument->pickedModulationSource, -1);
-        EXPECT_EQ(instrument->selectedModulationPage, 6 + i);
+        EXPECT_EQ(instrument->pickedModulationSource(), -1);
+        EXPECT_EQ(instrument->modulationPage(), 6 + i);
     }
     refreshShown();
     checkLook(grabForm(), *page, "motion-switch");
@@ -555,7 +556,7 @@ TEST_F(CompactTabsXcb, AnUnusedModulatorsTabIsDisabledInTheCompactView) {
     ASSERT_NE(centre, nullptr);
     auto* tabs = dynamic_cast<MotionSwitchSubform*>(centre->tabRow);
     ASSERT_NE(tabs, nullptr);
-    HalvionAudio& engine = *instrument->engine;
+    HalvionAudio& engine = HalvionInstrumentTestProbe::engine(*instrument);
     // Envelope 1 on the amplifier: used; motion slot 8 on nothing.
     engine.ampGainSlot().setSlotSource(0, 0);
     ASSERT_GE(instrument->sourceUseCount(0), 1);
@@ -764,15 +765,15 @@ TEST_F(MainMacrosXcb, PickSwitchesPickTheMacrosAndTheKeyGroupSources) {
     MacroSelectorSubform& second = macro(1);
     ASSERT_NE(second.pickSwitch, nullptr);
     click(centreOf(inFrame(second, second.pickSwitch->rect)));
-    EXPECT_EQ(instrument()->pickedModulationSource, Source::firstMacro + 1);
+    EXPECT_EQ(instrument()->pickedModulationSource(), Source::firstMacro + 1);
     click(knobOnScreen(1));
-    EXPECT_EQ(instrument()->pickedModulationSource, -1);
+    EXPECT_EQ(instrument()->pickedModulationSource(), -1);
     // K then V: V replaces K; the refresh lights the picked one alone.
     const int32_t order[] = {0, 1, 3, 2};
     for (int32_t i : order) {
         SCOPED_TRACE(i);
         click(centreOf(page->keyGroupPicks[i]->rect));
-        EXPECT_EQ(instrument()->pickedModulationSource, MacroControlSubform::firstKeyGroupSource + i);
+        EXPECT_EQ(instrument()->pickedModulationSource(), MacroControlSubform::firstKeyGroupSource + i);
         refreshShown(refreshPickedSource);
         for (int32_t j = 0; j < 4; ++j)
             EXPECT_EQ(page->keyGroupPicks[j]->value, j == i ? 1u : 0u) << j;
@@ -783,7 +784,7 @@ TEST_F(MainMacrosXcb, PickSwitchesPickTheMacrosAndTheKeyGroupSources) {
 // The wide variants: the controller menus assign controllers, one controller to one macro, "N.A." removes
 // it, and "SAVE MIDI" writes the map.
 template <typename Panel> void checkControllerMenus(MacroPanelXcb<Panel>& f, Panel& page, bool wholeNames) {
-    MidiControllerMap& map = *f.instrumentForTest()->controllerMap;
+    MidiControllerMap& map = *f.instrumentForTest()->midiControllerMap();
     for (int32_t m = 0; m < 8; ++m) {
         ASSERT_NE(page.menus[m], nullptr);
         ZGL::PopupMenu& menu = page.menus[m]->menu();
@@ -877,7 +878,7 @@ class MotionMacroInTheEditor : public EditorFixture {};
 
 TEST_F(MotionMacroInTheEditor, RightClicksOpenTheControlsMenusAndTheFormsShowTheirArt) {
     ASSERT_TRUE(GP::Registry::writeUInt(HalvionEditor::viewSizeValue, 100, 0));
-    instrument->engine->setMotionSlotType(0, MotionType::lfo, 1);
+    HalvionInstrumentTestProbe::engine(*instrument).setMotionSlotType(0, MotionType::lfo, 1);
     instrument->setParameterFromEditor(74, 1.0f);
     ASSERT_NE(openWindow(), nullptr);
     HalvionMainForm& main = forms().mainForm;

@@ -6,6 +6,7 @@
 //   write of the same value gives it,
 // - a value written from outside moves the control at the next refresh, and the screen shows the
 //   picture frame the new value selects.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
@@ -132,7 +133,7 @@ protected:
         EditorFixture::SetUpTestSuite();
         buildWavetableOrder();
     }
-    HalvionAudio& engine() { return *instrument->engine; }
+    HalvionAudio& engine() { return HalvionInstrumentTestProbe::engine(*instrument); }
 
     // The screen rectangle of a rectangle of a form's own coordinates, in the window the form shows in.
     std::function<QRect(ZGL::Form&, GP::Rect)> onScreen;

@@ -3,6 +3,7 @@
 // edit; the read-out is dragged in semitones, hundredths and octaves and rounded or reset by a double
 // click; the modulation rows show their amounts, bars and peak marks; a semitone step plays a semitone
 // higher; and the form looks as its record says.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/modules/Saturn_DSP.h"
@@ -84,7 +85,9 @@ protected:
         closeFormWindow();
         EditorFixture::TearDown();
     }
-    Saturn& slot() { return instrument->engine->wavetableOscillators().oscillators[0].pitch; }
+    Saturn& slot() {
+        return HalvionInstrumentTestProbe::engine(*instrument).wavetableOscillators().oscillators[0].pitch;
+    }
     void refreshShown(uint32_t flags = refreshEverything) {
         osc->refresh(flags);
         shown->tick();

@@ -2,6 +2,7 @@
 // does: each form looks as its record says with its sub-slots empty, assigned (one of each source
 // kind) and muted; a velocity source picked and clicked onto oscillator 1's level makes soft notes
 // quieter than hard ones, and with its amount knob double-clicked back to 0 they sound the same.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "synth/modules/Saturn_DSP.h"
@@ -37,7 +38,7 @@ protected:
         panel.reset();
         EditorFixture::TearDown();
     }
-    HalvionAudio& engine() { return *instrument->engine; }
+    HalvionAudio& engine() { return HalvionInstrumentTestProbe::engine(*instrument); }
 
     // The panel alone in a window, attached to the slot.
     template <typename Panel> Panel& show(Saturn& slot) {
@@ -250,7 +251,7 @@ TEST_F(SaturnPanelsXcb, AVelocitySourceOnOscillatorOnesLevelMakesSoftNotesQuiete
     instrument->setPickedModulationSource(22);
     click(at(19));
     ASSERT_TRUE(waitUntil([&] { return level.slotSource[0].load() == 22; }));
-    EXPECT_EQ(instrument->pickedModulationSource, -1);
+    EXPECT_EQ(instrument->pickedModulationSource(), -1);
     refreshShown();
     // Its amount knob dragged all the way up, past the double-click time of the click that assigned it
     // (a press on the same place within it would be the double-click that resets the knob).

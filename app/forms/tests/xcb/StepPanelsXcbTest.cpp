@@ -4,6 +4,7 @@
 // snap to twelfths, the playing step's header following the rendered blocks, the knobs and faders of the
 // motion slot's parameters, a stepper on the filter's cut-off heard stepping, and both pages' look at
 // 100 and 200 %.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/PanelAloneFixture.h"
 
 #include "synth/modules/MotionBase_DSP.h"
@@ -304,7 +305,7 @@ TEST_F(PerformerPageXcb, LoadCurveShowsThePaletteAndOffClearsTheLoadShape) {
     EXPECT_FALSE(page->sideArea->showsPalette());
     pressSwitch(*page, page->loadCurveSwitch);
     EXPECT_TRUE(instrument->loadCurveMode());
-    EXPECT_NE(instrument->uiRefreshFlags & refreshModulationPage, 0u);
+    EXPECT_NE(HalvionInstrumentTestProbe::uiRefreshFlags(*instrument) & refreshModulationPage, 0u);
     refreshShown();
     ASSERT_TRUE(page->sideArea->showsPalette());
     // Element 5 of the palette (second row, second from the left) selects shape 5.

@@ -3,6 +3,7 @@
 // captions follow the wavetable's kind, the mode menu writes its choices and sets the intensity knob's
 // default, a wavetable chosen in the wavetable menu plays, a click on the switch silences the
 // oscillator, and the form looks as its record says for each oscillator and in the main form.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "gp/Registry_GP.h"
@@ -90,7 +91,7 @@ protected:
         dropPanel();
         EditorFixture::TearDown();
     }
-    HalvionAudio& engine() { return *instrument->engine; }
+    HalvionAudio& engine() { return HalvionInstrumentTestProbe::engine(*instrument); }
     int32_t shownWavetable(int32_t n = 0) {
         return wavetableKey(engine().wavetableOscillators().oscillators[n].wavetableId.load());
     }

@@ -4,6 +4,7 @@
 // button's menu follows the selected entry, Return loads an entry only when it is not the current sound,
 // and a program change through the engine or a double click plays the sound saved in that entry. The
 // pane looks as its record says, filled and empty, at 100 % and doubled.
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "testing/editor/EditorFixture.h"
 
 #include "BrowserXcbSupport.h"
@@ -403,7 +404,8 @@ TEST_F(ProgramListXcb, AProgramChangeOrADoubleClickPlaysTheSoundSavedInTheEntry)
     instrument->newSound();
 
     // Program change 7 (entry 8) through the engine, at its next block.
-    instrument->engine->deliverEvent(AB::MidiEvent::midiMessage(0xC0, 7, 0));
+    HALVION::HalvionInstrumentTestProbe::engine(*instrument)
+        .deliverEvent(AB::MidiEvent::midiMessage(0xC0, 7, 0));
     render(2);
     settle(100);
     EXPECT_EQ(instrument->getProgram(), 7);
