@@ -229,9 +229,9 @@ public:
     std::optional<LfoCurvesState> lfoCurves(int32_t slot) const override;
     void setLfoCurvePhase(int32_t slot, int32_t k, float phase) override;
     void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) override;
-    // The key-tracking page's curve display edits the curve itself (its points publish to the audio
-    // thread lock-free): the pitch curve (n 0) or filter curve n 0-3; null for none or no engine.
-    PiecewiseLinearCurve* editedKeyCurve(bool pitch, int32_t n) const;
+    // The key-tracking curve display's reads and edits of the key curves (HalvionInstrumentViews).
+    std::optional<KeyCurveState> keyCurve(const KeyCurveKey& key) const override;
+    bool editKeyCurve(const KeyCurveKey& key, const KeyCurveEdit& edit) override;
     // The step editors' views and edits (HalvionInstrumentViews).
     std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override;
     void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override;
