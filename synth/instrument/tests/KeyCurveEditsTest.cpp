@@ -52,15 +52,20 @@ TEST_F(KeyCurveEdits, AnEditTheCurveTakesShowsInTheViewsAndPlaysAfterTheNextTake
         std::vector<Point> after; // from the five-point identity
     };
     const Case cases[] = {
-        {"move point 2", KeyCurveEdit::movePointOf(2, 0.4f, 0.9f),
+        {"move point 2",
+         KeyCurveEdit::movePointOf(2, 0.4f, 0.9f),
          {{0, 0}, {0.25f, 0.25f}, {0.4f, 0.9f}, {0.75f, 0.75f}, {1, 1}}},
-        {"move point 0 up", KeyCurveEdit::movePointOf(0, 0.0f, 0.5f),
+        {"move point 0 up",
+         KeyCurveEdit::movePointOf(0, 0.0f, 0.5f),
          {{0, 0.5f}, {0.25f, 0.25f}, {0.5f, 0.5f}, {0.75f, 0.75f}, {1, 1}}},
-        {"tilt from the left end", KeyCurveEdit::moveEndOf(true, 0.2f),
+        {"tilt from the left end",
+         KeyCurveEdit::moveEndOf(true, 0.2f),
          {{0, 0.2f}, {0.25f, 0.25f + 0.2f * 0.75f}, {0.5f, 0.6f}, {0.75f, 0.75f + 0.2f * 0.25f}, {1, 1}}},
-        {"every level", KeyCurveEdit::allLevelsOf(0.3f),
+        {"every level",
+         KeyCurveEdit::allLevelsOf(0.3f),
          {{0, 0.3f}, {0.25f, 0.3f}, {0.5f, 0.3f}, {0.75f, 0.3f}, {1, 0.3f}}},
-        {"insert", KeyCurveEdit::insertOf(0.6f, 0.1f),
+        {"insert",
+         KeyCurveEdit::insertOf(0.6f, 0.1f),
          {{0, 0}, {0.25f, 0.25f}, {0.5f, 0.5f}, {0.6f, 0.1f}, {0.75f, 0.75f}, {1, 1}}},
         {"remove point 3", KeyCurveEdit::removeOf(3), {{0, 0}, {0.25f, 0.25f}, {0.5f, 0.5f}, {1, 1}}},
     };
@@ -116,7 +121,8 @@ TEST_F(KeyCurveEdits, EditsOutOfRangeOrAgainstTheCurvesRulesChangeNothing) {
         {"insert at x 0", pitchKey, KeyCurveEdit::insertOf(0.0f, 0.5f)},
         {"insert at x 1", pitchKey, KeyCurveEdit::insertOf(1.0f, 0.5f)},
         {"insert at y 0", pitchKey, KeyCurveEdit::insertOf(0.3f, 0.0f)},
-        {"insert less than a key step from a point", pitchKey, KeyCurveEdit::insertOf(0.5f + 0.5f / 128.0f, 0.5f)},
+        {"insert less than a key step from a point", pitchKey,
+         KeyCurveEdit::insertOf(0.5f + 0.5f / 128.0f, 0.5f)},
         {"insert at NaN", pitchKey, KeyCurveEdit::insertOf(nan, 0.5f)},
         {"remove point 0", pitchKey, KeyCurveEdit::removeOf(0)},
         {"remove the last point", pitchKey, KeyCurveEdit::removeOf(4)},
@@ -136,7 +142,9 @@ TEST_F(KeyCurveEdits, EditsOutOfRangeOrAgainstTheCurvesRulesChangeNothing) {
 
     // A curve of 16 points takes no 17th.
     for (int32_t i = 1; i <= 11; ++i)
-        ASSERT_TRUE(instrument->editKeyCurve(pitchKey, KeyCurveEdit::insertOf(float(i) / 12.0f + 0.01f, 0.5f))) << i;
+        ASSERT_TRUE(
+            instrument->editKeyCurve(pitchKey, KeyCurveEdit::insertOf(float(i) / 12.0f + 0.01f, 0.5f)))
+            << i;
     ASSERT_EQ(shown(pitchKey).pointCount, 16);
     EXPECT_FALSE(instrument->editKeyCurve(pitchKey, KeyCurveEdit::insertOf(0.97f, 0.5f)));
     EXPECT_EQ(shown(pitchKey).pointCount, 16);
@@ -159,7 +167,8 @@ TEST_F(KeyCurveEdits, WhateverTheEditsTheAudioSidePlaysAReadableCurve) {
         edit.y = value(random);
         edit.atStart = (round & 4) != 0;
         // Ends moved along their own x, so that moves of points 0 and n - 1 land too.
-        if (edit.kind == KeyCurveEdit::Kind::movePoint && (round & 8) != 0) edit.x = edit.index <= 0 ? 0.0f : 1.0f;
+        if (edit.kind == KeyCurveEdit::Kind::movePoint && (round & 8) != 0)
+            edit.x = edit.index <= 0 ? 0.0f : 1.0f;
         taken += instrument->editKeyCurve(key, edit) ? 1 : 0;
         if (random() % 3 != 0) continue;
         SCOPED_TRACE(round);

@@ -24,7 +24,8 @@ KeyCurveState curveOf(std::initializer_list<KeyCurveState::Point> points) {
     return c;
 }
 
-const KeyCurveState identity = curveOf({{0.0f, 0.0f}, {0.25f, 0.25f}, {0.5f, 0.5f}, {0.75f, 0.75f}, {1.0f, 1.0f}});
+const KeyCurveState identity =
+    curveOf({{0.0f, 0.0f}, {0.25f, 0.25f}, {0.5f, 0.5f}, {0.75f, 0.75f}, {1.0f, 1.0f}});
 
 std::string text(const KeyCurveKey& key, const KeyCurveEdit& e) {
     return (key.pitch ? "pitch " : "filter ") + std::to_string(key.index) + ": kind " +
@@ -51,7 +52,8 @@ protected:
         control.setCurveB(KeyCurveKey::filterCurve(1));
         control.updatePointPixels();
     }
-    void mouse(uint32_t event, int32_t button, int32_t action, Control::PixelPoint at, uint32_t modifiers = 0) {
+    void mouse(uint32_t event, int32_t button, int32_t action, Control::PixelPoint at,
+               uint32_t modifiers = 0) {
         UIA::MouseEventData m;
         m.x = at.x;
         m.y = at.y;
@@ -79,7 +81,9 @@ protected:
     Control::PixelPoint leftEndAt(float y) const {
         return {control.rect.left + control.endZoneWidth / 2, control.pixelOf(0.0f, y).y};
     }
-    static Control::PixelPoint offset(Control::PixelPoint p, int32_t dx, int32_t dy) { return {p.x + dx, p.y + dy}; }
+    static Control::PixelPoint offset(Control::PixelPoint p, int32_t dx, int32_t dy) {
+        return {p.x + dx, p.y + dy};
+    }
     // The edits made, each against the one expected: the same curve, kind, index and end, values within
     // a float's rounding of the pixel arithmetic.
     void expectEdits(const std::vector<Record>& expected) const {
@@ -175,17 +179,27 @@ TEST_F(KeyCurveDisplay, DoubleAndRightClicksSendTheirEditsToTheCurveHit) {
         std::vector<Record> edits;
     };
     const Case cases[] = {
-        {"double-click on an inner point: every level at its y", false, at(0.25f, 0.25f),
+        {"double-click on an inner point: every level at its y",
+         false,
+         at(0.25f, 0.25f),
          {{a, KeyCurveEdit::allLevelsOf(0.25f)}}},
-        {"double-click on the first curve's left end: the ramp", false, leftEndAt(0.0f),
+        {"double-click on the first curve's left end: the ramp",
+         false,
+         leftEndAt(0.0f),
          {{a, KeyCurveEdit::linear()}}},
-        {"double-click on the second curve's point: its level", false, at(0.5f, 0.0f),
+        {"double-click on the second curve's point: its level",
+         false,
+         at(0.5f, 0.0f),
          {{b, KeyCurveEdit::allLevelsOf(0.0f)}}},
         {"right-click on point 2 of the first curve", true, at(0.5f, 0.5f), {{a, KeyCurveEdit::removeOf(2)}}},
         {"right-click on point 0 removes nothing", true, at(0.0f, 0.0f), {}},
-        {"right-click in the open, nearer the first curve", true, at(0.625f, 0.5f),
+        {"right-click in the open, nearer the first curve",
+         true,
+         at(0.625f, 0.5f),
          {{a, KeyCurveEdit::insertOf(0.625f, 0.5f)}}},
-        {"right-click in the open, nearer the second curve", true, at(0.625f, 0.1f),
+        {"right-click in the open, nearer the second curve",
+         true,
+         at(0.625f, 0.1f),
          {{b, KeyCurveEdit::insertOf(0.625f, 0.1f)}}},
     };
     for (const Case& c : cases) {
