@@ -9,8 +9,8 @@
 // no step playing, key -1, no name, no macro used).
 #pragma once
 
-#include "synth/engine/PublishedSnapshot_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/PublishedValues_HALVION.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,5 +1,9 @@
 // The instrument's editor views: copies and narrow answers read from the engine for the panels.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+// The engine the instrument owns, before Qt's headers: its modules name members "slots".
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/engine/PendingPreset_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "synth/engine/KeyTracker_HALVION.h"

@@ -9,9 +9,6 @@
 #pragma once
 
 #include "soundlib/Instrument_SND.h"
-#include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/engine/ParameterValueBlock_HALVION.h"
-#include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
@@ -38,6 +35,11 @@ class BrowserForm;
 namespace OV::HALVION {
 
 class HalvionFormManager;
+// The engine's side, declared only: the instrument owns them, and the editor's code that includes this
+// header reads the engine through EditorViews alone.
+class HalvionAudio;
+class ParameterValueBlock;
+class PendingPreset;
 
 class HalvionInstrument : public OV::SND::Instrument,
                           public InstrumentServices,

@@ -1,5 +1,6 @@
 // The pitch page.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/panels/ADShapeSubform_HALVION.h"

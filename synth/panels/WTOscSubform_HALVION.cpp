@@ -1,6 +1,7 @@
 // The wavetable oscillator panel.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 
 #include "synth/instrument/WavetableNames_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
