@@ -8,6 +8,7 @@
 // panel; the main form holds them all).
 // "RandomizeAllSections" is the global page's "Randomize" with every option on: the four sections
 // randomised and the host told of every parameter (goal: under 2 ms).
+#include "synth/engine/HalvionAudio_HALVION.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 

@@ -9,22 +9,13 @@
 #pragma once
 
 #include "gp/Shared_GP.h"
+#include "synth/params/PublishedValues_HALVION.h"
 
 #include <cstdint>
 
 namespace OV::HALVION {
 
-// One reader's copy of the published fields.
-struct PublishedValues {
-    int32_t voiceCount = 0;
-    int32_t maxVoices = 0;
-    // The largest squared sample of each channel the meter holds (left, right).
-    float peaks[2] = {};
-    // The sound's quality mode 0-2 and the global mode 0-2 (3: follow the sound).
-    int32_t soundQuality = 2;
-    int32_t globalQuality = 3;
-};
-
+// The published fields; read() gives one reader's copy (PublishedValues).
 class PublishedSnapshot {
 public:
     PublishedValues read() const {

@@ -9,8 +9,8 @@
 // no step playing, key -1, no name, no macro used).
 #pragma once
 
-#include "synth/engine/PublishedSnapshot_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
+#include "synth/params/PublishedValues_HALVION.h"
 
 #include <cstdint>
 #include <optional>
@@ -137,6 +137,82 @@ struct EnvelopeState {
 struct LfoCurvesState {
     int32_t shape[2] = {0, 0};
     float phaseOffset[2] = {0.0f, 0.0f};
+};
+
+// The key-tracking curve display: a key curve's points as edited and the edits its mouse makes ----------
+
+// Which key curve: the pitch trackers' user curve, or filter curve 0-3 (a filter set k holds curves
+// 2k - 2 and 2k - 1).
+struct KeyCurveKey {
+    bool pitch = true;
+    int32_t index = 0;
+
+    static constexpr KeyCurveKey pitchCurve() { return {true, 0}; }
+    static constexpr KeyCurveKey filterCurve(int32_t n) { return {false, n}; }
+    bool operator==(const KeyCurveKey&) const = default;
+};
+
+// One reader's copy of a key curve's points as edited, x ascending from 0 to 1, each y 0-1 (the audio
+// thread takes an edit at its next block).
+struct KeyCurveState {
+    static constexpr int32_t maxPoints = 16;
+    struct Point {
+        float x = 0.0f;
+        float y = 0.0f;
+        bool operator==(const Point&) const = default;
+    };
+    int32_t pointCount = 0;
+    Point points[maxPoints];
+
+    // The curve at x: the first y at or left of the first point, the last y from the last point on,
+    // linear in between; 0 without points.
+    constexpr float valueAt(float x) const {
+        if (pointCount <= 0) return 0.0f;
+        if (!(x > points[0].x)) return points[0].y;
+        if (x >= points[pointCount - 1].x) return points[pointCount - 1].y;
+        int32_t k = 0;
+        while (k + 2 < pointCount && points[k + 1].x <= x)
+            ++k;
+        const float dx = points[k + 1].x - points[k].x;
+        return dx > 0.0f ? points[k].y + (x - points[k].x) * (points[k + 1].y - points[k].y) / dx
+                         : points[k].y;
+    }
+    bool operator==(const KeyCurveState& other) const {
+        if (pointCount != other.pointCount) return false;
+        for (int32_t i = 0; i < pointCount && i < maxPoints; ++i)
+            if (!(points[i] == other.points[i])) return false;
+        return true;
+    }
+};
+
+// One edit of a key curve, as the display's mouse makes it. The curve's own rules decide whether it
+// lands: an edit that would leave the unit square, put the points out of x order, move an end point off
+// x 0 or 1, remove an end point, or pass more than 16 points or less than a key step between two
+// neighbours (insert) changes nothing.
+struct KeyCurveEdit {
+    enum class Kind : uint8_t {
+        movePoint,     // point index to (x, y); the first point keeps x 0, the last x 1
+        moveEnd,       // the first (atStart) or last point to y, the inner points tilting about the other end
+        setAllLevels,  // every point's y
+        resetToLinear, // the same number of points spread along the diagonal
+        insertPoint,   // a new point at (x, y)
+        removePoint    // inner point index
+    };
+    Kind kind = Kind::movePoint;
+    int32_t index = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    bool atStart = false;
+
+    static KeyCurveEdit movePointOf(int32_t k, float px, float py) {
+        return {Kind::movePoint, k, px, py, false};
+    }
+    static KeyCurveEdit moveEndOf(bool start, float py) { return {Kind::moveEnd, 0, 0.0f, py, start}; }
+    static KeyCurveEdit allLevelsOf(float py) { return {Kind::setAllLevels, 0, 0.0f, py, false}; }
+    static KeyCurveEdit linear() { return {Kind::resetToLinear, 0, 0.0f, 0.0f, false}; }
+    static KeyCurveEdit insertOf(float px, float py) { return {Kind::insertPoint, 0, px, py, false}; }
+    static KeyCurveEdit removeOf(int32_t k) { return {Kind::removePoint, k, 0.0f, 0.0f, false}; }
+    bool operator==(const KeyCurveEdit&) const = default;
 };
 
 // The step editors: a sequencer's steps as set and the edits the editors make ---------------------------
@@ -324,6 +400,13 @@ public:
     virtual void chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mode) = 0;
     // The key curves' points were edited: the audio thread takes them at its next slow tick.
     virtual void keyCurvesEdited() = 0;
+    // The key-tracking curve display's reads and edits of the key curves ---------------------------------
+    // The curve's points as edited; none without an engine or for a key that names no curve.
+    virtual std::optional<KeyCurveState> keyCurve(const KeyCurveKey& key) const = 0;
+    // Applied on the main thread through the curve's own operations, which hand the points to the audio
+    // thread lock-free. True when the curve changed; false without an engine, for a key that names no
+    // curve, or for an edit the curve's rules refuse (KeyCurveEdit).
+    virtual bool editKeyCurve(const KeyCurveKey& key, const KeyCurveEdit& edit) = 0;
     // Envelope 0-3 as set; none without an engine or for another index.
     virtual std::optional<EnvelopeState> envelopeState(int32_t envelope) const = 0;
     virtual void setEnvelopeLoopCount(int32_t envelope, int32_t count) = 0;

@@ -6,6 +6,10 @@
 // renders no block, so the audio thread never sees a sound half applied and never parses or
 // allocates for one.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+// The engine the instrument owns, before Qt's headers: its modules name members "slots".
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/engine/PendingPreset_HALVION.h"
 
 #include "soundlib/Browser/BrowserForm_SND.h"
 

@@ -2,6 +2,10 @@
 // controls, refresh bits and host notices by origin, the initial sound and the audio thread's
 // hand-over of a loaded sound's values.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+// The engine the instrument owns, before Qt's headers: its modules name members "slots".
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"

@@ -1,5 +1,9 @@
 // The instrument's editor views: copies and narrow answers read from the engine for the panels.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+// The engine the instrument owns, before Qt's headers: its modules name members "slots".
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/engine/PendingPreset_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "synth/engine/KeyTracker_HALVION.h"
@@ -9,6 +13,7 @@
 #include "synth/modules/ModulatorPresets_DSP.h"
 #include "synth/modules/MotionBase_DSP.h"
 #include "synth/modules/PerformerMotion_DSP.h"
+#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/Random_DSP.h"
 #include "synth/modules/StepperMotion_DSP.h"
 #include "synth/params/ParameterId_HALVION.h"
@@ -210,14 +215,93 @@ void HalvionInstrument::chooseKeyTrackerMode(int32_t row, bool pitch, int32_t mo
     engine->markKeyTrackerChanged(row, pitch);
 }
 
-PiecewiseLinearCurve* HalvionInstrument::editedKeyCurve(bool pitch, int32_t n) const {
+// The key-tracking curve display's reads and edits of the key curves --------------------------------
+
+namespace {
+
+static_assert(KeyCurveState::maxPoints == PiecewiseLinearCurve::maxPoints);
+
+// The engine's curve a key names: the pitch trackers' user curve or filter curve 0-3; null for another
+// key or without an engine.
+PiecewiseLinearCurve* keyCurveOf(HalvionAudio* engine, const KeyCurveKey& key) {
     if (engine == nullptr) return nullptr;
-    if (pitch) {
+    if (key.pitch) {
         auto* tracker = static_cast<PitchKeyTracker*>(engine->keyTracker(0, true));
-        return n == 0 && tracker != nullptr ? tracker->curve : nullptr;
+        return key.index == 0 && tracker != nullptr ? tracker->curve : nullptr;
     }
     auto* tracker = static_cast<FilterKeyTracker*>(engine->keyTracker(0, false));
-    return tracker != nullptr && n >= 0 && n < FilterKeyTracker::curveCount ? tracker->curves[n] : nullptr;
+    return tracker != nullptr && key.index >= 0 && key.index < FilterKeyTracker::curveCount
+               ? tracker->curves[key.index]
+               : nullptr;
+}
+
+bool isUnit(float v) {
+    return v >= 0.0f && v <= 1.0f; // false for NaN too
+}
+
+// A moved point keeps the points in x order and the ends on x 0 and 1.
+bool fitsItsPlace(const PiecewiseLinearCurve& curve, int32_t k, float x) {
+    const int32_t n = curve.pointCount();
+    if (k == 0) return x == curve.point(0).x;
+    if (k == n - 1) return x == curve.point(n - 1).x;
+    return x >= curve.point(k - 1).x && x <= curve.point(k + 1).x;
+}
+
+// The curve's operations, each ending with the points handed to the audio thread; true when the curve
+// took the edit.
+bool applyKeyCurveEdit(PiecewiseLinearCurve& curve, const KeyCurveEdit& edit) {
+    using Kind = KeyCurveEdit::Kind;
+    const int32_t n = curve.pointCount();
+    switch (edit.kind) {
+    case Kind::movePoint:
+        if (edit.index < 0 || edit.index >= n || !isUnit(edit.x) || !isUnit(edit.y) ||
+            !fitsItsPlace(curve, edit.index, edit.x))
+            return false;
+        curve.setPoint(edit.index, edit.x, edit.y);
+        return true;
+    case Kind::moveEnd:
+        if (n == 0 || !isUnit(edit.y)) return false;
+        curve.beginEdit();
+        curve.setEndValue(edit.y, edit.atStart);
+        curve.publish();
+        return true;
+    case Kind::setAllLevels:
+        if (!isUnit(edit.y)) return false;
+        curve.setFlat(edit.y);
+        return true;
+    case Kind::resetToLinear:
+        curve.spreadEvenly();
+        return true;
+    case Kind::insertPoint:
+        curve.beginEdit();
+        if (!curve.insertPoint(edit.x, edit.y)) return false;
+        curve.publish();
+        return true;
+    case Kind::removePoint:
+        if (edit.index < 1 || edit.index > n - 2) return false;
+        curve.removePoint(edit.index);
+        return curve.pointCount() != n;
+    }
+    return false;
+}
+
+} // namespace
+
+std::optional<KeyCurveState> HalvionInstrument::keyCurve(const KeyCurveKey& key) const {
+    const PiecewiseLinearCurve* curve = keyCurveOf(engine.get(), key);
+    if (curve == nullptr) return std::nullopt;
+    KeyCurveState s;
+    s.pointCount = std::min(curve->pointCount(), KeyCurveState::maxPoints);
+    for (int32_t i = 0; i < s.pointCount; ++i) {
+        const PiecewiseLinearCurve::Point p = curve->point(i);
+        s.points[i] = {p.x, p.y};
+    }
+    return s;
+}
+
+bool HalvionInstrument::editKeyCurve(const KeyCurveKey& key, const KeyCurveEdit& edit) {
+    PiecewiseLinearCurve* curve = keyCurveOf(engine.get(), key);
+    return curve != nullptr && applyKeyCurveEdit(*curve, edit);
 }
 
 void HalvionInstrument::keyCurvesEdited() {

@@ -1,6 +1,10 @@
 // The instrument's life cycle, block processing, rates, ports, programs, stored states and static
 // tables (see header).
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+// The engine the instrument owns, before Qt's headers: its modules name members "slots".
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/engine/PendingPreset_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 #include "abFramework/MasterClock_AB.h"

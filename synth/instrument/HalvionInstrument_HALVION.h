@@ -9,9 +9,6 @@
 #pragma once
 
 #include "soundlib/Instrument_SND.h"
-#include "synth/engine/HalvionAudio_HALVION.h"
-#include "synth/engine/ParameterValueBlock_HALVION.h"
-#include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/instrument/EditorHost_HALVION.h"
 #include "synth/instrument/EditorViews_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
@@ -39,6 +36,11 @@ class BrowserForm;
 namespace OV::HALVION {
 
 class HalvionFormManager;
+// The engine's side, declared only: the instrument owns them, and the editor's code that includes this
+// header reads the engine through EditorViews alone.
+class HalvionAudio;
+class ParameterValueBlock;
+class PendingPreset;
 
 class HalvionInstrument : public OV::SND::Instrument,
                           public InstrumentServices,
@@ -230,9 +232,9 @@ public:
     std::optional<LfoCurvesState> lfoCurves(int32_t slot) const override;
     void setLfoCurvePhase(int32_t slot, int32_t k, float phase) override;
     void setLfoCurveShape(int32_t slot, int32_t k, int32_t shape) override;
-    // The key-tracking page's curve display edits the curve itself (its points publish to the audio
-    // thread lock-free): the pitch curve (n 0) or filter curve n 0-3; null for none or no engine.
-    PiecewiseLinearCurve* editedKeyCurve(bool pitch, int32_t n) const;
+    // The key-tracking curve display's reads and edits of the key curves (HalvionInstrumentViews).
+    std::optional<KeyCurveState> keyCurve(const KeyCurveKey& key) const override;
+    bool editKeyCurve(const KeyCurveKey& key, const KeyCurveEdit& edit) override;
     // The step editors' views and edits (HalvionInstrumentViews).
     std::optional<StepSequencerState> stepSequencerState(int32_t slot, StepSequencer kind) const override;
     void editSteps(int32_t slot, StepSequencer kind, const StepEdit& edit) override;

@@ -1,6 +1,7 @@
 // The centre area.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/EngineContext_DSP.h"
 
 #include "synth/panels/CenterSubform_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"

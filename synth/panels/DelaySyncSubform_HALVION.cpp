@@ -4,6 +4,7 @@
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
 #include "synth/params/ParameterTable_HALVION.h"
+#include "synth/params/SectionLayout_HALVION.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
 
 #include <algorithm>
@@ -49,10 +50,11 @@ void DelaySyncSubform::setTab(int32_t value) {
 
 void DelaySyncSubform::bindFields() {
     const bool effect = tab == 0 || tab == 1;
-    const int32_t first = idNumber(tab == 1 ? ParameterId::masterFx2SyncLeftNumerator
-                                            : ParameterId::masterFx1SyncLeftNumerator);
+    // The effect's four sync settings in the fields' order: left numerator and denominator, right ones.
+    const size_t first = tab == 1 ? 4 : 0;
     for (int32_t f = 0; f < 4; ++f)
-        attachNumberField(fieldAttachments[f], effect ? fields[f] : nullptr, parameterId(first + f),
+        attachNumberField(fieldAttachments[f], effect ? fields[f] : nullptr,
+                          masterEffectSyncParameters[first + static_cast<size_t>(f)],
                           isDenominator(f) ? syncDenominatorToValue : syncNumeratorToValue);
 }
 

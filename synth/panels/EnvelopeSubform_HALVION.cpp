@@ -169,8 +169,13 @@ void EnvelopeSubform::bind(int32_t e) {
     envelope = e;
     if (header != nullptr) header->index = e;
     attachKnobs();
-    attachControl(velocityAttachment, velocitySelector, velocityParameter(e));
-    attachControl(keyTrackingAttachment, keyTrackingSelector, keyTrackingParameter(e));
+    // An index that names no envelope binds the sliders to nothing.
+    const bool bound = e >= 0 && e < SectionLayouts::envelopeCount;
+    using K = EnvelopeParameter;
+    attachControl(velocityAttachment, bound ? velocitySelector : nullptr,
+                  bound ? envelopeParameter(e, K::velocity) : ParameterId::macro1);
+    attachControl(keyTrackingAttachment, bound ? keyTrackingSelector : nullptr,
+                  bound ? envelopeParameter(e, K::keyTracking) : ParameterId::macro1);
 }
 
 bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {
@@ -216,7 +221,9 @@ bool EnvelopeSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::
 }
 
 void EnvelopeSubform::applyDrag(int32_t stage, float dx, float dy) {
-    if (instrument == nullptr || stage < 0 || stage >= EnvelopeADSRDisplayControl::stageCount) return;
+    if (instrument == nullptr || stage < 0 || stage >= EnvelopeADSRDisplayControl::stageCount ||
+        envelope < 0 || envelope >= SectionLayouts::envelopeCount)
+        return;
     const int32_t timeId = stageTimeParameter(stage, envelope);
     instrument->setParameterFromEditor(timeId, draggedTime(instrument->parameterValue(timeId), dx));
     const int32_t levelId = stageLevelParameter(stage, envelope);

@@ -7,6 +7,7 @@
 
 #include "synth/panels/FormBase_HALVION.h"
 #include "synth/panels/ModulatorIOSubform_HALVION.h"
+#include "synth/params/SectionLayout_HALVION.h"
 
 #include <array>
 #include <cstdint>
@@ -56,21 +57,16 @@ public:
     // Loop counts above the endless count show "inf".
     static constexpr int32_t maximumLoop = 33;
 
-    // Parameter ids of envelope 0-3.
-    static constexpr ParameterId velocityParameter(int32_t e) {
-        return parameterId(idNumber(ParameterId::env1Velocity) + e);
-    }
-    static constexpr ParameterId keyTrackingParameter(int32_t e) {
-        return parameterId(idNumber(ParameterId::env1KeyTracking) + e);
-    }
-    // A display stage's time and level parameters (-1: the stage has no level).
+    // A display stage's (0-4) time and level parameters of envelope 0-3 (-1: the stage has no level).
     static constexpr int32_t stageTimeParameter(int32_t stage, int32_t e) {
-        constexpr int32_t ids[5] = {90, 94, 102, 110, 122};
-        return ids[stage] + e;
+        using K = EnvelopeParameter;
+        constexpr K times[5] = {K::delay, K::attackTime, K::decayTime, K::sustainTime, K::releaseTime};
+        return idNumber(envelopeParameter(e, times[stage]));
     }
     static constexpr int32_t stageLevelParameter(int32_t stage, int32_t e) {
-        constexpr int32_t ids[5] = {-1, 98, 106, 114, -1};
-        return ids[stage] < 0 ? -1 : ids[stage] + e;
+        using K = EnvelopeParameter;
+        constexpr K levels[3] = {K::attackLevel, K::decayLevel, K::sustainLevel};
+        return stage >= 1 && stage <= 3 ? idNumber(envelopeParameter(e, levels[stage - 1])) : -1;
     }
     // The new time of a stage whose stored time is v after a drag of dx units: long times move faster.
     static float draggedTime(float v, float dx);

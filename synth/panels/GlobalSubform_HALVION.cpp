@@ -1,5 +1,4 @@
 // The global page.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/modules/ParameterConversions_DSP.h"
@@ -9,6 +8,7 @@
 #include "synth/panels/WTOscSubform_HALVION.h"
 #include "synth/params/ParameterId_HALVION.h"
 #include "synth/params/ParameterTable_HALVION.h"
+#include "synth/params/SectionLayout_HALVION.h"
 #include "zgl/Core/src/Controls/LabelControl_ZGL.h"
 #include "zgl/Core/src/Controls/SwitchControl_ZGL.h"
 #include "zgl/Core/src/Controls/ValueEditControl_ZGL.h"
@@ -193,9 +193,9 @@ void GlobalSubform::pasteTypes(Section section, const std::vector<int32_t>& type
             const int32_t wavetable = types[size_t(2 * n)];
             // A copied oscillator without a wavetable leaves the one there.
             if (wavetable != -1)
-                setAndTell(parameterId(idNumber(ParameterId::osc1Wavetable) + 3 * n),
+                setAndTell(oscillatorParameter(n, OscillatorParameter::wavetable),
                            WTOscSubform::wavetableValue(wavetable));
-            setAndTell(parameterId(idNumber(ParameterId::osc1Mode) + 3 * n),
+            setAndTell(oscillatorParameter(n, OscillatorParameter::mode),
                        oscillatorModeToValue(types[size_t(2 * n + 1)]));
         }
         for (int32_t k = 0; k < 4; ++k)

@@ -115,6 +115,7 @@ void KTRSubform::setInstrument(HalvionInstrument* value) {
     instrument = value;
     for (KTRSourceSubform* row : rows)
         if (row != nullptr) row->setInstrument(value);
+    if (curve != nullptr) curve->setViews(views());
 }
 
 int32_t KTRSubform::trackerMode(int32_t row) const {
@@ -193,15 +194,13 @@ void KTRSubform::showSet(int32_t set) {
             curve->setDisplayMode(PiecewiseLinearCurveControl::linearMode);
         } else {
             curve->setDisplayMode(PiecewiseLinearCurveControl::curvesMode);
-            const auto curveOf = [this](bool pitchCurve, int32_t n) {
-                return instrument != nullptr ? instrument->editedKeyCurve(pitchCurve, n) : nullptr;
-            };
+            curve->setViews(views());
             if (pitch) {
-                curve->setCurveA(curveOf(true, 0));
-                curve->setCurveB(nullptr);
+                curve->setCurveA(KeyCurveKey::pitchCurve());
+                curve->setCurveB(std::nullopt);
             } else {
-                curve->setCurveA(curveOf(false, 2 * set - 2));
-                curve->setCurveB(curveOf(false, 2 * set - 1));
+                curve->setCurveA(KeyCurveKey::filterCurve(2 * set - 2));
+                curve->setCurveB(KeyCurveKey::filterCurve(2 * set - 1));
             }
         }
     }

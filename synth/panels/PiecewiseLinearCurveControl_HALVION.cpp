@@ -1,9 +1,7 @@
 // The key-tracking curve display: drawing, the hit test and the mouse edits of the breakpoints.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 
 #include "framework/PictureCombiner_UIA.h"
-#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/panels/CurveDrawing_HALVION.h"
 #include "synth/panels/KTRSubform_HALVION.h"
 #include "zgl/Core/src/Forms/Form_ZGL.h"
@@ -53,21 +51,27 @@ void PiecewiseLinearCurveControl::repaintColumn(int32_t x) {
 
 void PiecewiseLinearCurveControl::updatePointPixels() {
     if (displayMode != curvesMode) return;
-    const auto fill = [this](const PiecewiseLinearCurve* curve, int32_t& count, PixelPoint* pixels) {
-        const int32_t n = curve == nullptr ? 0 : std::min(curve->pointCount(), maxPoints);
+    const auto read = [this](const std::optional<KeyCurveKey>& key) -> std::optional<KeyCurveState> {
+        if (!key || views == nullptr) return std::nullopt;
+        return views->keyCurve(*key);
+    };
+    shownA = read(curveA);
+    shownB = read(curveB);
+    const auto fill = [this](const std::optional<KeyCurveState>& curve, int32_t& count, PixelPoint* pixels) {
+        const int32_t n = curve ? std::clamp(curve->pointCount, 0, maxPoints) : 0;
         if (n != count) {
             count = n;
             invalidate(0);
         }
         for (int32_t i = 0; i < n; ++i) {
-            const PiecewiseLinearCurve::Point p = curve->point(i);
+            const KeyCurveState::Point& p = curve->points[i];
             const PixelPoint at = pixelOf(p.x, p.y);
             if (at.x != pixels[i].x || at.y != pixels[i].y) invalidate(0);
             pixels[i] = at;
         }
     };
-    fill(curveA, countA, pixelsA);
-    fill(curveB, countB, pixelsB);
+    fill(shownA, countA, pixelsA);
+    fill(shownB, countB, pixelsB);
 }
 
 void PiecewiseLinearCurveControl::setDisplayMode(int32_t mode) {
@@ -76,16 +80,23 @@ void PiecewiseLinearCurveControl::setDisplayMode(int32_t mode) {
     invalidate(0);
 }
 
-void PiecewiseLinearCurveControl::setCurveA(PiecewiseLinearCurve* curve) {
-    if (curve == curveA) return;
-    curveA = curve;
+void PiecewiseLinearCurveControl::setCurveA(std::optional<KeyCurveKey> key) {
+    if (key == curveA) return;
+    curveA = key;
+    if (!key) shownA.reset();
     invalidate(0);
 }
 
-void PiecewiseLinearCurveControl::setCurveB(PiecewiseLinearCurve* curve) {
-    if (curve == curveB) return;
-    curveB = curve;
+void PiecewiseLinearCurveControl::setCurveB(std::optional<KeyCurveKey> key) {
+    if (key == curveB) return;
+    curveB = key;
+    if (!key) shownB.reset();
     invalidate(0);
+}
+
+bool PiecewiseLinearCurveControl::send(bool isB, const KeyCurveEdit& edit) {
+    const std::optional<KeyCurveKey>& key = isB ? curveB : curveA;
+    return key && views != nullptr && views->editKeyCurve(*key, edit);
 }
 
 // ---- hit test -----------------------------------------------------------------------------------------
@@ -93,17 +104,17 @@ void PiecewiseLinearCurveControl::setCurveB(PiecewiseLinearCurve* curve) {
 PiecewiseLinearCurveControl::Hit PiecewiseLinearCurveControl::hitTest(int32_t px, int32_t py) const {
     struct Shown {
         bool isB;
-        const PiecewiseLinearCurve* curve;
+        bool shown;
         int32_t count;
         const PixelPoint* pixels;
     };
-    const Shown a{false, curveA, countA, pixelsA}, b{true, curveB, countB, pixelsB};
+    const Shown a{false, shownA.has_value(), countA, pixelsA}, b{true, shownB.has_value(), countB, pixelsB};
     const Shown order[2] = {draggedCurveIsB ? b : a, draggedCurveIsB ? a : b};
     const auto within = [&](const PixelPoint& p) { return p.y - handleHalf <= py && py < p.y + handleHalf; };
     const bool leftZone = px < rect.left + endZoneWidth;
     const bool rightZone = px >= rect.right - endZoneWidth;
     for (const Shown& s : order) {
-        if (s.curve == nullptr || s.count <= 0) continue;
+        if (!s.shown || s.count <= 0) continue;
         if (leftZone || rightZone) {
             if (within(leftZone ? s.pixels[0] : s.pixels[s.count - 1]))
                 return {true, s.isB, leftZone ? leftEnd : rightEnd};
@@ -174,17 +185,18 @@ void PiecewiseLinearCurveControl::startDrag(const UIA::MouseEventData& mouse) {
     draggedCurveIsB = hit.curveIsB;
     anchorX = mouse.x;
     anchorY = mouse.y;
-    PiecewiseLinearCurve* curve = draggedCurve();
-    const int32_t n = curve->pointCount();
+    // A hit lies on a shown curve with points (hitTest).
+    const KeyCurveState& curve = *shownCurve(draggedCurveIsB);
+    const int32_t n = curve.pointCount;
     if (hit.index < 0) {
-        const PiecewiseLinearCurve::Point end = curve->point(hit.index == leftEnd ? 0 : n - 1);
+        const KeyCurveState::Point end = curve.points[hit.index == leftEnd ? 0 : n - 1];
         startX = end.x;
         startY = end.y;
         if (page != nullptr) page->showPointValues(-1, -1.0f, startY);
         return;
     }
     const int32_t k = hit.index;
-    const PiecewiseLinearCurve::Point p = curve->point(k);
+    const KeyCurveState::Point p = curve.points[k];
     startX = p.x;
     startY = p.y;
     if (k == 0) {
@@ -192,8 +204,8 @@ void PiecewiseLinearCurveControl::startDrag(const UIA::MouseEventData& mouse) {
     } else if (k == n - 1) {
         minX = maxX = 1.0f;
     } else {
-        minX = curve->point(k - 1).x + keyStep;
-        maxX = curve->point(k + 1).x - keyStep;
+        minX = curve.points[k - 1].x + keyStep;
+        maxX = curve.points[k + 1].x - keyStep;
         // Neighbours closer than two key steps leave no room: the point keeps its x between them.
         if (minX > maxX) minX = maxX = startX;
     }
@@ -201,8 +213,7 @@ void PiecewiseLinearCurveControl::startDrag(const UIA::MouseEventData& mouse) {
 }
 
 void PiecewiseLinearCurveControl::moveDrag(const UIA::MouseEventData& mouse) {
-    PiecewiseLinearCurve* curve = dragging ? draggedCurve() : nullptr;
-    if (curve == nullptr) return;
+    if (!dragging || !shownCurve(draggedCurveIsB)) return;
     const bool shift = shiftIn(mouse), alt = altIn(mouse);
     const float scale = fineStart ? fineFactor : 1.0f;
     const float w = static_cast<float>(std::max(plotWidth(), 1));
@@ -211,14 +222,12 @@ void PiecewiseLinearCurveControl::moveDrag(const UIA::MouseEventData& mouse) {
     float x = startX;
     const bool wasAlt = altHeld;
     if (draggedIndex < 0) {
-        curve->beginEdit();
-        curve->setEndValue(y, draggedIndex == leftEnd);
-        curve->publish();
+        send(draggedCurveIsB, KeyCurveEdit::moveEndOf(draggedIndex == leftEnd, y));
     } else {
         if (!(alt && altHeld))
             x = std::clamp(startX + static_cast<float>(mouse.x - anchorX) / w * scale, minX, maxX);
         altHeld = alt;
-        curve->setPoint(draggedIndex, x, y);
+        send(draggedCurveIsB, KeyCurveEdit::movePointOf(draggedIndex, x, y));
     }
     // The pixels first: the page places the handles on them.
     updatePointPixels();
@@ -243,41 +252,35 @@ void PiecewiseLinearCurveControl::moveDrag(const UIA::MouseEventData& mouse) {
 void PiecewiseLinearCurveControl::doubleClick(const UIA::MouseEventData& mouse) {
     const Hit hit = hitTest(mouse.x, mouse.y);
     if (!hit.found) return;
-    PiecewiseLinearCurve* curve = hit.curveIsB ? curveB : curveA;
     if (hit.index >= 0)
-        curve->setFlat(curve->point(hit.index).y);
+        send(hit.curveIsB, KeyCurveEdit::allLevelsOf(shownCurve(hit.curveIsB)->points[hit.index].y));
     else if (hit.curveIsB)
-        curve->setFlat(0.0f);
+        send(true, KeyCurveEdit::allLevelsOf(0.0f));
     else
-        curve->spreadEvenly();
+        send(false, KeyCurveEdit::linear());
     edited();
 }
 
 void PiecewiseLinearCurveControl::rightClick(const UIA::MouseEventData& mouse) {
     const Hit hit = hitTest(mouse.x, mouse.y);
     if (hit.found) {
-        PiecewiseLinearCurve* curve = hit.curveIsB ? curveB : curveA;
-        const int32_t n = curve->pointCount();
+        const int32_t n = shownCurve(hit.curveIsB)->pointCount;
         if (hit.index < 1 || hit.index > n - 2) return;
-        curve->removePoint(hit.index);
-        if (curve->pointCount() != n) edited();
+        if (send(hit.curveIsB, KeyCurveEdit::removeOf(hit.index))) edited();
         return;
     }
-    if (curveA == nullptr) return;
+    if (!shownA) return;
     const float w = static_cast<float>(std::max(plotWidth(), 1));
     const float h = static_cast<float>(std::max(plotHeight(), 1));
     const float x = static_cast<float>(mouse.x - plotLeft()) / w;
     const float y = 1.0f - static_cast<float>(mouse.y - plotTop()) / h;
-    PiecewiseLinearCurve* curve = curveA;
-    if (curveB != nullptr) {
-        const float toA = std::fabs(y - curveA->evaluateEdited(x));
-        const float toB = std::fabs(y - curveB->evaluateEdited(x));
-        if (toB < toA || (toB == toA && draggedCurveIsB)) curve = curveB;
+    bool intoB = false;
+    if (shownB) {
+        const float toA = std::fabs(y - shownA->valueAt(x));
+        const float toB = std::fabs(y - shownB->valueAt(x));
+        intoB = toB < toA || (toB == toA && draggedCurveIsB);
     }
-    curve->beginEdit();
-    if (!curve->insertPoint(x, std::clamp(y, 0.0f, 1.0f))) return;
-    curve->publish();
-    edited();
+    if (send(intoB, KeyCurveEdit::insertOf(x, std::clamp(y, 0.0f, 1.0f)))) edited();
 }
 
 void PiecewiseLinearCurveControl::edited() {
@@ -292,7 +295,7 @@ bool PiecewiseLinearCurveControl::paint(UIA::Picture& picture, const GP::Region&
     const int32_t x0 = plotLeft(), y0 = plotTop(), w = plotWidth(), h = plotHeight();
     const int32_t bottom = y0 + h;
     const int32_t offY = y0 + static_cast<int32_t>((1.0f - offLevel) * static_cast<float>(h));
-    const bool curves = displayMode == curvesMode && curveA != nullptr;
+    const bool curves = displayMode == curvesMode && shownA.has_value();
     const auto fill = [&](const GP::Region& where) {
         if (curves) {
             for (int32_t i = 0; i + 1 < countA; ++i)
@@ -332,7 +335,7 @@ bool PiecewiseLinearCurveControl::paint(UIA::Picture& picture, const GP::Region&
                      secondary);
     };
     if (curves) {
-        if (curveB != nullptr) segments(pixelsB, countB, true);
+        if (shownB) segments(pixelsB, countB, true);
         segments(pixelsA, countA, false);
     } else if (displayMode == linearMode) {
         drawLine(picture, static_cast<float>(x0), static_cast<float>(bottom), static_cast<float>(x0 + w),

@@ -1,18 +1,21 @@
 // The key-tracking curve display: up to two breakpoint curves of the engine's key trackers, the
 // flat line of tracking that is off, the diagonal of linear tracking, and the play-position line of the
-// last played key. In the editable mode the mouse drags, flattens, resets, inserts and removes the
-// curves' breakpoints in place; the page that holds the display shows the read-outs, markers and point
-// handles. Built by its class name for a "Generic" control of the key-tracking form. Main thread.
+// last played key. It draws the editor views' copies of the curves; in the editable mode the mouse
+// drags, flattens, resets, inserts and removes their breakpoints as edits sent through those views,
+// and the copies are read again after each. The page that holds the display shows the read-outs,
+// markers and point handles. Built by its class name for a "Generic" control of the key-tracking form.
+// Main thread.
 #pragma once
 
+#include "synth/instrument/EditorViews_HALVION.h"
 #include "zgl/Core/src/Controls/Control_ZGL.h"
 
 #include <cstdint>
+#include <optional>
 
 namespace OV::HALVION {
 
 class KTRSubform;
-class PiecewiseLinearCurve;
 
 class PiecewiseLinearCurveControl : public ZGL::GenericControl {
 public:
@@ -47,13 +50,15 @@ public:
     // Moves the play-position line to a key position (0-1, below 0 none); repaints only the old and
     // the new one-pixel column.
     void setKeyPosition(float x);
-    // The point counts and pixels of the shown curves, in the editable mode only; a changed count
-    // repaints the display.
+    // The shown curves read again from the views, then their point counts and pixels, in the editable
+    // mode only; a changed count or pixel repaints the display.
     void updatePointPixels();
     void setDisplayMode(int32_t mode);
-    // The curves shown in the editable mode (B may be null); a change repaints the display.
-    void setCurveA(PiecewiseLinearCurve* curve);
-    void setCurveB(PiecewiseLinearCurve* curve);
+    // The views the curves are read from and edited through (null: none shown).
+    void setViews(EditorViews* value) { views = value; }
+    // The curves shown in the editable mode (B may be none); a change repaints the display.
+    void setCurveA(std::optional<KeyCurveKey> key);
+    void setCurveB(std::optional<KeyCurveKey> key);
 
     // The plot area inside the control rectangle.
     int32_t plotLeft() const { return rect.left + marginX; }
@@ -71,8 +76,11 @@ public:
     int32_t handleHalf = 6;
     int32_t marginX = 25;
     int32_t marginY = 6;
-    PiecewiseLinearCurve* curveA = nullptr;
-    PiecewiseLinearCurve* curveB = nullptr;
+    std::optional<KeyCurveKey> curveA;
+    std::optional<KeyCurveKey> curveB;
+    // The views' copies of the shown curves as last read; none for a curve not shown or not there.
+    std::optional<KeyCurveState> shownA;
+    std::optional<KeyCurveState> shownB;
     float offLevel = 0.46875f;
     int32_t countA = 5;
     int32_t countB = 5;
@@ -95,9 +103,12 @@ public:
     int32_t displayMode = linearMode;
     // The page that shows the read-outs and handles (the base's `owner` is the form holding the control).
     KTRSubform* page = nullptr;
+    EditorViews* views = nullptr;
 
 private:
-    PiecewiseLinearCurve* draggedCurve() const { return draggedCurveIsB ? curveB : curveA; }
+    const std::optional<KeyCurveState>& shownCurve(bool isB) const { return isB ? shownB : shownA; }
+    // One edit of curve A or B through the views; true when the curve took it.
+    bool send(bool isB, const KeyCurveEdit& edit);
     // The dragged point's index as the page counts it: the second curve's after the first's.
     int32_t pageIndex(int32_t index) const { return draggedCurveIsB ? index + countA : index; }
     void startDrag(const UIA::MouseEventData& mouse);

@@ -1,6 +1,7 @@
 // The wavetable oscillator panel.
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+#include "synth/modules/WavetableOSC_DSP.h"
 
 #include "synth/instrument/WavetableNames_HALVION.h"
 #include "synth/modules/ParameterConversions_DSP.h"
@@ -157,12 +158,9 @@ void WTOscSubform::setUp() {
 
 void WTOscSubform::setOscillatorIndex(int32_t index) {
     oscillatorIndex = index;
-    faderParameterId =
-        index >= 0 && index < 3
-            ? idNumber(ParameterId::osc1FilterRouting) +
-                  (idNumber(ParameterId::osc2FilterRouting) - idNumber(ParameterId::osc1FilterRouting)) *
-                      index
-            : -1;
+    faderParameterId = index >= 0 && index < 3
+                           ? idNumber(HALVION::oscillatorParameter(index, OscillatorParameter::filterRouting))
+                           : -1;
     bindParameterControls();
     lastShownWavetable = nothingShown;
     lastShownMode = -1;
@@ -176,13 +174,12 @@ void WTOscSubform::bindParameterControls() {
     const bool bound = faderParameterId != -1;
     attachControl(routingAttachment, bound ? routingFader : nullptr, parameterId(faderParameterId));
     attachControl(onOffAttachment, bound ? onOffSwitch : nullptr,
-                  parameterId(oscillatorParameter(idNumber(ParameterId::osc1On))));
+                  oscillatorParameter(OscillatorParameter::on));
     // The menu shows the engine's mode with the wavetable it goes with (refresh), so it only writes.
     attachChoiceMenu(modeAttachment, bound ? modeMenu : nullptr,
-                     parameterId(oscillatorParameter(idNumber(ParameterId::osc1Mode))),
-                     oscillatorModeToValue);
+                     oscillatorParameter(OscillatorParameter::mode), oscillatorModeToValue);
     // The wavetable is written whatever the index (another one writes oscillator 3's).
-    const ParameterId wavetable = parameterId(oscillatorParameter(idNumber(ParameterId::osc1Wavetable)));
+    const ParameterId wavetable = oscillatorParameter(OscillatorParameter::wavetable);
     for (size_t k = 0; k < 2; ++k) {
         attachPressButton(arrowAttachments[k], arrows[k], wavetable,
                           [this, next = k == 1]() -> std::optional<float> {
@@ -222,11 +219,10 @@ int32_t WTOscSubform::currentMode() const {
     return views()->sectionStates().oscillatorMode[oscillatorIndex];
 }
 
-int32_t WTOscSubform::oscillatorParameter(int32_t first) const {
-    // Oscillators 1 to 3 hold three consecutive ids each; any other index writes oscillator 3's.
-    constexpr int32_t step = idNumber(ParameterId::osc2On) - idNumber(ParameterId::osc1On);
+ParameterId WTOscSubform::oscillatorParameter(OscillatorParameter kind) const {
+    // Any index but 0 and 1 writes oscillator 3's.
     const int32_t n = oscillatorIndex == 0 || oscillatorIndex == 1 ? oscillatorIndex : 2;
-    return first + step * n;
+    return HALVION::oscillatorParameter(n, kind);
 }
 
 bool WTOscSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "synth/panels/FormBase_HALVION.h"
+#include "synth/params/SectionLayout_HALVION.h"
 
 #include <climits>
 #include <cstdint>
@@ -94,8 +95,8 @@ private:
     // The engine's wavetable of this oscillator as a catalogue id, and its mode id; -1 and 0 without one.
     int32_t currentWavetable() const;
     int32_t currentMode() const;
-    // The parameter of this oscillator among three consecutive ones (on/off, wavetable, mode).
-    int32_t oscillatorParameter(int32_t first) const;
+    // This oscillator's parameter of a kind.
+    ParameterId oscillatorParameter(OscillatorParameter kind) const;
     void attachSlots();
     // The fader, the switch and the mode menu to this oscillator's routing, on/off and mode; the arrows
     // and the wavetable button to its wavetable.

@@ -379,6 +379,64 @@ std::vector<std::string> checkFileCycles(const fs::path& root, const fs::path& f
     return cycles;
 }
 
+namespace {
+
+// The file an include line names, relative to the tree: beside the including file when quoted, else below
+// the first include root that has it; empty when the tree has no such file.
+fs::path resolveInclude(const fs::path& root, const std::vector<fs::path>& includeRoots, const fs::path& from,
+                        bool quoted, const fs::path& named) {
+    std::vector<fs::path> candidates;
+    if (quoted) candidates.push_back(from.parent_path() / named);
+    for (const auto& r : includeRoots)
+        candidates.push_back(r / named);
+    for (const auto& c : candidates)
+        if (fs::is_regular_file(c)) return fs::relative(fs::weakly_canonical(c), fs::weakly_canonical(root));
+    return {};
+}
+
+} // namespace
+
+std::vector<std::string> checkReaches(const Libraries& libraries, const fs::path& root,
+                                      const std::vector<fs::path>& includeRoots, const std::string& library,
+                                      const fs::path& folder) {
+    std::map<fs::path, std::vector<fs::path>> direct; // file -> the tree's files it includes
+    const auto includesOf = [&](const fs::path& rel) -> const std::vector<fs::path>& {
+        auto at = direct.find(rel);
+        if (at != direct.end()) return at->second;
+        std::vector<fs::path> out;
+        forEachInclude(root / rel, [&](size_t, bool quoted, const fs::path& named) {
+            const fs::path target = resolveInclude(root, includeRoots, root / rel, quoted, named);
+            if (!target.empty()) out.push_back(target);
+        });
+        return direct.emplace(rel, std::move(out)).first->second;
+    };
+    std::vector<std::string> out;
+    const auto own = ownFiles(libraries, root);
+    const auto files = own.find(library);
+    if (files == own.end()) return out;
+    for (const auto& start : files->second) {
+        // Breadth first, so that the chain reported is a shortest one.
+        std::map<fs::path, fs::path> cameFrom{{start, fs::path()}};
+        std::vector<fs::path> queue{start};
+        for (size_t next = 0; next < queue.size(); ++next) {
+            const fs::path at = queue[next];
+            if (at != start && isUnder(at, folder)) {
+                std::vector<std::string> chain;
+                for (fs::path p = at; !p.empty(); p = cameFrom[p])
+                    chain.push_back(p.string());
+                std::string text = start.string() + " reaches " + at.string() + " through";
+                for (auto c = chain.rbegin() + 1; c != chain.rend(); ++c)
+                    text += (c == chain.rbegin() + 1 ? " " : " -> ") + *c;
+                out.push_back(text);
+                break;
+            }
+            for (const auto& included : includesOf(at))
+                if (cameFrom.emplace(included, at).second) queue.push_back(included);
+        }
+    }
+    return out;
+}
+
 std::string readText(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream s;

@@ -76,6 +76,14 @@ std::vector<std::string> checkFileNames(const FileNames& names, const Libraries&
 std::vector<std::string> checkFileCycles(const std::filesystem::path& root,
                                          const std::filesystem::path& folder);
 
+// One line per own file of `library` whose includes, followed through the headers they include in turn,
+// reach a file below `folder` (relative to the tree): "<file> reaches <header> through <a> -> ... ->
+// <header>", the first chain found. Included paths are looked up as checkIncludes looks them up; paths
+// outside the tree end the chain.
+std::vector<std::string> checkReaches(const Libraries& libraries, const std::filesystem::path& root,
+                                      const std::vector<std::filesystem::path>& includeRoots,
+                                      const std::string& library, const std::filesystem::path& folder);
+
 std::string readText(const std::filesystem::path& path);
 
 } // namespace OV::LAYERS

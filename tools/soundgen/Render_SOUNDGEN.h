@@ -3,6 +3,8 @@
 #pragma once
 
 #include "synth/instrument/HalvionInstrument_HALVION.h"
+// The tool drives the engine the instrument owns.
+#include "synth/engine/HalvionAudio_HALVION.h"
 
 #include "abFramework/InterfaceBase_AB.h"
 

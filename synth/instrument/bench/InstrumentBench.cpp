@@ -13,6 +13,8 @@
 #include "framework/EventTimerManager_UIA.h"
 #include "gp/FileType_GP.h"
 #include "gp/Registry_GP.h"
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/MidiControllerMap_HALVION.h"
 #include "synth/instrument/tests/HalvionInstrumentTestProbe.h"

@@ -4,6 +4,9 @@
 #pragma once
 
 // The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
+#include "synth/engine/HalvionAudio_HALVION.h"
+#include "synth/engine/ParameterValueBlock_HALVION.h"
+#include "synth/engine/PendingPreset_HALVION.h"
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/params/ParameterId_HALVION.h"

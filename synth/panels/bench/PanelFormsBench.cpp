@@ -6,7 +6,6 @@
 // The instrument's header comes before Qt's: the engine's modules name members "slots".
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
-#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSubform_HALVION.h"
 #include "synth/panels/AmpSubform_HALVION.h"
@@ -57,7 +56,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <tuple>
 
 namespace {
 
@@ -106,24 +104,23 @@ template <typename Panel> void PanelRefreshAndRepaint(benchmark::State& state) {
     }
     // The key-tracking page in its filter view with two curves of 16 points each, their handles placed
     // and the play line shown.
-    PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
     if constexpr (std::is_same_v<Panel, KTRSubform>) {
-        panel.setMode(KTRSubform::filterView);
-        for (int32_t i = 1; i <= 11; ++i) {
-            for (auto [curve, x, y] :
-                 {std::tuple{&curveA, float(i) / 12.0f - 0.01f, 0.3f + 0.05f * float(i % 3)},
-                  std::tuple{&curveB, float(i) / 12.0f + 0.01f, 0.1f + 0.02f * float(i)}}) {
-                curve->beginEdit();
-                curve->insertPoint(x, y);
-                curve->publish();
+        // The ends and 14 points between them, the second curve's a little to the right.
+        for (int32_t c = 0; c < 2; ++c) {
+            KeyCurveState curve;
+            curve.pointCount = KeyCurveState::maxPoints;
+            for (int32_t i = 0; i < curve.pointCount; ++i) {
+                const float x = i == 0 ? 0.0f : i == 15 ? 1.0f : float(i) / 15.0f + (c == 0 ? -0.01f : 0.01f);
+                curve.points[i] = {x, c == 0 ? 0.3f + 0.05f * float(i % 3) : 0.1f + 0.02f * float(i)};
             }
+            views.keyCurves[size_t(1 + c)] = curve;
         }
+        panel.showViewsOf(&views);
+        panel.setMode(KTRSubform::filterView);
         if (panel.curve == nullptr) {
             state.SkipWithError("the curve display is missing");
             return;
         }
-        panel.curve->setCurveA(&curveA);
-        panel.curve->setCurveB(&curveB);
         panel.curve->setKeyPosition(0.5f);
     }
     // The performer page with a curve and a level in each row of every step, so that every row and

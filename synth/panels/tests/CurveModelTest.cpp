@@ -3,12 +3,12 @@
 // the drawing rules (tools/curvemodel), compared pixel for pixel. Each case keeps its pictures under
 // $OV_TEST_TMP/curvemodel: before, drawn and the model's.
 #include "synth/modules/MotionShape_DSP.h"
-#include "synth/modules/PiecewiseLinearCurve_DSP.h"
 #include "synth/modules/StaticTables_DSP.h"
 #include "synth/panels/ADShapeSelect_HALVION.h"
 #include "synth/panels/EnvelopeADSRDisplayControl_HALVION.h"
 #include "synth/panels/PiecewiseLinearCurveControl_HALVION.h"
 #include "synth/panels/ShapeControls_HALVION.h"
+#include "synth/panels/tests/FixedEditorViews.h"
 #include "testing/ShellWord.h"
 
 #include <QImage>
@@ -366,7 +366,7 @@ TEST_F(CurveModel, AttackDecayGraphDrawsAsTheModel) {
 }
 
 TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
-    using Point = PiecewiseLinearCurve::Point;
+    using Point = KeyCurveState::Point;
     using Control = PiecewiseLinearCurveControl;
     const struct {
         const char* name;
@@ -395,25 +395,32 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
     const GP::Rect rect{2, 3, 430, 145};
     eachRepaint(cases, {{2, 3, 150, 145}, {150, 40, 260, 90}, {300, 3, 430, 70}},
                 [&](const auto& c, const std::string& name, const auto& parts, bool opaque) {
-                    PiecewiseLinearCurve curveA(nullptr), curveB(nullptr);
-                    for (int32_t i = 0; i < static_cast<int32_t>(c.a.size()); ++i)
-                        curveA.setPoint(i, c.a[i].x, c.a[i].y);
-                    for (int32_t i = 0; i < static_cast<int32_t>(c.b.size()); ++i)
-                        curveB.setPoint(i, c.b[i].x, c.b[i].y);
+                    // The filter view's two curves of a set, as the views give them.
+                    FixedEditorViews views;
+                    const auto curveOf = [](const std::vector<Point>& points) {
+                        KeyCurveState curve;
+                        curve.pointCount = static_cast<int32_t>(points.size());
+                        for (size_t i = 0; i < points.size(); ++i)
+                            curve.points[i] = points[i];
+                        return curve;
+                    };
+                    views.keyCurves[1] = curveOf(c.a);
+                    views.keyCurves[2] = curveOf(c.b);
                     Control control;
+                    control.setViews(&views);
                     control.setRect(rect);
                     control.edgeColour = c.edge;
                     control.middleColour = c.middle;
                     control.setDisplayMode(c.mode);
-                    if (!c.a.empty()) control.setCurveA(&curveA);
-                    if (!c.b.empty()) control.setCurveB(&curveB);
+                    if (!c.a.empty()) control.setCurveA(KeyCurveKey::filterCurve(0));
+                    if (!c.b.empty()) control.setCurveB(KeyCurveKey::filterCurve(1));
                     control.updatePointPixels();
                     control.setKeyPosition(c.key);
-                    const auto points = [](const PiecewiseLinearCurve& curve, bool shown) {
+                    const auto points = [](const std::vector<Point>& curve, bool shown) {
                         std::string s = "[";
-                        for (int32_t i = 0; shown && i < curve.pointCount(); ++i)
-                            s += (i ? ", [" : "[") + CaseText::number(curve.point(i).x) + ", " +
-                                 CaseText::number(curve.point(i).y) + "]";
+                        for (size_t i = 0; shown && i < curve.size(); ++i)
+                            s += (i ? ", [" : "[") + CaseText::number(curve[i].x) + ", " +
+                                 CaseText::number(curve[i].y) + "]";
                         return s + "]";
                     };
                     CaseText inputs;
@@ -427,8 +434,8 @@ TEST_F(CurveModel, KeyTrackingDisplayDrawsAsTheModel) {
                         .field("edgeColour", std::to_string(c.edge))
                         .field("middleColour", std::to_string(c.middle))
                         .field("keyPosition", CaseText::number(c.key))
-                        .field("curveA", points(curveA, !c.a.empty()))
-                        .field("curveB", points(curveB, !c.b.empty()));
+                        .field("curveA", points(c.a, !c.a.empty()))
+                        .field("curveB", points(c.b, !c.b.empty()));
                     const auto region = regionOf(rect, parts);
                     compareWithModel(
                         name, 436, 150, opaque, *region, inputs, [](UIA::Picture&) {},

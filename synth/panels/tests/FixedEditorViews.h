@@ -67,6 +67,17 @@ public:
         edits.push_back({pitch ? Edit::pitchTrackerMode : Edit::filterTrackerMode, row, mode, 0.0f});
     }
     void keyCurvesEdited() override { edits.push_back({Edit::keyCurves, 0, 0, 0.0f}); }
+    // The key-tracking curve display: the pitch curve (0) and filter curves 0-3 (1-4) show as set in
+    // `keyCurves`; edits are recorded in order without changing them, answered with `keyCurveTakes`.
+    std::optional<KeyCurveState> keyCurve(const KeyCurveKey& key) const override {
+        const int32_t at =
+            key.pitch ? (key.index == 0 ? 0 : -1) : (key.index >= 0 && key.index < 4 ? key.index + 1 : -1);
+        return at < 0 ? std::nullopt : keyCurves[size_t(at)];
+    }
+    bool editKeyCurve(const KeyCurveKey& key, const KeyCurveEdit& edit) override {
+        keyCurveEdits.push_back({key, edit});
+        return keyCurveTakes;
+    }
     std::optional<EnvelopeState> envelopeState(int32_t envelope) const override {
         if (envelope < 0 || envelope >= EnvelopeState::envelopeCount) return std::nullopt;
         return envelopes[size_t(envelope)];
@@ -228,6 +239,15 @@ public:
     };
     std::vector<std::pair<ModulationSlotKey, ModulationSlotState>> modulationSlots;
     std::vector<ModulationEditRecord> modulationEdits;
+    // The key-tracking curve display: the curves shown and the edits made, in order.
+    struct KeyCurveEditRecord {
+        KeyCurveKey key;
+        KeyCurveEdit edit;
+        bool operator==(const KeyCurveEditRecord&) const = default;
+    };
+    std::array<std::optional<KeyCurveState>, 5> keyCurves{};
+    std::vector<KeyCurveEditRecord> keyCurveEdits;
+    bool keyCurveTakes = true;
 };
 
 } // namespace OV::HALVION

@@ -131,6 +131,31 @@ TEST(LibraryOrder, ReportsIncludesOfLibrariesNotDependedOn) {
         << joined(checkIncludes(libraries, root, {root, root / "libs/ovlibs"}));
 }
 
+// The headers a file reaches through others, on a made-up tree: a chain into the forbidden folder is
+// reported with its links, a cycle of headers ends, a comment and a path outside the tree reach nothing.
+TEST(LibraryOrder, ReportsFilesWhoseIncludesReachAFolder) {
+    OV::TESTING::TempFolder tree("ov-layers-reach");
+    const auto& root = tree.path();
+    write(root / "low/Engine_LO.h", "#pragma once\n");
+    write(root / "low/Value_LO.h", "#pragma once\n");
+    write(root / "mid/Face_MI.h", "#include \"mid/Loop_MI.h\"\n#include \"low/Value_LO.h\"\n");
+    write(root / "mid/Loop_MI.h", "#include \"mid/Face_MI.h\"\n");
+    write(root / "mid/Owner_MI.h",
+          "#include <vector>\n#include \"Face_MI.h\"\n#include \"low/Engine_LO.h\"\n");
+    write(root / "top/Clean_TO.cpp", "#include \"mid/Face_MI.h\"\n// #include \"low/Engine_LO.h\"\n");
+    write(root / "top/Deep_TO.cpp", "#include <top/Clean_TO.h>\n#include \"mid/Owner_MI.h\"\n");
+    write(root / "top/Clean_TO.h", "#pragma once\n");
+    write(root / "top/tests/T.cpp", "#include \"low/Engine_LO.h\"\n"); // tests are not checked
+    const auto libraries = parseLibraries("library low low\nlibrary mid mid\nlibrary top top\n"
+                                          "dep mid low\ndep top mid\n");
+    const std::vector<std::string> expected = {
+        "top/Deep_TO.cpp reaches low/Engine_LO.h through mid/Owner_MI.h -> low/Engine_LO.h",
+    };
+    EXPECT_EQ(checkReaches(libraries, root, {root}, "top", "low/Engine_LO.h"), expected)
+        << joined(checkReaches(libraries, root, {root}, "top", "low/Engine_LO.h"));
+    EXPECT_TRUE(checkReaches(libraries, root, {root}, "top", "other").empty());
+}
+
 // The tree as this build configured it.
 TEST(LibraryOrder, TheTreeKeepsTheOrder) {
     const auto order = parseLibraryOrder(readText(OV_LAYERS_ORDER));
@@ -211,4 +236,15 @@ TEST(LibraryFiles, ReportsACycleOfTheFolderFileGraph) {
 TEST(LibraryFiles, TheModulesFileGraphHasNoCycle) {
     const auto cycles = checkFileCycles(OV_LAYERS_SOURCE_DIR, "synth/modules");
     EXPECT_TRUE(cycles.empty()) << "synth/modules files that need each other:\n" << joined(cycles);
+}
+
+// The panels see the engine through the instrument's editor views only: no panel's translation unit
+// includes an engine header, directly or through the headers it includes.
+TEST(LibraryFiles, NoPanelReachesAnEngineHeader) {
+    const auto libraries = parseLibraries(readText(OV_LAYERS_LIBRARIES));
+    ASSERT_TRUE(libraries.errors.empty()) << joined(libraries.errors);
+    const fs::path root = OV_LAYERS_SOURCE_DIR;
+    const std::vector<std::string> faults =
+        checkReaches(libraries, root, {root, root / "libs/ovlibs"}, "synth_panels", "synth/engine");
+    EXPECT_TRUE(faults.empty()) << "panels that include engine headers:\n" << joined(faults);
 }

@@ -328,8 +328,8 @@ TEST_F(KeyTrackingPanelXcb, SetTwoInFilterOneShowsBothCurvesAndPlaysTheEditAtThe
     EXPECT_EQ(page->setSwitches[2]->value, 1u);
     const Curve& c = display();
     EXPECT_EQ(c.displayMode, Curve::curvesMode);
-    EXPECT_EQ(c.curveA, &filterCurve(2));
-    EXPECT_EQ(c.curveB, &filterCurve(3));
+    EXPECT_EQ(c.curveA, KeyCurveKey::filterCurve(2));
+    EXPECT_EQ(c.curveB, KeyCurveKey::filterCurve(3));
     EXPECT_EQ(visibleHandles(0), 5);
     EXPECT_EQ(visibleHandles(1), 5);
     const QImage image = grabPage();
