@@ -56,7 +56,8 @@ TEST_F(ChildPanels, TheInstrumentAndTheShownViewsReachEveryKeptChild) {
         EXPECT_EQ(child->getInstrument(), someInstrument) << child->name;
         EXPECT_EQ(child->views(), &views) << child->name;
     }
-    EXPECT_EQ(log, (std::vector<std::string>{"container instrument", "first instrument", "second instrument"}));
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"container instrument", "first instrument", "second instrument"}));
 
     container.setInstrument(nullptr);
     EXPECT_EQ(first.getInstrument(), nullptr) << "a panel let go of its instrument lets its children go";
@@ -90,10 +91,10 @@ TEST_F(ChildPanels, AKeptChildPassesOnToItsOwnChildren) {
     EXPECT_EQ(grandchild.getInstrument(), someInstrument);
     EXPECT_EQ(grandchild.views(), &views) << "the shown views go down every level";
     const std::string bits = std::to_string(static_cast<uint32_t>(refreshTick));
-    EXPECT_EQ(log, (std::vector<std::string>{"container instrument", "first instrument", "grandchild instrument",
-                                             "second instrument", "container refresh " + bits,
-                                             "first refresh " + bits, "grandchild refresh " + bits,
-                                             "second refresh " + bits}));
+    EXPECT_EQ(log, (std::vector<std::string>{"container instrument", "first instrument",
+                                             "grandchild instrument", "second instrument",
+                                             "container refresh " + bits, "first refresh " + bits,
+                                             "grandchild refresh " + bits, "second refresh " + bits}));
 }
 
 } // namespace
