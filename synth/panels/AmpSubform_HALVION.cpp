@@ -23,25 +23,15 @@ void AmpSubform::setUp() {
 
 void AmpSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    if (masterPanel != nullptr) masterPanel->setInstrument(value);
-    if (bypassPanel != nullptr) bypassPanel->setInstrument(value);
-    if (panPanel != nullptr) {
-        panPanel->setInstrument(value);
-        if (value != nullptr) panPanel->attachSaturn(ModulationSlotKey::of(ParameterId::pan));
-    }
-    if (modulationPanel != nullptr) {
-        modulationPanel->setInstrument(value);
-        if (value != nullptr) modulationPanel->attachSaturn(ModulationSlotKey::ampGain());
-    }
+    if (value == nullptr) return;
+    if (panPanel != nullptr) panPanel->attachSaturn(ModulationSlotKey::of(ParameterId::pan));
+    if (modulationPanel != nullptr) modulationPanel->attachSaturn(ModulationSlotKey::ampGain());
 }
 
 void AmpSubform::refresh(uint32_t flags) {
     if (instrument != nullptr && (flags & refreshSettings) != 0 && onOffSwitch != nullptr)
         onOffSwitch->setValue(views()->sectionStates().ampOff ? 1 : 0);
-    if (masterPanel != nullptr) masterPanel->refresh(flags);
-    if (bypassPanel != nullptr) bypassPanel->refresh(flags);
-    if (panPanel != nullptr) panPanel->refresh(flags);
-    if (modulationPanel != nullptr) modulationPanel->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

@@ -19,9 +19,8 @@ void BypassSubform::setUp() {
 
 void BypassSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    if (modulationPanel == nullptr) return;
-    modulationPanel->setInstrument(value);
-    if (value != nullptr) modulationPanel->attachSaturn(ModulationSlotKey::bypassGain());
+    if (modulationPanel != nullptr && value != nullptr)
+        modulationPanel->attachSaturn(ModulationSlotKey::bypassGain());
 }
 
 void BypassSubform::refresh(uint32_t flags) {
@@ -31,7 +30,7 @@ void BypassSubform::refresh(uint32_t flags) {
         if (((flags & refreshSettings) != 0 || full) && onOffSwitch != nullptr)
             onOffSwitch->setValue(views()->sectionStates().bypassOff ? 1 : 0);
     }
-    if (modulationPanel != nullptr) modulationPanel->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

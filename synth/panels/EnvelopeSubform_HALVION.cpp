@@ -153,9 +153,6 @@ void EnvelopeSubform::fillMorphMenus() {
 
 void EnvelopeSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    if (header != nullptr) header->setInstrument(value);
-    for (Saturn1Subform* knob : knobs)
-        if (knob != nullptr) knob->setInstrument(value);
     attachKnobs();
 }
 

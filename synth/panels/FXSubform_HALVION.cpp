@@ -134,8 +134,6 @@ bool FXSubform::handleMouseEvent(uint32_t id, UIA::MouseEventData* data) {
 
 void FXSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    for (Saturn2Subform* knob : knobs)
-        if (knob != nullptr) knob->setInstrument(value);
     if (stack != nullptr) stack->setInstrument(value);
     bindKnobs();
 }

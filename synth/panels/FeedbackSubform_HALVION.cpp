@@ -27,9 +27,8 @@ void FeedbackSubform::setUp() {
 
 void FeedbackSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    if (ampPanel == nullptr) return;
-    ampPanel->setInstrument(value);
-    if (value != nullptr) ampPanel->attachSaturn(ModulationSlotKey::of(ParameterId::feedbackAmp));
+    if (ampPanel != nullptr && value != nullptr)
+        ampPanel->attachSaturn(ModulationSlotKey::of(ParameterId::feedbackAmp));
 }
 
 void FeedbackSubform::refresh(uint32_t flags) {
@@ -44,7 +43,7 @@ void FeedbackSubform::refresh(uint32_t flags) {
         }
         routingAttachment.refresh(flags);
     }
-    if (ampPanel != nullptr) ampPanel->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

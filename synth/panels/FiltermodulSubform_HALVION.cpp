@@ -68,13 +68,6 @@ ParameterId FiltermodulSubform::typeParameter() const {
     return filterIndex == 0 ? ParameterId::filter1Type : ParameterId::filter2Type;
 }
 
-void FiltermodulSubform::setInstrument(HalvionInstrument* value) {
-    FormBase::setInstrument(value);
-    if (cutoffPanel != nullptr) cutoffPanel->setInstrument(value);
-    if (bandwidthPanel != nullptr) bandwidthPanel->setInstrument(value);
-    if (resonancePanel != nullptr) resonancePanel->setInstrument(value);
-}
-
 SaturnBaseSubform* FiltermodulSubform::knobPanel(int32_t k) {
     SaturnBaseSubform* const panels[3] = {cutoffPanel, bandwidthPanel, resonancePanel};
     return panels[k];
@@ -100,9 +93,7 @@ void FiltermodulSubform::refresh(uint32_t flags) {
         }
         gainAttachment.refresh(flags);
     }
-    if (cutoffPanel != nullptr) cutoffPanel->refresh(flags);
-    if (bandwidthPanel != nullptr) bandwidthPanel->refresh(flags);
-    if (resonancePanel != nullptr) resonancePanel->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

@@ -57,8 +57,7 @@ public:
     static const char* className() { return "FiltermodulSubform"; }
     static ZGL::Form* create() { return new FiltermodulSubform; }
 
-    // Stores the instrument and gives it to the three knob panels (the container attaches their slots).
-    void setInstrument(HalvionInstrument* value) override;
+    // The three knob panels are kept panels (the container attaches their slots).
     // 0x8: switch, menu and captions from the engine's filter; 0x4: the fader; always the knob panels.
     void refresh(uint32_t flags) override;
     // Which filter the panel edits (0 or 1): its parameters, the switch text, the fader's tab index and

@@ -25,27 +25,18 @@ void FiltersSubform::setUp() {
 }
 
 void FiltersSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
+    FormBase::setInstrument(value);
     for (int32_t n = 0; n < 2; ++n) {
         FiltermodulSubform* filter = filters[n];
         if (filter == nullptr) continue;
-        filter->setInstrument(value);
         filter->setFilterIndex(n);
         if (value == nullptr) continue;
         SaturnBaseSubform* knobs[3] = {filter->cutoffPanel, filter->bandwidthPanel, filter->resonancePanel};
         for (int32_t k = 0; k < 3; ++k)
             if (knobs[k] != nullptr) knobs[k]->attachSaturn(ModulationSlotKey::of(knobParameters[n][k]));
     }
-    if (mixPanel != nullptr) {
-        mixPanel->setInstrument(value);
-        if (value != nullptr) mixPanel->attachSaturn(ModulationSlotKey::of(ParameterId::filterCrossfade));
-    }
-}
-
-void FiltersSubform::refresh(uint32_t flags) {
-    for (FiltermodulSubform* filter : filters)
-        if (filter != nullptr) filter->refresh(flags);
-    if (mixPanel != nullptr) mixPanel->refresh(flags);
+    if (mixPanel != nullptr && value != nullptr)
+        mixPanel->attachSaturn(ModulationSlotKey::of(ParameterId::filterCrossfade));
 }
 
 } // namespace OV::HALVION

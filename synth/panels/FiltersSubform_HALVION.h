@@ -23,8 +23,6 @@ public:
     // Stores the instrument; each filter panel gets it with its index, and the knob panels and the mix
     // fader their engine slots.
     void setInstrument(HalvionInstrument* value) override;
-    // The flags to filter 1, filter 2 and the mix fader.
-    void refresh(uint32_t flags) override;
 
     FiltermodulSubform* filters[2] = {};
     SaturnFaderSubform* mixPanel = nullptr;

@@ -44,6 +44,30 @@ void FormBase::setInstrument(HalvionInstrument* value) {
     instrument = value;
     for (ParameterAttachment* attachment : attachments)
         attachment->setEditing(value);
+    for (const ChildPanel& child : childPanels) {
+        child.panel->showViewsOf(viewsShown());
+        child.panel->setInstrument(value);
+    }
+}
+
+void FormBase::refresh(uint32_t flags) {
+    refreshAttachments(flags);
+    refreshChildPanels(flags);
+}
+
+void FormBase::keepChildPanel(FormBase* panel, bool inResource) {
+    if (panel == nullptr || panel == this) return;
+    const auto kept = std::find_if(childPanels.begin(), childPanels.end(),
+                                   [panel](const ChildPanel& child) { return child.panel == panel; });
+    if (kept == childPanels.end())
+        childPanels.push_back({panel, inResource});
+    else
+        kept->inResource = kept->inResource && inResource;
+}
+
+void FormBase::refreshChildPanels(uint32_t flags) {
+    for (const ChildPanel& child : childPanels)
+        child.panel->refresh(flags);
 }
 
 void FormBase::keepAttachment(ParameterAttachment& attachment) {
@@ -60,6 +84,7 @@ void FormBase::refreshAttachments(uint32_t flags) {
 bool FormBase::loadFromResource(int32_t id) {
     for (ParameterAttachment* attachment : attachments)
         attachment->detach();
+    std::erase_if(childPanels, [](const ChildPanel& child) { return child.inResource; });
     return ZGL::Form::loadFromResource(id);
 }
 

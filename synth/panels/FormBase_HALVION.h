@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace OV::ZGL {
@@ -42,6 +43,9 @@ public:
     void showViewsOf(EditorViews* value) { shownViews = value; }
 
 protected:
+    // The views shown in place of the instrument's; null when none are.
+    EditorViews* viewsShown() const { return shownViews; }
+
     HalvionInstrument* instrument = nullptr;
 
 private:
@@ -79,7 +83,9 @@ public:
     FormBase() { servedForm = this; }
 
     // Stores the instrument and hands it to every attachment the panel bound (findAndAttach,
-    // attachControl); panels that pass the instrument on to child panels call it first.
+    // attachControl), then hands it and the shown views to every child panel the panel keeps
+    // (findChildPanel, keepChildPanel). An override adds only what is the panel's own (an index a child
+    // needs, slots to attach) and calls this.
     void setInstrument(HalvionInstrument* value) override;
 
     // The form's own opening, then setUp once for each change from closed to open.
@@ -87,8 +93,10 @@ public:
     // Loading deletes the form's controls: the attachments let go of them first, and the set-up that
     // follows binds the new ones.
     bool loadFromResource(int32_t id) override;
-    // Brings the controls up to date with what the set refresh bits name, and passes them to child panels.
-    virtual void refresh(uint32_t flags) = 0;
+    // Brings the controls up to date with what the set refresh bits name: here the bound attachments,
+    // then the kept child panels. An override does the panel's own part and ends with this, or passes
+    // the bits on itself where a child is refreshed with other bits or only while shown.
+    virtual void refresh(uint32_t flags);
 
     // A hint query that no control's own hint answers, over a control with a parameter, is answered with
     // the parameter's name and value text; everything else is the form's.
@@ -116,13 +124,23 @@ protected:
 
     // The panel of type T that sub-form control `controlId` shows; null, with one trace line naming
     // the form, the control and `className`, when the control is missing or shows another class.
-    template <typename T> T* findChildPanel(int32_t controlId, const char* className) const {
+    // A panel found that is a FormBase is kept (keepChildPanel); a stack of pages passes things on itself.
+    template <typename T> T* findChildPanel(int32_t controlId, const char* className) {
         ZGL::SubFormControl* control = nullptr;
         T* panel = nullptr;
         if (findControlOfType(control, controlId)) panel = dynamic_cast<T*>(control->getForm(0));
-        if (panel == nullptr) traceMissing(controlId, className);
+        if (panel == nullptr)
+            traceMissing(controlId, className);
+        else if constexpr (std::is_base_of_v<FormBase, T>)
+            keepChildPanel(panel, true);
         return panel;
     }
+    // From now on `panel` gets this panel's instrument, shown views and refreshes, once however often it
+    // is kept. `inResource` marks a panel that the form's resource holds: loading another resource
+    // deletes it, so it is let go then; a panel the form owns itself (a member page) stays kept.
+    void keepChildPanel(FormBase* panel, bool inResource = false);
+    // Each kept child panel's refresh, in the order they were kept.
+    void refreshChildPanels(uint32_t flags);
     // The panel becomes the control's listener, once however often the set-up runs.
     void listenTo(ZGL::Control* control);
     // The control of that id and type, listened to; null, with one trace line naming it as `what`, when
@@ -232,6 +250,11 @@ private:
 
     // Members of the panel itself, so they live as long as the panel.
     std::vector<ParameterAttachment*> attachments;
+    struct ChildPanel {
+        FormBase* panel;
+        bool inResource;
+    };
+    std::vector<ChildPanel> childPanels;
 };
 
 // A knob's caption as its type names it. The unused knob's "n.a." is drawn in the disabled face

@@ -81,8 +81,6 @@ bool InsertSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::Co
 
 void InsertSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    for (Saturn2Subform* knob : knobs)
-        if (knob != nullptr) knob->setInstrument(value);
     attachSlots();
 }
 
@@ -105,8 +103,7 @@ void InsertSubform::refresh(uint32_t flags) {
                                     knobCaptionFont, knobs[k]);
         }
     }
-    for (Saturn2Subform* knob : knobs)
-        if (knob != nullptr) knob->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

@@ -88,12 +88,9 @@ void LFOShapeSubform::fillMenus() {
 }
 
 void LFOShapeSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    if (crossfade != nullptr) {
-        crossfade->setInstrument(value);
-        if (value != nullptr && slot >= 0)
-            crossfade->attachSaturn(saturnKey(SaturnOwner::motionCrossfade, slot));
-    }
+    FormBase::setInstrument(value);
+    if (crossfade != nullptr && value != nullptr && slot >= 0)
+        crossfade->attachSaturn(saturnKey(SaturnOwner::motionCrossfade, slot));
 }
 
 void LFOShapeSubform::showQuickShape(int32_t curve, int32_t shape) {

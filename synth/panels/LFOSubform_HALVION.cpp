@@ -31,11 +31,7 @@ void LFOSubform::setUp() {
 }
 
 void LFOSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    for (FormBase* child :
-         {static_cast<FormBase*>(shape), static_cast<FormBase*>(envelope), static_cast<FormBase*>(amount),
-          static_cast<FormBase*>(type), static_cast<FormBase*>(speedSync), static_cast<FormBase*>(header)})
-        if (child != nullptr) child->setInstrument(value);
+    FormBase::setInstrument(value);
     if (slot >= 0) bind(slot);
 }
 

@@ -9,15 +9,4 @@ void MacroPlusMasterSubform::setUp() {
     setInstrument(instrument);
 }
 
-void MacroPlusMasterSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    for (FormBase* child : {master, macros})
-        if (child != nullptr) child->setInstrument(value);
-}
-
-void MacroPlusMasterSubform::refresh(uint32_t flags) {
-    for (FormBase* child : {master, macros})
-        if (child != nullptr) child->refresh(flags);
-}
-
 } // namespace OV::HALVION

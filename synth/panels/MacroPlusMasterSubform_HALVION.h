@@ -14,11 +14,8 @@ public:
     static constexpr int32_t macrosControlId = 1;
     static constexpr int32_t masterControlId = 2;
 
-    // Stores the instrument and passes it to both children.
-    void setInstrument(HalvionInstrument* value) override;
-    // The flags to the master panel, then to the macro panel.
-    void refresh(uint32_t flags) override;
-
+    // Both children are kept panels: the instrument and the refresh flags reach the master panel, then
+    // the macro panel.
     FormBase* master = nullptr;
     FormBase* macros = nullptr;
 

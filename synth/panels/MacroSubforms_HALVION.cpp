@@ -104,9 +104,7 @@ void MacroControlBaseSubform::setUp() {
 }
 
 void MacroControlBaseSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    for (MacroSelectorSubform* macro : macros)
-        if (macro != nullptr) macro->setInstrument(value);
+    FormBase::setInstrument(value);
     controlsMenu.setInstrument(value);
 }
 
@@ -148,8 +146,7 @@ void MacroControlBaseSubform::refresh(uint32_t flags) {
         for (int32_t m = 0; m < macroCount; ++m)
             if (macros[m] != nullptr) macros[m]->showUsed((mask & (1u << m)) != 0);
     }
-    for (MacroSelectorSubform* macro : macros)
-        if (macro != nullptr) macro->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 // ---- MacroControlSubform ------------------------------------------------------------------------------

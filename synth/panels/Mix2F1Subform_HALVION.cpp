@@ -15,14 +15,9 @@ void Mix2F1Subform::setUp() {
 }
 
 void Mix2F1Subform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    if (faderPanel == nullptr) return;
-    faderPanel->setInstrument(value);
-    if (value != nullptr) faderPanel->attachSaturn(ModulationSlotKey::of(ParameterId::serialParallel));
-}
-
-void Mix2F1Subform::refresh(uint32_t flags) {
-    if (faderPanel != nullptr) faderPanel->refresh(flags);
+    FormBase::setInstrument(value);
+    if (faderPanel != nullptr && value != nullptr)
+        faderPanel->attachSaturn(ModulationSlotKey::of(ParameterId::serialParallel));
 }
 
 } // namespace OV::HALVION

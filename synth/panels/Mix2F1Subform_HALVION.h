@@ -19,7 +19,6 @@ public:
     bool onControlEvent(uint32_t, uint32_t, ZGL::ControlEventData*) override { return false; }
     // Stores the instrument, gives it to the fader panel and attaches the engine's serial/parallel slot.
     void setInstrument(HalvionInstrument* value) override;
-    void refresh(uint32_t flags) override;
 
     SaturnFaderSubform* faderPanel = nullptr;
 

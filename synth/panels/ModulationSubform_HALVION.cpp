@@ -78,12 +78,9 @@ void ModulationSubform::setUp() {
 
 void ModulationSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    if (pitchSubform != nullptr) {
-        pitchSubform->setInstrument(value);
+    if (pitchSubform != nullptr)
         pitchSubform->attachSaturn(
             value != nullptr ? std::optional(ModulationSlotKey::of(ParameterId::modOscPitch)) : std::nullopt);
-    }
-    if (targetSubform != nullptr) targetSubform->setInstrument(value);
     attachTarget();
 }
 
@@ -136,8 +133,7 @@ void ModulationSubform::refresh(uint32_t flags) {
         }
         if ((flags & refreshSettings) != 0) refreshSwitches();
     }
-    if (pitchSubform != nullptr) pitchSubform->refresh(flags);
-    if (targetSubform != nullptr) targetSubform->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

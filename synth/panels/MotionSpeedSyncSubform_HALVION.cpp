@@ -29,15 +29,6 @@ void MotionSpeedSubform::setUp() {
     setInstrument(instrument);
 }
 
-void MotionSpeedSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    if (rate != nullptr) rate->setInstrument(value);
-}
-
-void MotionSpeedSubform::refresh(uint32_t flags) {
-    if (rate != nullptr) rate->refresh(flags);
-}
-
 // ---- MotionSyncSubform --------------------------------------------------------------------------------
 
 void MotionSyncSubform::setUp() {

@@ -43,9 +43,6 @@ public:
     static ZGL::Form* create() { return new MotionSpeedSubform; }
     static constexpr int32_t rateId = 4;
 
-    void setInstrument(HalvionInstrument* value) override;
-    void refresh(uint32_t flags) override;
-
     Saturn1Subform* rate = nullptr;
 
 protected:

@@ -37,8 +37,6 @@ void NoiseSubform::setUp() {
 
 void NoiseSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    for (Saturn2Subform* panel : {colourPanel, ampPanel})
-        if (panel != nullptr) panel->setInstrument(value);
     if (value == nullptr) return;
     if (ampPanel != nullptr) ampPanel->attachSaturn(ModulationSlotKey::of(ParameterId::noiseAmp));
     if (colourPanel != nullptr) colourPanel->attachSaturn(ModulationSlotKey::of(ParameterId::noiseColor));
@@ -53,8 +51,7 @@ void NoiseSubform::refresh(uint32_t flags) {
             if (typeMenu != nullptr) typeMenu->setSelectedValue(shown.noiseTable);
         }
     }
-    for (Saturn2Subform* panel : {colourPanel, ampPanel})
-        if (panel != nullptr) panel->refresh(flags);
+    refreshChildPanels(flags);
 }
 
 } // namespace OV::HALVION

@@ -78,17 +78,6 @@ void PerformerDragShapeSubform::setUp() {
     setInstrument(instrument);
 }
 
-void PerformerDragShapeSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    for (PerformerDragElementSubform* e : elements)
-        if (e != nullptr) e->setInstrument(value);
-}
-
-void PerformerDragShapeSubform::refresh(uint32_t flags) {
-    for (PerformerDragElementSubform* e : elements)
-        if (e != nullptr) e->refresh(flags);
-}
-
 // ---- motion controls ------------------------------------------------------------------------------------
 
 void PerformerMotionSubform::setUp() {
@@ -97,20 +86,13 @@ void PerformerMotionSubform::setUp() {
     crossfadeFader =
         findChildPanel<SaturnFaderOrSubform>(crossfadeFaderId, SaturnFaderOrSubform::className());
     speedSync = childForm(*this, speedSyncId);
+    keepChildPanel(speedSync, true);
     if (ampKnob != nullptr && ampKnob->mainSelector != nullptr) ampKnob->mainSelector->setDefaultValue(1.0f);
     if (levelFader != nullptr && levelFader->mainSelector != nullptr)
         levelFader->mainSelector->setDefaultValue(0.0f);
     if (crossfadeFader != nullptr && crossfadeFader->mainSelector != nullptr)
         crossfadeFader->mainSelector->setDefaultValue(1.0f);
     setInstrument(instrument);
-}
-
-void PerformerMotionSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    if (ampKnob != nullptr) ampKnob->setInstrument(value);
-    if (levelFader != nullptr) levelFader->setInstrument(value);
-    if (crossfadeFader != nullptr) crossfadeFader->setInstrument(value);
-    if (speedSync != nullptr) speedSync->setInstrument(value);
 }
 
 void PerformerMotionSubform::bind(int32_t k) {
@@ -199,8 +181,8 @@ void PerformerSubform::setUp() {
 }
 
 void PerformerSubform::setInstrument(HalvionInstrument* value) {
-    StepPageBase::setInstrument(value);
-    if (editor != nullptr) editor->setInstrument(value);
+    FormBase::setInstrument(value);
+    // The side area is a stack of pages, not a kept panel.
     if (sideArea != nullptr) sideArea->setInstrument(value);
 }
 

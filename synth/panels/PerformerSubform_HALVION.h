@@ -53,9 +53,6 @@ public:
     static constexpr std::array<int32_t, 16> elementIds = {23, 26, 24, 25, 31, 32, 34, 33,
                                                            27, 28, 29, 30, 35, 36, 37, 38};
 
-    void setInstrument(HalvionInstrument* value) override;
-    void refresh(uint32_t flags) override;
-
     std::array<PerformerDragElementSubform*, 16> elements{};
 
 protected:
@@ -72,7 +69,6 @@ public:
     static constexpr int32_t crossfadeFaderId = 5;
     static constexpr int32_t speedSyncId = 12;
 
-    void setInstrument(HalvionInstrument* value) override;
     // On 0x1000 and another motion page: binds the knob and faders to the slot; the children refresh.
     void refresh(uint32_t flags) override;
     void bind(int32_t k);

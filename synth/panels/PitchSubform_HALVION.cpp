@@ -54,10 +54,6 @@ void PitchSubform::setUp() {
 
 void PitchSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    for (FormBase* child :
-         {static_cast<FormBase*>(vibratoRatePanel), static_cast<FormBase*>(vibratoDepthPanel),
-          static_cast<FormBase*>(glideTimePanel), static_cast<FormBase*>(envelopePanel)})
-        if (child != nullptr) child->setInstrument(value);
     if (envelopePanel != nullptr && envelopePanel->adIndex() != pitchEnvelopeIndex)
         envelopePanel->setADIndex(pitchEnvelopeIndex);
     if (value == nullptr) return;

@@ -13,12 +13,12 @@ public:
     SingleChildForm(int32_t childControlId, const char* childClassName)
         : childControlId(childControlId), childClassName(childClassName) {}
 
+    // The child is a kept panel; it is handed the instrument only while the form is open.
     void setInstrument(HalvionInstrument* value) override {
-        instrument = value;
-        if (isOpen && child != nullptr) child->setInstrument(value);
-    }
-    void refresh(uint32_t flags) override {
-        if (child != nullptr) child->refresh(flags);
+        if (isOpen)
+            FormBase::setInstrument(value);
+        else
+            instrument = value;
     }
 
     const int32_t childControlId;
@@ -28,7 +28,7 @@ public:
 protected:
     void setUp() override {
         child = findChildPanel<FormBase>(childControlId, childClassName);
-        if (child != nullptr) child->setInstrument(instrument);
+        FormBase::setInstrument(instrument);
     }
 };
 

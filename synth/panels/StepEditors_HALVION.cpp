@@ -104,12 +104,6 @@ void PerformerStepperFrameBaseSubform::setUp() {
     setInstrument(instrument);
 }
 
-void PerformerStepperFrameBaseSubform::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    for (PerformerStepperElementBaseSubform* e : elements)
-        if (e != nullptr) e->setInstrument(value);
-}
-
 std::optional<StepSequencerState> PerformerStepperFrameBaseSubform::shownSteps() const {
     const EditorViews* shown = views();
     if (shown == nullptr || slot < 0) return std::nullopt;

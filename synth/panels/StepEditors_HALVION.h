@@ -60,7 +60,6 @@ public:
     void pressRangeStrip(int32_t x);
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
     bool handleMouseEvent(uint32_t id, UIA::MouseEventData* data) override;
-    void setInstrument(HalvionInstrument* value) override;
     void refresh(uint32_t flags) override;
     // The form, then the play range as a bar on the strip from its first step's element to its last's.
     bool paint(UIA::Picture& picture, const GP::Region& region) override;

@@ -60,12 +60,6 @@ void StepPageBase::setUp() {
     randomiseMenu->setValue(0);
 }
 
-void StepPageBase::setInstrument(HalvionInstrument* value) {
-    instrument = value;
-    if (header != nullptr) header->setInstrument(value);
-    if (typeMenu != nullptr) typeMenu->setInstrument(value);
-}
-
 int32_t StepPageBase::chosenCommand() const {
     if (randomiseMenu == nullptr) return layout.randomiseAll;
     const ZGL::PopupMenuEntry* entry = randomiseMenu->menu().item(static_cast<int32_t>(randomiseMenu->value));

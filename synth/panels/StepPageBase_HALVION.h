@@ -56,7 +56,6 @@ public:
 
     // The randomise menu, its repeat switch and "Mono".
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
-    void setInstrument(HalvionInstrument* value) override;
 
     ModulatorIOSubform* header = nullptr;
     SelectModulatorSubform* typeMenu = nullptr;

@@ -33,6 +33,7 @@ void StepperSubform::setUp() {
     ZGL::SubFormControl* speedControl = nullptr;
     if (findControlOfType(speedControl, speedSyncId))
         speedSync = dynamic_cast<FormBase*>(speedControl->getForm(0));
+    keepChildPanel(speedSync, true);
     levelFader = findChildPanel<SaturnFaderOrSubform>(levelFaderId, SaturnFaderOrSubform::className());
     glideFader = findChildPanel<SaturnFaderOrSubform>(glideFaderId, SaturnFaderOrSubform::className());
     findAndListen(snapSwitch, snapId, "Switch");
@@ -40,15 +41,6 @@ void StepperSubform::setUp() {
     if (levelFader != nullptr && levelFader->mainSelector != nullptr)
         levelFader->mainSelector->setDefaultValue(0.0f);
     setInstrument(instrument);
-}
-
-void StepperSubform::setInstrument(HalvionInstrument* value) {
-    StepPageBase::setInstrument(value);
-    if (editor != nullptr) editor->setInstrument(value);
-    if (ampKnob != nullptr) ampKnob->setInstrument(value);
-    if (speedSync != nullptr) speedSync->setInstrument(value);
-    if (levelFader != nullptr) levelFader->setInstrument(value);
-    if (glideFader != nullptr) glideFader->setInstrument(value);
 }
 
 bool StepperSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) {

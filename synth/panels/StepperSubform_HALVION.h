@@ -41,7 +41,6 @@ public:
 
     // "Snap to Grid", then the shared controls.
     bool onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* data) override;
-    void setInstrument(HalvionInstrument* value) override;
     void refresh(uint32_t flags) override;
     void bind(int32_t k) override;
 

@@ -89,11 +89,10 @@ void VoiceSubform::setUp() {
 
 void VoiceSubform::setInstrument(HalvionInstrument* value) {
     FormBase::setInstrument(value);
-    for (size_t k = 0; k < 3; ++k) {
-        if (crossfadePanels[k] == nullptr) continue;
-        crossfadePanels[k]->setInstrument(value);
-        if (value != nullptr) crossfadePanels[k]->attachSaturn(ModulationSlotKey::of(crossfadeParameters[k]));
-    }
+    if (value == nullptr) return;
+    for (size_t k = 0; k < 3; ++k)
+        if (crossfadePanels[k] != nullptr)
+            crossfadePanels[k]->attachSaturn(ModulationSlotKey::of(crossfadeParameters[k]));
 }
 
 bool VoiceSubform::onControlEvent(uint32_t controlId, uint32_t eventId, ZGL::ControlEventData* /*data*/) {

@@ -39,7 +39,7 @@ public:
 class ProbePanel : public FormBase {
 public:
     void refresh(uint32_t) override {}
-    FormBase* childPanel() const { return findChildPanel<FormBase>(1, "UnregisteredSubform"); }
+    FormBase* childPanel() { return findChildPanel<FormBase>(1, "UnregisteredSubform"); }
     int setUps = 0;
 
 protected:
