@@ -5,6 +5,7 @@
 #include "InstrumentFixture.h"
 
 #include "synth/engine/KeyTracker_HALVION.h"
+#include "synth/instrument/tests/HalvionInstrumentTestProbe.h"
 #include "synth/modules/PiecewiseLinearCurve_DSP.h"
 
 #include <cmath>
@@ -21,8 +22,13 @@ using Point = KeyCurveState::Point;
 class KeyCurveEdits : public HalvionInstrumentFixture {
 protected:
     PiecewiseLinearCurve& curveOf(const KeyCurveKey& key) const {
-        if (key.pitch) return *static_cast<PitchKeyTracker*>(instrument->engine->keyTracker(0, true))->curve;
-        return *static_cast<FilterKeyTracker*>(instrument->engine->keyTracker(0, false))->curves[key.index];
+        if (key.pitch)
+            return *static_cast<PitchKeyTracker*>(
+                        HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, true))
+                        ->curve;
+        return *static_cast<FilterKeyTracker*>(
+                    HalvionInstrumentTestProbe::engine(*instrument).keyTracker(0, false))
+                    ->curves[key.index];
     }
     // What the audio side plays after it took the newest edit, as the views' copy would show it.
     KeyCurveState played(const KeyCurveKey& key) const {
