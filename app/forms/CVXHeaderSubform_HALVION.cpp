@@ -1,5 +1,4 @@
 // The synthesizer's compact tool bar.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "app/compact/MasterVolumeForm_CVX.h"

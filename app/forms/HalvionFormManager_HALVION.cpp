@@ -1,5 +1,4 @@
 // The form manager of the synthesizer's editor.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 #include "synth/instrument/ParameterValueTexts_HALVION.h"
 

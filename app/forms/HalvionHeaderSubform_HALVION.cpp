@@ -1,5 +1,4 @@
 // The strip at the top of the synthesizer's editor.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "app/common/FormatString.h"

@@ -1,5 +1,4 @@
 // The panels' listener base and form base.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "gp/DebugTrace_GP.h"

@@ -1,5 +1,4 @@
 // The synthesizer's main form.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/panels/FXSubform_HALVION.h"

@@ -1,5 +1,4 @@
 // The LFO page.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/panels/ADShapeSubform_HALVION.h"

@@ -1,5 +1,4 @@
 // The macro panels.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/instrument/MidiControllerMap_HALVION.h"

@@ -1,5 +1,4 @@
 // The modulation oscillator's panel.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/instrument/ParameterValueTexts_HALVION.h"

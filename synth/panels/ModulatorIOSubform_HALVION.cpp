@@ -1,5 +1,4 @@
 // The modulator preset bar.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "gp/MessageBox_GP.h"

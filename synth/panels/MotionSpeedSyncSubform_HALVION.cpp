@@ -1,5 +1,4 @@
 // The rate and tempo-sync block of the motion pages.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/modules/MotionBase_DSP.h"

@@ -1,5 +1,4 @@
 // The motion slot's type menu.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/panels/SelectModulatorSubform_HALVION.h"

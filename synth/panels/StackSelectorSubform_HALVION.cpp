@@ -1,5 +1,4 @@
 // The tab bar over the centre area.
-// The engine's headers come before Qt's: its modules name members "slots", which Qt defines away.
 #include "synth/instrument/HalvionInstrument_HALVION.h"
 
 #include "synth/panels/StackSelectorSubform_HALVION.h"
