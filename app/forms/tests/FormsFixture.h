@@ -9,6 +9,7 @@
 #include "app/forms/HalvionFormManager_HALVION.h"
 #include "framework/EventTarget_UIA.h"
 #include "soundlib/Browser/BrowserControlClasses_SND.h"
+#include "synth/panels/FormBase_HALVION.h"
 #include "zgl/Core/src/Init_ZGL.h"
 #include "zgl/Resource/src/ResourceManager_ZGL.h"
 #include "zgl/Resource/src/ResourceSets_ZGL.h"
@@ -18,6 +19,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <vector>
 
 namespace OV::HALVION::TESTS {
 
@@ -62,6 +64,9 @@ protected:
         manager->initForms();
     }
     void TearDown() override {
+        for (auto& panel : panels)
+            panel->close();
+        panels.clear();
         frame.reset();
         manager.reset();
         resources.close();
@@ -74,7 +79,21 @@ protected:
             manager->onTimerTick(&record);
     }
 
+    // A panel alone, loaded from its record, opened and given the instrument, as its container does; it
+    // stays until the test ends.
+    template <typename Panel> Panel& loadPanel() {
+        auto panel = std::make_unique<Panel>();
+        panel->setResourceManager(&resources);
+        EXPECT_TRUE(panel->loadFromResource(Panel::formId)) << Panel::className();
+        panel->open();
+        panel->setInstrument(instrument.get());
+        Panel& loaded = *panel;
+        panels.push_back(std::move(panel));
+        return loaded;
+    }
+
     ZGL::ResourceManager resources;
+    std::vector<std::unique_ptr<FormBase>> panels;
     std::unique_ptr<HalvionFormManager> manager;
     std::unique_ptr<ZGL::TESTS::TestFrame> frame;
 };

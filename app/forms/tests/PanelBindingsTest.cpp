@@ -53,24 +53,7 @@ public:
     HalvionFormManager& forms() { return *manager; }
 
 protected:
-    void TearDown() override {
-        for (auto& panel : panels)
-            panel->close();
-        panels.clear();
-        FormsFixture::TearDown();
-    }
-
-    // A panel alone, loaded from its record, opened and given the instrument, as its container does.
-    template <typename Panel> Panel& load() {
-        auto panel = std::make_unique<Panel>();
-        panel->setResourceManager(&resources);
-        EXPECT_TRUE(panel->loadFromResource(Panel::formId)) << Panel::className();
-        panel->open();
-        panel->setInstrument(instrument.get());
-        Panel& loaded = *panel;
-        panels.push_back(std::move(panel));
-        return loaded;
-    }
+    template <typename Panel> Panel& load() { return loadPanel<Panel>(); }
 
     // A knob's or fader's drag to `value`, a switch's click into position `value`, a menu's choice of
     // row `value` or a field's typed number `value`, as the control reports it to its listeners.
@@ -102,8 +85,6 @@ protected:
         s.notifyListeners(ZGL::ControlEvent::changed, &note, false);
         s.notifyListeners(ZGL::ControlEvent::editEnded, &note, false);
     }
-
-    std::vector<std::unique_ptr<FormBase>> panels;
 };
 
 struct Binding {

@@ -28,25 +28,12 @@ namespace {
 
 class PitchGlobalPages : public FormsFixture {
 protected:
-    void TearDown() override {
-        for (auto& panel : panels)
-            panel->close();
-        panels.clear();
-        FormsFixture::TearDown();
-    }
-
-    // A page alone, loaded from its record, opened and given the instrument as its container does, then
-    // shown the double's views in the instrument's place.
+    // A page alone, as its container gives it the instrument, then shown the double's views in the
+    // instrument's place.
     template <typename Page> Page& load() {
-        auto panel = std::make_unique<Page>();
-        panel->setResourceManager(&resources);
-        EXPECT_TRUE(panel->loadFromResource(Page::formId)) << Page::className();
-        panel->open();
-        panel->setInstrument(instrument.get());
-        panel->showViewsOf(&views);
-        Page& loaded = *panel;
-        panels.push_back(std::move(panel));
-        return loaded;
+        Page& page = loadPanel<Page>();
+        page.showViewsOf(&views);
+        return page;
     }
 
     // A click that leaves switch `id` in `position`, reported as the form reports it.
@@ -85,7 +72,6 @@ protected:
     }
 
     FixedEditorViews views;
-    std::vector<std::unique_ptr<FormBase>> panels;
 };
 
 struct PitchCommandCase {
