@@ -158,6 +158,15 @@ bool record(const OV::TESTING::JackTestServer& server, const std::vector<std::st
         command += " '" + port + "'";
     int status = -1;
     std::thread recorder([&] { status = server.run(command); });
+    // The recording starts once the recorder's ports are connected, which on a loaded machine can take
+    // longer than the play's lead-in: the play waits for it, so its times are times into the file.
+    waitFor(
+        [&] {
+            std::string connections;
+            server.run("jack_lsp -c", &connections);
+            return connections.find("jackrec:") != std::string::npos;
+        },
+        10s);
     play();
     recorder.join();
     return status == 0 && fs::exists(file);
