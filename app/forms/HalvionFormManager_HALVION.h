@@ -51,8 +51,6 @@ public:
     static constexpr int32_t watchdogTicks = 50;
     // A hidden main window is shown when it is still hidden this long after the first tick found it so.
     static constexpr int64_t hiddenWindowRescueNs = 5'000'000'000;
-    // Refresh bits the instrument keeps at a tick.
-    static constexpr uint32_t keptRefreshBits = 0xF0000000;
     static constexpr uint32_t allRefreshBits = refreshEverything;
     // What the forms get after the shown forms changed: everything but the sound's name.
     static constexpr uint32_t afterVisibilityChange = 0x0FFEFFFF;
