@@ -276,11 +276,16 @@ endfunction()
 # -O2 build does not (inside boost::variant's copy of a std::string): it stays off there, as in the
 # sanitizer trees. In the sanitizer trees the test programs' own files are not optimised at all: with
 # the checks inlined GCC takes twice as long over a batch of test files at -O1 as at -O0, and what the
-# tests spend their time on is the libraries' code, which keeps the tree's level.
+# tests spend their time on is the libraries' code, which keeps the tree's level. The test files also
+# leave out UBSan's dynamic type check (vptr), which wraps every call and member access through a
+# polymorphic pointer and costs GCC up to a third of a batch's time; the libraries' own code keeps it
+# (and the fuzz replay, which is not a test program).
 function(ov_test_programs_optimise_less)
   ov_test_programs(programs)
   foreach(t IN LISTS programs)
-    if(OV_SANITIZE OR OV_TSAN)
+    if(OV_SANITIZE)
+      target_compile_options(${t} PRIVATE -O0 -fno-sanitize=vptr)
+    elseif(OV_TSAN)
       target_compile_options(${t} PRIVATE -O0)
     else()
       target_compile_options(${t} PRIVATE "$<$<CONFIG:RelWithDebInfo,Release>:-O1;-Wno-maybe-uninitialized>")
