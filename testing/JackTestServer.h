@@ -1,7 +1,7 @@
 // A JACK server of the test's own (the dummy backend at 48 kHz, 256 frames unless the test names another
 // period) under a name no other test uses, started in the constructor and stopped by its pid in the
 // destructor; a test may also stop it and start it again under the same name. The JACK command-line tools
-// run against it. Tests only.
+// run against it, each opening its client in its turn (JackOpenTurn). Tests only.
 #pragma once
 
 #include <atomic>
@@ -23,6 +23,44 @@
 extern char** environ;
 
 namespace OV::TESTING {
+
+// A client's turn to open. JACK names the socket its server calls a client back on after the client's name
+// and the user alone (/dev/shm/jack_<client>_<uid>_0), whatever the server: when two clients of one name open
+// at once on two servers, the second takes over the first one's socket, and one or both are refused (the
+// server logs "Cannot connect to client name", "Cannot notify add client" or "Broken pipe"; two loops of
+// jack_lsp on two servers side by side lost 20 of 400 opens, none with different names). Tests run side by
+// side, each with servers of its own and clients of the same names (the tools', the host's "Orvalis"), so
+// every client a test opens takes its turn under one lock of all the user's test processes, held from before
+// the open until the server has called the client back (jack_client_open has returned). Waits at most a
+// minute, then goes on without it: a turn never given back slows the tests, it does not hang them.
+class JackOpenTurn {
+public:
+    JackOpenTurn() {
+        fd = open(lockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        for (int waited = 0; fd >= 0 && !held && waited < 60000; waited += 10) {
+            held = flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (!held) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    ~JackOpenTurn() { release(); }
+    JackOpenTurn(const JackOpenTurn&) = delete;
+    JackOpenTurn& operator=(const JackOpenTurn&) = delete;
+    // Ends the turn early, once the client is open.
+    void release() {
+        if (fd < 0) return;
+        close(fd); // drops the lock
+        fd = -1;
+        held = false;
+    }
+    // Shared by every test process of the user, whatever its build tree (as the server slots are).
+    static std::string lockPath() {
+        return "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-open.lock";
+    }
+
+private:
+    int fd = -1;
+    bool held = false;
+};
 
 class JackTestServer {
 public:
@@ -46,7 +84,7 @@ public:
                 std::this_thread::sleep_for(std::chrono::milliseconds(500 + 97 * ((getpid() + attempt) % 7)));
             }
             start();
-            if (pid > 0) ready = run("jack_wait -w -t 30") == 0;
+            if (pid > 0) ready = run("jack_wait -w -t 30", nullptr, Turn::none) == 0;
         }
         return ready;
     }
@@ -72,11 +110,17 @@ public:
     // Makes this server the default of the program's JACK clients.
     void makeDefault() const { setenv("JACK_DEFAULT_SERVER", name.c_str(), 1); }
 
+    // How a tool takes its turn to open its client: for the whole of its run (the tools that open, ask
+    // and end), or not at all (a caller that holds the turn already; jack_wait, which opens again until it
+    // is let in).
+    enum class Turn { whole, none };
+
     // A JACK tool against this server, e.g. "jack_lsp"; its exit status, and its output in `out`. A tool
     // that hangs is killed after 30 s.
-    int run(const std::string& tool, std::string* out = nullptr) const {
+    int run(const std::string& tool, std::string* out = nullptr, Turn turn = Turn::whole) const {
+        const std::string wait = turn == Turn::whole ? "flock -w 60 '" + JackOpenTurn::lockPath() + "' " : "";
         const std::string command =
-            "JACK_DEFAULT_SERVER='" + name + "' timeout -k 2 30 " + tool + " 2>/dev/null";
+            "JACK_DEFAULT_SERVER='" + name + "' " + wait + "timeout -k 2 30 " + tool + " 2>/dev/null";
         FILE* pipe = popen(command.c_str(), "r");
         if (!pipe) return -1;
         std::string text;

@@ -40,6 +40,12 @@ const bool noDefaultServer = [] {
     return setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1) == 0;
 }();
 
+// The driver opens its client as it starts: in its turn, as every JACK client of the tests does.
+bool initializeInTurn(JackDriver& driver) {
+    TESTING::JackOpenTurn turn;
+    return driver.initialize();
+}
+
 // An engine of `outputs` output channels that writes `level` into every enabled output of each block.
 class LevelEngine : public AudioEngine {
 public:
@@ -208,10 +214,27 @@ TEST(JackDriver, TheDefaultServerOfTheTestServicesIsFound) {
     setenv("JACK_DEFAULT_SERVER", services, 1);
     LevelEngine engine;
     JackDriver driver(&engine);
-    EXPECT_TRUE(driver.initialize());
+    EXPECT_TRUE(initializeInTurn(driver));
     EXPECT_EQ(engine.added, (std::vector<std::string>{"Audio only (no timeline sync)"}));
     driver.shutdown();
     setenv("JACK_DEFAULT_SERVER", ("halvion-no-server-" + std::to_string(getpid())).c_str(), 1);
+}
+
+// The tests' JACK clients take turns to open (clients of one name opening at once on two servers take over
+// each other's call-back socket): the same tool run on two servers side by side is let in every time.
+TEST(JackTestServers, OneToolRunOnTwoServersSideBySideIsLetInEveryTime) {
+    const JackTestServer first("turn-a"), second("turn-b");
+    ASSERT_TRUE(first.ready) << first.log();
+    ASSERT_TRUE(second.ready) << second.log();
+    std::atomic<int> refused{0};
+    const auto listPorts = [&](const JackTestServer& server) {
+        for (int run = 0; run < 60; ++run)
+            if (server.run("jack_lsp") != 0) ++refused;
+    };
+    std::thread beside(listPorts, std::cref(second));
+    listPorts(first);
+    beside.join();
+    EXPECT_EQ(refused.load(), 0);
 }
 
 class JackServerFixture : public ::testing::Test {
@@ -271,7 +294,7 @@ TEST_F(JackDevices, AHostWithoutAClockSeesOnlyThePlainDevice) {
         SCOPED_TRACE(c.withClock);
         engine.withClock = c.withClock;
         engine.added.clear();
-        ASSERT_TRUE(driver.initialize());
+        ASSERT_TRUE(initializeInTurn(driver));
         EXPECT_EQ(engine.added, c.devices);
         EXPECT_EQ(driver.deviceCount(), c.devices.size());
         driver.shutdown();
@@ -294,7 +317,7 @@ TEST_F(JackDevices, OutputPortsAreNamedAfterTheEnginesChannels) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.port);
         engine.names = c.names;
-        ASSERT_TRUE(driver.initialize());
+        ASSERT_TRUE(initializeInTurn(driver));
         JackAudioDevice* device = driver.plainDevice;
         ASSERT_TRUE(device->open());
         unsigned rate = 0, frames = 0;
@@ -316,7 +339,7 @@ TEST_F(JackDevices, OutputPortsAreNamedAfterTheEnginesChannels) {
 }
 
 TEST_F(JackDevices, AnOutputsNameListsItsConnections) {
-    ASSERT_TRUE(driver.initialize());
+    ASSERT_TRUE(initializeInTurn(driver));
     JackAudioDevice* device = driver.plainDevice;
     std::string name;
     EXPECT_FALSE(device->getOutputChannelName(0, name)); // closed
@@ -340,7 +363,7 @@ TEST_F(JackDevices, AnOutputsNameListsItsConnections) {
 // The first start's outputs, as jack_lsp sees them: each on the system playback port of its number, and
 // the output latency the server reports for that path.
 TEST_F(JackDevices, NeverRoutedOutputsPlayOnTheSystemPortsAndReportTheirLatency) {
-    ASSERT_TRUE(driver.initialize());
+    ASSERT_TRUE(initializeInTurn(driver));
     JackAudioDevice* device = driver.plainDevice;
     ASSERT_TRUE(device->open());
     for (unsigned c = 0; c < 2; ++c)
@@ -381,7 +404,7 @@ const char** physicalMidiIsTheSequencer(jack_client_t* client, const char* patte
 // cycles that allocate nothing. The sequencer plays a note on at frame 100 and its note off at frame 140 of
 // every 256-frame cycle.
 TEST_F(JackDevices, TheMidiInputIsOfferedConnectedAndItsNotesStampedByTheirFrames) {
-    ASSERT_TRUE(driver.initialize());
+    ASSERT_TRUE(initializeInTurn(driver));
     EXPECT_NE(ports().find("Orvalis:MIDI In\n"), std::string::npos) << ports();
     ASSERT_TRUE(PLATFORM::JackMidiInput::instance().attached());
     WinMidiDriver midi(&engine, std::make_shared<PLATFORM::JackMidiPorts>());
@@ -437,7 +460,7 @@ TEST_F(JackDevices, TheMidiInputIsOfferedConnectedAndItsNotesStampedByTheirFrame
 using JackProcessCallback = JackServerFixture;
 
 TEST_F(JackProcessCallback, WhenItDoesNotDeliverItsPortsAreSilentNotStale) {
-    ASSERT_TRUE(driver.initialize());
+    ASSERT_TRUE(initializeInTurn(driver));
     JackAudioDevice* device = driver.plainDevice;
     ASSERT_TRUE(device->open());
     ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
@@ -484,7 +507,7 @@ TEST_F(JackProcessCallback, WhenItDoesNotDeliverItsPortsAreSilentNotStale) {
 TEST_F(JackProcessCallback, ADriverShutDownWhileItsDevicePlaysRunsNoCycleIntoTheDeviceItFreed) {
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(driver.initialize());
+        ASSERT_TRUE(initializeInTurn(driver));
         JackAudioDevice* device = driver.plainDevice;
         ASSERT_NE(device, nullptr);
         ASSERT_TRUE(device->open());
@@ -504,7 +527,7 @@ TEST_F(JackProcessCallback, ADriverShutDownWhileItsDevicePlaysRunsNoCycleIntoThe
 // The server's buffer size changed while the device plays, longer and shorter: every size plays from its
 // first cycle on (no cycle of the device is silent), at the new size.
 TEST_F(JackProcessCallback, TheDevicePlaysOnAtEveryBufferSizeTheServerTakes) {
-    ASSERT_TRUE(driver.initialize());
+    ASSERT_TRUE(initializeInTurn(driver));
     JackAudioDevice* device = driver.plainDevice;
     ASSERT_TRUE(device->open());
     ASSERT_TRUE(device->setOutputChannelEnabled(0, true));
@@ -565,7 +588,7 @@ TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
     enum Server { asItIs, shifted, late };
     for (const Server kind : {asItIs, shifted, late}) {
         SCOPED_TRACE(kind);
-        ASSERT_TRUE(driver.initialize());
+        ASSERT_TRUE(initializeInTurn(driver));
         JackApi& api = driver.library->api();
         realGetTime = api.getTime;
         realGetCycleTimes = api.getCycleTimes;
@@ -602,7 +625,7 @@ TEST_F(JackProcessCallback, BlockTimesReachTheEngineOnTheEventClock) {
 // The server going away is followed: the devices are unlisted and the trace says so; when the server
 // returns, the devices are listed again and play.
 TEST_F(JackProcessCallback, TheDevicesGoWithTheServerAndComeBackWithIt) {
-    ASSERT_TRUE(driver.initialize());
+    ASSERT_TRUE(initializeInTurn(driver));
     ASSERT_EQ(engine.added.size(), 1u);
     JackAudioDevice* device = driver.plainDevice;
     ASSERT_TRUE(device->open());

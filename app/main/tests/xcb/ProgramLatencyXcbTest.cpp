@@ -95,7 +95,10 @@ protected:
         if (!clientOpen || !clientClose || !portRegister || !portBuffer || !setProcess || !activate ||
             !lastFrameTime)
             return;
-        client = clientOpen(name, JackNoStartServer, nullptr);
+        {
+            OV::TESTING::JackOpenTurn turn;
+            client = clientOpen(name, JackNoStartServer, nullptr);
+        }
         if (!client) return;
         port = portRegister(client, portName, portType, flags, 0);
         if (!port || setProcess(client, process, arg) != 0) {

@@ -15,12 +15,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -150,26 +152,60 @@ std::vector<std::string> programOutputs(const OV::TESTING::JackTestServer& serve
     return ports;
 }
 
-// Records the ports for the seconds while `play` runs beside it.
+// The program's two outputs, once the server lists both (within 10 s; fewer after that).
+std::vector<std::string> listedOutputs(const OV::TESTING::JackTestServer& server) {
+    std::vector<std::string> outputs;
+    waitFor([&] { return (outputs = programOutputs(server)).size() == 2; }, 10s);
+    return outputs;
+}
+
+// Records the ports for the seconds while `play` runs beside it; false, with what went wrong and jack_rec's
+// messages in `why`, when there is no recording.
 bool record(const OV::TESTING::JackTestServer& server, const std::vector<std::string>& ports,
-            const fs::path& file, int seconds, const std::function<void()>& play) {
+            const fs::path& file, int seconds, const std::function<void()>& play, std::string& why) {
+    using Turn = OV::TESTING::JackTestServer::Turn;
+    if (ports.empty()) {
+        why = "no ports to record; the server lists:\n" + jackPorts(server);
+        return false;
+    }
+    const fs::path messages = file.string() + ".messages";
     std::string command = "jack_rec -f '" + file.string() + "' -d " + std::to_string(seconds);
     for (const std::string& port : ports)
         command += " '" + port + "'";
+    command += " 2>'" + messages.string() + "' >&2";
+    const auto recorderConnected = [&] {
+        std::string connections;
+        server.run("jack_lsp -c", &connections, Turn::none);
+        return connections.find("jackrec:") != std::string::npos;
+    };
+    // The recorder opens in its turn, which lasts until its ports are connected: the recording starts
+    // there, and the play waits for it, so its times are times into the file. A recorder that ends before
+    // that (refused) is started once more.
+    std::atomic<bool> ended{false};
     int status = -1;
-    std::thread recorder([&] { status = server.run(command); });
-    // The recording starts once the recorder's ports are connected, which on a loaded machine can take
-    // longer than the play's lead-in: the play waits for it, so its times are times into the file.
-    waitFor(
-        [&] {
-            std::string connections;
-            server.run("jack_lsp -c", &connections);
-            return connections.find("jackrec:") != std::string::npos;
-        },
-        10s);
-    play();
-    recorder.join();
-    return status == 0 && fs::exists(file);
+    bool recorded = false;
+    for (int attempt = 1; attempt <= 3 && !recorded; ++attempt) {
+        ended.store(false);
+        OV::TESTING::JackOpenTurn turn;
+        std::thread recorder([&] {
+            status = server.run(command, nullptr, Turn::none);
+            ended.store(true);
+        });
+        const bool running =
+            waitFor([&] { return ended.load() || recorderConnected(); }, 10s) && !ended.load();
+        turn.release();
+        if (running) play();
+        recorder.join();
+        recorded = running && status == 0 && fs::exists(file);
+        if (!recorded) {
+            std::ifstream text(messages);
+            why += "jack_rec, attempt " + std::to_string(attempt) +
+                   (running ? " (recording)" : " (never connected)") + ", exit status " +
+                   std::to_string(status) + ": " + std::string(std::istreambuf_iterator<char>(text), {}) +
+                   "\n";
+        }
+    }
+    return recorded;
 }
 
 // The first start up to its main window: the settings dialog (the first working device already open,
@@ -225,15 +261,20 @@ TEST_F(Program, TheFirstStartOpensJackInTheDialogAndTheProgramPlaysAndQuits) {
     run.screenshot(*window, "jack-main-window");
 
     // A note from the MIDI input: silence before, sound while it is held.
-    const std::vector<std::string> outputs = programOutputs(server);
+    const std::vector<std::string> outputs = listedOutputs(server);
     ASSERT_EQ(outputs.size(), 2u) << jackPorts(server);
     const fs::path fromMidi = run.home() / "midi.wav";
-    ASSERT_TRUE(record(server, outputs, fromMidi, 4, [&] {
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
-        std::this_thread::sleep_for(1500ms);
-        EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
-    }));
+    std::string why;
+    ASSERT_TRUE(record(
+        server, outputs, fromMidi, 4,
+        [&] {
+            std::this_thread::sleep_for(1500ms);
+            EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
+            std::this_thread::sleep_for(1500ms);
+            EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
+        },
+        why))
+        << why;
     EXPECT_LT(OV::APPTEST::rmsLevel(fromMidi, 0.2, 0.8), 1e-4);
     EXPECT_GT(OV::APPTEST::rmsLevel(fromMidi, 2.0, 0.8), 1e-3);
 
@@ -279,12 +320,17 @@ TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
     ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
     ProgramRun::key("ctrl+n");
     const fs::path fromKeys = run.home() / "keys.wav";
-    ASSERT_TRUE(record(server, programOutputs(server), fromKeys, 4, [&] {
-        std::this_thread::sleep_for(1500ms);
-        ProgramRun::key("z", "keydown");
-        std::this_thread::sleep_for(1500ms);
-        ProgramRun::key("z", "keyup");
-    }));
+    std::string why;
+    ASSERT_TRUE(record(
+        server, listedOutputs(server), fromKeys, 4,
+        [&] {
+            std::this_thread::sleep_for(1500ms);
+            ProgramRun::key("z", "keydown");
+            std::this_thread::sleep_for(1500ms);
+            ProgramRun::key("z", "keyup");
+        },
+        why))
+        << why;
     EXPECT_LT(OV::APPTEST::rmsLevel(fromKeys, 0.2, 0.8), 1e-4);
     // Measured from the note's own start: on a loaded machine the key reaches the program late, and a
     // stretch fixed in the file then holds the note's later part, where its second harmonic can be the
@@ -439,12 +485,17 @@ HeldNote heldNote(const fs::path& file, double heldFor) {
 void expectOneHeldNote(const OV::TESTING::JackTestServer& server, ProgramRun& run, const std::string& name) {
     ASSERT_TRUE(ProgramRun::setAutoRepeat(true));
     const fs::path file = run.home() / (name + ".wav");
-    ASSERT_TRUE(record(server, programOutputs(server), file, 4, [&] {
-        std::this_thread::sleep_for(1s);
-        ProgramRun::key("z", "keydown");
-        std::this_thread::sleep_for(2s);
-        ProgramRun::key("z", "keyup");
-    }));
+    std::string why;
+    ASSERT_TRUE(record(
+        server, listedOutputs(server), file, 4,
+        [&] {
+            std::this_thread::sleep_for(1s);
+            ProgramRun::key("z", "keydown");
+            std::this_thread::sleep_for(2s);
+            ProgramRun::key("z", "keyup");
+        },
+        why))
+        << why;
     const HeldNote note = heldNote(file, 2.0);
     EXPECT_EQ(note.onsets, 1) << name << ": no note, or the note started again";
     EXPECT_GT(note.firstOnset, 0.5) << name;
@@ -899,7 +950,7 @@ struct JackSession {
         EXPECT_TRUE(run.start());
         window = passTheFirstDialog(run, [&] { return !programOutputs(server).empty(); });
         if (!window) return false;
-        outputs = programOutputs(server);
+        outputs = listedOutputs(server);
         EXPECT_FALSE(outputs.empty()) << jackPorts(server);
         return !outputs.empty();
     }
@@ -916,9 +967,14 @@ struct JackSession {
     fs::path recordPorts(const std::vector<std::string>& ports, const std::string& name, int seconds,
                          const std::function<void()>& meanwhile) {
         const fs::path file = run.home() / (name + ".wav");
-        EXPECT_TRUE(::record(server, ports, file, seconds, [&] {
-            if (meanwhile) meanwhile();
-        }));
+        std::string why;
+        EXPECT_TRUE(::record(
+            server, ports, file, seconds,
+            [&] {
+                if (meanwhile) meanwhile();
+            },
+            why))
+            << why;
         return file;
     }
     void closeAndExpectZero() {

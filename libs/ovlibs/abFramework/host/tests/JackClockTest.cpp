@@ -167,6 +167,7 @@ TEST_F(JackClocks, TheTimebaseCallbackReportsBarAndBeat) {
     // relocation (and once when it became master, which may have been during the device start, while the
     // host was busy and before the MIDI clock's step): a relocation makes it ask now.
     TransportTool transport(server);
+    ASSERT_TRUE(transport.ready) << transport.output();
     std::string shown;
     bool reported = false;
     for (int relocation = 0; relocation < 3 && !reported; ++relocation) {
@@ -205,6 +206,7 @@ TEST_F(JackClocks, TheMasterDeviceFallsBackToFollowingAndAlwaysReleasesTheTimeba
         std::unique_ptr<TransportTool> other;
         if (c.otherMaster) {
             other = std::make_unique<TransportTool>(server);
+            ASSERT_TRUE(other->ready) << other->output();
             other->send("master");
             std::string shown;
             ASSERT_TRUE(showtimeShows(server, "BBT:", shown)) << shown.substr(0, 400);
@@ -229,6 +231,7 @@ TEST_F(JackClocks, TheMasterDeviceFallsBackToFollowingAndAlwaysReleasesTheTimeba
 
 TEST_F(JackClocks, TheSlaveClockFollowsJackTransport) {
     TransportTool transport(server);
+    ASSERT_TRUE(transport.ready) << transport.output();
     transport.send("master");
     ASSERT_TRUE(host.selectAndStartDevice(device(slaveName)));
     ASSERT_NE(dynamic_cast<JackSyncedSlaveClock*>(host.getClock()), nullptr);

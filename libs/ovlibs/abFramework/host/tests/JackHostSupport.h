@@ -10,7 +10,10 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -23,18 +26,26 @@ inline bool waitFor(const std::function<bool()>& done) {
     return done();
 }
 
-// jack_transport against `server`, reading its commands from a pipe; quits when destroyed.
+// jack_transport against `server`, reading its commands from a pipe; quits when destroyed. `ready` once it
+// asks for commands: its client is open then.
 class TransportTool {
 public:
-    explicit TransportTool(const TESTING::JackTestServer& server) {
+    explicit TransportTool(const TESTING::JackTestServer& server)
+        : outputFile(std::string(std::getenv("OV_TEST_TMP") ? std::getenv("OV_TEST_TMP") : "/tmp") + "/" +
+                     server.name + "-transport.txt") {
+        // It opens in its turn, which ends at its prompt; one that ends first (refused) is started again.
         const std::string command =
-            "JACK_DEFAULT_SERVER='" + server.name + "' jack_transport >/dev/null 2>&1";
-        pipe = popen(command.c_str(), "w");
+            "JACK_DEFAULT_SERVER='" + server.name + "' jack_transport >'" + outputFile + "' 2>&1";
+        for (int attempt = 0; attempt < 3 && !ready; ++attempt) {
+            quit();
+            TESTING::JackOpenTurn turn;
+            pipe = popen(command.c_str(), "w");
+            ready = pipe && waitFor([&] { return output().find("jack_transport>") != std::string::npos; });
+        }
     }
     ~TransportTool() {
-        if (!pipe) return;
-        send("quit");
-        pclose(pipe);
+        quit();
+        std::remove(outputFile.c_str());
     }
     TransportTool(const TransportTool&) = delete;
     TransportTool& operator=(const TransportTool&) = delete;
@@ -43,7 +54,22 @@ public:
         std::fputs((line + "\n").c_str(), pipe);
         std::fflush(pipe);
     }
+    // What it printed so far.
+    std::string output() const {
+        std::ifstream in(outputFile);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
     FILE* pipe = nullptr;
+    bool ready = false;
+
+private:
+    void quit() {
+        if (!pipe) return;
+        send("quit");
+        pclose(pipe);
+        pipe = nullptr;
+    }
+    std::string outputFile;
 };
 
 class JackHostFixture : public ::testing::Test {
@@ -53,7 +79,11 @@ protected:
         ASSERT_TRUE(server.ready) << "jackd " << server.name << " did not start";
         server.makeDefault();
         prepareHost();
-        ASSERT_TRUE(host.init());
+        {
+            // The host opens its client as it starts.
+            TESTING::JackOpenTurn turn;
+            ASSERT_TRUE(host.init());
+        }
         drainDeviceEvents();
         for (ZSA::AudioDevice* device : host.audioDevices)
             if (device->getDriver() && device->getDriver()->getName() == "Jack")
