@@ -125,6 +125,9 @@ namespace OscillatorKernel {
 // have changed since the last step; without it what follows from those alone (the morph and its
 // frames, the formant and sync ratios, the analog shapes' offset) is left as the last step made it.
 // Inline, so that the coefficient stage of the render compiles it into its loop over the oscillators.
+// `passWidth`: the lanes of the pass whose coefficient stage runs it; the wide passes' stages are
+// compiled for AVX2 or AVX-512 and gather the pitch table's pairs (the same entries, so the same bits).
+template <int passWidth = 4>
 inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
                           bool inputsMoved = true);
 // One oversampled sample of four voices.
@@ -286,6 +289,19 @@ __attribute__((target("avx2"))) inline void gatherLevels(const float* base, __m2
         _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pairs, _mm256_extracti128_si256(order, 1), every, 4));
     w0 = _mm256_shuffle_ps(first, second, 0x88);
     w1 = _mm256_shuffle_ps(first, second, 0xDD);
+}
+
+// gatherLanePairs of the pitch table in one gather of the four lanes' pairs, for the wide passes'
+// coefficient stages (AVX2 code; its vectors go by reference, as readMorphedLevels's).
+__attribute__((target("avx2"))) inline void gatherPitchPairs(const float* table, const Int4& index,
+                                                             Float4& first, Float4& second) {
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256 pairs = _mm256_castpd_ps(_mm256_mask_i32gather_pd(
+        _mm256_setzero_pd(), reinterpret_cast<const double*>(table), index.v, every, 4));
+    // [entry i, i + 1 of lanes 0, 1 | of lanes 2, 3] to [entry i of lanes 0 .. 3 | entry i + 1].
+    const __m256 split = _mm256_permutevar8x32_ps(pairs, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    first = Float4(_mm256_castps256_ps128(split));
+    second = Float4(_mm256_extractf128_ps(split, 1));
 }
 
 // Both levels of a crossfade, each a morph of frames k and k + 1, in 256-bit registers: level m in
@@ -687,11 +703,15 @@ template <int32_t variant, class V> V renderVariantOf(const LaneRecords<V>& r, c
 
 } // namespace DETAIL
 
+template <int passWidth>
 inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
                           bool inputsMoved) {
     o.driftB *= rate.poleCoefficient;
     OV::DSP::Float4 x = o.pitch + o.driftA + o.driftB;
-    o.increment = exp2Pitch(x, rate.inverseRate);
+    if constexpr (passWidth > 4)
+        o.increment = exp2Pitch<&DETAIL::gatherPitchPairs>(x, rate.inverseRate);
+    else
+        o.increment = exp2Pitch(x, rate.inverseRate);
 
     if (shape.mode == OscillatorShape::modeWavetable) {
         if (shape.table == nullptr) return;
