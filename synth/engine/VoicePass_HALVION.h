@@ -368,7 +368,9 @@ struct VoiceBlock {
     // inputs), but the comb's also from its lines' delay limits, so it takes them at every step, as
     // the oscillators take their control values (their pitch drifts).
     // `inputsMoved`: the group's inputs may have moved (HalvionAudio::takeCoefficientInputs).
-    uint32_t coefficients(int32_t g, bool inputsMoved) const {
+    // `width`: the lanes of the pass that runs it (the wide passes' ramp steps are compiled for their
+    // instructions).
+    template <int width = 4> uint32_t coefficients(int32_t g, bool inputsMoved) const {
         VoiceGroup& group = c.groups[g];
         if (inputsMoved) engine.loadSectionInputs(g);
         uint32_t computed = 0;
@@ -380,7 +382,8 @@ struct VoiceBlock {
         }
         for (int32_t n = 0; n < 3; ++n)
             if (!engine.sourceOff[n])
-                OscillatorKernel::updateControl(group.oscillators[n], c.oscillators[n], rate, inputsMoved);
+                OscillatorKernel::updateControl<width>(group.oscillators[n], c.oscillators[n], rate,
+                                                       inputsMoved);
         if (!inputsMoved) return computed;
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
@@ -562,7 +565,7 @@ public:
                 block.engine.wavetableOscillators().stepDrift(g0 + k);
         const uint32_t moved = block.engine.takeCoefficientInputs(passGroups);
         for (int32_t k = 0; k < count; ++k)
-            computed |= block.coefficients(g0 + k, (moved >> (g0 + k) & 1u) != 0);
+            computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0);
         if constexpr (width > 4) {
             wide.loadInputs(pass, computed);
             if ((computed & 4u) != 0) {

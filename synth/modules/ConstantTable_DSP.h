@@ -63,6 +63,9 @@ inline void gatherLanePairs(const float* table, OV::DSP::Int4 index, OV::DSP::Fl
 // unit: the sample period gives cycles per sample, 2 pi / r radians per sample, 0.122312196 (the
 // inverse of 8.1758) the pure ratio 2^x. Pitches are held to +-100 octaves, which also turns a NaN
 // into a finite value, so the table is never read outside its guards.
+// `readPairs` reads the table's pairs as gatherLanePairs does (a caller compiled for wider
+// instructions may name a gather there): the same entries, so the same bits.
+template <auto readPairs = &gatherLanePairs>
 inline OV::DSP::Float4 exp2Pitch(OV::DSP::Float4 x, OV::DSP::Float4 multiplier) {
     using namespace OV::DSP;
     x = clamp(x, Float4(-100.0f), Float4(100.0f));
@@ -71,7 +74,7 @@ inline OV::DSP::Float4 exp2Pitch(OV::DSP::Float4 x, OV::DSP::Float4 multiplier) 
     const Int4 i = truncateToInt(p);
     const Float4 f = p - toFloat(i);
     Float4 t0, t1;
-    gatherLanePairs(constantTable.pitch, i, t0, t1);
+    readPairs(constantTable.pitch, i, t0, t1);
     const Float4 octaves = bitsAsFloat((n + Int4(127)) << 23);
     return (t0 + (t1 - t0) * f) * octaves * multiplier;
 }

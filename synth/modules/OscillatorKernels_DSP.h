@@ -125,6 +125,9 @@ namespace OscillatorKernel {
 // have changed since the last step; without it what follows from those alone (the morph and its
 // frames, the formant and sync ratios, the analog shapes' offset) is left as the last step made it.
 // Inline, so that the coefficient stage of the render compiles it into its loop over the oscillators.
+// `passWidth`: the lanes of the pass whose coefficient stage runs it; the wide passes' stages are
+// compiled for AVX2 or AVX-512 and gather the pitch table's pairs (the same entries, so the same bits).
+template <int passWidth = 4>
 inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
                           bool inputsMoved = true);
 // One oversampled sample of four voices.
@@ -259,28 +262,46 @@ inline Float4 readMorphedLevel(const float* base, const float* next, Int4 at, Fl
     return low * morphLow + high * morphHigh;
 }
 
-// Two four-lane vectors as the lower and upper half of one 256-bit vector, and the pairs of floats
-// 0 and 2 (lowPairs) or 1 and 3 (highPairs) of u and v in each half. AVX2 code only.
+// Two four-lane vectors as the lower and upper half of one 256-bit vector. AVX2 code only.
 __attribute__((target("avx2"))) inline __m256 halves(__m128 low, __m128 high) {
     return _mm256_insertf128_ps(_mm256_castps128_ps256(low), high, 1);
 }
 __attribute__((target("avx2"))) inline __m256i halves(__m128i low, __m128i high) {
     return _mm256_inserti128_si256(_mm256_castsi128_si256(low), high, 1);
 }
-__attribute__((target("avx2"))) inline __m256 lowPairs(__m256 u, __m256 v) {
-    return _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(u), _mm256_castps_pd(v)));
-}
-__attribute__((target("avx2"))) inline __m256 highPairs(__m256 u, __m256 v) {
-    return _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(u), _mm256_castps_pd(v)));
+
+// Samples j (in w0) and j + 1 (in w1) of both levels of one frame, level m in half m: lane l of
+// level m at base + at[4 m + l] (a non-negative count below 2^31, so the gathers' signed indices
+// take it as it is). Two gathers of four float pairs each, lanes 0 and 1 of both levels in the
+// first and lanes 2 and 3 in the second, so that one shuffle per sample puts each level's four
+// lanes in its half: three instructions a gather where a lane's pair read by its own address costs
+// an extract, a load and an insert, four lanes a level.
+__attribute__((target("avx2"))) inline void gatherLevels(const float* base, __m256i at, __m256& w0,
+                                                         __m256& w1) {
+    // [level 0 lanes 0, 1, level 1 lanes 0, 1 | level 0 lanes 2, 3, level 1 lanes 2, 3].
+    const __m256i order = _mm256_permute4x64_epi64(at, 0xD8);
+    // (The masked form with a zero source: GCC 12's unmasked one warns of its undefined source.)
+    const double* const pairs = reinterpret_cast<const double*>(base);
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256 first = _mm256_castpd_ps(
+        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pairs, _mm256_castsi256_si128(order), every, 4));
+    const __m256 second = _mm256_castpd_ps(
+        _mm256_mask_i32gather_pd(_mm256_setzero_pd(), pairs, _mm256_extracti128_si256(order, 1), every, 4));
+    w0 = _mm256_shuffle_ps(first, second, 0x88);
+    w1 = _mm256_shuffle_ps(first, second, 0xDD);
 }
 
-// Lane l's samples j and j + 1 of both levels of one frame: level m at base + at[4 m + l] (a
-// non-negative 32-bit count, as laneAddress) in half m, the two floats after them left over.
-template <int l> __attribute__((target("avx2"))) inline __m256 laneLevels(const float* base, __m256i at) {
-    const float* p0 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l));
-    const float* p1 = base + static_cast<uint32_t>(_mm256_extract_epi32(at, l + 4));
-    return _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_castsi128_ps(_mm_loadu_si64(p0))),
-                                _mm_loadu_ps(p1), 1);
+// gatherLanePairs of the pitch table in one gather of the four lanes' pairs, for the wide passes'
+// coefficient stages (AVX2 code; its vectors go by reference, as readMorphedLevels's).
+__attribute__((target("avx2"))) inline void gatherPitchPairs(const float* table, const Int4& index,
+                                                             Float4& first, Float4& second) {
+    const __m256d every = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    const __m256 pairs = _mm256_castpd_ps(_mm256_mask_i32gather_pd(
+        _mm256_setzero_pd(), reinterpret_cast<const double*>(table), index.v, every, 4));
+    // [entry i, i + 1 of lanes 0, 1 | of lanes 2, 3] to [entry i of lanes 0 .. 3 | entry i + 1].
+    const __m256 split = _mm256_permutevar8x32_ps(pairs, _mm256_setr_epi32(0, 2, 4, 6, 1, 3, 5, 7));
+    first = Float4(_mm256_castps256_ps128(split));
+    second = Float4(_mm256_extractf128_ps(split, 1));
 }
 
 // Both levels of a crossfade, each a morph of frames k and k + 1, in 256-bit registers: level m in
@@ -302,16 +323,10 @@ __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base,
         _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
     const __m256i at =
         _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.frameOffsets)), j);
-    // Frame k in a .. d, frame k + 1 (from `next`, base plus the table's frameFloats) in e .. h:
-    // [j, j + 1, -, -] of each lane at both levels.
-    const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
-    const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
-    const __m256 e = laneLevels<0>(next, at), f = laneLevels<1>(next, at);
-    const __m256 g = laneLevels<2>(next, at), h = laneLevels<3>(next, at);
-    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
-    const __m256 ef = _mm256_unpacklo_ps(e, f), gh = _mm256_unpacklo_ps(g, h);
-    const __m256 w0 = lowPairs(ab, cd), w1 = highPairs(ab, cd);
-    const __m256 w0next = lowPairs(ef, gh), w1next = highPairs(ef, gh);
+    // Frame k, and frame k + 1 from `next` (base plus the table's frameFloats).
+    __m256 w0, w1, w0next, w1next;
+    gatherLevels(base, at, w0, w1);
+    gatherLevels(next, at, w0next, w1next);
     const __m256 low = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
     const __m256 high = _mm256_add_ps(w0next, _mm256_mul_ps(_mm256_sub_ps(w1next, w0next), frac));
     out = _mm256_add_ps(_mm256_mul_ps(low, halves(o.morphLow.v, o.morphLow.v)),
@@ -320,9 +335,7 @@ __attribute__((target("avx2"))) inline void readMorphedLevels(const float* base,
 
 // Both levels of a crossfade of one frame (no morph), in 256-bit registers as readMorphedLevels
 // keeps them: level m in half m, each lane's reads of level 1 joined to its reads of level 0. Lane for
-// lane the operations of readLevel at each level in the same order, so the same bits. (The two floats
-// read after a lane's level-1 pair lie inside the table: the level's guard and what follows it, the
-// next level, frame or the last frame's copy.)
+// lane the operations of readLevel at each level in the same order, so the same bits.
 __attribute__((target("avx2"))) inline void readCrossfadedLevels(const float* base, const OscillatorLanes& o,
                                                                  const __m256& phi, __m256& out) {
     const __m256 x = _mm256_mul_ps(phi, _mm256_loadu_ps(reinterpret_cast<const float*>(o.levelLength)));
@@ -332,10 +345,8 @@ __attribute__((target("avx2"))) inline void readCrossfadedLevels(const float* ba
         _mm256_mul_ps(_mm256_sub_ps(x, _mm256_cvtepi32_ps(j)), halves(o.linearAmount.v, o.linearAmount.v));
     const __m256i at =
         _mm256_add_epi32(_mm256_loadu_si256(reinterpret_cast<const __m256i*>(o.frameOffsets)), j);
-    const __m256 a = laneLevels<0>(base, at), b = laneLevels<1>(base, at);
-    const __m256 c = laneLevels<2>(base, at), d = laneLevels<3>(base, at);
-    const __m256 ab = _mm256_unpacklo_ps(a, b), cd = _mm256_unpacklo_ps(c, d);
-    const __m256 w0 = lowPairs(ab, cd), w1 = highPairs(ab, cd);
+    __m256 w0, w1;
+    gatherLevels(base, at, w0, w1);
     out = _mm256_add_ps(w0, _mm256_mul_ps(_mm256_sub_ps(w1, w0), frac));
 }
 
@@ -692,11 +703,15 @@ template <int32_t variant, class V> V renderVariantOf(const LaneRecords<V>& r, c
 
 } // namespace DETAIL
 
+template <int passWidth>
 inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
                           bool inputsMoved) {
     o.driftB *= rate.poleCoefficient;
     OV::DSP::Float4 x = o.pitch + o.driftA + o.driftB;
-    o.increment = exp2Pitch(x, rate.inverseRate);
+    if constexpr (passWidth > 4)
+        o.increment = exp2Pitch<&DETAIL::gatherPitchPairs>(x, rate.inverseRate);
+    else
+        o.increment = exp2Pitch(x, rate.inverseRate);
 
     if (shape.mode == OscillatorShape::modeWavetable) {
         if (shape.table == nullptr) return;
