@@ -183,11 +183,14 @@ TEST_F(EngineSnapshotThreads, TheEditorReadsTheLitStepAndATrackersModeWhileTheAu
     KeyTracker* tracker = e.keyTracker(1, true);
     ASSERT_NE(tracker, nullptr);
     std::atomic<bool> readerStarted{false}, renderDone{false};
+    // The editor's reads so far: each block waits for one more, so the reads meet the writes even when
+    // both threads share one core (the audio thread would otherwise render every block in one slice).
+    std::atomic<int32_t> reads{0};
     int32_t badSteps = 0, badModes = 0, lastChosen = tracker->mode();
     std::set<int32_t> leadsSeen, stepsSeen;
     std::thread editor([&] {
         readerStarted.store(true);
-        for (int32_t n = 0; !renderDone.load(); ++n) {
+        for (int32_t n = 0; !renderDone.load(); ++n, reads.fetch_add(1)) {
             // As the editor lights a step: the lead voice, then its step.
             const int32_t voice = std::clamp(e.leadVoice.load(), 0, EngineContext::voiceLanes - 1);
             const int32_t s = stepper.step[voice].load();
@@ -207,8 +210,11 @@ TEST_F(EngineSnapshotThreads, TheEditorReadsTheLitStepAndATrackersModeWhileTheAu
         while (!readerStarted.load())
             std::this_thread::yield();
         std::vector<float> l(128), r(128);
-        int32_t sounding = -1;
+        int32_t sounding = -1, readsBefore = -1;
         for (int32_t block = 0; block < 400; ++block) {
+            while (reads.load() <= readsBefore)
+                std::this_thread::yield();
+            readsBefore = reads.load();
             // A new note every few blocks: a new lead voice, whose sequencer starts again.
             if (block % 8 == 0) {
                 if (sounding >= 0)
