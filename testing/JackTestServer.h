@@ -33,6 +33,11 @@ namespace OV::TESTING {
 // every client a test opens takes its turn under one lock of all the user's test processes, held from before
 // the open until the server has called the client back (jack_client_open has returned). Waits at most a
 // minute, then goes on without it: a turn never given back slows the tests, it does not hang them.
+// A lock file shared by every JACK test process of the user, whatever its build tree.
+inline std::string userLockPath(const std::string& what) {
+    return "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-" + what + ".lock";
+}
+
 class JackOpenTurn {
 public:
     JackOpenTurn() {
@@ -52,10 +57,7 @@ public:
         fd = -1;
         held = false;
     }
-    // Shared by every test process of the user, whatever its build tree (as the server slots are).
-    static std::string lockPath() {
-        return "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-open.lock";
-    }
+    static std::string lockPath() { return userLockPath("open"); }
 
 private:
     int fd = -1;
@@ -158,8 +160,7 @@ private:
     void takeSlot() {
         for (int round = 0; slot < 0 && round < 6000; ++round) {
             for (int k = 0; k < kSlots && slot < 0; ++k) {
-                const std::string path =
-                    "/tmp/halvion-jack-test-" + std::to_string(getuid()) + "-" + std::to_string(k) + ".lock";
+                const std::string path = userLockPath(std::to_string(k));
                 const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
                 if (fd < 0) continue;
                 if (flock(fd, LOCK_EX | LOCK_NB) == 0)
