@@ -333,9 +333,11 @@ public:
     const SaturnModulator* unisonPan = nullptr;
 
 private:
+    // The bypass gain's four lanes.
+    OV::DSP::Float4 bypassLanes() const;
     // The three outputs of group `group`: gain, left, right; from the tick's slot values (takeSlots)
-    // when `ticked`.
-    void law(uint32_t group, OV::DSP::Float4 out[3], bool ticked) const;
+    // when `ticked`, at the bypass gain `bypass` (bypassLanes).
+    void law(uint32_t group, OV::DSP::Float4 out[3], bool ticked, OV::DSP::Float4 bypass) const;
 };
 
 // Noise colour, then the equal-power crossfade pairs of the serial/parallel mix and of the filter
