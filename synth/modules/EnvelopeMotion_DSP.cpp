@@ -368,26 +368,21 @@ void EnvelopeMotion::handleStageEnd(int32_t voice) {
 
 // Control tick ---------------------------------------------------------------------------------------
 
+inline void EnvelopeMotion::holdGroup(int32_t group, int32_t holdBits, const SaturnTickValues& sustainLevel,
+                                      const SaturnTickValues& decayLevel) {
+    const int32_t lane = 4 * group;
+    const Mask4 sustain = Int4::load(holdSlot + lane) == Int4(holdSustainLevel);
+    const int32_t sustainBits = sustain.bits() & holdBits;
+    const Float4 sust = sustainBits != 0 ? sustainLevel(group) : Float4::zero();
+    const Float4 dcl = (holdBits & ~sustainBits) != 0 ? decayLevel(group) : Float4::zero();
+    const Float4 level = select(sustain, sust, dcl) * Float4::load(levelScale + lane);
+    select(Mask4::fromBits(holdBits), level, Float4::load(output + lane)).store(output + lane);
+}
+
 void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
     const int32_t lane = 4 * group;
     const Int4 st = Int4::load(stage + lane);
     const int32_t activeBits = (1 << std::clamp(activeLanes, 0, 4)) - 1;
-    const int32_t holdBits = (st == Int4(hold)).bits() & activeBits;
-
-    // A group at rest: idle lanes move nothing (no rate, so position, start and output stay as they
-    // are) and held lanes only put their hold level through the level scale. Only the held lanes'
-    // slots are evaluated.
-    if ((((st == Int4(idle)).bits() & activeBits) | holdBits) == activeBits) {
-        if (holdBits == 0) return;
-        const Mask4 sustain = Int4::load(holdSlot + lane) == Int4(holdSustainLevel);
-        const int32_t sustainBits = sustain.bits() & holdBits;
-        const Float4 sust = sustainBits != 0 ? sustainLevelSaturn.evaluateTaken(group) : Float4::zero();
-        const Float4 dcl =
-            (holdBits & ~sustainBits) != 0 ? decayLevelSaturn.evaluateTaken(group) : Float4::zero();
-        const Float4 level = select(sustain, sust, dcl) * Float4::load(levelScale + lane);
-        select(Mask4::fromBits(holdBits), level, Float4::load(output + lane)).store(output + lane);
-        return;
-    }
 
     const Float4 pos = Float4::load(position + lane);
     const Float4 dir = Float4::load(direction + lane);
@@ -507,13 +502,22 @@ void EnvelopeMotion::process() {
          {&delaySaturn, &attackTimeSaturn, &attackLevelSaturn, &decayTimeSaturn, &decayLevelSaturn,
           &loopRateSaturn, &sustainLevelSaturn, &loopMorphSaturn, &releaseTimeSaturn})
         slot->applyChanges();
+    // The two levels a held lane reads, once for the tick where every group shares them.
+    const SaturnTickValues sustainLevel(sustainLevelSaturn);
+    const SaturnTickValues decayLevel(decayLevelSaturn);
     // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
     uint32_t ending = 0;
     for (int32_t g = 0; 4 * g < n; ++g) {
         const int32_t activeBits = (1 << std::min(n - 4 * g, 4)) - 1;
-        // A group of idle voices moves nothing (see processGroup).
-        if (((Int4::load(stage + 4 * g) == Int4(idle)).bits() & activeBits) != activeBits)
+        const Int4 st = Int4::load(stage + 4 * g);
+        const int32_t idleBits = (st == Int4(idle)).bits() & activeBits;
+        const int32_t holdBits = (st == Int4(hold)).bits() & activeBits;
+        // A group at rest: idle lanes move nothing (no rate, so position, start and output stay as
+        // they are) and held lanes only put their hold level through the level scale.
+        if ((idleBits | holdBits) != activeBits)
             processGroup(g, n - 4 * g);
+        else if (holdBits != 0)
+            holdGroup(g, holdBits, sustainLevel, decayLevel);
         const Float4 p = Float4::load(position + 4 * g);
         if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) ending |= 1u << g;
     }

@@ -140,7 +140,12 @@ public:
     static float decayTimeConstant(float t);
 
 private:
+    // A group with a lane in a stage other than idle and hold.
     void processGroup(int32_t group, int32_t activeLanes);
+    // A group whose lanes are idle or held (bit k of `holdBits` for lane k held): the held lanes' hold
+    // levels through their level scale.
+    void holdGroup(int32_t group, int32_t holdBits, const SaturnTickValues& sustainLevel,
+                   const SaturnTickValues& decayLevel);
     void handleStageEnd(int32_t voice);
     void enterAttack(int32_t voice);
     void enterDecay(int32_t voice);

@@ -96,10 +96,15 @@ void MasterSectionSaturnSmoother::setBypassGain(float value) {
         lane.store(x);
 }
 
-void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3], bool ticked) const {
+Float4 MasterSectionSaturnSmoother::bypassLanes() const {
     alignas(16) float bypass[4];
     for (int32_t lane = 0; lane < 4; ++lane)
         bypass[lane] = bypassGain[lane].load();
+    return Float4::load(bypass);
+}
+
+inline void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3], bool ticked,
+                                             Float4 bypass) const {
     const Float4 c0 = panLaw.lane(0);
     const Float4 c1 = panLaw.lane(1);
     const Float4 c2 = panLaw.lane(2);
@@ -110,7 +115,7 @@ void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3], bool ticked
     const Float4 p = pan + (one - OV::DSP::abs(pan)) * modulatorValue(unisonPan, group);
     const Float4 g = (p + one) * (p + one);
     const Float4 h = (one - p) * (one - p);
-    const Float4 level = (ticked ? tickValue(0, group) : slotValue(0, group)) * Float4::load(bypass);
+    const Float4 level = (ticked ? tickValue(0, group) : slotValue(0, group)) * bypass;
     out[0] = level * level;
     out[1] = (c1 * g + c2) * g + c0;
     out[2] = (c1 * h + c2) * h + c0;
@@ -118,9 +123,11 @@ void MasterSectionSaturnSmoother::law(uint32_t group, Float4 out[3], bool ticked
 
 void MasterSectionSaturnSmoother::updateTargets() {
     takeSlots();
+    // One reading of the bypass gain for the tick's groups.
+    const Float4 bypass = bypassLanes();
     for (uint32_t g = 0; g < groupCount; ++g) {
         Float4 out[3];
-        law(g, out, true);
+        law(g, out, true, bypass);
         for (int32_t k = 0; k < outputCount; ++k)
             voices[g][k].setTarget(out[k]);
     }
@@ -130,7 +137,7 @@ void MasterSectionSaturnSmoother::updateTargets() {
 void MasterSectionSaturnSmoother::resetVoice(int32_t v) {
     if (!validVoice(v)) return;
     Float4 out[3];
-    law(static_cast<uint32_t>(v / 4), out, false);
+    law(static_cast<uint32_t>(v / 4), out, false, bypassLanes());
     touch(static_cast<uint32_t>(v / 4));
     for (int32_t k = 0; k < outputCount; ++k)
         voices[v / 4][k].setLane(v % 4, out[k].lane(v % 4));

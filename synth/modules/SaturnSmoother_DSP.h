@@ -200,8 +200,9 @@ protected:
     OV::DSP::Float4 slotValue(int32_t k, uint32_t group) const {
         return slots[k] ? slots[k]->evaluate(static_cast<int32_t>(group)) : OV::DSP::Float4::zero();
     }
-    // The slots for one tick's targets: each takes its changes once, and a slot whose value every lane
-    // group shares (a missing one reads 0) is evaluated once; tickValue then gives slotValue's values.
+    // The slots for one tick's targets: each takes its changes once, a slot whose value every lane
+    // group shares (a missing one reads 0) is evaluated once, and a slot whose groups differ only by
+    // an offset input loads its base and range once; tickValue then gives slotValue's values.
     void takeSlots() {
         if (groupCount == 0) return;
         for (int32_t k = 0; k < N; ++k) {
@@ -209,10 +210,14 @@ protected:
             if (slot) slot->applyChanges();
             sharedSlot[k] = !slot || (!updateEveryGroup && slot->sameForEveryGroup());
             sharedValue[k] = slot && sharedSlot[k] ? slot->evaluateTaken(0) : OV::DSP::Float4::zero();
+            offsetForms[k] =
+                slot && !sharedSlot[k] && !updateEveryGroup ? slot->offsetForm() : SaturnOffsetForm{};
         }
     }
     OV::DSP::Float4 tickValue(int32_t k, uint32_t group) const {
-        return sharedSlot[k] ? sharedValue[k] : slots[k]->evaluateTaken(static_cast<int32_t>(group));
+        if (sharedSlot[k]) return sharedValue[k];
+        if (offsetForms[k].input) return offsetForms[k](static_cast<int32_t>(group));
+        return slots[k]->evaluateTaken(static_cast<int32_t>(group));
     }
     static OV::DSP::Float4 modulatorValue(const SaturnModulator* source, uint32_t group) {
         return source ? OV::DSP::Float4::load(source->output + 4 * group) : OV::DSP::Float4::zero();
@@ -235,6 +240,7 @@ protected:
 
     int32_t voicesInUse = 0;
     OV::DSP::Float4 sharedValue[N];
+    SaturnOffsetForm offsetForms[N];
     bool sharedSlot[N] = {};
 
 private:
@@ -327,9 +333,11 @@ public:
     const SaturnModulator* unisonPan = nullptr;
 
 private:
+    // The bypass gain's four lanes.
+    OV::DSP::Float4 bypassLanes() const;
     // The three outputs of group `group`: gain, left, right; from the tick's slot values (takeSlots)
-    // when `ticked`.
-    void law(uint32_t group, OV::DSP::Float4 out[3], bool ticked) const;
+    // when `ticked`, at the bypass gain `bypass` (bypassLanes).
+    void law(uint32_t group, OV::DSP::Float4 out[3], bool ticked, OV::DSP::Float4 bypass) const;
 };
 
 // Noise colour, then the equal-power crossfade pairs of the serial/parallel mix and of the filter

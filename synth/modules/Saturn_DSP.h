@@ -108,6 +108,20 @@ protected:
     void copySettingsFrom(const SaturnData& other);
 };
 
+// A slot's base form with a per-voice offset input (the form evaluateTaken takes inline for such a
+// slot) for the lane groups of one tick: base, offset, scale and range loaded once, each group adding
+// its own offset inputs as evaluateTaken adds them. `input` is null for a slot in another form.
+struct SaturnOffsetForm {
+    const float* input = nullptr;
+    OV::DSP::Float4 base, offset, scale, lower, upper;
+
+    OV::DSP::Float4 operator()(int32_t group) const {
+        OV::DSP::Float4 d = base;
+        d += OV::DSP::Float4::loadUnaligned(input + group * 4);
+        return OV::DSP::clamp(offset + scale * d, lower, upper);
+    }
+};
+
 class Saturn : public SaturnData {
 public:
     // Kernel numbers: 9 yields the base value, 14 the off value.
@@ -168,6 +182,19 @@ public:
         OV::DSP::Float4 d = base[0].load();
         if (offsetInput) d += OV::DSP::Float4::loadUnaligned(offsetInput + group * 4);
         return OV::DSP::clamp(offset.load() + scale.load() * d, lower.load(), upper.load());
+    }
+    // The offset form of evaluateTaken as of now, or one without input when the slot has no offset
+    // input or live sub-slots.
+    SaturnOffsetForm offsetForm() const {
+        SaturnOffsetForm form;
+        if (fourVoiceKernel != baseKernel || !offsetInput) return form;
+        form.input = offsetInput;
+        form.base = base[0].load();
+        form.offset = offset.load();
+        form.scale = scale.load();
+        form.lower = lower.load();
+        form.upper = upper.load();
+        return form;
     }
     // Whether evaluate() gives every lane group the same four values (the base or the off value,
     // no offset input), as of the last applyChanges.
