@@ -4,7 +4,8 @@
 // report or leak ends the program with an error; under the sanitizer build this is CI's fuzzing.
 // The flips come from a fixed-seed generator, so a failure repeats on every run. When an input
 // ends the program (a signal, or a sanitizer's report), it is written to fuzz-crash-<entry>.bin in
-// the working folder first, for --input.
+// the working folder first, for --input. The entries' scratch files live in memory where the machine
+// has a memory file system (below).
 //
 //   ov_fuzz_replay [--entry NAME] [--flips N]     replay (N flips per seed, 2000 unless given)
 //   ov_fuzz_replay --write-seeds DIR              DIR/<entry>/seed-<n>, a corpus for libFuzzer
@@ -23,6 +24,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 namespace {
@@ -133,6 +135,37 @@ int writeSeeds(const std::filesystem::path& folder) {
     return 0;
 }
 
+// The entries write each input to a file and open it as the program does (a database and its log, a
+// file replaced with its syncs), so on a disk an input waits on syncs and inode work that the reads
+// never see: two thirds of AnalyticsFilesFuzz's time and half of CategoriesJsonFuzz's went to waiting.
+// A folder of this process in /dev/shm, when that is a writable memory file system, takes the place of
+// the test folder (OV_TEST_TMP) and of TMPDIR for the run; the files and calls are the same. Else the
+// entries write where they did.
+class MemoryScratch {
+public:
+    MemoryScratch() {
+        constexpr long tmpfsMagic = 0x01021994;
+        struct statfs info {};
+        if (::statfs("/dev/shm", &info) != 0 || info.f_type != tmpfsMagic || ::access("/dev/shm", W_OK) != 0)
+            return;
+        char pattern[] = "/dev/shm/ov-fuzz-replay-XXXXXX";
+        if (::mkdtemp(pattern) == nullptr) return;
+        folder = pattern;
+        ::setenv("OV_TEST_TMP", pattern, 1);
+        ::setenv("TMPDIR", pattern, 1);
+    }
+    ~MemoryScratch() {
+        if (folder.empty()) return;
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    MemoryScratch(const MemoryScratch&) = delete;
+    MemoryScratch& operator=(const MemoryScratch&) = delete;
+
+private:
+    std::filesystem::path folder;
+};
+
 } // namespace
 
 // AddressSanitizer calls this before it ends the program.
@@ -166,6 +199,9 @@ int main(int argc, char** argv) {
         }
     }
 
+    // Before any entry makes its scratch folder (each makes its own on first use); what they leave goes
+    // with this folder.
+    const MemoryScratch scratch;
     int ran = 0;
     for (const Entry& entry : OV::FUZZ::entries()) {
         if (only && std::strcmp(only, entry.name) != 0) continue;

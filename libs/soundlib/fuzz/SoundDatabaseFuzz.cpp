@@ -12,7 +12,9 @@
 #include "soundlib/PresetManagerDB_SND.h"
 #include "testing/TempFolder.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstddef>
@@ -35,20 +37,38 @@ const OV::TESTING::TempFolder& scratch() {
     return folder;
 }
 
-std::filesystem::path inputFile() {
-    return scratch() / "input" / "OVHalvionDatabase2_ul";
+const std::filesystem::path& inputFile() {
+    static const std::filesystem::path file = [] {
+        const std::filesystem::path made = scratch() / "input" / "OVHalvionDatabase2_ul";
+        std::error_code ec;
+        std::filesystem::create_directories(made.parent_path(), ec);
+        return made;
+    }();
+    return file;
+}
+
+// The input as the database file, with none of the files SQLite keeps beside a database (the log and
+// its index, a rollback journal) that the last input's connection may have left: as a file copied in
+// fresh. (An open makes nothing else in the folder; emptying and making the folder again per input
+// cost a quarter of the replay.)
+void writeInput(const uint8_t* data, size_t size) {
+    static const std::string file = inputFile().string();
+    for (const char* side : {"-wal", "-shm", "-journal"})
+        ::unlink((file + side).c_str());
+    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) std::abort();
+    for (size_t done = 0; done < size;) {
+        const ssize_t n = ::write(fd, data + done, size - done);
+        if (n <= 0) std::abort();
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 
 } // namespace
 
 int fuzzOne(const uint8_t* data, size_t size) {
-    std::error_code ec;
-    std::filesystem::remove_all(inputFile().parent_path(), ec);
-    std::filesystem::create_directories(inputFile().parent_path(), ec);
-    {
-        std::ofstream out(inputFile(), std::ios::binary | std::ios::trunc);
-        out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
-    }
+    writeInput(data, size);
     OV::SND::DBPresetMaster master;
     master.setDatabase(std::make_unique<OV::SND::PresetManagerDB>(inputFile()));
     OV::SND::PresetManagerDB& db = *master.getDatabase();
