@@ -39,6 +39,17 @@ float renderPeak(HalvionAudio& engine, int32_t blocks) {
     return peak;
 }
 
+// The groups any section smoother would mark changed at its next ramp step or tick.
+uint32_t sectionMovingGroups(HalvionAudio& engine) {
+    return HalvionAudioTestProbe::ampSmoother(engine).movingGroups |
+           HalvionAudioTestProbe::noiseXFadesSmoother(engine).movingGroups |
+           HalvionAudioTestProbe::oscSmoother(engine).movingGroups |
+           HalvionAudioTestProbe::modSmoother(engine).movingGroups |
+           HalvionAudioTestProbe::filterSmoother(engine).movingGroups |
+           HalvionAudioTestProbe::insertSmoother(engine).movingGroups |
+           HalvionAudioTestProbe::masterSmoother(engine).movingGroups;
+}
+
 class Settling : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -67,16 +78,6 @@ protected:
         options.voices = voices;
         applyPatch(engine, *table, options);
         wakeSmoothers(engine, voices);
-    }
-    // Whether any section smoother would mark a group changed at its next ramp step or tick.
-    static uint32_t movingGroups(HalvionAudio& engine) {
-        return HalvionAudioTestProbe::ampSmoother(engine).movingGroups |
-               HalvionAudioTestProbe::noiseXFadesSmoother(engine).movingGroups |
-               HalvionAudioTestProbe::oscSmoother(engine).movingGroups |
-               HalvionAudioTestProbe::modSmoother(engine).movingGroups |
-               HalvionAudioTestProbe::filterSmoother(engine).movingGroups |
-               HalvionAudioTestProbe::insertSmoother(engine).movingGroups |
-               HalvionAudioTestProbe::masterSmoother(engine).movingGroups;
     }
 
     FakeInstrument instrument;
@@ -113,7 +114,7 @@ TEST_F(Settling, APlayedChordsRampsSettleAndStopRecomputingCoefficients) {
         settled.render(a.data(), b.data(), 2);
         recomputing.render(c.data(), d.data(), 2);
     }
-    EXPECT_EQ(movingGroups(settled), 0u) << "a settled section marks nothing changed";
+    EXPECT_EQ(sectionMovingGroups(settled), 0u) << "a settled section marks nothing changed";
     EXPECT_EQ(HalvionAudioTestProbe::filterSmoother(settled).countdown, -1);
     const RampVector& cutoff = std::as_const(HalvionAudioTestProbe::filterSmoother(settled)).output(0, 0);
     EXPECT_NEAR(cutoff.current[0], 10.0f, 1e-5f);
@@ -250,7 +251,10 @@ TEST(SmootherShortcuts, APlayedChordSoundsAsWhenEveryTickTakesEveryGroup) {
                           {"light, four lanes", false, VectorPath::fourLanes}};
     constexpr int32_t voices = 64;
     constexpr uint32_t frames = 64;
-    constexpr int32_t blocksPerSecond = 44100 / int32_t(frames);
+    // Four phases of half a second: the chord's ramps run and rest, the cutoff moves (its ramps rest
+    // again), half the chord is released. The ramps rest 0.22 s after the chord and after the move, and
+    // the released voices end within 20 ms, so each phase ends in a rest of a quarter second or more.
+    constexpr int32_t phaseBlocks = 44100 / int32_t(frames) / 2;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const PatchOptions options{c.heavy, voices, 36};
@@ -277,12 +281,16 @@ TEST(SmootherShortcuts, APlayedChordSoundsAsWhenEveryTickTakesEveryGroup) {
             }
             if (differing != 0) ADD_FAILURE() << "block " << block << " differs";
         };
-        for (int32_t block = 0; block < 4 * blocksPerSecond && differing == 0; ++block) {
-            if (block == 2 * blocksPerSecond)
+        for (int32_t block = 0; block < 4 * phaseBlocks && differing == 0; ++block) {
+            if (block == 2 * phaseBlocks || block == 3 * phaseBlocks) {
+                EXPECT_EQ(sectionMovingGroups(*shortcut.engine), 0u)
+                    << "the ramps rest before block " << block << ", so the shortcut is taken";
+            }
+            if (block == 2 * phaseBlocks)
                 for (RenderSetup* s : {&shortcut, &full})
                     s->instrument.setParameter(int32_t(ParameterId::filter1Cutoff), 0.6f,
                                                originUserInterface);
-            if (block == 3 * blocksPerSecond) {
+            if (block == 3 * phaseBlocks) {
                 for (RenderSetup* s : {&shortcut, &full})
                     s->keys(0x80, options.firstKey, voices / 2, 0);
             } else {
