@@ -37,9 +37,12 @@ private:
 
 // An engine shared by many inputs: setting one up per input would cost more than the loads. The
 // engine keeps what is released until it is shut down, so it is replaced after a number of uses;
-// the one in use stays reachable (no leak) when the process ends.
+// the one in use stays reachable (no leak) when the process ends. A set-up and shut-down cost about
+// 11 ms in the sanitizer tree, whatever the engine holds: at 64 uses they took a sixth of
+// DocumentFuzz's replay (three uses an input). At 256 a replay whose inputs each build a whole mixer
+// (Vesk1ConversionFuzz) peaks near 1 GB there.
 inline V2IMPORT::DESC::Engine& sharedImportEngine() {
-    constexpr int usesPerEngine = 64;
+    constexpr int usesPerEngine = 256;
     static V2IMPORT::DESC::Engine* engine = nullptr;
     static int uses = 0;
     if (engine && ++uses >= usesPerEngine) {
