@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -55,14 +56,19 @@ void writeInput(const uint8_t* data, size_t size) {
     static const std::string file = inputFile().string();
     for (const char* side : {"-wal", "-shm", "-journal"})
         ::unlink((file + side).c_str());
+    // An input that cannot be written would be replayed as another: the replay stops, saying why.
+    const auto fail = [] {
+        std::perror(("SoundDatabaseFuzz: cannot write " + file).c_str());
+        std::abort();
+    };
     const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0) std::abort();
+    if (fd < 0) fail();
     for (size_t done = 0; done < size;) {
         const ssize_t n = ::write(fd, data + done, size - done);
-        if (n <= 0) std::abort();
+        if (n <= 0) fail();
         done += static_cast<size_t>(n);
     }
-    ::close(fd);
+    if (::close(fd) != 0) fail();
 }
 
 } // namespace
