@@ -132,6 +132,8 @@ constexpr double peakCeiling = -1.0;
 constexpr double loudestFloor = -40.0;
 constexpr double loudestCeiling = -14.0;
 constexpr double silence = -80.0;
+constexpr double longestTail = 8.0;
+constexpr double quietPart = 0.5;
 
 // One case per factory sound, named after its file, so that each runs (and may fail) on its own.
 class HeldC3 : public FactorySounds, public ::testing::WithParamInterface<fs::path> {};
@@ -139,8 +141,6 @@ class HeldC3 : public FactorySounds, public ::testing::WithParamInterface<fs::pa
 TEST_P(HeldC3, PlaysCleanlyAndEndsAfterItsRelease) {
     ASSERT_TRUE(started);
     constexpr double hold = 2.0;
-    constexpr double longestTail = 8.0;
-    constexpr double quietPart = 0.5;
     ASSERT_TRUE(rig->load(GetParam()));
     const std::vector<float> samples = rig->renderHeldNote(60, hold, 0.0);
     double peak = 0.0;
@@ -430,7 +430,14 @@ TEST_F(FactorySounds, AFactorySoundChosenInTheOpenDialogPlays) {
         const double level = loudestRmsDb(rig->renderHeldNote(60, 1.0, 0.0));
         EXPECT_GT(level, loudestFloor);
         EXPECT_LT(level, loudestCeiling);
-        rig->renderSeconds(8.0);
+        // The release played out before the next sound's note: half a second at a time until a half
+        // second is silent (a sound whose release lasts longer fails the held C3 case).
+        for (double released = 0.0; released < longestTail; released += quietPart) {
+            double partPeak = 0.0;
+            for (const float s : rig->renderSeconds(quietPart))
+                partPeak = std::max(partPeak, std::fabs(static_cast<double>(s)));
+            if (dB(partPeak) < silence) break;
+        }
     }
     OV::UIA::setFileDialogHook(keptDialog);
     OV::GP::setMessageBoxHook(keptBox);
