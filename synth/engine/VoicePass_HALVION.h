@@ -555,7 +555,7 @@ public:
     rampStepAvx512(const RunRampStep& step) {
         rampStepBody(step);
     }
-    __attribute__((noinline)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
+    __attribute__((noinline, flatten)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
     void rampStepBody(const RunRampStep& step) {
         uint32_t computed = 0;
         const uint32_t passGroups = ((1u << count) - 1u) << g0;
@@ -1159,6 +1159,13 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
             runWithAvx2([&] { VoicePass<8, groupsPerPass>(run, g0, {}).render(); });
             break;
         default:
+            // Eight groups a pass where they are there: what a frame's stages set up once (their
+            // constants, the kernels' choice, the loops) then serves twice the voices.
+            if (groupsInUse - g0 >= maxGroupsPerPass) {
+                runWithSse([&] { VoicePass<4, maxGroupsPerPass>(run, g0, {}).render(); });
+                g0 += maxGroupsPerPass - groupsPerPass;
+                break;
+            }
             runWithSse([&] { VoicePass<4, groupsPerPass>(run, g0, {}).render(); });
             break;
         }

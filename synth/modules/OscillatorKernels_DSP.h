@@ -244,22 +244,28 @@ template <int lane> inline __m128 loadFramePair(const float* base, const float* 
 
 // The morph of frames k and k + 1 at one level: per lane the samples j and j + 1 of both frames
 // (`at` is the lanes' frame offsets plus j; frame k + 1 is read from `next`, base plus the table's
-// frameFloats), turned into the four vectors the two readLevel calls of the frames would read; the
-// same arithmetic in the same order as readLevel(frame k) * morphLow + readLevel(frame k + 1) *
-// morphHigh.
+// frameFloats), the same arithmetic in the same order as readLevel(frame k) * morphLow +
+// readLevel(frame k + 1) * morphHigh. Two lanes share a vector through the interpolation, frame k
+// and k + 1 side by side, and one horizontal add makes their sums: two shuffles a lane pair where
+// the four vectors readLevel reads would take four.
 inline Float4 readMorphedLevel(const float* base, const float* next, Int4 at, Float4 frac, Float4 morphLow,
                                Float4 morphHigh) {
     const __m128 a = loadFramePair<0>(base, next, at);
     const __m128 b = loadFramePair<1>(base, next, at);
     const __m128 c = loadFramePair<2>(base, next, at);
     const __m128 d = loadFramePair<3>(base, next, at);
-    const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
-    const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
-    const Float4 w0(_mm_movelh_ps(ab0, cd0)), w1(_mm_movehl_ps(cd0, ab0));
-    const Float4 w0next(_mm_movelh_ps(ab1, cd1)), w1next(_mm_movehl_ps(cd1, ab1));
-    const Float4 low = w0 + (w1 - w0) * frac;
-    const Float4 high = w0next + (w1next - w0next) * frac;
-    return low * morphLow + high * morphHigh;
+    // [lane 0 frame k, lane 0 frame k + 1, lane 1 frame k, lane 1 frame k + 1] at j, and at j + 1.
+    const Float4 w0ab(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const Float4 w1ab(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const Float4 w0cd(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
+    const Float4 w1cd(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)));
+    const Float4 fracAB(_mm_unpacklo_ps(frac.v, frac.v)), fracCD(_mm_unpackhi_ps(frac.v, frac.v));
+    const Float4 weightAB(_mm_unpacklo_ps(morphLow.v, morphHigh.v));
+    const Float4 weightCD(_mm_unpackhi_ps(morphLow.v, morphHigh.v));
+    // [low 0 x morphLow 0, high 0 x morphHigh 0, ...]: the horizontal add sums each lane's pair.
+    const Float4 ab = (w0ab + (w1ab - w0ab) * fracAB) * weightAB;
+    const Float4 cd = (w0cd + (w1cd - w0cd) * fracCD) * weightCD;
+    return Float4(_mm_hadd_ps(ab.v, cd.v));
 }
 
 // Two four-lane vectors as the lower and upper half of one 256-bit vector. AVX2 code only.
