@@ -484,6 +484,7 @@ public:
                 });
         }
         startRecords();
+        if constexpr (width == 4) lookUpWavetableReads();
         // The sources that are off give 0 in every frame: their values are set once, and the frames
         // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
         // and so is never -0, leaves it as it is).
@@ -555,7 +556,7 @@ public:
     rampStepAvx512(const RunRampStep& step) {
         rampStepBody(step);
     }
-    __attribute__((noinline)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
+    __attribute__((noinline, flatten)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
     void rampStepBody(const RunRampStep& step) {
         uint32_t computed = 0;
         const uint32_t passGroups = ((1u << count) - 1u) << g0;
@@ -566,6 +567,7 @@ public:
         const uint32_t moved = block.engine.takeCoefficientInputs(passGroups);
         for (int32_t k = 0; k < count; ++k)
             computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0);
+        if constexpr (width == 4) lookUpWavetableReads();
         if constexpr (width > 4) {
             wide.loadInputs(pass, computed);
             if ((computed & 4u) != 0) {
@@ -591,6 +593,15 @@ public:
             *m.destination[3] = s * m.fmDepth;
         }
         if constexpr (width > 4) wide.loadFm(pass);
+    }
+
+    // The four-lane wavetable kernels' reads from their groups' morphs and level fades, which only
+    // the pass's own ramp steps change while it runs (each looks them up again).
+    void lookUpWavetableReads() {
+        for (int32_t n = 0; n < 3; ++n)
+            if (run.oscillatorOn[n] && run.oscillatorVariant[n] >= OscillatorKernel::variantWavetable)
+                for (int32_t k = 0; k < count; ++k)
+                    OscillatorKernel::lookUpReads(pass[k].oscillators[n]);
     }
 
     void wavetableOscillators() {
@@ -1159,6 +1170,13 @@ inline void renderVoicePasses(const VoiceRun& run, int32_t groupsInUse) {
             runWithAvx2([&] { VoicePass<8, groupsPerPass>(run, g0, {}).render(); });
             break;
         default:
+            // Eight groups a pass where they are there: what a frame's stages set up once (their
+            // constants, the kernels' choice, the loops) then serves twice the voices.
+            if (groupsInUse - g0 >= maxGroupsPerPass) {
+                runWithSse([&] { VoicePass<4, maxGroupsPerPass>(run, g0, {}).render(); });
+                g0 += maxGroupsPerPass - groupsPerPass;
+                break;
+            }
             runWithSse([&] { VoicePass<4, groupsPerPass>(run, g0, {}).render(); });
             break;
         }

@@ -51,11 +51,12 @@ inline OV::DSP::Float4 gatherLanes(const float* table, OV::DSP::Int4 index) {
     return OV::DSP::Float4(table[i[0]], table[i[1]], table[i[2]], table[i[3]]);
 }
 // table[index] into `first` and table[index + 1] into `second` per lane, one pair load per lane. The
-// caller guarantees both are inside the table.
+// caller guarantees both are inside the table (so an index is never negative, and is taken unsigned:
+// its address needs no sign extension).
 inline void gatherLanePairs(const float* table, OV::DSP::Int4 index, OV::DSP::Float4& first,
                             OV::DSP::Float4& second) {
-    alignas(16) int32_t i[4];
-    index.store(i);
+    alignas(16) uint32_t i[4];
+    index.storeBytes(i);
     OV::DSP::gatherPairs(table + i[0], table + i[1], table + i[2], table + i[3], first, second);
 }
 

@@ -101,6 +101,10 @@ struct OscillatorLanes {
     OV::DSP::Int4 lookupFrame = -1;
     const WavetableHeader* lookupTable = nullptr;
     uint32_t lookupGeneration = 0;
+    // The reads a frame of the four-lane wavetable kernel takes (OscillatorKernel::readsMorph,
+    // readsCrossfade), as its morph and level fade last set them: looked up by each four-lane pass at
+    // its start and at its steps (OscillatorKernel::lookUpReads), so that its frames test one field.
+    int32_t reads = 0;
 
     // The drift generator states: eight linear congruential generators, two per lane.
     OV::DSP::Int4 drift[2];
@@ -141,7 +145,9 @@ constexpr int32_t variantSynced = 2;
 constexpr int32_t variantWavetable = 4;
 // The variant of the shape's current mode, table and flags.
 inline int32_t variantOf(const OscillatorShape& shape);
-// renderSample for a variant fixed at compile time (it must be variantOf(shape)).
+// renderSample for a variant fixed at compile time (it must be variantOf(shape)). In wavetable mode it
+// takes the reads that o.reads names: a caller looks them up (lookUpReads) after each updateControl,
+// as a four-lane pass does at its start and its ramp steps.
 template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
 // renderVariant for two lane groups at once, in eight lanes (`first` in lanes 0 .. 3, `second` in 4 ..
 // 7): each group's samples and state as renderVariant gives them, bit for bit. Only in code compiled
@@ -162,6 +168,11 @@ inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& fi
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body);
 // The same for a variant looked up before (variantOf of the shape, which has not changed since).
 template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body);
+// The bits of OscillatorLanes::reads: some lane morphs to frame k + 1, some lane fades to level m + 1.
+constexpr int32_t readsMorph = 1;
+constexpr int32_t readsCrossfade = 2;
+// Sets o.reads from the lanes' morph and level fade.
+inline void lookUpReads(OscillatorLanes& o);
 // Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
 // driftA of about +-0.005 octave.
 constexpr float driftScale = 1.164e-12f;
@@ -244,22 +255,28 @@ template <int lane> inline __m128 loadFramePair(const float* base, const float* 
 
 // The morph of frames k and k + 1 at one level: per lane the samples j and j + 1 of both frames
 // (`at` is the lanes' frame offsets plus j; frame k + 1 is read from `next`, base plus the table's
-// frameFloats), turned into the four vectors the two readLevel calls of the frames would read; the
-// same arithmetic in the same order as readLevel(frame k) * morphLow + readLevel(frame k + 1) *
-// morphHigh.
+// frameFloats), the same arithmetic in the same order as readLevel(frame k) * morphLow +
+// readLevel(frame k + 1) * morphHigh. Two lanes share a vector through the interpolation, frame k
+// and k + 1 side by side, and one horizontal add makes their sums: two shuffles a lane pair where
+// the four vectors readLevel reads would take four.
 inline Float4 readMorphedLevel(const float* base, const float* next, Int4 at, Float4 frac, Float4 morphLow,
                                Float4 morphHigh) {
     const __m128 a = loadFramePair<0>(base, next, at);
     const __m128 b = loadFramePair<1>(base, next, at);
     const __m128 c = loadFramePair<2>(base, next, at);
     const __m128 d = loadFramePair<3>(base, next, at);
-    const __m128 ab0 = _mm_unpacklo_ps(a, b), cd0 = _mm_unpacklo_ps(c, d);
-    const __m128 ab1 = _mm_unpackhi_ps(a, b), cd1 = _mm_unpackhi_ps(c, d);
-    const Float4 w0(_mm_movelh_ps(ab0, cd0)), w1(_mm_movehl_ps(cd0, ab0));
-    const Float4 w0next(_mm_movelh_ps(ab1, cd1)), w1next(_mm_movehl_ps(cd1, ab1));
-    const Float4 low = w0 + (w1 - w0) * frac;
-    const Float4 high = w0next + (w1next - w0next) * frac;
-    return low * morphLow + high * morphHigh;
+    // [lane 0 frame k, lane 0 frame k + 1, lane 1 frame k, lane 1 frame k + 1] at j, and at j + 1.
+    const Float4 w0ab(_mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+    const Float4 w1ab(_mm_shuffle_ps(a, b, _MM_SHUFFLE(3, 1, 3, 1)));
+    const Float4 w0cd(_mm_shuffle_ps(c, d, _MM_SHUFFLE(2, 0, 2, 0)));
+    const Float4 w1cd(_mm_shuffle_ps(c, d, _MM_SHUFFLE(3, 1, 3, 1)));
+    const Float4 fracAB(_mm_unpacklo_ps(frac.v, frac.v)), fracCD(_mm_unpackhi_ps(frac.v, frac.v));
+    const Float4 weightAB(_mm_unpacklo_ps(morphLow.v, morphHigh.v));
+    const Float4 weightCD(_mm_unpackhi_ps(morphLow.v, morphHigh.v));
+    // [low 0 x morphLow 0, high 0 x morphHigh 0, ...]: the horizontal add sums each lane's pair.
+    const Float4 ab = (w0ab + (w1ab - w0ab) * fracAB) * weightAB;
+    const Float4 cd = (w0cd + (w1cd - w0cd) * fracCD) * weightCD;
+    return Float4(_mm_hadd_ps(ab.v, cd.v));
 }
 
 // Two four-lane vectors as the lower and upper half of one 256-bit vector. AVX2 code only.
@@ -504,10 +521,11 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             const Int4 k = morph(r.o, *shape.table, r.o.positionModInput * 0.5f + r.o.position);
             storeFramePointers(r.o, *shape.table, k);
         }
-        // One test of all four lanes each.
-        const bool morphs = (r.o.morphHigh != Float4::zero()).any();
-        const int32_t levels = (r.o.levelFade != Float4::zero()).any() ? 2 : 1;
-        return readLevels(r.o, *shape.table, phi, gain, morphs, levels);
+        // The position at audio rate moves the morph in every frame; otherwise the pass looked the
+        // reads up.
+        const bool morphs =
+            audioRatePosition ? (r.o.morphHigh != Float4::zero()).any() : (r.o.reads & readsMorph) != 0;
+        return readLevels(r.o, *shape.table, phi, gain, morphs, (r.o.reads & readsCrossfade) != 0 ? 2 : 1);
     } else {
         using OV::DSP::WIDE::part;
         if constexpr (audioRatePosition) {
@@ -755,6 +773,11 @@ inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, cons
     o.pitchGain = OV::DSP::clamp(OV::DSP::Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);
 }
 
+inline void lookUpReads(OscillatorLanes& o) {
+    o.reads = ((o.morphHigh != OV::DSP::Float4::zero()).any() ? readsMorph : 0) |
+              ((o.levelFade != OV::DSP::Float4::zero()).any() ? readsCrossfade : 0);
+}
+
 inline int32_t variantOf(const OscillatorShape& shape) {
     if (shape.mode != OscillatorShape::modeWavetable)
         return shape.mode == OscillatorShape::modeSynced ? variantSynced : variantPulseSaw;
@@ -836,6 +859,7 @@ template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body) {
 }
 
 inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape) {
+    lookUpReads(o);
     return withVariant(shape,
                        [&](auto variant) { return renderVariant<decltype(variant)::value>(o, shape); });
 }

@@ -517,6 +517,7 @@ TEST(OscillatorKernelEightLanes, GivesEachGroupsFourLaneSamplesAndStateBitForBit
                 if (i % 2 == 0)
                     for (int32_t g = 0; g < 2; ++g) {
                         OscillatorKernel::updateControl(four[g], shape, rate);
+                        OscillatorKernel::lookUpReads(four[g]);
                         OscillatorKernel::updateControl(eight[g], shape, rate);
                     }
                 for (int32_t g = 0; g < 2; ++g) {
