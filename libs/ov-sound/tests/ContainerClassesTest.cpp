@@ -25,13 +25,6 @@ std::vector<ClassFrameInfo> framesOf(std::vector<uint32_t> classIds) {
     return frames;
 }
 
-std::vector<uint32_t> keysOf(const Item& item) {
-    std::vector<uint32_t> keys;
-    for (const auto& entry : item.getChildren())
-        keys.push_back(entry.key);
-    return keys;
-}
-
 class ContainerClasses : public ::testing::Test {
 protected:
     void SetUp() override { installFactory(); }

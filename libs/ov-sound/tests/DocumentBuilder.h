@@ -173,6 +173,14 @@ inline std::pair<uint32_t, Bytes> writeOut(const OV::SOUND::Item& item) {
 
 namespace OvSoundTests {
 
+// The keys of an item's children, in their order.
+inline std::vector<uint32_t> keysOf(const OV::SOUND::Item& item) {
+    std::vector<uint32_t> keys;
+    for (const auto& entry : item.getChildren())
+        keys.push_back(entry.key);
+    return keys;
+}
+
 inline std::vector<OV::SOUND::ClassFrameInfo> peekFrames(const Bytes& bytes) {
     OV::GP::MemoryStream stream;
     stream.memoryStorage.openBuffer(OV::GP::IStorage::ModeRead, bytes.data(), bytes.size());

@@ -21,13 +21,6 @@ using namespace OV::SOUND;
 
 namespace {
 
-std::vector<uint32_t> keysOf(const Item& item) {
-    std::vector<uint32_t> keys;
-    for (const auto& entry : item.getChildren())
-        keys.push_back(entry.key);
-    return keys;
-}
-
 // Little-endian words, floats and wide strings, the way the stream writes them.
 struct Expected {
     Bytes bytes;

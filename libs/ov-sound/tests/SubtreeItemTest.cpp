@@ -59,13 +59,6 @@ void putWord(Bytes& b, size_t at, uint32_t v) {
     std::memcpy(b.data() + at, &v, 4);
 }
 
-std::vector<uint32_t> keysOf(const Item& item) {
-    std::vector<uint32_t> keys;
-    for (const auto& entry : item.getChildren())
-        keys.push_back(entry.key);
-    return keys;
-}
-
 std::unique_ptr<Item> chunkWith(const std::string& text) {
     auto chunk = std::make_unique<BinaryChunkItem>();
     chunk->getChunk().assign(text.data(), text.size());

@@ -2,6 +2,7 @@
 // on screen over its background, its labels, Ctrl+Shift+I typed on the server, Escape and the OK switch
 // ending it; the splash centred on the work area with its status and progress, its meter lit in
 // proportion to the progress.
+#include "ProcessEvents.h"
 #include "framework/AppModule_UIA.h"
 #include "framework/DialogImplQt_UIA.h"
 #include "framework/EventTimerManager_UIA.h"
@@ -39,15 +40,7 @@
 namespace OV::ZGL {
 namespace {
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using TESTS::processUntil;
 
 QString shotFolder() {
     const QByteArray base = qgetenv("OV_TEST_TMP");

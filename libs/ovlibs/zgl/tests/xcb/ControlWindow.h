@@ -4,6 +4,7 @@
 #pragma once
 
 #include "../ControlTestSupport.h"
+#include "ProcessEvents.h"
 #include "framework/Init_UIA.h"
 #include "framework/WindowImpl_UIA.h"
 #include "testing/GuiFormWindow.h"
@@ -21,24 +22,6 @@
 #include <string>
 
 namespace OV::ZGL::TESTS {
-
-inline void processFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
-// Processes events until the condition holds; false after the timeout.
-inline bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
 
 class ControlWindow : public ::testing::Test {
 protected:

@@ -2,6 +2,7 @@
 // same pixels as in a child-window frame, XTEST input reaches the control under the pointer in its
 // form's coordinates, and a control's change reaches the screen only in its own rectangle.
 #include "../FormTestSupport.h"
+#include "ProcessEvents.h"
 #include "framework/Init_UIA.h"
 #include "framework/QuickWindow_UIA.h"
 #include "testing/GuiFormWindow.h"
@@ -23,22 +24,8 @@ namespace {
 
 using TESTS::TestControl;
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
-
-void processFor(int ms) {
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
+using TESTS::processFor;
+using TESTS::processUntil;
 
 // Kept for a look: $OV_TEST_TMP/zgl-xcb/<name>.png.
 void keep(const QImage& image, const char* name) {
