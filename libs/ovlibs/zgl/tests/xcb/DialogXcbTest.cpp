@@ -2,6 +2,7 @@
 // server reach the form's control, a click reaches the control under the pointer, and Escape still ends
 // the dialog while the child frame has the keyboard.
 #include "../FormTestSupport.h"
+#include "ProcessEvents.h"
 #include "framework/DialogImplQt_UIA.h"
 #include "framework/Init_UIA.h"
 #include "framework/WindowImpl_UIA.h"
@@ -26,15 +27,7 @@ namespace {
 
 using TESTS::TestControl;
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using TESTS::processUntil;
 
 // Runs `during` from its own loop once created; ends itself only when the test says so.
 class ScriptedDialog : public ZGL::Dialog {

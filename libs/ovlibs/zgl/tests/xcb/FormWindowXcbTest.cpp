@@ -2,6 +2,7 @@
 // the control under the pointer in its form's coordinates with the held button seen by the frame, and
 // an invalidation that changes only its own region on screen.
 #include "../FormTestSupport.h"
+#include "ProcessEvents.h"
 #include "framework/Init_UIA.h"
 #include "framework/WindowImpl_UIA.h"
 #include "testing/GuiFormWindow.h"
@@ -21,15 +22,7 @@ namespace {
 
 using TESTS::TestControl;
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 5000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using TESTS::processUntil;
 
 // Kept for a look: $OV_TEST_TMP/zgl-xcb/<name>.png.
 void keep(const QImage& image, const char* name) {
