@@ -159,15 +159,16 @@ std::vector<std::string> listedOutputs(const OV::TESTING::JackTestServer& server
     return outputs;
 }
 
-// Records the ports for the seconds while `play` runs beside it; false, with what went wrong and jack_rec's
-// messages in `why`, when there is no recording.
-bool record(const OV::TESTING::JackTestServer& server, const std::vector<std::string>& ports,
-            const fs::path& file, int seconds, const std::function<void()>& play, std::string& why) {
+// Records the ports for the seconds while `play` runs beside it; a failure, with what went wrong and
+// jack_rec's messages, when there is no recording.
+::testing::AssertionResult record(const OV::TESTING::JackTestServer& server,
+                                  const std::vector<std::string>& ports, const fs::path& file, int seconds,
+                                  const std::function<void()>& play) {
     using Turn = OV::TESTING::JackTestServer::Turn;
-    if (ports.empty()) {
-        why = "no ports to record; the server lists:\n" + jackPorts(server);
-        return false;
-    }
+    if (ports.empty())
+        return ::testing::AssertionFailure() << "no ports to record; the server lists:\n"
+                                             << jackPorts(server);
+    std::string why;
     const fs::path messages = file.string() + ".messages";
     std::string command = "jack_rec -f '" + file.string() + "' -d " + std::to_string(seconds);
     for (const std::string& port : ports)
@@ -205,7 +206,8 @@ bool record(const OV::TESTING::JackTestServer& server, const std::vector<std::st
                    "\n";
         }
     }
-    return recorded;
+    if (recorded) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << why;
 }
 
 // The first start up to its main window: the settings dialog (the first working device already open,
@@ -264,17 +266,12 @@ TEST_F(Program, TheFirstStartOpensJackInTheDialogAndTheProgramPlaysAndQuits) {
     const std::vector<std::string> outputs = listedOutputs(server);
     ASSERT_EQ(outputs.size(), 2u) << jackPorts(server);
     const fs::path fromMidi = run.home() / "midi.wav";
-    std::string why;
-    ASSERT_TRUE(record(
-        server, outputs, fromMidi, 4,
-        [&] {
-            std::this_thread::sleep_for(1500ms);
-            EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
-            std::this_thread::sleep_for(1500ms);
-            EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
-        },
-        why))
-        << why;
+    ASSERT_TRUE(record(server, outputs, fromMidi, 4, [&] {
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(run.sendMidi({0x90, 48, 100}));
+        std::this_thread::sleep_for(1500ms);
+        EXPECT_TRUE(run.sendMidi({0x80, 48, 0}));
+    }));
     EXPECT_LT(OV::APPTEST::rmsLevel(fromMidi, 0.2, 0.8), 1e-4);
     EXPECT_GT(OV::APPTEST::rmsLevel(fromMidi, 2.0, 0.8), 1e-3);
 
@@ -320,17 +317,12 @@ TEST_F(Program, TypedNoteKeysAndTheNewSoundShortcutReachTheProgram) {
     ProgramRun::click(*window, editorSpot.x(), editorSpot.y());
     ProgramRun::key("ctrl+n");
     const fs::path fromKeys = run.home() / "keys.wav";
-    std::string why;
-    ASSERT_TRUE(record(
-        server, listedOutputs(server), fromKeys, 4,
-        [&] {
-            std::this_thread::sleep_for(1500ms);
-            ProgramRun::key("z", "keydown");
-            std::this_thread::sleep_for(1500ms);
-            ProgramRun::key("z", "keyup");
-        },
-        why))
-        << why;
+    ASSERT_TRUE(record(server, listedOutputs(server), fromKeys, 4, [&] {
+        std::this_thread::sleep_for(1500ms);
+        ProgramRun::key("z", "keydown");
+        std::this_thread::sleep_for(1500ms);
+        ProgramRun::key("z", "keyup");
+    }));
     EXPECT_LT(OV::APPTEST::rmsLevel(fromKeys, 0.2, 0.8), 1e-4);
     // Measured from the note's own start: on a loaded machine the key reaches the program late, and a
     // stretch fixed in the file then holds the note's later part, where its second harmonic can be the
@@ -485,17 +477,12 @@ HeldNote heldNote(const fs::path& file, double heldFor) {
 void expectOneHeldNote(const OV::TESTING::JackTestServer& server, ProgramRun& run, const std::string& name) {
     ASSERT_TRUE(ProgramRun::setAutoRepeat(true));
     const fs::path file = run.home() / (name + ".wav");
-    std::string why;
-    ASSERT_TRUE(record(
-        server, listedOutputs(server), file, 4,
-        [&] {
-            std::this_thread::sleep_for(1s);
-            ProgramRun::key("z", "keydown");
-            std::this_thread::sleep_for(2s);
-            ProgramRun::key("z", "keyup");
-        },
-        why))
-        << why;
+    ASSERT_TRUE(record(server, listedOutputs(server), file, 4, [&] {
+        std::this_thread::sleep_for(1s);
+        ProgramRun::key("z", "keydown");
+        std::this_thread::sleep_for(2s);
+        ProgramRun::key("z", "keyup");
+    }));
     const HeldNote note = heldNote(file, 2.0);
     EXPECT_EQ(note.onsets, 1) << name << ": no note, or the note started again";
     EXPECT_GT(note.firstOnset, 0.5) << name;
@@ -967,14 +954,9 @@ struct JackSession {
     fs::path recordPorts(const std::vector<std::string>& ports, const std::string& name, int seconds,
                          const std::function<void()>& meanwhile) {
         const fs::path file = run.home() / (name + ".wav");
-        std::string why;
-        EXPECT_TRUE(::record(
-            server, ports, file, seconds,
-            [&] {
-                if (meanwhile) meanwhile();
-            },
-            why))
-            << why;
+        EXPECT_TRUE(::record(server, ports, file, seconds, [&] {
+            if (meanwhile) meanwhile();
+        }));
         return file;
     }
     void closeAndExpectZero() {
