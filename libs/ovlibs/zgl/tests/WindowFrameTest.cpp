@@ -10,6 +10,7 @@
 #include "framework/KeyCode_UIA.h"
 #include "framework/Screen_UIA.h"
 #include "framework/WindowImpl_UIA.h"
+#include "xcb/ProcessEvents.h"
 #include "zgl/Core/src/Controls/TextEditControl_ZGL.h"
 #include "zgl/Core/src/Forms/Dialog_ZGL.h"
 #include "zgl/Core/src/Forms/FormManager_ZGL.h"
@@ -41,15 +42,7 @@ public:
     void* captureThreadDpiContext() override { return nullptr; }
 };
 
-bool processUntil(const std::function<bool()>& condition, int timeoutMs = 3000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!condition()) {
-        if (clock.elapsed() > timeoutMs) return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    }
-    return true;
-}
+using TESTS::processUntil;
 
 uint32_t rgb(const UIA::Picture& picture, int32_t x, int32_t y) {
     return *picture.pixelAt(x, y) & 0xFFFFFFu;
