@@ -1,9 +1,11 @@
 // Instructions per voice-sample of the block render, counted by callgrind, beside the CPU time each
-// case takes natively: the heavy and the light patch at qualities 0 and 2, 16 and 64 voices, on every
-// vector path the processor has, at 44.1 kHz in blocks of 64 frames, each as a played chord (notes
-// started, envelopes, smoothers and ramps live, counted after three seconds of holding it) and frozen (the
-// voices held without notes, the section smoothers still). Instruction counts do not move with the
-// machine's load as times do, so they are what a change of the render is judged by.
+// case takes natively: the heavy and the light patch at qualities 0 and 2, 16 and 64 voices, on the
+// four- and eight-lane vector paths where the processor has them (not on the AVX-512 path: valgrind,
+// which makes every count here, runs no AVX-512 instruction; synth_engine_bench times that path), at
+// 44.1 kHz in blocks of 64 frames, each as a played chord (notes started, envelopes, smoothers and ramps
+// live, counted after three seconds of holding it) and frozen (the voices held without notes, the section
+// smoothers still). Instruction counts do not move with the machine's load as times do, so they are what
+// a change of the render is judged by.
 //
 //   synth_engine_count [text]     times every case (or those whose label holds `text`, such as
 //                                 "heavy q2"), then runs itself under valgrind's callgrind (valgrind
@@ -66,7 +68,9 @@ std::string label(const Case& c);
 // Every case, or those whose label holds `filter`.
 std::vector<Case> cases(const std::string& filter) {
     std::vector<Case> out;
-    for (const VectorPath path : {VectorPath::fourLanes, VectorPath::eightLanes, VectorPath::sixteenLanes}) {
+    // Under valgrind the processor shows no AVX-512, so a run there would list other cases than the run
+    // that starts it, and the counts would not match their labels.
+    for (const VectorPath path : {VectorPath::fourLanes, VectorPath::eightLanes}) {
         if (!VoiceChain::supports(path)) continue;
         for (const bool heavy : {true, false})
             for (const int32_t quality : {0, 2})
