@@ -154,10 +154,10 @@ private:
 template <int32_t groups> struct WideFilters<4, groups> {};
 
 // The delay inserts of a full pass on the wide paths: the lines of the pass's groups side by side in
-// wide records (group h of a record in its lanes 4h .. 4h + 3), taken at the pass's start, and the
-// delays and dry/wet amounts of the coefficient stage, loaded then and after each ramp step's stage.
-// The lines' write states stay in the group records, so an insert at two chain positions, or in the
-// feedback path as well, writes its lines in chain order.
+// wide records (group h of a record in its lanes 4h .. 4h + 3), taken with their write states at the
+// pass's start and the write states put back at its end, and the delays and dry/wet amounts of the
+// coefficient stage, loaded then and after each ramp step's stage. An insert at two chain positions,
+// or in the feedback path as well, writes through its one record, so its lines in chain order.
 template <int width, int32_t groups = groupsPerPass> struct WideDelays {
     static constexpr int lanes = width;
     using W = OV::DSP::FloatN<width>;
@@ -182,6 +182,12 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
             (std::make_index_sequence<perRecord>{});
         }
         loadInputs(pass);
+    }
+    void finish() {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    lines[n][r].putBack();
     }
     // After a coefficient stage.
     void loadInputs(const VoiceGroup* pass) {
@@ -519,6 +525,7 @@ public:
         }
         if constexpr (width > 4) {
             wide.finish(pass);
+            delays.finish();
             eachOscillatorPair(
                 [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
                     OscillatorKernel::splitPairState(state, first, second);
