@@ -488,6 +488,7 @@ public:
                 [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
                     OscillatorKernel::joinPairState(state, first, second);
                 });
+            if (block.modulationOn) findModulatedInputs();
         }
         startRecords();
         if constexpr (width == 4) lookUpWavetableReads();
@@ -599,7 +600,45 @@ public:
             *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
             *m.destination[3] = s * m.fmDepth;
         }
-        if constexpr (width > 4) wide.loadFm(pass);
+        if constexpr (width > 4) {
+            wide.loadFm(pass);
+            joinModulatedInputs();
+        }
+    }
+    // The oscillators' modulation inputs the modulation stage writes in some group of the pass (bit 0
+    // the phase input, 1 the position input, 2 the ring input), and their pairs' state joined again
+    // after its writes on the wide paths.
+    void findModulatedInputs() {
+        for (int32_t n = 0; n < 3; ++n) {
+            modulatedInputs[n] = 0;
+            if (!run.oscillatorOn[n]) continue;
+            for (int32_t k = 0; k < count; ++k) {
+                const OscillatorLanes& o = pass[k].oscillators[n];
+                const OV::DSP::Float4* const inputs[3] = {&o.phaseModInput, &o.positionModInput,
+                                                          &o.ringModInput};
+                for (int32_t d = 0; d < 3; ++d)
+                    if (pass[k].modulation.destination[d] == inputs[d]) modulatedInputs[n] |= 1u << d;
+            }
+        }
+    }
+    void joinModulatedInputs() {
+        using OV::DSP::Float8;
+        for (int32_t n = 0; n < 3; ++n) {
+            const uint32_t which = modulatedInputs[n];
+            if (which == 0) continue;
+            for (int32_t p = 0; p < count / 2; ++p) {
+                OscillatorPairState& state = pairs.oscillators[n][p];
+                const OscillatorLanes& first = pass[2 * p].oscillators[n];
+                const OscillatorLanes& second = pass[2 * p + 1].oscillators[n];
+                if ((which & 1u) != 0)
+                    state.phaseModInput = Float8::fromGroups(first.phaseModInput, second.phaseModInput);
+                if ((which & 2u) != 0)
+                    state.positionModInput =
+                        Float8::fromGroups(first.positionModInput, second.positionModInput);
+                if ((which & 4u) != 0)
+                    state.ringModInput = Float8::fromGroups(first.ringModInput, second.ringModInput);
+            }
+        }
     }
 
     // The four-lane wavetable kernels' reads from their groups' morphs and level fades, which only
@@ -1120,6 +1159,8 @@ private:
     // are in `pairs`).
     UnsetArray<std::array<Float4, 4>, (width == 4 ? maxGroups : 1)> source;
     [[no_unique_address]] PairRecords<width, maxGroups> pairs;
+    // The modulated inputs per oscillator (findModulatedInputs), on the wide paths.
+    uint32_t modulatedInputs[3] = {0, 0, 0};
     // The two filter paths' values per record.
     UnsetArray<V, maxRecords> x1, x2;
     // The wide paths' joined records.
