@@ -154,10 +154,10 @@ private:
 template <int32_t groups> struct WideFilters<4, groups> {};
 
 // The delay inserts of a full pass on the wide paths: the lines of the pass's groups side by side in
-// wide records (group h of a record in its lanes 4h .. 4h + 3), taken at the pass's start, and the
-// delays and dry/wet amounts of the coefficient stage, loaded then and after each ramp step's stage.
-// The lines' write states stay in the group records, so an insert at two chain positions, or in the
-// feedback path as well, writes its lines in chain order.
+// wide records (group h of a record in its lanes 4h .. 4h + 3), taken with their write states at the
+// pass's start and the write states put back at its end, and the delays and dry/wet amounts of the
+// coefficient stage, loaded then and after each ramp step's stage. An insert at two chain positions,
+// or in the feedback path as well, writes through its one record, so its lines in chain order.
 template <int width, int32_t groups = groupsPerPass> struct WideDelays {
     static constexpr int lanes = width;
     using W = OV::DSP::FloatN<width>;
@@ -182,6 +182,12 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
             (std::make_index_sequence<perRecord>{});
         }
         loadInputs(pass);
+    }
+    void finish() {
+        for (int32_t n = 0; n < 2; ++n)
+            if (on[n])
+                for (int32_t r = 0; r < records; ++r)
+                    lines[n][r].putBack();
     }
     // After a coefficient stage.
     void loadInputs(const VoiceGroup* pass) {
@@ -482,6 +488,7 @@ public:
                 [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
                     OscillatorKernel::joinPairState(state, first, second);
                 });
+            if (block.modulationOn) findModulatedInputs();
         }
         startRecords();
         if constexpr (width == 4) lookUpWavetableReads();
@@ -519,6 +526,7 @@ public:
         }
         if constexpr (width > 4) {
             wide.finish(pass);
+            delays.finish();
             eachOscillatorPair(
                 [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
                     OscillatorKernel::splitPairState(state, first, second);
@@ -592,7 +600,45 @@ public:
             *m.destination[2] = (s - 1.0f) * m.ringAmount + 1.0f;
             *m.destination[3] = s * m.fmDepth;
         }
-        if constexpr (width > 4) wide.loadFm(pass);
+        if constexpr (width > 4) {
+            wide.loadFm(pass);
+            joinModulatedInputs();
+        }
+    }
+    // The oscillators' modulation inputs the modulation stage writes in some group of the pass (bit 0
+    // the phase input, 1 the position input, 2 the ring input), and their pairs' state joined again
+    // after its writes on the wide paths.
+    void findModulatedInputs() {
+        for (int32_t n = 0; n < 3; ++n) {
+            modulatedInputs[n] = 0;
+            if (!run.oscillatorOn[n]) continue;
+            for (int32_t k = 0; k < count; ++k) {
+                const OscillatorLanes& o = pass[k].oscillators[n];
+                const OV::DSP::Float4* const inputs[3] = {&o.phaseModInput, &o.positionModInput,
+                                                          &o.ringModInput};
+                for (int32_t d = 0; d < 3; ++d)
+                    if (pass[k].modulation.destination[d] == inputs[d]) modulatedInputs[n] |= 1u << d;
+            }
+        }
+    }
+    void joinModulatedInputs() {
+        using OV::DSP::Float8;
+        for (int32_t n = 0; n < 3; ++n) {
+            const uint32_t which = modulatedInputs[n];
+            if (which == 0) continue;
+            for (int32_t p = 0; p < count / 2; ++p) {
+                OscillatorPairState& state = pairs.oscillators[n][p];
+                const OscillatorLanes& first = pass[2 * p].oscillators[n];
+                const OscillatorLanes& second = pass[2 * p + 1].oscillators[n];
+                if ((which & 1u) != 0)
+                    state.phaseModInput = Float8::fromGroups(first.phaseModInput, second.phaseModInput);
+                if ((which & 2u) != 0)
+                    state.positionModInput =
+                        Float8::fromGroups(first.positionModInput, second.positionModInput);
+                if ((which & 4u) != 0)
+                    state.ringModInput = Float8::fromGroups(first.ringModInput, second.ringModInput);
+            }
+        }
     }
 
     // The four-lane wavetable kernels' reads from their groups' morphs and level fades, which only
@@ -1113,6 +1159,8 @@ private:
     // are in `pairs`).
     UnsetArray<std::array<Float4, 4>, (width == 4 ? maxGroups : 1)> source;
     [[no_unique_address]] PairRecords<width, maxGroups> pairs;
+    // The modulated inputs per oscillator (findModulatedInputs), on the wide paths.
+    uint32_t modulatedInputs[3] = {0, 0, 0};
     // The two filter paths' values per record.
     UnsetArray<V, maxRecords> x1, x2;
     // The wide paths' joined records.

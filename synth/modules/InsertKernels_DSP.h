@@ -94,7 +94,7 @@ OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DS
 // The delay kind on the lines of N / 4 groups side by side, as processKind<InsertKind::delay> on each
 // group: `delay` and `fraction` are the groups' c[0] (as integers) and c[1], `amount` their m.
 template <int N>
-OV::DSP::FloatN<N> processDelayGroups(const LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
+OV::DSP::FloatN<N> processDelayGroups(LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
                                       OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
                                       OV::DSP::FloatN<N> x);
 // The kinds processState runs: sample and hold, bit crusher, filter, parabolic shaper and clip.
@@ -207,7 +207,7 @@ template <int32_t kind> Float4 processKind(InsertLanes& lanes, const InsertSetup
 } // namespace DETAIL
 
 template <int N>
-OV::DSP::FloatN<N> processDelayGroups(const LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
+OV::DSP::FloatN<N> processDelayGroups(LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
                                       OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
                                       OV::DSP::FloatN<N> x) {
     return DETAIL::dryWet(x, LaneDelay::writeAndRead(lines, x, delay, fraction), amount);

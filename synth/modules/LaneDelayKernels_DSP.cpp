@@ -14,9 +14,13 @@ namespace DETAIL {
 // The last values come from the buffer start, and only count once the lane has wrapped (before that
 // nothing was written there for this read).
 void readAcrossEnd(const LaneDelayGroup& line, const int32_t* start, Float4* rows) {
+    readAcrossEnd(line, line.wrapped, start, rows);
+}
+
+void readAcrossEnd(const LaneDelayGroup& line, Mask4 wrapped, const int32_t* start, Float4* rows) {
     alignas(16) int32_t n[4];
     line.length.store(n);
-    const int32_t wrappedBits = line.wrapped.bits();
+    const int32_t wrappedBits = wrapped.bits();
     for (int32_t lane = 0; lane < 4; ++lane) {
         const float* buffer = line.lanes[lane];
         alignas(16) float y[4] = {};

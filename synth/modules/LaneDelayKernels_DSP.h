@@ -52,13 +52,16 @@ inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 sample
 OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
 
 // The lines of N / 4 lane groups side by side for a kernel of N lanes (group h in lanes 4h .. 4h + 3).
-// The sizes are taken once (`take`), as lines change only between renders; the write state (index,
-// wrapped mask) stays in the groups' records, read and written back by every write.
+// The sizes are taken once (`take`), as lines change only between renders, and so is the write state
+// (index, wrapped mask): the writes keep it here, in N lanes, and `putBack` gives it back to the
+// groups' records, which no one may write in between.
 template <int N> struct LaneDelayGroups {
     static constexpr int32_t count = N / 4;
     LaneDelayGroup* group[count] = {};
     OV::DSP::IntN<N> length;
     OV::DSP::IntN<N> readLimit;
+    OV::DSP::IntN<N> writeIndex;
+    OV::DSP::MaskN<N> wrapped;
     // Every lane of every group has a line.
     bool allLanes = false;
     // With every lane's line at most 2^31 floats past the lowest of them (`base`, as the lines of one
@@ -75,8 +78,19 @@ template <int N> struct LaneDelayGroups {
         ((group[h++] = &groups), ...);
         length = OV::DSP::IntN<N>::fromGroups(groups.length...);
         readLimit = OV::DSP::IntN<N>::fromGroups(groups.readLimit...);
+        writeIndex = OV::DSP::IntN<N>::fromGroups(groups.writeIndex...);
+        wrapped = OV::DSP::MaskN<N>(OV::DSP::IntN<N>::fromGroups(OV::DSP::bitsAsInt(groups.wrapped)...).v);
         allLanes = (groups.allLanes && ...);
         takeOffsets();
+    }
+    // The write state back into the groups' records.
+    void putBack() const {
+        [&]<size_t... h>(std::index_sequence<h...>) {
+            ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))),
+             ...);
+            ((group[h]->wrapped = OV::DSP::Mask4(OV::DSP::WIDE::part<h>(wrapped.v))), ...);
+        }
+        (std::make_index_sequence<count>{});
     }
 
 private:
@@ -102,14 +116,17 @@ private:
 };
 
 // The write at x and the four-point read after it (as write() then read() on each group), the delay
-// D - 3 + u.
+// D - 3 + u; the write state advances in `lines`.
 template <int N>
-OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
+OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
                                 OV::DSP::FloatN<N> u);
 
 namespace DETAIL {
-// The rows of a read whose four samples straddle the end of some lane's buffer (rare: kept out of line).
+// The rows of a read whose four samples straddle the end of some lane's buffer (rare: kept out of line),
+// with the line's wrapped lanes from its record or from `wrapped` (a wide record keeps them).
 void readAcrossEnd(const LaneDelayGroup& line, const int32_t* start, OV::DSP::Float4* rows);
+void readAcrossEnd(const LaneDelayGroup& line, OV::DSP::Mask4 wrapped, const int32_t* start,
+                   OV::DSP::Float4* rows);
 
 // Integer minimum, maximum and choice at any width (the four-lane ones are SSE4.1 instructions).
 template <int N> inline OV::DSP::IntN<N> lanesMin(OV::DSP::IntN<N> a, OV::DSP::IntN<N> b) {
@@ -160,9 +177,11 @@ inline OV::DSP::IntN<N> readStart(OV::DSP::IntN<N> writeIndex, OV::DSP::IntN<N> 
     return start + (maskBits(negative) & length);
 }
 
-// The rows of one group's read starting at s[0..3] (lane k's four samples in row k).
+// The rows of one group's read starting at s[0..3] (lane k's four samples in row k); `wrapped`: the
+// lanes whose lines have wrapped where the line's record does not hold them.
 inline void readRows(const LaneDelayGroup& line, const int32_t* s, OV::DSP::Float4& y0, OV::DSP::Float4& y1,
-                     OV::DSP::Float4& y2, OV::DSP::Float4& y3, bool acrossEnd) {
+                     OV::DSP::Float4& y2, OV::DSP::Float4& y3, bool acrossEnd,
+                     const OV::DSP::Mask4* wrapped = nullptr) {
     using OV::DSP::Float4;
     if (!acrossEnd) {
         if (line.allLanes) {
@@ -181,7 +200,10 @@ inline void readRows(const LaneDelayGroup& line, const int32_t* s, OV::DSP::Floa
         }
     } else {
         Float4 rows[4];
-        readAcrossEnd(line, s, rows);
+        if (wrapped)
+            readAcrossEnd(line, *wrapped, s, rows);
+        else
+            readAcrossEnd(line, s, rows);
         y0 = rows[0];
         y1 = rows[1];
         y2 = rows[2];
@@ -289,7 +311,7 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
 }
 
 template <int N>
-OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
+OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
                                 OV::DSP::FloatN<N> u) {
     using OV::DSP::Float4;
     using F = OV::DSP::FloatN<N>;
@@ -297,14 +319,8 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
     using M = OV::DSP::MaskN<N>;
     constexpr int32_t count = LaneDelayGroups<N>::count;
     LaneDelayGroup* const* group = lines.group;
-    I writeIndex = [&]<size_t... h>(std::index_sequence<h...>) {
-        return I::fromGroups(group[h]->writeIndex...);
-    }
-    (std::make_index_sequence<count>{});
-    M wrapped(I([&]<size_t... h>(std::index_sequence<h...>) {
-                  return I::fromGroups(OV::DSP::bitsAsInt(group[h]->wrapped)...);
-              }(std::make_index_sequence<count>{}))
-                  .v);
+    I writeIndex = lines.writeIndex;
+    M wrapped = lines.wrapped;
 
     if (lines.fromBase) {
         DETAIL::storeFromBase<N>(lines.base, lines.offsets + writeIndex, x);
@@ -319,11 +335,8 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
             DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
     }
     DETAIL::advance(writeIndex, wrapped, lines.length);
-    [&]<size_t... h>(std::index_sequence<h...>) {
-        ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))), ...);
-        ((group[h]->wrapped = OV::DSP::Mask4(OV::DSP::WIDE::part<h>(wrapped.v))), ...);
-    }
-    (std::make_index_sequence<count>{});
+    lines.writeIndex = writeIndex;
+    lines.wrapped = wrapped;
 
     M negative;
     const I start = DETAIL::readStart(writeIndex, delay, lines.length, negative);
@@ -365,8 +378,9 @@ OV::DSP::FloatN<N> writeAndRead(const LaneDelayGroups<N>& lines, OV::DSP::FloatN
     } else {
         Float4 rows[4][count];
         for (int32_t h = 0; h < count; ++h) {
+            const OV::DSP::Mask4 groupWrapped(OV::DSP::WIDE::partOf(wrapped.v, h));
             DETAIL::readRows(*group[h], s + 4 * h, rows[0][h], rows[1][h], rows[2][h], rows[3][h],
-                             ((acrossEnd >> (4 * h)) & 0xF) != 0);
+                             ((acrossEnd >> (4 * h)) & 0xF) != 0, &groupWrapped);
             OV::DSP::transpose(rows[0][h], rows[1][h], rows[2][h], rows[3][h]);
         }
         auto columns = [&](const Float4* part) {

@@ -110,15 +110,20 @@ struct OscillatorLanes {
     OV::DSP::Int4 drift[2];
 };
 
-// The fields an oscillator's kernel both reads and writes at every sample, for two lane groups side by
-// side (the first group in lanes 0 .. 3): the eight-lane kernels of a pass keep them here over its
-// frames, so that each is one load and one store a sample, not two halves joined and split again.
-// Nothing else writes them while a pass runs (the coefficient stage does not read them).
+// The fields an oscillator's kernel both reads and writes at every sample, and the modulation
+// oscillator's inputs, for two lane groups side by side (the first group in lanes 0 .. 3): the
+// eight-lane kernels of a pass keep them here over its frames, so that each is one load (and one
+// store) a sample, not two halves joined (and split again). Nothing else writes the kernel's fields
+// while a pass runs (the coefficient stage does not read them); the modulation stage writes the
+// inputs it is routed to into the groups' records, and a wide pass joins those again after it.
 struct OscillatorPairState {
     OV::DSP::Float8 phase;
     OV::DSP::Float8 previousOutput;
     OV::DSP::Float8 previousPhaseModulation;
     OV::DSP::Float8 slavePhase;
+    OV::DSP::Float8 phaseModInput;
+    OV::DSP::Float8 positionModInput;
+    OV::DSP::Float8 ringModInput;
 };
 
 namespace OscillatorKernel {
@@ -408,6 +413,9 @@ template <> struct LaneRecords<OV::DSP::Float8> {
         if (field == &OscillatorLanes::previousOutput) return &state.previousOutput;
         if (field == &OscillatorLanes::previousPhaseModulation) return &state.previousPhaseModulation;
         if (field == &OscillatorLanes::slavePhase) return &state.slavePhase;
+        if (field == &OscillatorLanes::phaseModInput) return &state.phaseModInput;
+        if (field == &OscillatorLanes::positionModInput) return &state.positionModInput;
+        if (field == &OscillatorLanes::ringModInput) return &state.ringModInput;
         return nullptr;
     }
 };
@@ -817,6 +825,9 @@ inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& fir
     state.previousPhaseModulation =
         Float8::fromGroups(first.previousPhaseModulation, second.previousPhaseModulation);
     state.slavePhase = Float8::fromGroups(first.slavePhase, second.slavePhase);
+    state.phaseModInput = Float8::fromGroups(first.phaseModInput, second.phaseModInput);
+    state.positionModInput = Float8::fromGroups(first.positionModInput, second.positionModInput);
+    state.ringModInput = Float8::fromGroups(first.ringModInput, second.ringModInput);
 }
 
 inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& first,
@@ -829,6 +840,12 @@ inline void splitPairState(const OscillatorPairState& state, OscillatorLanes& fi
     second.previousPhaseModulation = state.previousPhaseModulation.group(1);
     first.slavePhase = state.slavePhase.group(0);
     second.slavePhase = state.slavePhase.group(1);
+    first.phaseModInput = state.phaseModInput.group(0);
+    second.phaseModInput = state.phaseModInput.group(1);
+    first.positionModInput = state.positionModInput.group(0);
+    second.positionModInput = state.positionModInput.group(1);
+    first.ringModInput = state.ringModInput.group(0);
+    second.ringModInput = state.ringModInput.group(1);
 }
 
 template <class Body> decltype(auto) withVariant(const OscillatorShape& shape, Body&& body) {

@@ -212,10 +212,32 @@ template <int N> void expectGroupsReadAsEachGroup(bool missingLane, bool reverse
         const OV::DSP::FloatN<N> out = LaneDelay::writeAndRead(together, xs, ds, us);
         std::memcpy(got, &out.v, sizeof got);
         ASSERT_EQ(std::memcmp(expected, got, sizeof got), 0) << "sample " << t;
+        // The write state stays in the wide record until it is put back; a record taken again (as by
+        // the next pass) goes on from the groups' records.
+        const bool putBack = t % 100 == 99;
+        if (putBack) together.putBack();
+        alignas(64) int32_t index[N], wrapped[N];
+        std::memcpy(index, &together.writeIndex.v, sizeof index);
+        std::memcpy(wrapped, &together.wrapped.v, sizeof wrapped);
         for (int32_t h = 0; h < count; ++h) {
-            ASSERT_TRUE((reference->group[h].writeIndex == wide->group[h].writeIndex).allSet())
-                << "sample " << t;
-            ASSERT_EQ(reference->group[h].wrapped.bits(), wide->group[h].wrapped.bits()) << "sample " << t;
+            const LaneDelayGroup& want = reference->group[h];
+            for (int32_t lane = 0; lane < 4; ++lane) {
+                ASSERT_EQ(index[4 * h + lane], want.writeIndex.lane(lane)) << "sample " << t;
+                ASSERT_EQ(wrapped[4 * h + lane] != 0, want.wrapped.lane(lane)) << "sample " << t;
+            }
+            if (putBack) {
+                ASSERT_TRUE((want.writeIndex == wide->group[h].writeIndex).allSet()) << "sample " << t;
+                ASSERT_EQ(want.wrapped.bits(), wide->group[h].wrapped.bits()) << "sample " << t;
+                // Moved on while the record is out, as a voice start between passes would.
+                LaneDelay::write(reference->group[h], Float4(0.25f));
+                LaneDelay::write(wide->group[h], Float4(0.25f));
+            }
+        }
+        if (putBack) {
+            [&]<size_t... h>(std::index_sequence<h...>) {
+                together.take(wide->group[h]...);
+            }
+            (std::make_index_sequence<count>{});
         }
     }
 }
