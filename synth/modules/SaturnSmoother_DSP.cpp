@@ -4,6 +4,7 @@
 #include "gp/Shared_GP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace OV::HALVION {
@@ -14,6 +15,7 @@ using OV::DSP::Float4;
 
 void AmpSaturnSmoother::updateTargets() {
     takeSlots();
+    if (keepTargets({}, {})) return;
     for (uint32_t g = 0; g < groupCount; ++g)
         for (int32_t k = 0; k < outputCount; ++k) {
             const Float4 x = tickValue(k, g);
@@ -26,6 +28,13 @@ void AmpSaturnSmoother::updateTargets() {
 
 void FilterSaturnSmoother::updateTargets(int32_t filter1MenuType, int32_t filter2MenuType) {
     takeSlots();
+    const Float4 menus(std::bit_cast<float>(filter1MenuType), std::bit_cast<float>(filter2MenuType), 0.0f,
+                       0.0f);
+    // The comb holds its second parameter within that slot's range.
+    auto range = [](const Saturn* second) {
+        return second ? Float4(second->lower.load(), second->upper.load(), 1.0f, 0.0f) : Float4::zero();
+    };
+    if (keepTargets({vibrato}, {menus, filterGain, range(slots[2]), range(slots[3])})) return;
     const int32_t menu[2] = {filter1MenuType, filter2MenuType};
     for (int32_t filter = 0; filter < 2; ++filter) {
         if (menu[filter] == menuNone) continue;
@@ -53,6 +62,7 @@ void FilterSaturnSmoother::updateTargets(int32_t filter1MenuType, int32_t filter
 
 void InsertSaturnSmoother::updateTargets() {
     takeSlots();
+    if (keepTargets({vibrato}, {vibratoFollow})) return;
     const Float4 follow1 = vibratoFollow.lane(0);
     const Float4 follow2 = vibratoFollow.lane(1);
     for (uint32_t g = 0; g < groupCount; ++g) {
@@ -68,6 +78,7 @@ void InsertSaturnSmoother::updateTargets() {
 
 void ModSaturnSmoother::updateTargets() {
     takeSlots();
+    if (keepTargets({vibrato}, {})) return;
     for (uint32_t g = 0; g < groupCount; ++g) {
         voices[g][0].setTarget(tickValue(0, g) + modulatorValue(vibrato, g));
         for (int32_t k = 1; k < outputCount; ++k)
@@ -79,6 +90,7 @@ void ModSaturnSmoother::updateTargets() {
 
 void OscSaturnSmoother::updateTargets() {
     takeSlots();
+    if (keepTargets({vibrato}, {pitchOffset[0], pitchOffset[1], pitchOffset[2]})) return;
     for (uint32_t g = 0; g < groupCount; ++g) {
         const Float4 vib = modulatorValue(vibrato, g);
         for (int32_t k = 0; k < 3; ++k)
@@ -125,6 +137,7 @@ void MasterSectionSaturnSmoother::updateTargets() {
     takeSlots();
     // One reading of the bypass gain for the tick's groups.
     const Float4 bypass = bypassLanes();
+    if (keepTargets({unisonPan}, {bypass, panLaw})) return;
     for (uint32_t g = 0; g < groupCount; ++g) {
         Float4 out[3];
         law(g, out, true, bypass);
@@ -160,6 +173,7 @@ void NoiseXFadesSaturnSmoother::law(uint32_t group, Float4 out[5], bool ticked) 
 
 void NoiseXFadesSaturnSmoother::updateTargets() {
     takeSlots();
+    if (keepTargets({}, {e, f})) return;
     // Slots that every lane group shares give every group the same law: it is evaluated once.
     const bool shared = sharedSlot[0] && sharedSlot[1] && sharedSlot[2];
     Float4 out[5];

@@ -19,6 +19,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <initializer_list>
 
 namespace OV::HALVION {
 
@@ -61,6 +62,7 @@ public:
         lastGroupLanes = static_cast<uint32_t>(n % 4);
         changedGroups = movingGroups = ~0u;
         restingGroups = 0;
+        inputsKept = false;
     }
     int32_t voiceCount() const { return voicesInUse; }
 
@@ -86,8 +88,9 @@ public:
             if (restsStay) {
                 const uint32_t bit = 1u << g;
                 // A group that rested at the last tick and was not written since still rests when its
-                // targets are still its values: one comparison per output.
-                if ((restingGroups & bit) != 0 && targetsOnValues(g)) continue;
+                // targets are still its values: one comparison per output, none when the tick kept
+                // every target.
+                if ((restingGroups & bit) != 0 && (targetsKept || targetsOnValues(g))) continue;
                 restingGroups &= ~bit;
                 if (resting(g)) {
                     restingGroups |= bit;
@@ -104,6 +107,7 @@ public:
             if (moved) changedGroups |= 1u << g;
             if (moves) ramping |= 1u << g;
         }
+        targetsKept = false;
         movingGroups = ramping;
         if (moving > 0.0f) countdown = holdTicks;
         if (countdown == 0) snap();
@@ -168,6 +172,10 @@ public:
     // Bit g: at the last computeSteps every output of group g rested (RampVector::rests), and no current
     // value or step of the group was written since.
     uint32_t restingGroups = 0;
+    // The inputs keepTargets recorded are those of the targets as they are: no output written since.
+    bool inputsKept = false;
+    // This tick kept every target (keepTargets); computeSteps takes it and clears it.
+    bool targetsKept = false;
     // Set by the engine; a missing slot reads 0.
     Saturn* slots[N] = {};
     // Every tick takes every group in full: each slot evaluated for each group and the ramp rule run
@@ -195,6 +203,7 @@ protected:
         changedGroups |= bit;
         movingGroups |= bit;
         restingGroups &= ~bit;
+        inputsKept = false;
     }
 
     OV::DSP::Float4 slotValue(int32_t k, uint32_t group) const {
@@ -213,6 +222,56 @@ protected:
             offsetForms[k] =
                 slot && !sharedSlot[k] && !updateEveryGroup ? slot->offsetForm() : SaturnOffsetForm{};
         }
+    }
+    // Whether this tick's targets are those the last tick set, so that the section may keep them: the
+    // same slot values and forms (takeSlots), the same outputs of `sources` in the groups in use and
+    // the same section `values`, bit for bit, and no output written outside the ramp rule since. A
+    // slot with live sub-slots, or a tick that takes every group, is never kept. Records this tick's
+    // inputs for the next one; the section then sets its targets when it returns false.
+    bool keepTargets(std::initializer_list<const SaturnModulator*> sources,
+                     std::initializer_list<OV::DSP::Float4> values) {
+        using OV::DSP::bitsAsInt;
+        using OV::DSP::Float4;
+        const bool wasKept = inputsKept;
+        inputsKept = false;
+        if (updateEveryGroup || sources.size() > maxKeptSources || values.size() > maxKeptValues)
+            return false;
+        OV::DSP::Mask4 same = OV::DSP::Mask4::all();
+        auto keep = [&same](Float4& kept, Float4 now) {
+            same = same & (bitsAsInt(kept) == bitsAsInt(now));
+            kept = now;
+        };
+        auto keepLanes = [this, &keep](Float4* kept, const float* now) {
+            for (uint32_t g = 0; g < groupCount; ++g)
+                keep(kept[g], now ? Float4::loadUnaligned(now + 4 * g) : Float4::zero());
+        };
+        bool formsSame = true;
+        for (int32_t k = 0; k < N; ++k) {
+            const uint8_t form = sharedSlot[k] ? 1 : offsetForms[k].input ? 2 : 0;
+            if (form == 0) return false;
+            formsSame &= form == keptForm[k];
+            keptForm[k] = form;
+            if (form == 1) {
+                keep(keptSlot[k][0], sharedValue[k]);
+                continue;
+            }
+            const SaturnOffsetForm& f = offsetForms[k];
+            keep(keptSlot[k][0], f.base);
+            keep(keptSlot[k][1], f.offset);
+            keep(keptSlot[k][2], f.scale);
+            keep(keptSlot[k][3], f.lower);
+            keep(keptSlot[k][4], f.upper);
+            keepLanes(keptInputs[k], f.input);
+        }
+        int32_t s = 0;
+        for (const SaturnModulator* source : sources)
+            keepLanes(keptSources[s++], source ? source->output : nullptr);
+        s = 0;
+        for (Float4 value : values)
+            keep(keptValues[s++], value);
+        inputsKept = true;
+        targetsKept = wasKept && formsSame && same.allSet();
+        return targetsKept;
     }
     OV::DSP::Float4 tickValue(int32_t k, uint32_t group) const {
         if (sharedSlot[k]) return sharedValue[k];
@@ -242,6 +301,17 @@ protected:
     OV::DSP::Float4 sharedValue[N];
     SaturnOffsetForm offsetForms[N];
     bool sharedSlot[N] = {};
+
+    // The inputs the last tick's targets were set from (keepTargets): for each slot its form (1
+    // shared, 2 offset form) with its shared value, or its offset form's five values and inputs; the
+    // section's sources and values.
+    static constexpr int32_t maxKeptSources = 2;
+    static constexpr int32_t maxKeptValues = 6;
+    uint8_t keptForm[N] = {};
+    OV::DSP::Float4 keptSlot[N][5];
+    OV::DSP::Float4 keptInputs[N][groupCapacity];
+    OV::DSP::Float4 keptSources[maxKeptSources][groupCapacity];
+    OV::DSP::Float4 keptValues[maxKeptValues];
 
 private:
     static bool zeroBits(float x) { return std::bit_cast<uint32_t>(x) == 0; }

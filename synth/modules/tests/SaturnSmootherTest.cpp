@@ -9,6 +9,7 @@
 
 #include <bit>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -412,6 +413,169 @@ TEST_F(Smoothers, CrossfadeTargetsMatchTheFullTickWithSharedAndPerVoiceSlots) {
                       shortcut.voices[0][2 * followed - 1].target[1])
                 << "a voice-following crossfade differs between groups";
         }
+    }
+}
+
+// A tick whose inputs did not move keeps the targets it would set again; whatever input moves after
+// a still stretch reaches the targets at the next tick. Each case runs a smoother beside one that
+// takes every group in full at every tick, through a still stretch, the move and a few ticks more,
+// and holds the two equal bit for bit.
+TEST_F(Smoothers, TargetsFollowAnInputMovedAfterAStillStretch) {
+    alignas(16) float keys[EngineContext::voiceLanes];
+    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+        keys[v] = 0.05f * static_cast<float>(v % 12);
+    Saturn* oscSlots[9];
+    for (int32_t k = 0; k < 9; ++k)
+        oscSlots[k] = &slot(0.1f * static_cast<float>(k), 0.0f, 1.0f, -4.0f, 4.0f);
+    for (int32_t k = 0; k < 3; ++k)
+        oscSlots[k]->setOffsetInput(keys);
+    SaturnModulator& vibrato = modulator([](int32_t) { return 0.0f; });
+    SaturnModulator& spread = modulator([](int32_t v) { return v % 2 == 0 ? 0.25f : -0.25f; });
+    Saturn* filterSlots[6];
+    for (int32_t k = 0; k < 6; ++k)
+        filterSlots[k] = &slot(0.3f + 0.1f * static_cast<float>(k), 0.0f, 2.0f, 0.0f, 1.5f);
+    Saturn& level = slot(0.8f);
+    Saturn& pan = slot(0.7f, -1.0f, 2.0f, -1.0f, 1.0f);
+    Saturn* fadeSlots[3] = {&slot(0.2f), &slot(0.4f), &slot(0.6f)};
+
+    struct Pair {
+        OscSaturnSmoother osc[2];
+        FilterSaturnSmoother filter[2];
+        MasterSectionSaturnSmoother master[2];
+        NoiseXFadesSaturnSmoother fades[2];
+        int32_t menu[2] = {0, 0};
+    };
+    auto tick = [](Pair& p) {
+        for (int32_t i = 0; i < 2; ++i) {
+            p.osc[i].updateTargets();
+            p.filter[i].updateTargets(p.menu[0], p.menu[1]);
+            p.master[i].updateTargets();
+            p.fades[i].updateTargets();
+            auto ramp = [](auto& s) {
+                s.computeSteps();
+                for (int32_t step = 0; step < 8; ++step)
+                    s.stepRamps(~0u);
+            };
+            ramp(p.osc[i]);
+            ramp(p.filter[i]);
+            ramp(p.master[i]);
+            ramp(p.fades[i]);
+        }
+    };
+    // Every target and value of the shortcut against the full tick, bit for bit.
+    auto same = [](const auto& s) {
+        for (uint32_t g = 0; g < EngineContext::laneGroups; ++g)
+            for (int32_t k = 0; k < s[0].outputCount; ++k)
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    const RampVector& a = s[0].voices[g][k];
+                    const RampVector& b = s[1].voices[g][k];
+                    if (std::bit_cast<uint32_t>(a.target[lane]) != std::bit_cast<uint32_t>(b.target[lane]) ||
+                        std::bit_cast<uint32_t>(a.current[lane]) != std::bit_cast<uint32_t>(b.current[lane]))
+                        return false;
+                }
+        return true;
+    };
+    auto targets = [](const auto& s) {
+        std::vector<uint32_t> bits;
+        for (const auto& group : s.voices)
+            for (const RampVector& r : group)
+                for (float t : r.target)
+                    bits.push_back(std::bit_cast<uint32_t>(t));
+        return bits;
+    };
+
+    struct Case {
+        const char* name;
+        std::function<void(Pair&)> move;
+        // Which section's targets the move changes: 0 oscillators, 1 filters, 2 master, 3 crossfades;
+        // -1 for a write that the next tick's targets undo.
+        int32_t section;
+    };
+    const Case cases[] = {
+        {"a shared slot's base", [&](Pair&) { oscSlots[4]->setBaseValue(0.9f); }, 0},
+        {"a shared slot's range", [&](Pair&) { oscSlots[7]->setRange(0.5f, 1.0f, -4.0f, 4.0f); }, 0},
+        {"one voice's offset input", [&](Pair&) { keys[37] += 0.5f; }, 0},
+        {"an offset slot's base", [&](Pair&) { oscSlots[1]->setBaseValue(0.8f); }, 0},
+        {"an offset input taken away", [&](Pair&) { oscSlots[2]->setOffsetInput(nullptr); }, 0},
+        {"an offset input given", [&](Pair&) { oscSlots[5]->setOffsetInput(keys); }, 0},
+        {"one voice's vibrato", [&](Pair&) { vibrato.output[21] = 0.125f; }, 0},
+        {"a pitch offset", [&](Pair& p) { p.osc[0].pitchOffset[2] = p.osc[1].pitchOffset[2] = Float4(0.5f); },
+         0},
+        {"a voice copied",
+         [&](Pair& p) {
+             p.osc[0].copyVoice(9, 30);
+             p.osc[1].copyVoice(9, 30);
+         },
+         -1},
+        {"a filter type", [&](Pair& p) { p.menu[0] = FilterSaturnSmoother::menuAcid; }, 1},
+        {"the comb's range",
+         [&](Pair& p) {
+             p.menu[0] = FilterSaturnSmoother::menuComb;
+             tick(p);
+             filterSlots[2]->setRange(0.0f, 2.0f, 0.0f, 1.25f);
+         },
+         1},
+        {"a filter gain",
+         [&](Pair& p) { p.filter[0].filterGain = p.filter[1].filterGain = Float4(0.5f, 1.0f, 0.0f, 0.0f); },
+         1},
+        {"the bypass gain",
+         [&](Pair& p) {
+             p.master[0].setBypassGain(0.25f);
+             p.master[1].setBypassGain(0.25f);
+         },
+         2},
+        {"one voice's pan spread", [&](Pair&) { spread.output[50] = 0.75f; }, 2},
+        {"a crossfade", [&](Pair&) { fadeSlots[2]->setBaseValue(0.1f); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Pair p;
+        for (int32_t i = 0; i < 2; ++i) {
+            std::copy(std::begin(oscSlots), std::end(oscSlots), p.osc[i].slots);
+            p.osc[i].vibrato = &vibrato;
+            std::copy(std::begin(filterSlots), std::end(filterSlots), p.filter[i].slots);
+            p.filter[i].vibrato = &vibrato;
+            p.master[i].slots[0] = &level;
+            p.master[i].slots[1] = &pan;
+            p.master[i].unisonPan = &spread;
+            p.master[i].setBypassGain(1.0f);
+            std::copy(std::begin(fadeSlots), std::end(fadeSlots), p.fades[i].slots);
+            prepare(p.osc[i], 64);
+            prepare(p.filter[i], 64);
+            prepare(p.master[i], 64);
+            prepare(p.fades[i], 64);
+            p.osc[i].updateEveryGroup = p.filter[i].updateEveryGroup = p.master[i].updateEveryGroup =
+                p.fades[i].updateEveryGroup = i == 1;
+        }
+        for (int32_t t = 0; t < 6; ++t)
+            tick(p);
+        const std::vector<uint32_t> before[4] = {targets(p.osc[0]), targets(p.filter[0]),
+                                                 targets(p.master[0]), targets(p.fades[0])};
+        EXPECT_TRUE(p.osc[0].inputsKept && p.filter[0].inputsKept && p.master[0].inputsKept &&
+                    p.fades[0].inputsKept)
+            << "the still stretch keeps the targets";
+        c.move(p);
+        tick(p);
+        const std::vector<uint32_t> after[4] = {targets(p.osc[0]), targets(p.filter[0]), targets(p.master[0]),
+                                                targets(p.fades[0])};
+        if (c.section >= 0) {
+            EXPECT_NE(after[c.section], before[c.section]) << "the move reaches the targets";
+        }
+        for (int32_t t = 0; t < 3; ++t) {
+            EXPECT_TRUE(same(p.osc) && same(p.filter) && same(p.master) && same(p.fades)) << "tick " << t;
+            tick(p);
+        }
+        // The inputs shared by the cases go back.
+        oscSlots[4]->setBaseValue(0.4f);
+        oscSlots[7]->setRange(0.0f, 1.0f, -4.0f, 4.0f);
+        keys[37] = 0.05f;
+        oscSlots[1]->setBaseValue(0.1f);
+        oscSlots[2]->setOffsetInput(keys);
+        oscSlots[5]->setOffsetInput(nullptr);
+        vibrato.output[21] = 0.0f;
+        filterSlots[2]->setRange(0.0f, 2.0f, 0.0f, 1.5f);
+        spread.output[50] = 0.25f;
+        fadeSlots[2]->setBaseValue(0.6f);
     }
 }
 
