@@ -7,6 +7,7 @@
 #include "synth/modules/SectionMath_DSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 namespace OV::HALVION {
@@ -98,6 +99,7 @@ int32_t SingleMasterEffect::effectiveType() const {
 void SingleMasterEffect::attachKernel(MasterEffectParameters* parameters, MasterEffectState* memories) {
     kernel = parameters;
     kernelState = memories;
+    mappingHeld = false;
 }
 
 void SingleMasterEffect::attach(EngineContext* owner, int32_t slotIndex) {
@@ -276,6 +278,7 @@ OV::DSP::Float4 SingleMasterEffect::hz(float increment) const {
 }
 
 void SingleMasterEffect::computeCoefficients(int32_t t) {
+    mappingHeld = false;
     if (t == classicTube || t == teleTube || t == braunerTube) state.tube = 1;
     if (t == reverb) {
         state.preDelayTaps[0] = static_cast<int32_t>(std::lround(state.masterRate * 0.0202f)) + 3;
@@ -395,6 +398,21 @@ void SingleMasterEffect::mapParameters(bool restart) {
     dryWet = w;
     const float k = frequencyFactor();
     RampVector* targets = state.ramps.vectors;
+    // What the mappings read beside the slots: the rates, the tempo and the synced delay's ratios.
+    const float values[mappedCount] = {w,
+                                       p2,
+                                       p3,
+                                       p4,
+                                       k,
+                                       state.masterRate,
+                                       engine ? engine->tempo.first() : 120.0f,
+                                       sync.ratio[left].load(),
+                                       sync.ratio[right].load()};
+    if (sameMapping(t, values)) {
+        state.ramps.update(restart);
+        writeRampedParameters();
+        return;
+    }
 
     switch (t) {
     case reverb:
@@ -435,6 +453,17 @@ void SingleMasterEffect::mapParameters(bool restart) {
     }
     state.ramps.update(restart);
     writeRampedParameters();
+}
+
+bool SingleMasterEffect::sameMapping(int32_t t, const float (&values)[mappedCount]) {
+    bool same = mappingHeld && t == mappedType;
+    for (int32_t i = 0; i < mappedCount; ++i) {
+        same &= std::bit_cast<uint32_t>(values[i]) == std::bit_cast<uint32_t>(mappedValues[i]);
+        mappedValues[i] = values[i];
+    }
+    mappedType = t;
+    mappingHeld = true;
+    return same;
 }
 
 void SingleMasterEffect::mapReverb(int32_t t, float p2, float p3, float p4, float w) {
@@ -552,6 +581,7 @@ void SingleMasterEffect::writeRampedParameters() {
 }
 
 void SingleMasterEffect::startKernel() {
+    mappingHeld = false;
     kernel->setDefaults(state.type, state.masterRate);
     if (kernelState) kernelState->clear();
 }

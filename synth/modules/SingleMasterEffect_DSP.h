@@ -198,6 +198,12 @@ public:
     // What the kernels play, or null before the engine attaches them.
     MasterEffectParameters* kernel = nullptr;
     MasterEffectState* kernelState = nullptr;
+    // The inputs of the last mapping (sameMapping); `mappingHeld` is cleared wherever the kernels'
+    // parameters or the ramps' targets are set otherwise.
+    static constexpr int32_t mappedCount = 9;
+    bool mappingHeld = false;
+    int32_t mappedType = none;
+    float mappedValues[mappedCount] = {};
 
 private:
     // The kernels take up the applied type: their defaults at the master rate and fresh memories.
@@ -213,6 +219,9 @@ private:
     void mapDelay(int32_t t, float p2, float p3, float p4, float w);
     float frequencyFactor() const;
     int32_t laneColumn() const;
+    // Whether the inputs of this mapping (type and `values`, bit for bit) are those of the last one,
+    // whose targets and kernel values are then still in place; records them for the next.
+    bool sameMapping(int32_t t, const float (&values)[mappedCount]);
     void refresh(uint32_t bits, int32_t origin) const;
     void syncWorkingFromLive(bool audioSide);
     void recomputeRatio(int32_t side);

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace OV::HALVION {
@@ -479,6 +481,96 @@ TEST_F(MasterEffect, OtherMappings) {
     effect.controlUpdate();
     EXPECT_EQ(lanes(effect.state.ramps.vectors[0].target), (Float4Lanes{0.0f, 0.0f, 0.0f, 0.0f}))
         << "nothing is mapped for None";
+}
+
+// A control update whose mapping reads what the last one read keeps its targets and kernel values;
+// whatever input moves after a still stretch reaches them at the next update. Each case runs the
+// effect beside one that maps in full at every update, and holds the two equal bit for bit.
+TEST_F(MasterEffect, AMappingFollowsAnInputMovedAfterAStillStretch) {
+    MasterEffectParameters fullKernel;
+    MasterEffectState fullState;
+    ASSERT_TRUE(fullState.prepare(44100.0f, SingleMasterEffect::delayLineSeconds[1]));
+    SingleMasterEffect full;
+    full.attachKernel(&fullKernel, &fullState);
+    prepare(full, 0);
+    auto both = [&](auto&& f) {
+        f(effect);
+        f(full);
+    };
+    auto update = [&] {
+        effect.controlUpdate();
+        full.mappingHeld = false;
+        full.controlUpdate();
+    };
+    auto bits = [](const float* x, int32_t n) {
+        std::vector<uint32_t> b;
+        for (int32_t i = 0; i < n; ++i)
+            b.push_back(std::bit_cast<uint32_t>(x[i]));
+        return b;
+    };
+    auto lanesOf = [&](const OV::DSP::Float4& x) {
+        alignas(16) float l[4];
+        x.store(l);
+        return bits(l, 4);
+    };
+    // The targets, values and mapped kernel parameters of a module.
+    auto mapped = [&](const SingleMasterEffect& m, const MasterEffectParameters& k) {
+        std::vector<uint32_t> all;
+        for (const RampVector& r : m.state.ramps.vectors)
+            for (const float* x : {r.target, r.current}) {
+                const std::vector<uint32_t> b = bits(x, 4);
+                all.insert(all.end(), b.begin(), b.end());
+            }
+        for (const OV::DSP::Float4* x : {&k.mix, &k.rate, &k.depth, &k.time, &k.feedback, &k.lattice,
+                                         &k.bankDelay[0], &k.bankFeedback[0], &k.tone}) {
+            const std::vector<uint32_t> b = lanesOf(*x);
+            all.insert(all.end(), b.begin(), b.end());
+        }
+        all.push_back(std::bit_cast<uint32_t>(k.phaserFactor));
+        return all;
+    };
+
+    struct Case {
+        const char* name;
+        int32_t menu;
+        std::function<void()> move;
+    };
+    const Case cases[] = {
+        {"the reverb's size", 0, [&] { both([](SingleMasterEffect& m) { m.slots[1].setBaseValue(0.2f); }); }},
+        {"the dry/wet", 6, [&] { both([](SingleMasterEffect& m) { m.slots[0].setBaseValue(0.9f); }); }},
+        {"a slot's range", 9,
+         [&] { both([](SingleMasterEffect& m) { m.slots[1].setRange(0.1f, 1.0f, 0.0f, 1.0f); }); }},
+        {"the frequency factor", 2, [&] { engine.masterFrequencyFactor = 3.14159265f / 22050.0f; }},
+        {"the tempo", 12, [&] { engine.tempo = 90.0f; }},
+        {"a sync ratio", 12, [&] { both([](SingleMasterEffect& m) { m.setSyncNumerator(1, 3); }); }},
+        {"the type", 0, [&] { both([](SingleMasterEffect& m) { m.setType(1, false); }); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.masterFrequencyFactor = 3.14159265f / 44100.0f;
+        engine.tempo = 120.0f;
+        both([&](SingleMasterEffect& m) {
+            m.setType(c.menu, false);
+            for (int32_t k = 0; k < SingleMasterEffect::slotCount; ++k) {
+                m.slots[k].setRange(0.0f, 1.0f, 0.0f, 1.0f);
+                m.slots[k].setBaseValue(0.5f);
+            }
+            m.setSyncNumerator(1, 1);
+        });
+        for (int32_t t = 0; t < 6; ++t)
+            update();
+        const std::vector<uint32_t> before = mapped(effect, kernel);
+        EXPECT_TRUE(effect.mappingHeld);
+        c.move();
+        update();
+        EXPECT_NE(mapped(effect, kernel), before) << "the move reaches the mapping";
+        for (int32_t t = 0; t < 3; ++t) {
+            EXPECT_EQ(mapped(effect, kernel), mapped(full, fullKernel)) << "update " << t;
+            for (int32_t step = 0; step < 8; ++step)
+                both([](SingleMasterEffect& m) { m.stepRamps(); });
+            update();
+        }
+    }
 }
 
 TEST_F(MasterEffect, SlotEditsArriveAtTheControlUpdate) {
