@@ -12,6 +12,7 @@
 #include "synth/modules/SaturnModulator_DSP.h"
 
 #include <algorithm>
+#include <bit>
 #include <utility>
 
 namespace OV::HALVION {
@@ -105,6 +106,7 @@ void HalvionAudio::controlUpdate() {
     ampSmoother.computeSteps();
     noiseXFadesSmoother.updateTargets();
     noiseXFadesSmoother.computeSteps();
+    copyNoiseColours(~0u);
     modSmoother.updateTargets();
     modSmoother.computeSteps();
     // The filter types are set on the main thread while this runs on the audio thread.
@@ -291,12 +293,20 @@ void HalvionAudio::stepRamps() {
 
 void HalvionAudio::stepVoiceRamps(uint32_t groups) {
     forEachSmoother([groups](auto& smoother) { smoother.stepRamps(groups); });
-    // The noise module keeps its lanes' smoothed colour.
+    // The noise module keeps its lanes' smoothed colour. Between two ticks a colour changes only in a
+    // group whose ramp moves (a write outside the ramp rule counts as one); the tick's own changes
+    // are handed over at the tick.
+    copyNoiseColours(groups & noiseXFadesSmoother.movingGroups);
+}
+
+void HalvionAudio::copyNoiseColours(uint32_t groups) {
     const uint32_t inUse = std::min<uint32_t>(noiseXFadesSmoother.groupCount, NoiseOsc::laneGroups);
-    for (uint32_t g = 0; g < inUse; ++g)
-        if ((groups >> g & 1u) != 0)
-            noiseOsc.lanes[g].colour =
-                std::as_const(noiseXFadesSmoother).output(static_cast<int32_t>(g), 0).currentValue();
+    const uint32_t due = groups & (inUse >= 32 ? ~0u : (1u << inUse) - 1u);
+    for (uint32_t left = due; left != 0; left &= left - 1) {
+        const auto g = static_cast<uint32_t>(std::countr_zero(left));
+        noiseOsc.lanes[g].colour =
+            std::as_const(noiseXFadesSmoother).output(static_cast<int32_t>(g), 0).currentValue();
+    }
 }
 
 void HalvionAudio::stepMasterRamps() {

@@ -578,6 +578,8 @@ public:
     // before the voices, the master section's (effects, whose modules write their kernels' ramped
     // parameters then, and equalizer) after the oversampled frames of the output went through effect 1.
     void stepVoiceRamps(uint32_t groups);
+    // The noise module's lanes of the groups among `groups` in use take the smoothed colour.
+    void copyNoiseColours(uint32_t groups);
     void stepMasterRamps();
     void stepMasterSectionRamps();
     // The render's start of a run of outputs: the voice ramp step and coefficient stage when due,

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace OV::HALVION {
 namespace {
 
@@ -269,6 +271,27 @@ TEST_F(Events, TheRampStepHandsTheSmoothedColourToTheNoiseLanes) {
                   0.5f + 0.0625f * static_cast<float>(v) + 0.0078125f)
             << v;
     EXPECT_EQ(engine.noise().lanes[2].colour.lane(0), 7.0f) << "a group not in use is left alone";
+
+    // A colour the tick puts on its target, so that no ramp moves it afterwards, reaches the lanes too.
+    NoiseXFadesSaturnSmoother& smoother = HalvionAudioTestProbe::noiseXFadesSmoother(engine);
+    for (int32_t tick = 0; tick < 1000 && smoother.movingGroups != 0; ++tick) {
+        engine.controlUpdate();
+        for (int32_t step = 0; step < 32; ++step)
+            engine.stepRamps();
+    }
+    ASSERT_EQ(smoother.movingGroups, 0u) << "the ramps rest";
+    RampVector& colour = smoother.output(1, 0);
+    // One ulp off: close enough for the tick to put it on the target.
+    const float off = std::nextafter(colour.target[0], 1.0e9f);
+    colour.current[0] = off;
+    colour.step[0] = 0.0f;
+    engine.stepRamps();
+    EXPECT_EQ(engine.noise().lanes[1].colour.lane(0), off);
+    engine.controlUpdate();
+    engine.stepRamps();
+    EXPECT_EQ(smoother.movingGroups, 0u);
+    EXPECT_EQ(colour.current[0], colour.target[0]) << "the tick put it on its target";
+    EXPECT_EQ(engine.noise().lanes[1].colour.lane(0), colour.current[0]);
 }
 
 TEST_F(Events, SampleAndHoldInsertsFollowTheVibrato) {
