@@ -675,10 +675,15 @@ public:
                             .store(pairs.sources[p].lanes[n]);
                     }
                 } else {
+                    // The table's addresses taken once for the groups (the kernels' stores could alias
+                    // the shape and the table's header, which each group would read again).
+                    OscillatorKernel::TableAddresses table;
+                    if constexpr (v >= OscillatorKernel::variantWavetable)
+                        table = OscillatorKernel::tableAddresses(*shape.table);
                     auto eachGroup = [&](auto reads) {
                         for (int32_t k = 0; k < count; ++k)
                             source[k][n] = OscillatorKernel::renderVariant<v, decltype(reads)::value>(
-                                pass[k].oscillators[n], shape);
+                                pass[k].oscillators[n], shape, table);
                     };
                     // The reads the groups share chosen once for all of them; each group's own where
                     // they differ.

@@ -152,12 +152,23 @@ constexpr int32_t variantWavetable = 4;
 inline int32_t variantOf(const OscillatorShape& shape);
 // renderVariant's reads taken from the record (OscillatorLanes::reads) in every call.
 constexpr int32_t readsOfRecord = -1;
+// Where the wavetable kernels read a table: its first frame, which the lanes' frame offsets count
+// from, and the address frameFloats past it, where a read at frame k finds frame k + 1.
+struct TableAddresses {
+    const float* base = nullptr;
+    const float* next = nullptr;
+};
+inline TableAddresses tableAddresses(const WavetableHeader& table);
 // renderSample for a variant fixed at compile time (it must be variantOf(shape)). In wavetable mode it
 // takes the reads that o.reads names: a caller looks them up (lookUpReads) after each updateControl,
 // as a four-lane pass does at its start and its ramp steps. A caller that knows them (`reads`, the
 // bits of o.reads, fixed at compile time) has them tested where it chooses the call instead.
 template <int32_t variant, int32_t reads = readsOfRecord>
 OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// The same with the shape's table addresses (tableAddresses(*shape.table), in wavetable mode) taken
+// once by a caller that renders many groups of the oscillator.
+template <int32_t variant, int32_t reads = readsOfRecord>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape, const TableAddresses& table);
 // renderVariant for two lane groups at once, in eight lanes (`first` in lanes 0 .. 3, `second` in 4 ..
 // 7): each group's samples and state as renderVariant gives them, bit for bit. Only in code compiled
 // for AVX2 or AVX-512 (inlined into the wide passes' entries).
@@ -386,6 +397,8 @@ template <class V> struct LaneRecords;
 
 template <> struct LaneRecords<Float4> {
     OscillatorLanes& o;
+    // The oscillator's table addresses, in wavetable mode.
+    TableAddresses table;
 
     Float4 get(Float4 OscillatorLanes::*field) const { return o.*field; }
     void put(Float4 OscillatorLanes::*field, Float4 x) const { o.*field = x; }
@@ -484,7 +497,7 @@ template <class V> inline V inGroupsWithAny(typename V::Mask m, V changed, V unc
 
 // The crossfade of a group's levels from the frames of its record: reads that carry no weight in
 // any of its lanes (no morph to the next frame, no crossfade to the next level) are left out.
-inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table, Float4 phi, Float4 gain,
+inline Float4 readLevels(const OscillatorLanes& o, const TableAddresses& table, Float4 phi, Float4 gain,
                          bool morphs, int32_t levels) {
     Float4 level[2];
     for (int32_t m = 0; m < levels; ++m) {
@@ -493,10 +506,9 @@ inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table,
         // oscillator plays wrong, but never reads outside its table.
         const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
-        const float* const base = tableBase(table);
-        level[m] = morphs ? readMorphedLevel(base, base + table.frameFloats, o.frameOffsets[m] + j, frac,
-                                             o.morphLow, o.morphHigh)
-                          : readLevel(base, o.frameOffsets[m] + j, frac);
+        level[m] = morphs ? readMorphedLevel(table.base, table.next, o.frameOffsets[m] + j, frac, o.morphLow,
+                                             o.morphHigh)
+                          : readLevel(table.base, o.frameOffsets[m] + j, frac);
     }
     if (levels == 1) return level[0] * gain * o.ringModInput;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
@@ -540,7 +552,7 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
         const int32_t reads = fixedReads == readsOfRecord ? r.o.reads : fixedReads;
         const bool morphs =
             audioRatePosition ? (r.o.morphHigh != Float4::zero()).any() : (reads & readsMorph) != 0;
-        return readLevels(r.o, *shape.table, phi, gain, morphs, (reads & readsCrossfade) != 0 ? 2 : 1);
+        return readLevels(r.o, r.table, phi, gain, morphs, (reads & readsCrossfade) != 0 ? 2 : 1);
     } else {
         using OV::DSP::WIDE::part;
         if constexpr (audioRatePosition) {
@@ -584,9 +596,10 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
         }
         // Each group by the tests of its own lanes.
-        return V::fromGroups(readLevels(r.low, *shape.table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
+        const TableAddresses table = tableAddresses(*shape.table);
+        return V::fromGroups(readLevels(r.low, table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
                                         (morphBits & 0x0F) != 0, (fadeBits & 0x0F) != 0 ? 2 : 1),
-                             readLevels(r.high, *shape.table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
+                             readLevels(r.high, table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
                                         (morphBits & 0xF0) != 0, (fadeBits & 0xF0) != 0 ? 2 : 1));
     }
 }
@@ -804,9 +817,22 @@ inline int32_t variantOf(const OscillatorShape& shape) {
     return variantWavetable + 2 * shaping + (shape.audioRatePosition ? 1 : 0);
 }
 
+inline TableAddresses tableAddresses(const WavetableHeader& table) {
+    const float* const base = DETAIL::tableBase(table);
+    return {base, base + table.frameFloats};
+}
+
 template <int32_t variant, int32_t reads>
 OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
-    return DETAIL::renderVariantOf<variant, reads>(DETAIL::LaneRecords<OV::DSP::Float4>{o}, shape);
+    if constexpr (variant >= variantWavetable)
+        return renderVariant<variant, reads>(o, shape, tableAddresses(*shape.table));
+    else
+        return renderVariant<variant, reads>(o, shape, TableAddresses{});
+}
+
+template <int32_t variant, int32_t reads>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape, const TableAddresses& table) {
+    return DETAIL::renderVariantOf<variant, reads>(DETAIL::LaneRecords<OV::DSP::Float4>{o, table}, shape);
 }
 
 template <int32_t variant>
