@@ -642,12 +642,19 @@ public:
     }
 
     // The four-lane wavetable kernels' reads from their groups' morphs and level fades, which only
-    // the pass's own ramp steps change while it runs (each looks them up again).
+    // the pass's own ramp steps change while it runs (each looks them up again), and per oscillator
+    // the reads all the pass's groups share, if they do (wavetableReads).
     void lookUpWavetableReads() {
-        for (int32_t n = 0; n < 3; ++n)
-            if (run.oscillatorOn[n] && run.oscillatorVariant[n] >= OscillatorKernel::variantWavetable)
-                for (int32_t k = 0; k < count; ++k)
-                    OscillatorKernel::lookUpReads(pass[k].oscillators[n]);
+        for (int32_t n = 0; n < 3; ++n) {
+            if (!run.oscillatorOn[n] || run.oscillatorVariant[n] < OscillatorKernel::variantWavetable)
+                continue;
+            for (int32_t k = 0; k < count; ++k)
+                OscillatorKernel::lookUpReads(pass[k].oscillators[n]);
+            wavetableReads[n] = pass[0].oscillators[n].reads;
+            for (int32_t k = 1; k < count; ++k)
+                if (pass[k].oscillators[n].reads != wavetableReads[n])
+                    wavetableReads[n] = OscillatorKernel::readsOfRecord;
+        }
     }
 
     void wavetableOscillators() {
@@ -668,8 +675,25 @@ public:
                             .store(pairs.sources[p].lanes[n]);
                     }
                 } else {
-                    for (int32_t k = 0; k < count; ++k)
-                        source[k][n] = OscillatorKernel::renderVariant<v>(pass[k].oscillators[n], shape);
+                    // The table's addresses taken once for the groups (the kernels' stores could alias
+                    // the shape and the table's header, which each group would read again).
+                    OscillatorKernel::TableAddresses table;
+                    if constexpr (v >= OscillatorKernel::variantWavetable)
+                        table = OscillatorKernel::tableAddresses(*shape.table);
+                    auto eachGroup = [&](auto reads) {
+                        for (int32_t k = 0; k < count; ++k)
+                            source[k][n] = OscillatorKernel::renderVariant<v, decltype(reads)::value>(
+                                pass[k].oscillators[n], shape, table);
+                    };
+                    // The reads the groups share chosen once for all of them; each group's own where
+                    // they differ.
+                    using RecordReads = std::integral_constant<int32_t, OscillatorKernel::readsOfRecord>;
+                    if constexpr (v < OscillatorKernel::variantWavetable)
+                        eachGroup(RecordReads{});
+                    else if (wavetableReads[n] == OscillatorKernel::readsOfRecord)
+                        eachGroup(RecordReads{});
+                    else
+                        OscillatorKernel::withReads(wavetableReads[n], eachGroup);
                 }
             });
         }
@@ -1159,6 +1183,10 @@ private:
     // are in `pairs`).
     UnsetArray<std::array<Float4, 4>, (width == 4 ? maxGroups : 1)> source;
     [[no_unique_address]] PairRecords<width, maxGroups> pairs;
+    // The reads every group of the pass takes per wavetable oscillator on the four-lane path
+    // (OscillatorLanes::reads), or OscillatorKernel::readsOfRecord where the groups' differ.
+    int32_t wavetableReads[3] = {OscillatorKernel::readsOfRecord, OscillatorKernel::readsOfRecord,
+                                 OscillatorKernel::readsOfRecord};
     // The modulated inputs per oscillator (findModulatedInputs), on the wide paths.
     uint32_t modulatedInputs[3] = {0, 0, 0};
     // The two filter paths' values per record.

@@ -150,10 +150,25 @@ constexpr int32_t variantSynced = 2;
 constexpr int32_t variantWavetable = 4;
 // The variant of the shape's current mode, table and flags.
 inline int32_t variantOf(const OscillatorShape& shape);
+// renderVariant's reads taken from the record (OscillatorLanes::reads) in every call.
+constexpr int32_t readsOfRecord = -1;
+// Where the wavetable kernels read a table: its first frame, which the lanes' frame offsets count
+// from, and the address frameFloats past it, where a read at frame k finds frame k + 1.
+struct TableAddresses {
+    const float* base = nullptr;
+    const float* next = nullptr;
+};
+inline TableAddresses tableAddresses(const WavetableHeader& table);
 // renderSample for a variant fixed at compile time (it must be variantOf(shape)). In wavetable mode it
 // takes the reads that o.reads names: a caller looks them up (lookUpReads) after each updateControl,
-// as a four-lane pass does at its start and its ramp steps.
-template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// as a four-lane pass does at its start and its ramp steps. A caller that knows them (`reads`, the
+// bits of o.reads, fixed at compile time) has them tested where it chooses the call instead.
+template <int32_t variant, int32_t reads = readsOfRecord>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape);
+// The same with the shape's table addresses (tableAddresses(*shape.table), in wavetable mode) taken
+// once by a caller that renders many groups of the oscillator.
+template <int32_t variant, int32_t reads = readsOfRecord>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape, const TableAddresses& table);
 // renderVariant for two lane groups at once, in eight lanes (`first` in lanes 0 .. 3, `second` in 4 ..
 // 7): each group's samples and state as renderVariant gives them, bit for bit. Only in code compiled
 // for AVX2 or AVX-512 (inlined into the wide passes' entries).
@@ -178,6 +193,8 @@ constexpr int32_t readsMorph = 1;
 constexpr int32_t readsCrossfade = 2;
 // Sets o.reads from the lanes' morph and level fade.
 inline void lookUpReads(OscillatorLanes& o);
+// Calls body(std::integral_constant<int32_t, r>{}) with r = reads (the bits of OscillatorLanes::reads).
+template <class Body> decltype(auto) withReads(int32_t reads, Body&& body);
 // Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
 // driftA of about +-0.005 octave.
 constexpr float driftScale = 1.164e-12f;
@@ -380,6 +397,8 @@ template <class V> struct LaneRecords;
 
 template <> struct LaneRecords<Float4> {
     OscillatorLanes& o;
+    // The oscillator's table addresses, in wavetable mode.
+    TableAddresses table;
 
     Float4 get(Float4 OscillatorLanes::*field) const { return o.*field; }
     void put(Float4 OscillatorLanes::*field, Float4 x) const { o.*field = x; }
@@ -478,7 +497,7 @@ template <class V> inline V inGroupsWithAny(typename V::Mask m, V changed, V unc
 
 // The crossfade of a group's levels from the frames of its record: reads that carry no weight in
 // any of its lanes (no morph to the next frame, no crossfade to the next level) are left out.
-inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table, Float4 phi, Float4 gain,
+inline Float4 readLevels(const OscillatorLanes& o, const TableAddresses& table, Float4 phi, Float4 gain,
                          bool morphs, int32_t levels) {
     Float4 level[2];
     for (int32_t m = 0; m < levels; ++m) {
@@ -487,10 +506,9 @@ inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table,
         // oscillator plays wrong, but never reads outside its table.
         const Int4 j = OV::DSP::minUnsigned(OV::DSP::truncateToInt(x), o.levelEnd[m]);
         const Float4 frac = (x - OV::DSP::toFloat(j)) * o.linearAmount;
-        const float* const base = tableBase(table);
-        level[m] = morphs ? readMorphedLevel(base, base + table.frameFloats, o.frameOffsets[m] + j, frac,
-                                             o.morphLow, o.morphHigh)
-                          : readLevel(base, o.frameOffsets[m] + j, frac);
+        level[m] = morphs ? readMorphedLevel(table.base, table.next, o.frameOffsets[m] + j, frac, o.morphLow,
+                                             o.morphHigh)
+                          : readLevel(table.base, o.frameOffsets[m] + j, frac);
     }
     if (levels == 1) return level[0] * gain * o.ringModInput;
     return (level[0] + (level[1] - level[0]) * o.levelFade) * gain * o.ringModInput;
@@ -499,7 +517,7 @@ inline Float4 readLevels(const OscillatorLanes& o, const WavetableHeader& table,
 // Wavetable mode with its phase shaping (0 none, OscillatorShape::formantFlag or bendFlag) and
 // position source fixed, for one group (Float4) or two (Float8: both groups' crossfades of morphed
 // levels read both levels at once, readMorphedLevels).
-template <int32_t phaseShaping, bool audioRatePosition, class V>
+template <int32_t phaseShaping, bool audioRatePosition, int32_t fixedReads, class V>
 V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
     using L = OscillatorLanes;
     const V phase = fraction(r.get(&L::phase) + r.get(&L::increment));
@@ -531,9 +549,10 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
         }
         // The position at audio rate moves the morph in every frame; otherwise the pass looked the
         // reads up.
+        const int32_t reads = fixedReads == readsOfRecord ? r.o.reads : fixedReads;
         const bool morphs =
-            audioRatePosition ? (r.o.morphHigh != Float4::zero()).any() : (r.o.reads & readsMorph) != 0;
-        return readLevels(r.o, *shape.table, phi, gain, morphs, (r.o.reads & readsCrossfade) != 0 ? 2 : 1);
+            audioRatePosition ? (r.o.morphHigh != Float4::zero()).any() : (reads & readsMorph) != 0;
+        return readLevels(r.o, r.table, phi, gain, morphs, (reads & readsCrossfade) != 0 ? 2 : 1);
     } else {
         using OV::DSP::WIDE::part;
         if constexpr (audioRatePosition) {
@@ -577,9 +596,10 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
         }
         // Each group by the tests of its own lanes.
-        return V::fromGroups(readLevels(r.low, *shape.table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
+        const TableAddresses table = tableAddresses(*shape.table);
+        return V::fromGroups(readLevels(r.low, table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
                                         (morphBits & 0x0F) != 0, (fadeBits & 0x0F) != 0 ? 2 : 1),
-                             readLevels(r.high, *shape.table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
+                             readLevels(r.high, table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
                                         (morphBits & 0xF0) != 0, (fadeBits & 0xF0) != 0 ? 2 : 1));
     }
 }
@@ -708,8 +728,9 @@ template <bool synced, class V> V renderAnalog(const LaneRecords<V>& r) {
     return previous * r.get(&L::pitchGain) * r.get(&L::ringModInput);
 }
 
-// renderVariant at the records' width.
-template <int32_t variant, class V> V renderVariantOf(const LaneRecords<V>& r, const OscillatorShape& shape) {
+// renderVariant at the records' width (`reads` for the four-lane kernel only).
+template <int32_t variant, int32_t reads, class V>
+V renderVariantOf(const LaneRecords<V>& r, const OscillatorShape& shape) {
     assert(variantOf(shape) == variant);
     if constexpr (variant == variantPulseSaw) {
         return renderAnalog<false>(r);
@@ -721,7 +742,7 @@ template <int32_t variant, class V> V renderVariantOf(const LaneRecords<V>& r, c
                                          : shaping == 2 ? OscillatorShape::bendFlag
                                                         : 0;
         constexpr bool audioRatePosition = ((variant - variantWavetable) & 1) != 0;
-        return renderWavetable<phaseShaping, audioRatePosition>(r, shape);
+        return renderWavetable<phaseShaping, audioRatePosition, reads>(r, shape);
     } else {
         return V::zero();
     }
@@ -796,8 +817,22 @@ inline int32_t variantOf(const OscillatorShape& shape) {
     return variantWavetable + 2 * shaping + (shape.audioRatePosition ? 1 : 0);
 }
 
-template <int32_t variant> OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
-    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float4>{o}, shape);
+inline TableAddresses tableAddresses(const WavetableHeader& table) {
+    const float* const base = DETAIL::tableBase(table);
+    return {base, base + table.frameFloats};
+}
+
+template <int32_t variant, int32_t reads>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape) {
+    if constexpr (variant >= variantWavetable)
+        return renderVariant<variant, reads>(o, shape, tableAddresses(*shape.table));
+    else
+        return renderVariant<variant, reads>(o, shape, TableAddresses{});
+}
+
+template <int32_t variant, int32_t reads>
+OV::DSP::Float4 renderVariant(OscillatorLanes& o, const OscillatorShape& shape, const TableAddresses& table) {
+    return DETAIL::renderVariantOf<variant, reads>(DETAIL::LaneRecords<OV::DSP::Float4>{o, table}, shape);
 }
 
 template <int32_t variant>
@@ -813,8 +848,8 @@ OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& secon
 template <int32_t variant>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
                                   const OscillatorShape& shape) {
-    return DETAIL::renderVariantOf<variant>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second, state},
-                                            shape);
+    return DETAIL::renderVariantOf<variant, readsOfRecord>(
+        DETAIL::LaneRecords<OV::DSP::Float8>{first, second, state}, shape);
 }
 
 inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
@@ -872,6 +907,19 @@ template <class Body> decltype(auto) withVariant(int32_t variant, Body&& body) {
         return body(std::integral_constant<int32_t, variantWavetable + 5>{});
     default:
         return body(std::integral_constant<int32_t, variantSilent>{});
+    }
+}
+
+template <class Body> decltype(auto) withReads(int32_t reads, Body&& body) {
+    switch (reads & (readsMorph | readsCrossfade)) {
+    case 0:
+        return body(std::integral_constant<int32_t, 0>{});
+    case readsMorph:
+        return body(std::integral_constant<int32_t, readsMorph>{});
+    case readsCrossfade:
+        return body(std::integral_constant<int32_t, readsCrossfade>{});
+    default:
+        return body(std::integral_constant<int32_t, readsMorph | readsCrossfade>{});
     }
 }
 

@@ -685,6 +685,7 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         bool hotFeedback =
             false;            // feedback amount 1 and routing 4 into both filters: the loop's level gain acts
         bool formant = false; // `oscillator` in formant shaping, its shape gliding
+        bool mixedReads = false; // the wavetable oscillators' table reads differ between a pass's groups
     };
     std::vector<Case> cases;
     for (float rate : {44100.0f, 48000.0f, 96000.0f})
@@ -723,6 +724,11 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             c.hotFeedback = true;
             cases.push_back(c);
         }
+    for (int32_t voices : {20, 64}) {
+        Case c{44100.0f, 2, {true, voices, 36}};
+        c.mixedReads = true;
+        cases.push_back(c);
+    }
     auto renderPath = [&](const Case& c, VectorPath path, std::vector<float>& right) {
         auto engine = makeEngine(c.rate, c.quality, c.patch);
         EXPECT_TRUE(HalvionAudioTestProbe::chain(*engine).setVectorPath(path));
@@ -789,6 +795,18 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
             TEST::setSectionOutput(HalvionAudioTestProbe::insertSmoother(*engine), 3, 0.5f, c.patch.voices,
                                    0.006f);
         }
+        if (c.mixedReads) {
+            // Oscillator 1 neither morphs to the next frame nor crossfades to the next level in the
+            // first group of each eight (position 0, pitched above the top level) and does both in the
+            // others; oscillator 3 crossfades without a morph in every group.
+            auto& oscillators = HalvionAudioTestProbe::oscSmoother(*engine);
+            for (int32_t g = 0; g < EngineContext::laneGroups; g += 8)
+                for (int32_t lane = 0; lane < 4; ++lane) {
+                    oscillators.output(g, 0).setLane(lane, 12.5f);
+                    oscillators.output(g, 3).setLane(lane, 0.0f);
+                }
+            TEST::setSectionOutput(oscillators, 5, 0.0f, c.patch.voices);
+        }
         if (c.hotFeedback) {
             TEST::setSectionOutput(HalvionAudioTestProbe::ampSmoother(*engine), 4, 1.0f, c.patch.voices);
             TEST::snapGain(*engine, 8, 4.0f);
@@ -806,6 +824,14 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
         const std::vector<float> rest = render(*engine, 1024, 256, &right);
         left.insert(left.end(), rest.begin(), rest.end());
         right.insert(right.begin(), firstRight.begin(), firstRight.end());
+        if (c.mixedReads && path == VectorPath::fourLanes) {
+            // The reads the four-lane pass looked up show the fixture as meant.
+            const VoiceGroup* groups = HalvionAudioTestProbe::chain(*engine).groups;
+            using namespace OscillatorKernel;
+            EXPECT_EQ(groups[0].oscillators[0].reads, 0);
+            EXPECT_EQ(groups[1].oscillators[0].reads, readsMorph | readsCrossfade);
+            EXPECT_EQ(groups[1].oscillators[2].reads, readsCrossfade);
+        }
         if (c.hotFeedback) {
             float level = 0.0f;
             for (const VoiceGroup& g : HalvionAudioTestProbe::chain(*engine).groups)
@@ -825,8 +851,8 @@ TEST_F(Render, EveryVectorPathGivesTheFourLanePathsSamples) {
                          << (c.patch.heavy ? " heavy " : " light ") << c.patch.voices << " voices, kinds "
                          << c.kind1 << "/" << c.kind2 << ", fm " << c.fmTarget << ", oscillator "
                          << c.oscillator << " table " << c.table << (c.delays ? ", delays" : "") << " insert "
-                         << c.insertKind << " layout " << c.layout
-                         << (c.hotFeedback ? ", hot feedback" : ""));
+                         << c.insertKind << " layout " << c.layout << (c.hotFeedback ? ", hot feedback" : "")
+                         << (c.mixedReads ? ", mixed reads" : ""));
             std::vector<float> fourRight, wideRight;
             const std::vector<float> four = renderPath(c, VectorPath::fourLanes, fourRight);
             const std::vector<float> other = renderPath(c, path, wideRight);
