@@ -153,11 +153,12 @@ private:
 };
 template <int32_t groups> struct WideFilters<4, groups> {};
 
-// The delay inserts of a full pass on the wide paths: the lines of the pass's groups side by side in
-// wide records (group h of a record in its lanes 4h .. 4h + 3), taken with their write states at the
-// pass's start and the write states put back at its end, and the delays and dry/wet amounts of the
-// coefficient stage, loaded then and after each ramp step's stage. An insert at two chain positions,
-// or in the feedback path as well, writes through its one record, so its lines in chain order.
+// The delay inserts of a pass: the lines of the pass's groups side by side in wide records (group h of
+// a record in its lanes 4h .. 4h + 3; one group a record on the four-lane path), taken with their write
+// states at the pass's start and the write states put back at its end, and the delays and dry/wet
+// amounts of the coefficient stage, loaded then and after each ramp step's stage. An insert at two
+// chain positions, or in the feedback path as well, writes through its one record, so its lines in
+// chain order. `records`: the pass's records (fewer than `groups` in a partial four-lane pass).
 template <int width, int32_t groups = groupsPerPass> struct WideDelays {
     static constexpr int lanes = width;
     using W = OV::DSP::FloatN<width>;
@@ -165,13 +166,13 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
     static constexpr int32_t perRecord = width / 4;
     static constexpr int32_t records = groups / perRecord;
 
-    LaneDelay::LaneDelayGroups<width> lines[2][records];
-    I delay[2][records];
-    W fraction[2][records];
-    W amount[2][records];
+    // Set by `start` for the inserts that are on (left unset when made: a pass makes them every time).
+    UnsetArray<LaneDelay::LaneDelayGroups<width>, records> lines[2];
+    UnsetArray<I, records> delay[2];
+    UnsetArray<W, records> fraction[2], amount[2];
     bool on[2] = {false, false};
 
-    void start(VoiceGroup* pass, const InsertSetup* const setup[2]) {
+    template <class Count> void start(VoiceGroup* pass, const InsertSetup* const setup[2], Count records) {
         for (int32_t n = 0; n < 2; ++n) {
             on[n] = setup[n]->kind == InsertKind::delay;
             if (!on[n]) continue;
@@ -181,29 +182,28 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
                 }
             (std::make_index_sequence<perRecord>{});
         }
-        loadInputs(pass);
+        loadInputs(pass, records);
     }
-    void finish() {
+    template <class Count> void finish(Count records) {
         for (int32_t n = 0; n < 2; ++n)
             if (on[n])
                 for (int32_t r = 0; r < records; ++r)
                     lines[n][r].putBack();
     }
     // After a coefficient stage.
-    void loadInputs(const VoiceGroup* pass) {
+    template <class Count> void loadInputs(const VoiceGroup* pass, Count records) {
         for (int32_t n = 0; n < 2; ++n)
             if (on[n])
                 for (int32_t r = 0; r < records; ++r)
                     [&]<size_t... h>(std::index_sequence<h...>) {
                         const InsertLanes* const group[perRecord] = {&pass[r * perRecord + h].inserts[n]...};
-                        delay[n][r] = I::fromGroups(OV::DSP::truncateToInt(group[h]->c[0])...);
-                        fraction[n][r] = W::fromGroups(group[h]->c[1]...);
-                        amount[n][r] = W::fromGroups(group[h]->amount...);
+                        delay[n][r] = LaneDelay::joinGroups<width>(OV::DSP::truncateToInt(group[h]->c[0])...);
+                        fraction[n][r] = LaneDelay::joinGroups<width>(group[h]->c[1]...);
+                        amount[n][r] = LaneDelay::joinGroups<width>(group[h]->amount...);
                     }
         (std::make_index_sequence<perRecord>{});
     }
 };
-template <int32_t groups> struct WideDelays<4, groups> { static constexpr int lanes = 4; };
 // The lanes of a delay record on a path: eight on AVX-512 too. Sixteen-lane records measured slower
 // there than the four-lane kernel (putting four groups' rows and write states together and apart
 // again costs more than the arithmetic the record shares); records of eight are not.
@@ -481,9 +481,9 @@ public:
     }
 
     void render() {
+        if constexpr (width > 4) wide.start(pass, run.filterSetups);
+        delays.start(pass, run.insertSetups, delayRecords());
         if constexpr (width > 4) {
-            wide.start(pass, run.filterSetups);
-            delays.start(pass, run.insertSetups);
             eachOscillatorPair(
                 [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
                     OscillatorKernel::joinPairState(state, first, second);
@@ -524,9 +524,9 @@ public:
             filtersAndInserts(taps);
             output(f, taps);
         }
+        if constexpr (width > 4) wide.finish(pass);
+        delays.finish(delayRecords());
         if constexpr (width > 4) {
-            wide.finish(pass);
-            delays.finish();
             eachOscillatorPair(
                 [](OscillatorPairState& state, OscillatorLanes& first, OscillatorLanes& second) {
                     OscillatorKernel::splitPairState(state, first, second);
@@ -576,12 +576,10 @@ public:
         for (int32_t k = 0; k < count; ++k)
             computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0);
         if constexpr (width == 4) lookUpWavetableReads();
-        if constexpr (width > 4) {
-            wide.loadInputs(pass, computed);
-            if ((computed & 4u) != 0) {
-                delays.loadInputs(pass);
-                loadRecordInputs();
-            }
+        if constexpr (width > 4) wide.loadInputs(pass, computed);
+        if ((computed & 4u) != 0) {
+            delays.loadInputs(pass, delayRecords());
+            if constexpr (width > 4) loadRecordInputs();
         }
         gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
         if constexpr (width > 4) loadRecordMixGains();
@@ -836,6 +834,14 @@ private:
         else
             return RecordCount{};
     }
+    // The pass's delay records: one per group on the four-lane path (counted at run time in a partial
+    // pass).
+    auto delayRecords() const {
+        if constexpr (width == 4)
+            return count;
+        else
+            return std::integral_constant<int32_t, Delays::records>{};
+    }
 
     // The groups' gains on the wide records' lanes, taken at the pass's start and after each
     // coefficient stage that took the section inputs (bit 2 of its answer; those inputs are the only
@@ -1078,9 +1084,9 @@ private:
         });
     }
     // Insert n of kind k on record r: the kinds that run on states on the record's insert state, the
-    // delay on the wide paths' delay records, the others group by group on the group records.
+    // delay on the pass's delay records, the others group by group on the group records.
     template <int32_t k> V insertOn(int32_t n, const InsertSetup& setup, int32_t r, const V& x) {
-        if constexpr (k == InsertKind::delay && width > 4) {
+        if constexpr (k == InsertKind::delay) {
             using D = typename Delays::W;
             constexpr int32_t slices = width / Delays::lanes;
             auto delay = [&](int32_t d, const D& in) {

@@ -5,7 +5,8 @@
 //
 // The index arithmetic and the cubic are written over the vector type, so that the wide render pass
 // runs them for several lane groups' lines at once (LaneDelayGroups); the rows are loaded per group,
-// as each group has lines of its own.
+// as each group has lines of its own. The four-lane render pass runs the same kernel on one group's
+// lines (LaneDelayGroups<4>), for the write state and line offsets it keeps over a pass.
 //
 // Audio thread: no allocation; one test of all lanes decides whether a read straddles a buffer end,
 // the only per-lane path. Lanes without a line are never touched and read 0.
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #pragma GCC diagnostic push
@@ -51,7 +53,47 @@ inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 sample
 // written.
 OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
 
-// The lines of N / 4 lane groups side by side for a kernel of N lanes (group h in lanes 4h .. 4h + 3).
+// Four-lane parts (one per group) joined into a vector of N lanes; at four lanes the one part is the
+// vector itself.
+template <int N, class... G>
+requires(sizeof...(G) == N / 4 &&
+         (std::is_same_v<G, OV::DSP::Float4> && ...)) inline OV::DSP::FloatN<N> joinGroups(G... part) {
+    if constexpr (N == 4)
+        return (part, ...);
+    else
+        return OV::DSP::FloatN<N>::fromGroups(part...);
+}
+template <int N, class... G>
+requires(sizeof...(G) == N / 4 &&
+         (std::is_same_v<G, OV::DSP::Int4> && ...)) inline OV::DSP::IntN<N> joinGroups(G... part) {
+    if constexpr (N == 4)
+        return (part, ...);
+    else
+        return OV::DSP::IntN<N>::fromGroups(part...);
+}
+template <int N, class... G>
+requires(sizeof...(G) == N / 4 &&
+         (std::is_same_v<G, OV::DSP::Mask4> && ...)) inline OV::DSP::MaskN<N> joinGroups(G... part) {
+    if constexpr (N == 4)
+        return (part, ...);
+    else
+        return OV::DSP::MaskN<N>(OV::DSP::IntN<N>::fromGroups(OV::DSP::bitsAsInt(part)...).v);
+}
+
+namespace DETAIL {
+// Part h of a vector's bits as four floats, in registers (a four-lane vector's one part is itself).
+template <int h, class Raw> inline __m128 partBits(const Raw& v) {
+    if constexpr (sizeof(Raw) == 16) {
+        static_assert(h == 0);
+        return (__m128)v;
+    } else {
+        return OV::DSP::WIDE::part<h>(v);
+    }
+}
+} // namespace DETAIL
+
+// The lines of N / 4 lane groups side by side for a kernel of N lanes (group h in lanes 4h .. 4h + 3;
+// one group at four lanes).
 // The sizes are taken once (`take`), as lines change only between renders, and so is the write state
 // (index, wrapped mask): the writes keep it here, in N lanes, and `putBack` gives it back to the
 // groups' records, which no one may write in between.
@@ -76,19 +118,19 @@ template <int N> struct LaneDelayGroups {
     requires(sizeof...(G) == count) void take(G&... groups) {
         int32_t h = 0;
         ((group[h++] = &groups), ...);
-        length = OV::DSP::IntN<N>::fromGroups(groups.length...);
-        readLimit = OV::DSP::IntN<N>::fromGroups(groups.readLimit...);
-        writeIndex = OV::DSP::IntN<N>::fromGroups(groups.writeIndex...);
-        wrapped = OV::DSP::MaskN<N>(OV::DSP::IntN<N>::fromGroups(OV::DSP::bitsAsInt(groups.wrapped)...).v);
+        length = joinGroups<N>(groups.length...);
+        readLimit = joinGroups<N>(groups.readLimit...);
+        writeIndex = joinGroups<N>(groups.writeIndex...);
+        wrapped = joinGroups<N>(groups.wrapped...);
         allLanes = (groups.allLanes && ...);
         takeOffsets();
     }
     // The write state back into the groups' records.
     void putBack() const {
         [&]<size_t... h>(std::index_sequence<h...>) {
-            ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(OV::DSP::WIDE::part<h>(writeIndex.v)))),
+            ((group[h]->writeIndex = OV::DSP::Int4(_mm_castps_si128(DETAIL::partBits<h>(writeIndex.v)))),
              ...);
-            ((group[h]->wrapped = OV::DSP::Mask4(OV::DSP::WIDE::part<h>(wrapped.v))), ...);
+            ((group[h]->wrapped = OV::DSP::Mask4(DETAIL::partBits<h>(wrapped.v))), ...);
         }
         (std::make_index_sequence<count>{});
     }
@@ -226,7 +268,7 @@ inline void storeLanes(float* const* to, const int32_t* w, const float* v, bool 
 // Lane l of part h of a wide integer vector, taken unsigned (an offset from a lines' base needs no sign
 // extension).
 template <int h, int l, class Raw> inline uint32_t laneOf(const Raw& v) {
-    return static_cast<uint32_t>(_mm_extract_epi32(_mm_castps_si128(OV::DSP::WIDE::part<h>(v)), l));
+    return static_cast<uint32_t>(_mm_extract_epi32(_mm_castps_si128(partBits<h>(v)), l));
 }
 
 // x's lanes written at base + at (the lanes' offsets plus their write indices), lane by lane from the
@@ -234,7 +276,7 @@ template <int h, int l, class Raw> inline uint32_t laneOf(const Raw& v) {
 template <int N> inline void storeFromBase(float* base, OV::DSP::IntN<N> at, OV::DSP::FloatN<N> x) {
     [&]<size_t... h>(std::index_sequence<h...>) {
         auto part = [&]<size_t p>(std::integral_constant<size_t, p>) {
-            const __m128 v = OV::DSP::WIDE::part<p>(x.v);
+            const __m128 v = partBits<p>(x.v);
             base[laneOf<p, 0>(at.v)] = v[0];
             base[laneOf<p, 1>(at.v)] = v[1];
             base[laneOf<p, 2>(at.v)] = v[2];
@@ -248,7 +290,7 @@ template <int N> inline void storeFromBase(float* base, OV::DSP::IntN<N> at, OV:
 // The four-lane parts of a wide vector stored one after the other at `to` (16-byte aligned).
 template <int N, class Raw> inline void storeParts(const Raw& v, void* to) {
     [&]<size_t... h>(std::index_sequence<h...>) {
-        ((_mm_store_ps(static_cast<float*>(to) + 4 * h, OV::DSP::WIDE::part<h>(v))), ...);
+        ((_mm_store_ps(static_cast<float*>(to) + 4 * h, partBits<h>(v))), ...);
     }
     (std::make_index_sequence<N / 4>{});
 }
@@ -258,10 +300,12 @@ template <int N, class Raw> inline void storeParts(const Raw& v, void* to) {
 template <int N>
 inline void transposeParts(OV::DSP::FloatN<N>& a, OV::DSP::FloatN<N>& b, OV::DSP::FloatN<N>& c,
                            OV::DSP::FloatN<N>& d) {
-    using R = typename OV::DSP::FloatN<N>::Raw;
-    // The steps of the four-lane transpose (unpcklps / unpckhps, then movlhps / movhlps) in every part.
-    R t0, t1, t2, t3;
-    if constexpr (N == 8) {
+    if constexpr (N == 4) {
+        OV::DSP::transpose(a, b, c, d);
+    } else if constexpr (N == 8) {
+        // The steps of the four-lane transpose (unpcklps / unpckhps, then movlhps / movhlps) in every
+        // part.
+        typename OV::DSP::FloatN<N>::Raw t0, t1, t2, t3;
         t0 = __builtin_shufflevector(a.v, b.v, 0, 8, 1, 9, 4, 12, 5, 13);
         t1 = __builtin_shufflevector(a.v, b.v, 2, 10, 3, 11, 6, 14, 7, 15);
         t2 = __builtin_shufflevector(c.v, d.v, 0, 8, 1, 9, 4, 12, 5, 13);
@@ -271,6 +315,7 @@ inline void transposeParts(OV::DSP::FloatN<N>& a, OV::DSP::FloatN<N>& b, OV::DSP
         c.v = __builtin_shufflevector(t1, t3, 0, 1, 8, 9, 4, 5, 12, 13);
         d.v = __builtin_shufflevector(t1, t3, 2, 3, 10, 11, 6, 7, 14, 15);
     } else {
+        typename OV::DSP::FloatN<N>::Raw t0, t1, t2, t3;
         t0 = __builtin_shufflevector(a.v, b.v, 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
         t1 = __builtin_shufflevector(a.v, b.v, 2, 18, 3, 19, 6, 22, 7, 23, 10, 26, 11, 27, 14, 30, 15, 31);
         t2 = __builtin_shufflevector(c.v, d.v, 0, 16, 1, 17, 4, 20, 5, 21, 8, 24, 9, 25, 12, 28, 13, 29);
@@ -348,7 +393,7 @@ OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x,
         const float* const base = lines.base;
         auto rowOf = [&]<int k>(std::integral_constant<int, k>) {
             return [&]<size_t... h>(std::index_sequence<h...>) {
-                return F::fromGroups(Float4::loadUnaligned(base + DETAIL::laneOf<h, k>(at.v))...);
+                return joinGroups<N>(Float4::loadUnaligned(base + DETAIL::laneOf<h, k>(at.v))...);
             }
             (std::make_index_sequence<count>{});
         };
@@ -366,7 +411,7 @@ OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x,
         // Row k of every group into one wide vector, then every group's transpose at once.
         auto rowOf = [&](int32_t k) {
             return [&]<size_t... h>(std::index_sequence<h...>) {
-                return F::fromGroups(Float4::loadUnaligned(group[h]->lanes[k] + s[4 * h + k])...);
+                return joinGroups<N>(Float4::loadUnaligned(group[h]->lanes[k] + s[4 * h + k])...);
             }
             (std::make_index_sequence<count>{});
         };
@@ -385,7 +430,7 @@ OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x,
         }
         auto columns = [&](const Float4* part) {
             return [&]<size_t... h>(std::index_sequence<h...>) {
-                return F::fromGroups(part[h]...);
+                return joinGroups<N>(part[h]...);
             }
             (std::make_index_sequence<count>{});
         };

@@ -153,7 +153,7 @@ TEST(LaneDelayCatmullRom, PassesThroughItsPointsWithTheirSlopes) {
     EXPECT_FLOAT_EQ(catmullRom(0.0f, 1.0f, 1.0f, 0.0f, 0.5f).lane(0), 1.125f);
 }
 
-// The lines of two or four groups written and read side by side give each group's own write and read,
+// The lines of one, two or four groups written and read together give each group's own write and read,
 // bit for bit, with the same write state afterwards: lines of different lengths per group, delays
 // swept past both ends of the lines (so reads straddle the buffer ends, and start before the first
 // write while a line has not wrapped), and a group that lacks a line in one lane.
@@ -247,6 +247,7 @@ TEST(LaneDelayGroups, SideBySideGroupsWriteAndReadAsEachGroupAlone) {
         for (bool reversed : {false, true}) {
             SCOPED_TRACE(missingLane ? "one lane without a line" : "every lane with a line");
             SCOPED_TRACE(reversed ? "lines in reverse lane order" : "lines in lane order");
+            expectGroupsReadAsEachGroup<4>(missingLane, reversed);
             expectGroupsReadAsEachGroup<8>(missingLane, reversed);
             expectGroupsReadAsEachGroup<16>(missingLane, reversed);
         }
