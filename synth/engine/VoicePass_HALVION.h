@@ -197,7 +197,9 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
                 for (int32_t r = 0; r < records; ++r)
                     [&]<size_t... h>(std::index_sequence<h...>) {
                         const InsertLanes* const group[perRecord] = {&pass[r * perRecord + h].inserts[n]...};
-                        delay[n][r] = LaneDelay::joinGroups<width>(OV::DSP::truncateToInt(group[h]->c[0])...);
+                        delay[n][r] = LaneDelay::heldDelay(
+                            lines[n][r],
+                            LaneDelay::joinGroups<width>(OV::DSP::truncateToInt(group[h]->c[0])...));
                         fraction[n][r] = LaneDelay::joinGroups<width>(group[h]->c[1]...);
                         amount[n][r] = LaneDelay::joinGroups<width>(group[h]->amount...);
                     }
