@@ -166,10 +166,14 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
     static constexpr int32_t perRecord = width / 4;
     static constexpr int32_t records = groups / perRecord;
 
+    // What the kernel reads of a record, together (one address per record in the frame's loop).
+    struct Record {
+        LaneDelay::LaneDelayGroups<width> lines;
+        I delay;
+        W fraction, amount;
+    };
     // Set by `start` for the inserts that are on (left unset when made: a pass makes them every time).
-    UnsetArray<LaneDelay::LaneDelayGroups<width>, records> lines[2];
-    UnsetArray<I, records> delay[2];
-    UnsetArray<W, records> fraction[2], amount[2];
+    UnsetArray<Record, records> record[2];
     bool on[2] = {false, false};
 
     template <class Count> void start(VoiceGroup* pass, const InsertSetup* const setup[2], Count records) {
@@ -178,7 +182,7 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
             if (!on[n]) continue;
             for (int32_t r = 0; r < records; ++r)
                 [&]<size_t... h>(std::index_sequence<h...>) {
-                    lines[n][r].take(pass[r * perRecord + h].inserts[n].line...);
+                    record[n][r].lines.take(pass[r * perRecord + h].inserts[n].line...);
                 }
             (std::make_index_sequence<perRecord>{});
         }
@@ -188,7 +192,7 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
         for (int32_t n = 0; n < 2; ++n)
             if (on[n])
                 for (int32_t r = 0; r < records; ++r)
-                    lines[n][r].putBack();
+                    record[n][r].lines.putBack();
     }
     // After a coefficient stage.
     template <class Count> void loadInputs(const VoiceGroup* pass, Count records) {
@@ -197,9 +201,11 @@ template <int width, int32_t groups = groupsPerPass> struct WideDelays {
                 for (int32_t r = 0; r < records; ++r)
                     [&]<size_t... h>(std::index_sequence<h...>) {
                         const InsertLanes* const group[perRecord] = {&pass[r * perRecord + h].inserts[n]...};
-                        delay[n][r] = LaneDelay::joinGroups<width>(OV::DSP::truncateToInt(group[h]->c[0])...);
-                        fraction[n][r] = LaneDelay::joinGroups<width>(group[h]->c[1]...);
-                        amount[n][r] = LaneDelay::joinGroups<width>(group[h]->amount...);
+                        Record& d = record[n][r];
+                        d.delay = LaneDelay::heldDelay(
+                            d.lines, LaneDelay::joinGroups<width>(OV::DSP::truncateToInt(group[h]->c[0])...));
+                        d.fraction = LaneDelay::joinGroups<width>(group[h]->c[1]...);
+                        d.amount = LaneDelay::joinGroups<width>(group[h]->amount...);
                     }
         (std::make_index_sequence<perRecord>{});
     }
@@ -1090,8 +1096,9 @@ private:
             using D = typename Delays::W;
             constexpr int32_t slices = width / Delays::lanes;
             auto delay = [&](int32_t d, const D& in) {
-                return InsertKernel::processDelayGroups(delays.lines[n][d], delays.delay[n][d],
-                                                        delays.fraction[n][d], delays.amount[n][d], in);
+                typename Delays::Record& record = delays.record[n][d];
+                return InsertKernel::processDelayGroups(record.lines, record.delay, record.fraction,
+                                                        record.amount, in);
             };
             if constexpr (slices == 1) {
                 return delay(r, x);

@@ -92,7 +92,8 @@ inline OV::DSP::Float4 process(InsertLanes& lanes, const InsertSetup& setup, OV:
 template <int32_t kind>
 OV::DSP::Float4 processKind(InsertLanes& lanes, const InsertSetup& setup, OV::DSP::Float4 x);
 // The delay kind on the lines of N / 4 groups side by side, as processKind<InsertKind::delay> on each
-// group: `delay` and `fraction` are the groups' c[0] (as integers) and c[1], `amount` their m.
+// group: `delay` and `fraction` are the groups' c[0] (as integers, held to the lines' limits:
+// LaneDelay::heldDelay) and c[1], `amount` their m.
 template <int N>
 OV::DSP::FloatN<N> processDelayGroups(LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
                                       OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
@@ -210,7 +211,7 @@ template <int N>
 OV::DSP::FloatN<N> processDelayGroups(LaneDelay::LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay,
                                       OV::DSP::FloatN<N> fraction, OV::DSP::FloatN<N> amount,
                                       OV::DSP::FloatN<N> x) {
-    return DETAIL::dryWet(x, LaneDelay::writeAndRead(lines, x, delay, fraction), amount);
+    return DETAIL::dryWet(x, LaneDelay::writeAndReadHeld(lines, x, delay, fraction), amount);
 }
 
 template <int32_t kind, class Lanes, class V>

@@ -104,6 +104,8 @@ template <int N> struct LaneDelayGroups {
     OV::DSP::IntN<N> readLimit;
     OV::DSP::IntN<N> writeIndex;
     OV::DSP::MaskN<N> wrapped;
+    // The lanes without a line (length 0).
+    OV::DSP::MaskN<N> noLine;
     // Every lane of every group has a line.
     bool allLanes = false;
     // With every lane's line at most 2^31 floats past the lowest of them (`base`, as the lines of one
@@ -122,6 +124,7 @@ template <int N> struct LaneDelayGroups {
         readLimit = joinGroups<N>(groups.readLimit...);
         writeIndex = joinGroups<N>(groups.writeIndex...);
         wrapped = joinGroups<N>(groups.wrapped...);
+        noLine = length == OV::DSP::IntN<N>(0);
         allLanes = (groups.allLanes && ...);
         takeOffsets();
     }
@@ -162,6 +165,12 @@ private:
 template <int N>
 OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
                                 OV::DSP::FloatN<N> u);
+// D held to [0, length] per lane, as the read holds it: taken once for a delay that stays put over
+// many frames, and read with writeAndReadHeld.
+template <int N> OV::DSP::IntN<N> heldDelay(const LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay);
+template <int N>
+OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> held,
+                                    OV::DSP::FloatN<N> u);
 
 namespace DETAIL {
 // The rows of a read whose four samples straddle the end of some lane's buffer (rare: kept out of line),
@@ -197,26 +206,37 @@ inline OV::DSP::IntN<N> lanesSelect(OV::DSP::MaskN<N> m, OV::DSP::IntN<N> a, OV:
         return OV::DSP::IntN<N>(m.v ? a.v : b.v);
 }
 
-// The write index after a write, and the wrapped mask with the lanes that reached their line's end.
+// The write index after a write, and the wrapped mask with the lanes that reached their line's end;
+// `noLine`: the lanes without a line (length 0), which stay at index 0.
 template <int N>
-inline void advance(OV::DSP::IntN<N>& writeIndex, OV::DSP::MaskN<N>& wrapped, OV::DSP::IntN<N> length) {
+inline void advance(OV::DSP::IntN<N>& writeIndex, OV::DSP::MaskN<N>& wrapped, OV::DSP::IntN<N> length,
+                    OV::DSP::MaskN<N> noLine) {
     using I = OV::DSP::IntN<N>;
     const I next = writeIndex + I(1);
     const OV::DSP::MaskN<N> atEnd = next == length;
     wrapped = wrapped | atEnd;
-    // Lanes without a line (length 0) stay at index 0.
-    writeIndex = lanesSelect(atEnd | (length == I(0)), I(0), next);
+    writeIndex = lanesSelect(atEnd | noLine, I(0), next);
+}
+template <int N>
+inline void advance(OV::DSP::IntN<N>& writeIndex, OV::DSP::MaskN<N>& wrapped, OV::DSP::IntN<N> length) {
+    advance(writeIndex, wrapped, length, length == OV::DSP::IntN<N>(0));
 }
 
-// Where a read at integer delay D starts in each lane's line, and the lanes whose start came before the
-// buffer's start (`negative`).
+// Where a read at integer delay D (held to [0, length]) starts in each lane's line, and the lanes whose
+// start came before the buffer's start (`negative`).
+template <int N>
+inline OV::DSP::IntN<N> readStartHeld(OV::DSP::IntN<N> writeIndex, OV::DSP::IntN<N> held,
+                                      OV::DSP::IntN<N> length, OV::DSP::MaskN<N>& negative) {
+    using I = OV::DSP::IntN<N>;
+    const I start = writeIndex - held;
+    negative = start < I(0);
+    return start + (maskBits(negative) & length);
+}
 template <int N>
 inline OV::DSP::IntN<N> readStart(OV::DSP::IntN<N> writeIndex, OV::DSP::IntN<N> delay,
                                   OV::DSP::IntN<N> length, OV::DSP::MaskN<N>& negative) {
     using I = OV::DSP::IntN<N>;
-    const I start = writeIndex - lanesMin(lanesMax(delay, I(0)), length);
-    negative = start < I(0);
-    return start + (maskBits(negative) & length);
+    return readStartHeld(writeIndex, lanesMin(lanesMax(delay, I(0)), length), length, negative);
 }
 
 // The rows of one group's read starting at s[0..3] (lane k's four samples in row k); `wrapped`: the
@@ -355,9 +375,19 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
     return OV::DSP::onlyWhere(~(negative & ~line.wrapped), value);
 }
 
+template <int N> OV::DSP::IntN<N> heldDelay(const LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay) {
+    return DETAIL::lanesMin(DETAIL::lanesMax(delay, OV::DSP::IntN<N>(0)), lines.length);
+}
+
 template <int N>
 OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> delay,
                                 OV::DSP::FloatN<N> u) {
+    return writeAndReadHeld(lines, x, heldDelay(lines, delay), u);
+}
+
+template <int N>
+OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x, OV::DSP::IntN<N> held,
+                                    OV::DSP::FloatN<N> u) {
     using OV::DSP::Float4;
     using F = OV::DSP::FloatN<N>;
     using I = OV::DSP::IntN<N>;
@@ -379,12 +409,12 @@ OV::DSP::FloatN<N> writeAndRead(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N> x,
         for (int32_t h = 0; h < count; ++h)
             DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
     }
-    DETAIL::advance(writeIndex, wrapped, lines.length);
+    DETAIL::advance(writeIndex, wrapped, lines.length, lines.noLine);
     lines.writeIndex = writeIndex;
     lines.wrapped = wrapped;
 
     M negative;
-    const I start = DETAIL::readStart(writeIndex, delay, lines.length, negative);
+    const I start = DETAIL::readStartHeld(writeIndex, held, lines.length, negative);
     F y0, y1, y2, y3;
     const int acrossEnd = (start > lines.readLimit).bits();
     if (lines.fromBase && acrossEnd == 0) {
