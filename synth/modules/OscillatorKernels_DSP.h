@@ -639,11 +639,11 @@ inline void smoothJump(typename V::Mask where, V jump, std::type_identity_t<V> a
     current -= half * rest * rest;
 }
 
-// The lanes of `active` where a phase p advanced to u (unwrapped) passes one of the shape's own jumps
-// (the cycle wrap, the threshold t).
-template <class V> inline typename V::Mask shapeJumps(V p, V u, V t, typename V::Mask active) {
+// The lanes where a phase p advanced to u (unwrapped) passes one of the shape's own jumps (the cycle
+// wrap, the threshold t).
+template <class V> inline typename V::Mask shapeJumps(V p, V u, V t) {
     const V half = 0.5f;
-    return active & ((u >= half) | (u < -half) | ((p < t) ^ (u < t)));
+    return (u >= half) | (u < -half) | ((p < t) ^ (u < t));
 }
 
 // Band-limits the jumps of a phase p advanced to u (unwrapped) by a step of 1 / inverseStep into
@@ -680,7 +680,7 @@ inline V advanceShape(V p, V step, V n, V t, V inverseStep, typename V::Mask act
                       V& current) {
     const V u = p + step;
     // Most samples hold no jump in any lane: one test of all lanes of a group skips its corrections.
-    const typename V::Mask events = shapeJumps(p, u, t, active);
+    const typename V::Mask events = active & shapeJumps(p, u, t);
     if (events.any()) smoothShapeJumps(p, u, n, t, inverseStep, active, events, previous, current);
     return wrapHalf(u);
 }
@@ -705,7 +705,7 @@ template <bool synced, class V> V renderAnalog(const LaneRecords<V>& r) {
         const V wrapped = wrapHalf(u);
         current = analogValue(wrapped, n, t);
         r.put(&L::phase, wrapped);
-        const Mask events = shapeJumps(phase, u, t, Mask::all());
+        const Mask events = shapeJumps(phase, u, t);
         if (events.any()) {
             V before = r.get(&L::previousOutput);
             smoothShapeJumps(phase, u, n, t, inverseAdvance, Mask::all(), events, before, current);
