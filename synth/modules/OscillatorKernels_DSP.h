@@ -639,19 +639,20 @@ inline void smoothJump(typename V::Mask where, V jump, std::type_identity_t<V> a
     current -= half * rest * rest;
 }
 
-// Advances a phase p by `step` (the unwrapped end is p + step), band-limiting the shape's own jumps
-// (the cycle wrap and the threshold crossings) into previous and current, which the caller has set to
-// the last output and the new raw value. Lanes outside `active` are left alone. Returns the wrapped
-// phase.
-template <class V>
-inline V advanceShape(V p, V step, V n, V t, V inverseStep, typename V::Mask active, V& previous,
-                      V& current) {
-    using Mask = typename V::Mask;
-    const V u = p + step;
+// The lanes where a phase p advanced to u (unwrapped) passes one of the shape's own jumps (the cycle
+// wrap, the threshold t).
+template <class V> inline typename V::Mask shapeJumps(V p, V u, V t) {
     const V half = 0.5f;
-    // Most samples hold no jump in any lane: one test of all lanes of a group skips its corrections.
-    const Mask events = active & ((u >= half) | (u < -half) | ((p < t) ^ (u < t)));
-    if (!events.any()) return wrapHalf(u);
+    return (u >= half) | (u < -half) | ((p < t) ^ (u < t));
+}
+
+// Band-limits the jumps of a phase p advanced to u (unwrapped) by a step of 1 / inverseStep into
+// previous and current, in the groups with a lane of `events` (shapeJumps).
+template <class V>
+inline void smoothShapeJumps(V p, V u, V n, V t, V inverseStep, typename V::Mask active,
+                             typename V::Mask events, V& previous, V& current) {
+    using Mask = typename V::Mask;
+    const V half = 0.5f;
     V before = previous, now = current;
     const V pulseJump = (V(1.0f) - n) * 2.0f;
     // The cycle wrap: from the value just below +0.5 to the value at -0.5.
@@ -668,6 +669,19 @@ inline V advanceShape(V p, V step, V n, V t, V inverseStep, typename V::Mask act
     smoothJump(wrapDown & (u < t - 1.0f), -pulseJump, (t - 1.0f - u) * inverseStep, before, now);
     previous = inGroupsWithAny(events, before, previous);
     current = inGroupsWithAny(events, now, current);
+}
+
+// Advances a phase p by `step` (the unwrapped end is p + step), band-limiting the shape's own jumps
+// (the cycle wrap and the threshold crossings) into previous and current, which the caller has set to
+// the last output and the new raw value. Lanes outside `active` are left alone. Returns the wrapped
+// phase.
+template <class V>
+inline V advanceShape(V p, V step, V n, V t, V inverseStep, typename V::Mask active, V& previous,
+                      V& current) {
+    const V u = p + step;
+    // Most samples hold no jump in any lane: one test of all lanes of a group skips its corrections.
+    const typename V::Mask events = active & shapeJumps(p, u, t);
+    if (events.any()) smoothShapeJumps(p, u, n, t, inverseStep, active, events, previous, current);
     return wrapHalf(u);
 }
 
@@ -681,14 +695,25 @@ template <bool synced, class V> V renderAnalog(const LaneRecords<V>& r) {
     r.put(&L::previousPhaseModulation, phaseModInput);
     const V inverseAdvance = OV::DSP::reciprocal(OV::DSP::max(OV::DSP::abs(advance), 1e-18f));
 
-    V previous = r.get(&L::previousOutput);
-    V current;
+    V previous, current;
     if constexpr (!synced) {
+        // advanceShape with the phase stored first and the last output corrected in its record: a
+        // sample without a jump (most) then holds neither across the test, and reads the output
+        // where it is.
         const V phase = r.get(&L::phase);
         const V u = phase + advance;
-        current = analogValue(wrapHalf(u), n, t);
-        r.put(&L::phase, advanceShape(phase, advance, n, t, inverseAdvance, Mask::all(), previous, current));
+        const V wrapped = wrapHalf(u);
+        current = analogValue(wrapped, n, t);
+        r.put(&L::phase, wrapped);
+        const Mask events = shapeJumps(phase, u, t);
+        if (events.any()) {
+            V before = r.get(&L::previousOutput);
+            smoothShapeJumps(phase, u, n, t, inverseAdvance, Mask::all(), events, before, current);
+            r.put(&L::previousOutput, before);
+        }
+        previous = r.get(&L::previousOutput);
     } else {
+        previous = r.get(&L::previousOutput);
         const V half = 0.5f;
         const V ratio = r.get(&L::secondIncrement);
         const V phase = r.get(&L::phase);
