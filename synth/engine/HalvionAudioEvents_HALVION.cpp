@@ -92,8 +92,9 @@ void HalvionAudio::controlUpdate() {
                 ktr.tickGlided(unisonPitch.output, ktr.glide.currentPitch);
             }
         } else {
+            const bool offsetsStill = unisonPitchTaken.take(unisonPitch.output);
             for (int32_t n = 0; n < keyTrackingSourceCount; ++n)
-                keyTrackingSource(n).tick(unisonPitch.output);
+                keyTrackingSource(n).tick(unisonPitch.output, offsetsStill);
         }
     }
 

@@ -71,6 +71,7 @@
 #include "synth/modules/FBSaturator_DSP.h"
 #include "synth/modules/FilterPack_DSP.h"
 #include "synth/modules/Glide_DSP.h"
+#include "synth/modules/KTRSaturnModulator_DSP.h"
 #include "synth/modules/ModulationOscillator_DSP.h"
 #include "synth/modules/MotionClock_DSP.h"
 #include "synth/modules/NoiseOsc_DSP.h"
@@ -1017,6 +1018,8 @@ private:
     DummyGlide dummyGlide{this};
     VibratoModulator vibrato{this};
     UnisonoSaturnModulator unisonPitch{this, &unisonPitchCrossfade};
+    // The unison pitch offsets as the key-tracking sources last took them.
+    KeyTrackingOffsets unisonPitchTaken;
     UnisonoSaturnModulator unisonPosition{this, &unisonPositionCrossfade};
     UnisonoSaturnModulator unisonPan{this, &unisonPanCrossfade};
     std::unique_ptr<LFOMotion> lfoMotions[motionSlots];

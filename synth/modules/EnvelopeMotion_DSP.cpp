@@ -379,7 +379,7 @@ inline void EnvelopeMotion::holdGroup(int32_t group, int32_t holdBits, const Sat
     select(Mask4::fromBits(holdBits), level, Float4::load(output + lane)).store(output + lane);
 }
 
-void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
+void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes) {
     const int32_t lane = 4 * group;
     const Int4 st = Int4::load(stage + lane);
     const int32_t activeBits = (1 << std::clamp(activeLanes, 0, 4)) - 1;
@@ -452,13 +452,16 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes) {
 
     if (const Mask4 m = inStage(loop); m.any()) {
         rate = select(m, noteFrequency(loopRate), rate);
-        const float* first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                         static_cast<int32_t>(morphShape[0].load()));
-        const float* second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                          static_cast<int32_t>(morphShape[1].load()));
+        if (!shapes.looked) {
+            shapes.first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
+                                                       static_cast<int32_t>(morphShape[0].load()));
+            shapes.second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
+                                                        static_cast<int32_t>(morphShape[1].load()));
+            shapes.looked = true;
+        }
         const Float4 p = pos * Float4(512.0f);
-        const Float4 u = readShapeLanes(first, p, false);
-        const Float4 w = readShapeLanes(second, p, false);
+        const Float4 u = readShapeLanes(shapes.first, p, false);
+        const Float4 w = readShapeLanes(shapes.second, p, false);
         const Float4 shape = u * (Float4(1.0f) - morph) + w * morph;
         out = select(m, clamp01((shape * (sust - dcl) + dcl) * scale), out);
     }
@@ -507,6 +510,7 @@ void EnvelopeMotion::process() {
     const SaturnTickValues decayLevel(decayLevelSaturn);
     // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
     uint32_t ending = 0;
+    LoopShapes shapes;
     for (int32_t g = 0; 4 * g < n; ++g) {
         const int32_t activeBits = (1 << std::min(n - 4 * g, 4)) - 1;
         const Int4 st = Int4::load(stage + 4 * g);
@@ -515,7 +519,7 @@ void EnvelopeMotion::process() {
         // A group at rest: idle lanes move nothing (no rate, so position, start and output stay as
         // they are) and held lanes only put their hold level through the level scale.
         if ((idleBits | holdBits) != activeBits)
-            processGroup(g, n - 4 * g);
+            processGroup(g, n - 4 * g, shapes);
         else if (holdBits != 0)
             holdGroup(g, holdBits, sustainLevel, decayLevel);
         const Float4 p = Float4::load(position + 4 * g);

@@ -140,8 +140,14 @@ public:
     static float decayTimeConstant(float t);
 
 private:
+    // The loop stage's two shapes, looked up once a tick, at the first group with a looping lane.
+    struct LoopShapes {
+        const float* first = nullptr;
+        const float* second = nullptr;
+        bool looked = false;
+    };
     // A group with a lane in a stage other than idle and hold.
-    void processGroup(int32_t group, int32_t activeLanes);
+    void processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes);
     // A group whose lanes are idle or held (bit k of `holdBits` for lane k held): the held lanes' hold
     // levels through their level scale.
     void holdGroup(int32_t group, int32_t holdBits, const SaturnTickValues& sustainLevel,

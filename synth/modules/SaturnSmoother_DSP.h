@@ -84,13 +84,17 @@ public:
         uint32_t ramping = 0;
         const bool restsStay = !updateEveryGroup && RampVector::restsUnderFactor(stepFactor);
         if (!restsStay) restingGroups = 0;
-        for (uint32_t g = 0; g < groupCount; ++g) {
+        // After a tick that kept every target, a group that rested and was not written since still
+        // rests: such groups are not looked at.
+        uint32_t due = groupCount >= 32 ? ~0u : (1u << groupCount) - 1u;
+        if (restsStay && targetsKept) due &= ~restingGroups;
+        for (; due != 0; due &= due - 1) {
+            const auto g = static_cast<uint32_t>(std::countr_zero(due));
             if (restsStay) {
                 const uint32_t bit = 1u << g;
                 // A group that rested at the last tick and was not written since still rests when its
-                // targets are still its values: one comparison per output, none when the tick kept
-                // every target.
-                if ((restingGroups & bit) != 0 && (targetsKept || targetsOnValues(g))) continue;
+                // targets are still its values: one comparison per output.
+                if ((restingGroups & bit) != 0 && targetsOnValues(g)) continue;
                 restingGroups &= ~bit;
                 if (resting(g)) {
                     restingGroups |= bit;
@@ -241,9 +245,21 @@ protected:
             same = same & (bitsAsInt(kept) == bitsAsInt(now));
             kept = now;
         };
-        auto keepLanes = [this, &keep](Float4* kept, const float* now) {
-            for (uint32_t g = 0; g < groupCount; ++g)
-                keep(kept[g], now ? Float4::loadUnaligned(now + 4 * g) : Float4::zero());
+        // Lanes of the groups in use (none: zeros), compared first and copied only when they differ.
+        auto keepLanes = [this, &same](Float4* kept, const float* now) {
+            const uint32_t n = groupCount;
+            OV::DSP::Int4 differ(0);
+            if (now) {
+                for (uint32_t g = 0; g < n; ++g)
+                    differ = differ | (bitsAsInt(Float4::loadUnaligned(now + 4 * g)) ^ bitsAsInt(kept[g]));
+            } else {
+                for (uint32_t g = 0; g < n; ++g)
+                    differ = differ | bitsAsInt(kept[g]);
+            }
+            if ((differ == OV::DSP::Int4(0)).allSet()) return;
+            same = OV::DSP::Mask4::none();
+            for (uint32_t g = 0; g < n; ++g)
+                kept[g] = now ? Float4::loadUnaligned(now + 4 * g) : Float4::zero();
         };
         bool formsSame = true;
         for (int32_t k = 0; k < N; ++k) {
@@ -261,7 +277,13 @@ protected:
             keep(keptSlot[k][2], f.scale);
             keep(keptSlot[k][3], f.lower);
             keep(keptSlot[k][4], f.upper);
-            keepLanes(keptInputs[k], f.input);
+            // Slots that read one offset input compare its lanes once, at the first of them.
+            formsSame &= f.input == keptInput[k];
+            keptInput[k] = f.input;
+            bool earlier = false;
+            for (int32_t j = 0; j < k; ++j)
+                earlier |= offsetForms[j].input == f.input;
+            if (!earlier) keepLanes(keptInputs[k], f.input);
         }
         int32_t s = 0;
         for (const SaturnModulator* source : sources)
@@ -303,12 +325,13 @@ protected:
     bool sharedSlot[N] = {};
 
     // The inputs the last tick's targets were set from (keepTargets): for each slot its form (1
-    // shared, 2 offset form) with its shared value, or its offset form's five values and inputs; the
-    // section's sources and values.
+    // shared, 2 offset form) with its shared value, or its offset form's five values, input and the
+    // input's lanes (kept by the first slot that reads them); the section's sources and values.
     static constexpr int32_t maxKeptSources = 2;
     static constexpr int32_t maxKeptValues = 6;
     uint8_t keptForm[N] = {};
     OV::DSP::Float4 keptSlot[N][5];
+    const float* keptInput[N] = {};
     OV::DSP::Float4 keptInputs[N][groupCapacity];
     OV::DSP::Float4 keptSources[maxKeptSources][groupCapacity];
     OV::DSP::Float4 keptValues[maxKeptValues];

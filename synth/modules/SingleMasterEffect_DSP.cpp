@@ -100,6 +100,7 @@ void SingleMasterEffect::attachKernel(MasterEffectParameters* parameters, Master
     kernel = parameters;
     kernelState = memories;
     mappingHeld = false;
+    rampsResting = false;
 }
 
 void SingleMasterEffect::attach(EngineContext* owner, int32_t slotIndex) {
@@ -267,6 +268,8 @@ void SingleMasterEffect::applyType(int32_t effectiveType) {
 }
 
 void SingleMasterEffect::stepRamps() {
+    // Resting ramps keep their values, and the parameters written from them at the control update.
+    if (rampsResting) return;
     state.ramps.advance();
     writeRampedParameters();
 }
@@ -279,6 +282,7 @@ OV::DSP::Float4 SingleMasterEffect::hz(float increment) const {
 
 void SingleMasterEffect::computeCoefficients(int32_t t) {
     mappingHeld = false;
+    rampsResting = false;
     if (t == classicTube || t == teleTube || t == braunerTube) state.tube = 1;
     if (t == reverb) {
         state.preDelayTaps[0] = static_cast<int32_t>(std::lround(state.masterRate * 0.0202f)) + 3;
@@ -409,8 +413,11 @@ void SingleMasterEffect::mapParameters(bool restart) {
                                        sync.ratio[left].load(),
                                        sync.ratio[right].load()};
     if (sameMapping(t, values)) {
+        // Ramps that rest stay as they are, and so do the parameters written from them.
+        const bool resting = rampsResting;
         state.ramps.update(restart);
-        writeRampedParameters();
+        if (!resting) writeRampedParameters();
+        noteResting();
         return;
     }
 
@@ -453,6 +460,14 @@ void SingleMasterEffect::mapParameters(bool restart) {
     }
     state.ramps.update(restart);
     writeRampedParameters();
+    noteResting();
+}
+
+void SingleMasterEffect::noteResting() {
+    bool all = true;
+    for (const RampVector& ramp : state.ramps.vectors)
+        all &= ramp.rests();
+    rampsResting = all;
 }
 
 bool SingleMasterEffect::sameMapping(int32_t t, const float (&values)[mappedCount]) {
@@ -582,6 +597,7 @@ void SingleMasterEffect::writeRampedParameters() {
 
 void SingleMasterEffect::startKernel() {
     mappingHeld = false;
+    rampsResting = false;
     kernel->setDefaults(state.type, state.masterRate);
     if (kernelState) kernelState->clear();
 }

@@ -204,6 +204,9 @@ public:
     bool mappingHeld = false;
     int32_t mappedType = none;
     float mappedValues[mappedCount] = {};
+    // Every ramp rested (RampVector::rests) at the last control update, and the kernels' ramped
+    // parameters were written from them then; cleared with `mappingHeld`.
+    bool rampsResting = false;
 
 private:
     // The kernels take up the applied type: their defaults at the master rate and fresh memories.
@@ -222,6 +225,8 @@ private:
     // Whether the inputs of this mapping (type and `values`, bit for bit) are those of the last one,
     // whose targets and kernel values are then still in place; records them for the next.
     bool sameMapping(int32_t t, const float (&values)[mappedCount]);
+    // Notes whether every ramp rests.
+    void noteResting();
     void refresh(uint32_t bits, int32_t origin) const;
     void syncWorkingFromLive(bool audioSide);
     void recomputeRatio(int32_t side);

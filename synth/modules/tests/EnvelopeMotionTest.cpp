@@ -151,6 +151,30 @@ INSTANTIATE_TEST_SUITE_P(TwoRates, EnvelopeAtRate, ::testing::Values(Rate{44100.
                              return std::to_string(static_cast<int>(info.param.sampleRate));
                          });
 
+// The loop takes its shapes once a tick: a shape chosen between two ticks is the one the next tick
+// reads, in every group that loops.
+TEST(EnvelopeOutputs, ALoopReadsTheShapeChosenBeforeItsTick) {
+    FakeShapes shapes;
+    shapes.list(MotionShapeSource::List::envelope).push_back(TEST::rampShape());
+    shapes.list(MotionShapeSource::List::envelope).push_back(TEST::constantShape(0.5f));
+    EnvelopeRig rig({48000.0f, 32});
+    EnvelopeMotion& e = rig.envelope;
+    rig.engine.setVoices(8);
+    e.setLoopCount(1000);
+    for (int32_t v = 0; v < 8; ++v)
+        e.startVoice(v, 60, 127, true);
+    for (int32_t tick = 0; tick < 200000 && e.stage[7] != Stage::loop; ++tick)
+        e.process();
+    ASSERT_EQ(e.stage[0], Stage::loop);
+    ASSERT_EQ(e.stage[7], Stage::loop);
+    e.process();
+    EXPECT_NE(e.output[5], (0.5f * (0.7f - 0.4f) + 0.4f)) << "the ramp";
+    e.setMorphShape(0, 1);
+    e.process();
+    for (int32_t v : {0, 5})
+        EXPECT_FLOAT_EQ(e.output[v], 0.5f * (0.7f - 0.4f) + 0.4f) << "the constant shape, voice " << v;
+}
+
 // Every tick's output against the stage's formula at the position the tick started from.
 TEST(EnvelopeOutputs, FollowTheStageFormulas) {
     FakeShapes shapes;

@@ -422,8 +422,11 @@ TEST_F(Smoothers, CrossfadeTargetsMatchTheFullTickWithSharedAndPerVoiceSlots) {
 // and holds the two equal bit for bit.
 TEST_F(Smoothers, TargetsFollowAnInputMovedAfterAStillStretch) {
     alignas(16) float keys[EngineContext::voiceLanes];
-    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+    alignas(16) float otherKeys[EngineContext::voiceLanes];
+    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v) {
         keys[v] = 0.05f * static_cast<float>(v % 12);
+        otherKeys[v] = 0.05f * static_cast<float>(v % 7);
+    }
     Saturn* oscSlots[9];
     for (int32_t k = 0; k < 9; ++k)
         oscSlots[k] = &slot(0.1f * static_cast<float>(k), 0.0f, 1.0f, -4.0f, 4.0f);
@@ -498,6 +501,8 @@ TEST_F(Smoothers, TargetsFollowAnInputMovedAfterAStillStretch) {
         {"an offset slot's base", [&](Pair&) { oscSlots[1]->setBaseValue(0.8f); }, 0},
         {"an offset input taken away", [&](Pair&) { oscSlots[2]->setOffsetInput(nullptr); }, 0},
         {"an offset input given", [&](Pair&) { oscSlots[5]->setOffsetInput(keys); }, 0},
+        {"a slot's offset input switched to another", [&](Pair&) { oscSlots[1]->setOffsetInput(otherKeys); },
+         0},
         {"one voice's vibrato", [&](Pair&) { vibrato.output[21] = 0.125f; }, 0},
         {"a pitch offset", [&](Pair& p) { p.osc[0].pitchOffset[2] = p.osc[1].pitchOffset[2] = Float4(0.5f); },
          0},
@@ -570,6 +575,7 @@ TEST_F(Smoothers, TargetsFollowAnInputMovedAfterAStillStretch) {
         oscSlots[7]->setRange(0.0f, 1.0f, -4.0f, 4.0f);
         keys[37] = 0.05f;
         oscSlots[1]->setBaseValue(0.1f);
+        oscSlots[1]->setOffsetInput(keys);
         oscSlots[2]->setOffsetInput(keys);
         oscSlots[5]->setOffsetInput(nullptr);
         vibrato.output[21] = 0.0f;

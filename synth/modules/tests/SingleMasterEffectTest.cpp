@@ -483,9 +483,10 @@ TEST_F(MasterEffect, OtherMappings) {
         << "nothing is mapped for None";
 }
 
-// A control update whose mapping reads what the last one read keeps its targets and kernel values;
-// whatever input moves after a still stretch reaches them at the next update. Each case runs the
-// effect beside one that maps in full at every update, and holds the two equal bit for bit.
+// A control update whose mapping reads what the last one read keeps its targets and kernel values,
+// and resting ramps leave their steps out; whatever input moves after a still stretch reaches them at
+// the next update. Each case runs the effect beside one that maps in full at every update and steps
+// its ramps at every step, and holds the two equal bit for bit.
 TEST_F(MasterEffect, AMappingFollowsAnInputMovedAfterAStillStretch) {
     MasterEffectParameters fullKernel;
     MasterEffectState fullState;
@@ -501,6 +502,14 @@ TEST_F(MasterEffect, AMappingFollowsAnInputMovedAfterAStillStretch) {
         effect.controlUpdate();
         full.mappingHeld = false;
         full.controlUpdate();
+    };
+    // The ramp steps of a tick of 64 samples.
+    auto steps = [&] {
+        for (int32_t step = 0; step < 32; ++step) {
+            effect.stepRamps();
+            full.rampsResting = false;
+            full.stepRamps();
+        }
     };
     auto bits = [](const float* x, int32_t n) {
         std::vector<uint32_t> b;
@@ -545,6 +554,7 @@ TEST_F(MasterEffect, AMappingFollowsAnInputMovedAfterAStillStretch) {
         {"a sync ratio", 12, [&] { both([](SingleMasterEffect& m) { m.setSyncNumerator(1, 3); }); }},
         {"the type", 0, [&] { both([](SingleMasterEffect& m) { m.setType(1, false); }); }},
     };
+    bool rested = false;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         engine.masterFrequencyFactor = 3.14159265f / 44100.0f;
@@ -557,20 +567,25 @@ TEST_F(MasterEffect, AMappingFollowsAnInputMovedAfterAStillStretch) {
             }
             m.setSyncNumerator(1, 1);
         });
-        for (int32_t t = 0; t < 6; ++t)
+        // Long enough for the ramps to rest.
+        for (int32_t t = 0; t < 40; ++t) {
             update();
+            steps();
+        }
         const std::vector<uint32_t> before = mapped(effect, kernel);
         EXPECT_TRUE(effect.mappingHeld);
+        rested |= effect.rampsResting;
         c.move();
         update();
         EXPECT_NE(mapped(effect, kernel), before) << "the move reaches the mapping";
         for (int32_t t = 0; t < 3; ++t) {
             EXPECT_EQ(mapped(effect, kernel), mapped(full, fullKernel)) << "update " << t;
-            for (int32_t step = 0; step < 8; ++step)
-                both([](SingleMasterEffect& m) { m.stepRamps(); });
+            steps();
+            EXPECT_EQ(mapped(effect, kernel), mapped(full, fullKernel)) << "after the steps of update " << t;
             update();
         }
     }
+    EXPECT_TRUE(rested) << "still stretches where the ramps rest and their steps are left out";
 }
 
 TEST_F(MasterEffect, SlotEditsArriveAtTheControlUpdate) {

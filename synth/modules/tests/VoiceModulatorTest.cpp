@@ -152,6 +152,71 @@ TEST(KeyTrackingSource, OutputsTheTunedKeyInTheSlotsScale) {
     EXPECT_EQ(source.output[5], 0.0f);
 }
 
+// A tick whose inputs did not move leaves the outputs as they are; whatever moves after a still
+// stretch reaches them at the next tick. Each case runs a source beside one whose ticks never take the
+// offsets as still, and holds the two equal bit for bit.
+TEST(KeyTrackingSource, OutputsFollowAnInputMovedAfterAStillStretch) {
+    FakeInstrument instrument;
+    TestEngine engine(&instrument);
+    DummyGlide shared(&engine);
+    alignas(16) float unison[64], otherUnison[64];
+    for (int32_t v = 0; v < 64; ++v) {
+        unison[v] = 0.01f * static_cast<float>(v);
+        otherUnison[v] = -0.02f * static_cast<float>(v);
+    }
+    struct Case {
+        const char* name;
+        std::function<void(KTRSaturnModulator&)> move;
+        // Whether the tick after the move is told the offsets are still, and which it reads.
+        bool offsetsStill;
+        const float* offsets;
+        // Whether the outputs end elsewhere than before the move.
+        bool changes;
+    };
+    const Case cases[] = {
+        {"a key", [](KTRSaturnModulator& s) { s.startVoice(3, 67.0f, 0.03f); }, true, unison, true},
+        {"a voice copied", [](KTRSaturnModulator& s) { s.copyVoice(2, 7); }, true, unison, true},
+        {"a voice cleared", [](KTRSaturnModulator& s) { s.clearVoice(4); }, true, unison, false},
+        {"the scale", [](KTRSaturnModulator& s) { s.setTargetScale(5.0f); }, true, unison, true},
+        {"the tune", [&](KTRSaturnModulator&) { engine.globalTune.store(0.25f); }, true, unison, true},
+        {"the voice count", [&](KTRSaturnModulator&) { engine.setVoices(12); }, true, unison, true},
+        {"one voice's offset", [&](KTRSaturnModulator&) { unison[5] = 0.5f; }, false, unison, true},
+        {"other offsets", [](KTRSaturnModulator&) {}, true, otherUnison, true},
+        {"a glided tick", [&](KTRSaturnModulator& s) { s.tickGlided(unison, 6.0f); }, true, unison, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        engine.setVoices(8);
+        engine.globalTune.store(0.0f);
+        unison[5] = 0.01f * 5.0f;
+        KTRSaturnModulator shortcut(&engine, &shared), full(&engine, &shared);
+        for (KTRSaturnModulator* s : {&shortcut, &full}) {
+            s->setTargetScale(10.0f);
+            for (int32_t v = 0; v < 8; ++v)
+                s->startVoice(v, 60.0f + static_cast<float>(v), unison[v]);
+        }
+        auto tick = [&](const float* offsets, bool still) {
+            shortcut.tick(offsets, still);
+            full.tick(offsets, false);
+        };
+        for (int32_t t = 0; t < 3; ++t)
+            tick(unison, true);
+        EXPECT_TRUE(shortcut.outputsStill);
+        const std::vector<float> before(std::begin(shortcut.output), std::end(shortcut.output));
+        c.move(shortcut);
+        c.move(full);
+        for (int32_t t = 0; t < 3; ++t) {
+            tick(c.offsets, t == 0 ? c.offsetsStill : true);
+            for (int32_t v = 0; v < 64; ++v)
+                ASSERT_EQ(std::bit_cast<uint32_t>(shortcut.output[v]),
+                          std::bit_cast<uint32_t>(full.output[v]))
+                    << "tick " << t << ", voice " << v;
+        }
+        EXPECT_EQ(std::vector<float>(std::begin(shortcut.output), std::end(shortcut.output)) != before,
+                  c.changes);
+    }
+}
+
 class InternalEnvelope : public ::testing::Test {
 protected:
     InternalEnvelope() {
