@@ -382,7 +382,10 @@ struct VoiceBlock {
     // `inputsMoved`: the group's inputs may have moved (HalvionAudio::takeCoefficientInputs).
     // `width`: the lanes of the pass that runs it (the wide passes' ramp steps are compiled for their
     // instructions).
-    template <int width = 4> uint32_t coefficients(int32_t g, bool inputsMoved) const {
+    // `oscillators`: the oscillators' control update too; a caller that leaves it out runs
+    // oscillatorControl over its groups.
+    template <int width = 4>
+    uint32_t coefficients(int32_t g, bool inputsMoved, bool oscillators = true) const {
         VoiceGroup& group = c.groups[g];
         if (inputsMoved) engine.loadSectionInputs(g);
         uint32_t computed = 0;
@@ -392,10 +395,11 @@ struct VoiceBlock {
                 FilterKernel::updateCoefficients(group.filters[n], setup, rate))
                 computed |= 1u << n;
         }
-        for (int32_t n = 0; n < 3; ++n)
-            if (!engine.sourceOff[n])
-                OscillatorKernel::updateControl<width>(group.oscillators[n], c.oscillators[n], rate,
-                                                       inputsMoved);
+        if (oscillators)
+            for (int32_t n = 0; n < 3; ++n)
+                if (!engine.sourceOff[n])
+                    OscillatorKernel::updateControl<width>(group.oscillators[n], c.oscillators[n], rate,
+                                                           inputsMoved);
         if (!inputsMoved) return computed;
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
@@ -408,6 +412,15 @@ struct VoiceBlock {
             if (engine.insert(n).setup.kind != InsertKind::none)
                 InsertKernel::updateCoefficients(group.inserts[n], engine.insert(n).setup, rate);
         return computed | 4u;
+    }
+    // The oscillators' control update of `count` groups from g0, group g0 + k's inputs moved if bit k
+    // of `moved` is set: oscillator by oscillator, so that each shape is looked at once.
+    template <int width = 4> void oscillatorControl(int32_t g0, int32_t count, uint32_t moved) const {
+        for (int32_t n = 0; n < 3; ++n)
+            if (!engine.sourceOff[n])
+                OscillatorKernel::updateControlGroups<width>(
+                    c.oscillators[n], rate, count, moved,
+                    [&](int32_t k) -> OscillatorLanes& { return c.groups[g0 + k].oscillators[n]; });
     }
 };
 
@@ -580,7 +593,8 @@ public:
                 block.engine.wavetableOscillators().stepDrift(g0 + k);
         const uint32_t moved = block.engine.takeCoefficientInputs(passGroups);
         for (int32_t k = 0; k < count; ++k)
-            computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0);
+            computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0, false);
+        block.oscillatorControl<width>(g0, count, moved >> g0);
         if constexpr (width == 4) lookUpWavetableReads();
         if constexpr (width > 4) wide.loadInputs(pass, computed);
         if ((computed & 4u) != 0) {

@@ -139,6 +139,12 @@ namespace OscillatorKernel {
 template <int passWidth = 4>
 inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
                           bool inputsMoved = true);
+// updateControl for `count` lane groups of one oscillator: group k's record is record(k), its
+// inputsMoved bit k of `moved`. The shape's mode, flags and table are tested, and the table's and
+// rate's values read, once for all the groups (the same arithmetic per group, so the same bits).
+template <int passWidth = 4, class Record>
+inline void updateControlGroups(const OscillatorShape& shape, const SampleRateConstants& rate, int32_t count,
+                                uint32_t moved, Record record);
 // One oversampled sample of four voices.
 inline OV::DSP::Float4 renderSample(OscillatorLanes& o, const OscillatorShape& shape);
 // The kernel variants renderSample chooses between by the shape: silent (wavetable mode without a
@@ -775,56 +781,129 @@ V renderVariantOf(const LaneRecords<V>& r, const OscillatorShape& shape) {
 
 } // namespace DETAIL
 
-template <int passWidth>
-inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
-                          bool inputsMoved) {
-    o.driftB *= rate.poleCoefficient;
-    OV::DSP::Float4 x = o.pitch + o.driftA + o.driftB;
-    if constexpr (passWidth > 4)
-        o.increment = exp2Pitch<&DETAIL::gatherPitchPairs>(x, rate.inverseRate);
-    else
-        o.increment = exp2Pitch(x, rate.inverseRate);
+namespace DETAIL {
 
-    if (shape.mode == OscillatorShape::modeWavetable) {
+// What updateControl reads of a shape, its table and the rate, taken into values once for a run of
+// lane groups: the records' stores would otherwise make each group read them again.
+struct ControlValues {
+    static constexpr int32_t silent = 0;
+    static constexpr int32_t wavetable = 1;
+    static constexpr int32_t formant = 2;
+    static constexpr int32_t pulseSaw = 3;
+    static constexpr int32_t synced = 4;
+
+    int32_t kind = silent;
+    bool framePointers = false;
+    const WavetableHeader* table = nullptr;
+    uint32_t generation = 0;
+    Float4 pole, inverseRate;
+    Float4 referencePitch, linSlope, linOffset, levelOffset;
+
+    ControlValues(const OscillatorShape& shape, const SampleRateConstants& rate)
+        : pole(rate.poleCoefficient), inverseRate(rate.inverseRate) {
+        if (shape.mode != OscillatorShape::modeWavetable) {
+            kind = shape.mode == OscillatorShape::modeSynced ? synced : pulseSaw;
+            return;
+        }
         if (shape.table == nullptr) return;
-        const WavetableHeader& table = *shape.table;
-        if (shape.flags & OscillatorShape::formantFlag) {
-            const OV::DSP::Float4 s = o.shape * 4.0f;
+        table = shape.table;
+        kind = shape.flags & OscillatorShape::formantFlag ? formant : wavetable;
+        framePointers = !shape.audioRatePosition;
+        generation = table->generation;
+        referencePitch = Float4::load(table->referencePitch);
+        linSlope = table->linSlope;
+        linOffset = table->linOffset;
+        levelOffset = table->singleSource ? rate.log2RateOver132300 : rate.reserved;
+    }
+};
+
+template <int passWidth, int32_t kind>
+inline void updateControlOf(OscillatorLanes& o, const ControlValues& v, bool inputsMoved) {
+    o.driftB *= v.pole;
+    Float4 x = o.pitch + o.driftA + o.driftB;
+    if constexpr (passWidth > 4)
+        o.increment = exp2Pitch<&gatherPitchPairs>(x, v.inverseRate);
+    else
+        o.increment = exp2Pitch(x, v.inverseRate);
+
+    if constexpr (kind == ControlValues::silent) {
+        return;
+    } else if constexpr (kind == ControlValues::wavetable || kind == ControlValues::formant) {
+        const WavetableHeader& table = *v.table;
+        if constexpr (kind == ControlValues::formant) {
+            const Float4 s = o.shape * 4.0f;
             if (inputsMoved) o.secondIncrement = exp2Ratio(s);
             x += s;
         }
-        const OV::DSP::Float4 below = OV::DSP::Float4::load(table.referencePitch) - x;
-        const OV::DSP::Float4 e = below * o.levelSlope;
-        o.linearAmount = OV::DSP::clamp(e * table.linSlope + table.linOffset, 0.0f, 1.0f);
+        const Float4 below = v.referencePitch - x;
+        const Float4 e = below * o.levelSlope;
+        o.linearAmount = OV::DSP::clamp(e * v.linSlope + v.linOffset, 0.0f, 1.0f);
 
-        const OV::DSP::Float4 levelOffset = table.singleSource ? rate.log2RateOver132300 : rate.reserved;
-        const OV::DSP::Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + levelOffset), 0.0f, 13.0f);
-        const OV::DSP::Int4 m = OV::DSP::truncateToInt(w);
+        const Float4 w = OV::DSP::clamp(OV::DSP::min(e, below + v.levelOffset), 0.0f, 13.0f);
+        const Int4 m = OV::DSP::truncateToInt(w);
         o.levelFade = w - OV::DSP::toFloat(m);
         // The level records change only with a lane's level or the table's layout; the morph follows
         // the position and the table's frames, its frame offsets also the levels.
         bool framesMoved = inputsMoved;
-        if (o.lookupTable != &table || o.lookupGeneration != table.generation ||
-            !(m == o.lookupLevel).allSet()) {
-            DETAIL::lookUpLevels(o, table, m);
+        if (o.lookupTable != &table || o.lookupGeneration != v.generation || !(m == o.lookupLevel).allSet()) {
+            lookUpLevels(o, table, m);
             framesMoved = true;
         }
-        if (!shape.audioRatePosition && framesMoved)
-            DETAIL::storeFramePointers(o, table, DETAIL::morph(o, table, o.position));
-        return;
+        if (v.framePointers && framesMoved) storeFramePointers(o, table, morph(o, table, o.position));
+    } else {
+        if (inputsMoved) {
+            const Float4 t = threshold(o);
+            o.dcOffset = t * 2.0f * (Float4(1.0f) - kindSlope(o));
+        }
+        if constexpr (kind == ControlValues::synced) {
+            // The slave never runs above 2^12 x 8.1758 Hz.
+            const Float4 s = OV::DSP::min(o.shape * 6.0f, Float4(12.0f) - o.pitch);
+            if (inputsMoved) o.secondIncrement = exp2Ratio(s);
+            x += s;
+        }
+        o.pitchGain = OV::DSP::clamp(Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);
     }
+}
 
-    if (inputsMoved) {
-        const OV::DSP::Float4 t = DETAIL::threshold(o);
-        o.dcOffset = t * 2.0f * (OV::DSP::Float4(1.0f) - DETAIL::kindSlope(o));
+// Calls body(std::integral_constant<int32_t, v.kind>{}).
+template <class Body> inline void withControlKind(int32_t kind, Body&& body) {
+    using K = ControlValues;
+    switch (kind) {
+    case K::wavetable:
+        body(std::integral_constant<int32_t, K::wavetable>{});
+        break;
+    case K::formant:
+        body(std::integral_constant<int32_t, K::formant>{});
+        break;
+    case K::pulseSaw:
+        body(std::integral_constant<int32_t, K::pulseSaw>{});
+        break;
+    case K::synced:
+        body(std::integral_constant<int32_t, K::synced>{});
+        break;
+    default:
+        body(std::integral_constant<int32_t, K::silent>{});
+        break;
     }
-    if (shape.mode == OscillatorShape::modeSynced) {
-        // The slave never runs above 2^12 x 8.1758 Hz.
-        const OV::DSP::Float4 s = OV::DSP::min(o.shape * 6.0f, OV::DSP::Float4(12.0f) - o.pitch);
-        if (inputsMoved) o.secondIncrement = exp2Ratio(s);
-        x += s;
-    }
-    o.pitchGain = OV::DSP::clamp(OV::DSP::Float4(2.07f) - x * 0.15444f, 0.6f, 1.0f);
+}
+
+} // namespace DETAIL
+
+template <int passWidth>
+inline void updateControl(OscillatorLanes& o, const OscillatorShape& shape, const SampleRateConstants& rate,
+                          bool inputsMoved) {
+    updateControlGroups<passWidth>(shape, rate, 1, inputsMoved ? 1u : 0u,
+                                   [&](int32_t) -> OscillatorLanes& { return o; });
+}
+
+template <int passWidth, class Record>
+inline void updateControlGroups(const OscillatorShape& shape, const SampleRateConstants& rate, int32_t count,
+                                uint32_t moved, Record record) {
+    const DETAIL::ControlValues v(shape, rate);
+    DETAIL::withControlKind(v.kind, [&](auto kind) {
+        for (int32_t k = 0; k < count; ++k)
+            DETAIL::updateControlOf<passWidth, kind()>(record(k), v, (moved >> k & 1u) != 0);
+    });
 }
 
 inline void lookUpReads(OscillatorLanes& o) {
