@@ -748,7 +748,8 @@ public:
                     fb[r] = saturatedFeedback(r);
                 // The feedback path's insert on all records at once, its kind chosen once for them.
                 if (run.feedbackSetup) insert(run.feedbackInsert, fb);
-                mix<on, true>(f, [&](int32_t r) { return fb[r]; });
+                // (A new vector of the record's: a copy of the wide record goes through the stack in halves.)
+                mix<on, true>(f, [&](int32_t r) { return V(fb[r].v); });
             } else {
                 mix<on, true>(f, [&](int32_t r) { return saturatedFeedback(r); });
             }
@@ -835,7 +836,7 @@ public:
         for (int32_t r = 0; r < records(); ++r) {
             const auto& q = recordGainsOf(r);
             const V y = x1[r] * q.ampGain;
-            x1[r] = y;
+            x1[r].v = y.v; // the vector: the record copied from a constant goes through the stack in halves
             addGroups(left, y * q.panLeft);
             addGroups(right, y * q.panRight);
         }

@@ -60,7 +60,9 @@ private:
     template <class V> static V processWith(V& state, V v, V drive, V feedback, V gain) {
         const V y = (v - feedback * state) * gain;
         const V u = OV::DSP::clamp(drive * (state + y), -4.0f, 4.0f);
-        state = y;
+        // The vector assigned, not the record: GCC 12 copies a named constant's wide record into
+        // memory in halves through the stack.
+        state.v = y.v;
         return (V(1.0f) - OV::DSP::abs(u) * 0.125f) * u;
     }
 };

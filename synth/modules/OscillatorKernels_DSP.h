@@ -416,8 +416,11 @@ template <> struct LaneRecords<OV::DSP::Float8> {
     OscillatorLanes& high;
     OscillatorPairState& state;
 
+    // The state's vectors are read and written as vectors, not copied as records: GCC 12 copies a
+    // whole 32-byte record in 16-byte halves through the stack (into a named constant, as the kernels
+    // keep what they read), which its next use then reads back whole.
     Float8 get(Float4 OscillatorLanes::*field) const {
-        if (Float8* joined = inState(field)) return *joined;
+        if (Float8* joined = inState(field)) return Float8(joined->v);
         Float8 x;
         OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<float*>(&(low.*field)),
                                  reinterpret_cast<float*>(&(high.*field)));
@@ -425,7 +428,7 @@ template <> struct LaneRecords<OV::DSP::Float8> {
     }
     void put(Float4 OscillatorLanes::*field, Float8 x) const {
         if (Float8* joined = inState(field)) {
-            *joined = x;
+            joined->v = x.v;
             return;
         }
         OV::DSP::WIDE::storeParts(reinterpret_cast<float*>(&(low.*field)),
