@@ -107,8 +107,8 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
         // lanes follows its module here.
         modOsc.routeLanes();
         const uint32_t moved = takeCoefficientInputs((1u << groups) - 1u);
-        for (int32_t g = 0; g < groups; ++g)
-            voices.coefficients(g, (moved >> g & 1u) != 0);
+        voices.sectionCoefficients(0, groups, moved);
+        voices.oscillatorControl(0, groups, moved);
         // The lanes started since the last step restart their analog shapes from their phases.
         wavetableOsc.prepareStartedLanes();
     }

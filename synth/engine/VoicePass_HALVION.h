@@ -382,10 +382,9 @@ struct VoiceBlock {
     // `inputsMoved`: the group's inputs may have moved (HalvionAudio::takeCoefficientInputs).
     // `width`: the lanes of the pass that runs it (the wide passes' ramp steps are compiled for their
     // instructions).
-    // `oscillators`: the oscillators' control update too; a caller that leaves it out runs
-    // oscillatorControl over its groups.
-    template <int width = 4>
-    uint32_t coefficients(int32_t g, bool inputsMoved, bool oscillators = true) const {
+    // The oscillators' control update is not part of it: a caller runs oscillatorControl over its
+    // groups after their coefficient stages.
+    template <int width = 4> uint32_t coefficients(int32_t g, bool inputsMoved) const {
         VoiceGroup& group = c.groups[g];
         if (inputsMoved) engine.loadSectionInputs(g);
         uint32_t computed = 0;
@@ -395,11 +394,6 @@ struct VoiceBlock {
                 FilterKernel::updateCoefficients(group.filters[n], setup, rate))
                 computed |= 1u << n;
         }
-        if (oscillators)
-            for (int32_t n = 0; n < 3; ++n)
-                if (!engine.sourceOff[n])
-                    OscillatorKernel::updateControl<width>(group.oscillators[n], c.oscillators[n], rate,
-                                                           inputsMoved);
         if (!inputsMoved) return computed;
         // The noise table is read at its own 44.1 kHz rate, transposed by the noise pitch.
         if (noiseOn) group.noiseIncrement = exp2Ratio(group.noisePitch) * rate.ratio44100;
@@ -413,14 +407,29 @@ struct VoiceBlock {
                 InsertKernel::updateCoefficients(group.inserts[n], engine.insert(n).setup, rate);
         return computed | 4u;
     }
+    // coefficients for `count` groups from g0, group g0 + k's inputs moved if bit k of `moved` is set;
+    // the answer is the union of theirs. A group whose inputs rest computes nothing there but a comb
+    // filter's coefficients, so without a comb filter only the groups whose inputs moved are looked at.
+    template <int width = 4> uint32_t sectionCoefficients(int32_t g0, int32_t count, uint32_t moved) const {
+        const bool comb = engine.filters().filters[0].setup.kind == FilterKind::comb ||
+                          engine.filters().filters[1].setup.kind == FilterKind::comb;
+        if (moved == 0 && !comb) return 0;
+        uint32_t computed = 0;
+        for (int32_t k = 0; k < count; ++k)
+            computed |= coefficients<width>(g0 + k, (moved >> k & 1u) != 0);
+        return computed;
+    }
     // The oscillators' control update of `count` groups from g0, group g0 + k's inputs moved if bit k
-    // of `moved` is set: oscillator by oscillator, so that each shape is looked at once.
+    // of `moved` is set: oscillator by oscillator, so that each shape is looked at once. The records
+    // are addressed from a copy of the groups' address (a store to a record could otherwise be taken
+    // to change the chain's, and the address be computed again for each group).
     template <int width = 4> void oscillatorControl(int32_t g0, int32_t count, uint32_t moved) const {
+        VoiceGroup* const groups = c.groups + g0;
         for (int32_t n = 0; n < 3; ++n)
             if (!engine.sourceOff[n])
                 OscillatorKernel::updateControlGroups<width>(
                     c.oscillators[n], rate, count, moved,
-                    [&](int32_t k) -> OscillatorLanes& { return c.groups[g0 + k].oscillators[n]; });
+                    [groups, n](int32_t k) -> OscillatorLanes& { return groups[k].oscillators[n]; });
     }
 };
 
@@ -585,16 +594,14 @@ public:
     }
     __attribute__((noinline, flatten)) void rampStepHere(const RunRampStep& step) { rampStepBody(step); }
     void rampStepBody(const RunRampStep& step) {
-        uint32_t computed = 0;
         const uint32_t passGroups = ((1u << count) - 1u) << g0;
         block.engine.stepVoiceRamps(passGroups);
         if (step.drift)
             for (int32_t k = 0; k < count; ++k)
                 block.engine.wavetableOscillators().stepDrift(g0 + k);
-        const uint32_t moved = block.engine.takeCoefficientInputs(passGroups);
-        for (int32_t k = 0; k < count; ++k)
-            computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0, false);
-        block.oscillatorControl<width>(g0, count, moved >> g0);
+        const uint32_t moved = block.engine.takeCoefficientInputs(passGroups) >> g0;
+        const uint32_t computed = block.sectionCoefficients<width>(g0, count, moved);
+        block.oscillatorControl<width>(g0, count, moved);
         if constexpr (width == 4) lookUpWavetableReads();
         if constexpr (width > 4) wide.loadInputs(pass, computed);
         if ((computed & 4u) != 0) {
