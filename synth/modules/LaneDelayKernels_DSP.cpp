@@ -46,7 +46,7 @@ Float4 readWhole(const LaneDelayGroup& line, Int4 delay) {
     alignas(16) float y[4];
     for (int32_t lane = 0; lane < 4; ++lane)
         y[lane] = line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f;
-    return OV::DSP::onlyWhere(~(negative & ~line.wrapped), Float4::load(y));
+    return DETAIL::writtenOnly(negative, line.wrapped, Float4::load(y));
 }
 
 } // namespace OV::HALVION::LaneDelay

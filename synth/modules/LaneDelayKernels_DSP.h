@@ -205,6 +205,24 @@ inline OV::DSP::IntN<N> lanesSelect(OV::DSP::MaskN<N> m, OV::DSP::IntN<N> a, OV:
     else
         return OV::DSP::IntN<N>(m.v ? a.v : b.v);
 }
+// a where m is clear, else 0 (m a comparison's mask: all of a lane's bits set or none). At four lanes
+// one and-not: a blend would first turn each lane's sign bit into a whole lane's mask.
+template <int N> inline OV::DSP::IntN<N> lanesClearWhere(OV::DSP::MaskN<N> m, OV::DSP::IntN<N> a) {
+    if constexpr (N == 4)
+        return OV::DSP::Int4(_mm_andnot_si128(OV::DSP::bitsAsInt(m).v, a.v));
+    else
+        return lanesSelect(m, OV::DSP::IntN<N>(0), a);
+}
+// A read's value with the lanes whose start came before the first write of a line that has not
+// wrapped (`negative` and not `wrapped`: samples never written) at 0.
+template <int N>
+inline OV::DSP::FloatN<N> writtenOnly(OV::DSP::MaskN<N> negative, OV::DSP::MaskN<N> wrapped,
+                                      OV::DSP::FloatN<N> value) {
+    if constexpr (N == 4)
+        return OV::DSP::Float4(_mm_andnot_ps(andNot(negative, wrapped).v, value.v));
+    else
+        return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
+}
 
 // The write index after a write, and the wrapped mask with the lanes that reached their line's end;
 // `noLine`: the lanes without a line (length 0), which stay at index 0.
@@ -215,7 +233,7 @@ inline void advance(OV::DSP::IntN<N>& writeIndex, OV::DSP::MaskN<N>& wrapped, OV
     const I next = writeIndex + I(1);
     const OV::DSP::MaskN<N> atEnd = next == length;
     wrapped = wrapped | atEnd;
-    writeIndex = lanesSelect(atEnd | noLine, I(0), next);
+    writeIndex = lanesClearWhere(atEnd | noLine, next);
 }
 template <int N>
 inline void advance(OV::DSP::IntN<N>& writeIndex, OV::DSP::MaskN<N>& wrapped, OV::DSP::IntN<N> length) {
@@ -372,7 +390,7 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
     OV::DSP::transpose(y0, y1, y2, y3);
     const Float4 value = catmullRom(y0, y1, y2, y3, u);
     // A start before the first write of a lane that has not wrapped names samples never written.
-    return OV::DSP::onlyWhere(~(negative & ~line.wrapped), value);
+    return DETAIL::writtenOnly(negative, line.wrapped, value);
 }
 
 template <int N> OV::DSP::IntN<N> heldDelay(const LaneDelayGroups<N>& lines, OV::DSP::IntN<N> delay) {
@@ -433,7 +451,7 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
         y3 = rowOf(std::integral_constant<int, 3>{});
         DETAIL::transposeParts(y0, y1, y2, y3);
         const F value = catmullRom(y0, y1, y2, y3, u);
-        return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
+        return DETAIL::writtenOnly(negative, wrapped, value);
     }
     alignas(64) int32_t s[N];
     DETAIL::storeParts<N>(start.v, s);
@@ -470,7 +488,7 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
         y3 = columns(rows[3]);
     }
     const F value = catmullRom(y0, y1, y2, y3, u);
-    return OV::DSP::onlyWhere(~(negative & ~wrapped), value);
+    return DETAIL::writtenOnly(negative, wrapped, value);
 }
 
 inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples) {
