@@ -406,10 +406,16 @@ TEST(Performer, EveryLaneOfAGroupGivesTheOneVoiceValue) {
         int32_t step;
     };
     const float nan = std::nanf("");
-    const Case cases[] = {{100.25f, 0}, {511.5f, 0},  {511.5f, 15}, {-0.0f, 2},   {-3.0f, 3},    {nan, 4},
-                          {600.0f, 5},  {4096.5f, 6}, {1.0e9f, 7},  {0.0f, 17},   {511.999f, 9}, {255.5f, -2},
-                          {17.75f, 6},  {480.5f, 7},  {511.25f, 1}, {300.0f, 11}, {511.75f, 14}, {64.0f, 13},
-                          {2.5f, 10},   {1.0f, 12},   {200.0f, 8}};
+    // Seven at a time, lanes 0-3 and 4-6 forming the groups. From the fourth seven on, a group's lanes
+    // mostly share a step (17 and 15, -2 and 0 are one step), once with a lane on the next step and
+    // once with one past the shape's last point.
+    const Case cases[] = {
+        {100.25f, 0},  {511.5f, 0},  {511.5f, 15},  {-0.0f, 2},    {-3.0f, 3},   {nan, 4},     {600.0f, 5},
+        {4096.5f, 6},  {1.0e9f, 7},  {0.0f, 17},    {511.999f, 9}, {255.5f, -2}, {17.75f, 6},  {480.5f, 7},
+        {511.25f, 1},  {300.0f, 11}, {511.75f, 14}, {64.0f, 13},   {2.5f, 10},   {1.0f, 12},   {200.0f, 8},
+        {100.25f, 13}, {-0.0f, 13},  {510.75f, 13}, {nan, 13},     {17.75f, 15}, {200.5f, 17}, {0.0f, 15},
+        {33.5f, 10},   {-3.0f, 10},  {480.5f, 10},  {1.0f, 10},    {64.25f, 7},  {511.5f, 7},  {300.0f, 7},
+        {10.5f, 4},    {20.25f, 4},  {30.0f, 4},    {40.5f, 5},    {2.5f, -2},   {5.5f, 0},    {7.25f, 0}};
     for (size_t first = 0; first < std::size(cases); first += 7) {
         for (size_t k = 0; k < 8; ++k) {
             const Case c = first + k < std::size(cases) && k < 7 ? cases[first + k] : Case{50.0f, 1};
