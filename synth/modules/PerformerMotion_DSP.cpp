@@ -135,8 +135,35 @@ Float4 PerformerMotion::groupValue(const StepShapes& shapes, int32_t g, int32_t 
     // is point 0 of the next step. A point of 512 or more is read at 511 and given 0 below.
     alignas(16) int32_t at[4];
     i.store(at);
-    Float4 rows[2][4];
     alignas(16) float pointA[2][4] = {}, pointB[2][4] = {};
+    Float4 value[2];
+    // Mostly a group's voices play one step, each inside its shape: every lane then reads the same
+    // row, so its columns are the step's values in every lane, and both points come from its shapes.
+    const int32_t activeBits = (1 << std::clamp(lanes, 0, 4)) - 1;
+    const int32_t s0 = stepIndex(step[lane].load());
+    bool oneStep = activeBits != 0 && ((i < Int4(points - 1)).bits() & activeBits) == activeBits;
+    for (int32_t k = 1; oneStep && k < 4 && k < lanes; ++k)
+        oneStep = stepIndex(step[lane + k].load()) == s0;
+    if (oneStep) {
+        const float* shapeA = shapes.a[s0];
+        const float* shapeB = shapes.b[s0];
+        for (int32_t k = 0; k < 4 && k < lanes; ++k) {
+            pointA[0][k] = shapeA[at[k]];
+            pointB[0][k] = shapeB[at[k]];
+            pointA[1][k] = shapeA[at[k] + 1];
+            pointB[1][k] = shapeB[at[k] + 1];
+        }
+        const Float4 cx = shapes.crossfade[s0] ? c : Float4(0.0f);
+        const Float4 w = shapes.amp[s0] ? level : Float4(1.0f);
+        const Float4 levelA(shapes.levelA[s0]);
+        const Float4 levelB(shapes.levelB[s0]);
+        for (int32_t n = 0; n < 2; ++n)
+            value[n] = w * ((Float4(1.0f) - cx) * levelA * Float4::load(pointA[n]) +
+                            cx * levelB * Float4::load(pointB[n]));
+        const Float4 out = (value[0] + (value[1] - value[0]) * e) * a * a;
+        return onlyWhere(Mask4::fromBits(activeBits), out);
+    }
+    Float4 rows[2][4];
     for (int32_t k = 0; k < 4 && k < lanes; ++k) {
         const int32_t s = stepIndex(step[lane + k].load());
         const int32_t j = at[k] + 1;
@@ -150,7 +177,6 @@ Float4 PerformerMotion::groupValue(const StepShapes& shapes, int32_t g, int32_t 
         pointA[1][k] = shapes.a[t][next];
         pointB[1][k] = shapes.b[t][next];
     }
-    Float4 value[2];
     for (int32_t n = 0; n < 2; ++n) {
         // Columns: level A, level B, crossfade flag, Amp flag.
         Float4* r = rows[n];
@@ -163,7 +189,7 @@ Float4 PerformerMotion::groupValue(const StepShapes& shapes, int32_t g, int32_t 
     // A point of 512 or more gives 0.
     const Float4 current = onlyWhere(i < Int4(points), value[0]);
     const Float4 out = (current + (value[1] - current) * e) * a * a;
-    return onlyWhere(Mask4::fromBits((1 << std::clamp(lanes, 0, 4)) - 1), out);
+    return onlyWhere(Mask4::fromBits(activeBits), out);
 }
 
 void PerformerMotion::process() {

@@ -53,6 +53,16 @@ void StepperMotion::process() {
     // Per lane: the step's target (before the amount) and its smoothing coefficient.
     auto laneTargets = [&](const int32_t* steps, int32_t lanes, Float4 level, Float4 glide, Float4& target,
                            Float4& coefficient) {
+        // Mostly the four lanes play one step without glide: its value and corner serve every lane.
+        const int32_t s0 = stepIndex(steps[0]);
+        if (!stepGlide[s0].load() && stepIndex(steps[1]) == s0 && stepIndex(steps[2]) == s0 &&
+            stepIndex(steps[3]) == s0) {
+            const Float4 amp = stepAmp[s0].load() ? level : Float4(1.0f);
+            target = onlyWhere(OV::DSP::Mask4::fromBits((1 << std::clamp(lanes, 0, 4)) - 1),
+                               Float4(stepValue[s0].load()) * amp);
+            coefficient = OV::DSP::min(Float4(jumpCorner) * Float4(radians), limit);
+            return;
+        }
         alignas(16) float levelLanes[4], glideLanes[4], t[4] = {}, f[4];
         level.store(levelLanes);
         glide.store(glideLanes);

@@ -9,8 +9,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
+#include <iterator>
 #include <vector>
 
 namespace OV::HALVION {
@@ -177,6 +179,49 @@ TEST(Stepper, MonoSharesVoiceZero) {
         rig.motion.tick();
     for (int32_t v = 0; v < 64; ++v)
         EXPECT_NEAR(rig.motion.output[v], 0.75f, 1e-6f) << v;
+}
+
+// Each voice of a polyphonic stepper must give the mono stepper's bits for its step, whether its group's
+// lanes share the step or not, with and without glide and Amp.
+TEST(Stepper, EveryLaneOfAGroupGivesTheOneVoiceValue) {
+    // The rig's first tick put the voices on random steps; each lane starts again from 0 on its step.
+    auto setUp = [](StepperRig& rig, const int32_t* steps, int32_t lanes) {
+        StepperMotion& s = rig.listener;
+        for (int32_t v = 0; v < lanes; ++v)
+            s.step[v].store(steps[v]);
+        std::fill(std::begin(s.smoothed), std::end(s.smoothed), 0.0f);
+        for (int32_t k = 0; k < 16; ++k) {
+            s.setStepValue(k, 0.9f - 0.13f * static_cast<float>(k));
+            s.setStepGlide(k, k % 3 == 1);
+            s.setStepAmp(k, k % 4 >= 2);
+        }
+        rig.motion.rateSaturn.setBaseValue(0.0f);
+        rig.motion.ampSaturn.setBaseValue(0.8f);
+        rig.motion.levelSaturn.setBaseValue(0.6f);
+        rig.motion.crossfadeSaturn.setBaseValue(0.3f);
+    };
+    // Eight lanes, seven voices: lanes 0-3 and 4-7 form the groups.
+    const int32_t steps[][8] = {{3, 3, 3, 3, 6, 6, 6, 6},     {2, 2, 2, 2, 4, 4, 4, 4},
+                                {7, 7, 7, 8, 1, 1, 1, 1},     {17, 15, 15, 15, 0, -2, 0, 0},
+                                {9, 9, 9, 9, 10, 10, 10, 11}, {5, 12, 13, 14, 14, 14, 14, 2}};
+    for (const auto& row : steps) {
+        StepperRig poly;
+        poly.engine.setVoices(7, 8);
+        setUp(poly, row, 8);
+        for (int32_t t = 0; t < 3; ++t)
+            poly.motion.tick();
+        for (int32_t v = 0; v < 7; ++v) {
+            StepperRig mono;
+            mono.motion.setMono(true);
+            mono.motion.tick();
+            setUp(mono, &row[v], 1);
+            for (int32_t t = 0; t < 3; ++t)
+                mono.motion.tick();
+            EXPECT_EQ(std::bit_cast<uint32_t>(poly.motion.output[v]),
+                      std::bit_cast<uint32_t>(mono.motion.output[0]))
+                << "step " << row[v] << ": " << poly.motion.output[v] << " against " << mono.motion.output[0];
+        }
+    }
 }
 
 TEST(Stepper, PositionSyncTakesTheStepFromTheSong) {
@@ -406,10 +451,16 @@ TEST(Performer, EveryLaneOfAGroupGivesTheOneVoiceValue) {
         int32_t step;
     };
     const float nan = std::nanf("");
-    const Case cases[] = {{100.25f, 0}, {511.5f, 0},  {511.5f, 15}, {-0.0f, 2},   {-3.0f, 3},    {nan, 4},
-                          {600.0f, 5},  {4096.5f, 6}, {1.0e9f, 7},  {0.0f, 17},   {511.999f, 9}, {255.5f, -2},
-                          {17.75f, 6},  {480.5f, 7},  {511.25f, 1}, {300.0f, 11}, {511.75f, 14}, {64.0f, 13},
-                          {2.5f, 10},   {1.0f, 12},   {200.0f, 8}};
+    // Seven at a time, lanes 0-3 and 4-6 forming the groups. From the fourth seven on, a group's lanes
+    // mostly share a step (17 and 15, -2 and 0 are one step), once with a lane on the next step and
+    // once with one past the shape's last point.
+    const Case cases[] = {
+        {100.25f, 0},  {511.5f, 0},  {511.5f, 15},  {-0.0f, 2},    {-3.0f, 3},   {nan, 4},     {600.0f, 5},
+        {4096.5f, 6},  {1.0e9f, 7},  {0.0f, 17},    {511.999f, 9}, {255.5f, -2}, {17.75f, 6},  {480.5f, 7},
+        {511.25f, 1},  {300.0f, 11}, {511.75f, 14}, {64.0f, 13},   {2.5f, 10},   {1.0f, 12},   {200.0f, 8},
+        {100.25f, 13}, {-0.0f, 13},  {510.75f, 13}, {nan, 13},     {17.75f, 15}, {200.5f, 17}, {0.0f, 15},
+        {33.5f, 10},   {-3.0f, 10},  {480.5f, 10},  {1.0f, 10},    {64.25f, 7},  {511.5f, 7},  {300.0f, 7},
+        {10.5f, 4},    {20.25f, 4},  {30.0f, 4},    {40.5f, 5},    {2.5f, -2},   {5.5f, 0},    {7.25f, 0}};
     for (size_t first = 0; first < std::size(cases); first += 7) {
         for (size_t k = 0; k < 8; ++k) {
             const Case c = first + k < std::size(cases) && k < 7 ? cases[first + k] : Case{50.0f, 1};
