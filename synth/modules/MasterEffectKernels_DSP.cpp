@@ -187,8 +187,10 @@ void MasterEffectState::clear() {
 
 namespace MasterEffectKernel {
 
-Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                    const SampleRateConstants& rate) {
+// The kernels that read their lines are flattened, so that the line reads (inline, but above GCC's
+// inlining limits at -O2) cost no call per sample.
+[[gnu::flatten]] Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                     const SampleRateConstants& rate) {
     LaneDelayGroup& line = s.lines[0];
     LaneDelay::write(line, stereoOnly(x + p.feedback * s.previousWet));
     const Float4 delayed = readSeconds(line, p.time, rate);
@@ -199,8 +201,8 @@ Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float
     return mixLaw(x, v, p.mix);
 }
 
-Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                     const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                      const SampleRateConstants& rate) {
     const Float4 tapRate = p.rate * Float4(1.0f, 1.1f, 0.87f, 0.78f);
     const Float4 increment = tapRate * rate.inverseRate;
     s.phase = wrapHalf(s.phase + increment);
@@ -224,8 +226,8 @@ Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Floa
     return mixLaw(x, v, p.mix);
 }
 
-Float4 processFlanger(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                      const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processFlanger(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                       const SampleRateConstants& rate) {
     s.phase = wrapHalf(s.phase + p.rate * rate.inverseRate);
     const Float4 m = Float4(0.25f) - abs(s.phase);
     const Float4 m2 = m * m;
@@ -278,8 +280,8 @@ Float4 processPhaser(const MasterEffectParameters& p, MasterEffectState& s, Floa
     return mixLaw(x, out, p.mix);
 }
 
-Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                     const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                      const SampleRateConstants& rate) {
     const Float4 stereo = OV::DSP::lowHalves(x, x);
     LaneDelayGroup& pre = s.lines[0];
     LaneDelay::write(pre, stereo);
@@ -336,8 +338,8 @@ Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Floa
     return mixLaw(stereoOnly(dry), v, p.mix);
 }
 
-Float4 processDimension(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                        const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processDimension(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                         const SampleRateConstants& rate) {
     LaneDelayGroup& line = s.lines[0];
     LaneDelay::write(line, Float4((x.lane(0) + x.lane(1)) * 0.5f));
     s.phase = wrapHalf(s.phase + p.rate * rate.inverseRate);
