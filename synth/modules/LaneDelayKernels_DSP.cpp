@@ -1,6 +1,6 @@
-// Lane delay reads that stay out of line: the four-point read's rare straddling case (four samples
-// across a buffer end, the only per-lane path) and the whole-sample read. The write and the usual
-// read are inline in the header.
+// The lane delay read that stays out of line: the four-point read's rare straddling case (four
+// samples across a buffer end, the only per-lane path). The write and the other reads are inline in
+// the header.
 #include "synth/modules/LaneDelayKernels_DSP.h"
 
 namespace OV::HALVION::LaneDelay {
@@ -36,17 +36,5 @@ void readAcrossEnd(const LaneDelayGroup& line, Mask4 wrapped, const int32_t* sta
 }
 
 } // namespace DETAIL
-
-Float4 readWhole(const LaneDelayGroup& line, Int4 delay) {
-    Int4 start = line.writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(1)), line.length);
-    const Mask4 negative = start < Int4(0);
-    start = start + (OV::DSP::bitsAsInt(negative) & line.length);
-    alignas(16) int32_t s[4];
-    start.store(s);
-    alignas(16) float y[4];
-    for (int32_t lane = 0; lane < 4; ++lane)
-        y[lane] = line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f;
-    return DETAIL::writtenOnly(negative, line.wrapped, Float4::load(y));
-}
 
 } // namespace OV::HALVION::LaneDelay

@@ -51,7 +51,7 @@ inline OV::DSP::Float4 read(const LaneDelayGroup& line, OV::DSP::Int4 delay, OV:
 inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples);
 // The sample written D - 1 writes ago, without interpolation (D in [1, length]); 0 where never
 // written.
-OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
+inline OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
 
 // Four-lane parts (one per group) joined into a vector of N lanes; at four lanes the one part is the
 // vector itself.
@@ -489,6 +489,19 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
     }
     const F value = catmullRom(y0, y1, y2, y3, u);
     return DETAIL::writtenOnly(negative, wrapped, value);
+}
+
+inline OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay) {
+    using OV::DSP::Int4;
+    Int4 start = line.writeIndex - OV::DSP::min(OV::DSP::max(delay, Int4(1)), line.length);
+    const OV::DSP::Mask4 negative = start < Int4(0);
+    start = start + (OV::DSP::bitsAsInt(negative) & line.length);
+    alignas(16) int32_t s[4];
+    start.store(s);
+    alignas(16) float y[4];
+    for (int32_t lane = 0; lane < 4; ++lane)
+        y[lane] = line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f;
+    return DETAIL::writtenOnly(negative, line.wrapped, OV::DSP::Float4::load(y));
 }
 
 inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples) {

@@ -41,12 +41,15 @@ Float4 swapChannels(Float4 a) {
 }
 
 // A bilinear one-pole: w = (u - (T - 1) s) / (T + 1); returns w, low-pass T (w + s_old) in `low`.
-Float4 bilinear(Float4 u, Float4 t, Float4& state, Float4& low) {
-    const Float4 w = (u - (t - 1.0f) * state) * OV::DSP::reciprocal(t + 1.0f);
-    low = t * (w + state);
+Float4 bilinear(Float4 u, const OnePoleCoefficients& k, Float4& state, Float4& low) {
+    const Float4 w = (u - k.tMinusOne * state) * k.inverse;
+    low = k.t * (w + state);
     const Float4 high = w - state;
     state = w;
     return high;
+}
+Float4 bilinear(Float4 u, Float4 t, Float4& state, Float4& low) {
+    return bilinear(u, OnePoleCoefficients(t), state, low);
 }
 
 // The module's one-pole high-pass: w = (u - a s) b, output w - s_old.
@@ -184,8 +187,10 @@ void MasterEffectState::clear() {
 
 namespace MasterEffectKernel {
 
-Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                    const SampleRateConstants& rate) {
+// The kernels that read their lines are flattened, so that the line reads (inline, but above GCC's
+// inlining limits at -O2) cost no call per sample.
+[[gnu::flatten]] Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                     const SampleRateConstants& rate) {
     LaneDelayGroup& line = s.lines[0];
     LaneDelay::write(line, stereoOnly(x + p.feedback * s.previousWet));
     const Float4 delayed = readSeconds(line, p.time, rate);
@@ -196,8 +201,8 @@ Float4 processDelay(const MasterEffectParameters& p, MasterEffectState& s, Float
     return mixLaw(x, v, p.mix);
 }
 
-Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                     const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                      const SampleRateConstants& rate) {
     const Float4 tapRate = p.rate * Float4(1.0f, 1.1f, 0.87f, 0.78f);
     const Float4 increment = tapRate * rate.inverseRate;
     s.phase = wrapHalf(s.phase + increment);
@@ -221,8 +226,8 @@ Float4 processChorus(const MasterEffectParameters& p, MasterEffectState& s, Floa
     return mixLaw(x, v, p.mix);
 }
 
-Float4 processFlanger(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                      const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processFlanger(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                       const SampleRateConstants& rate) {
     s.phase = wrapHalf(s.phase + p.rate * rate.inverseRate);
     const Float4 m = Float4(0.25f) - abs(s.phase);
     const Float4 m2 = m * m;
@@ -275,8 +280,8 @@ Float4 processPhaser(const MasterEffectParameters& p, MasterEffectState& s, Floa
     return mixLaw(x, out, p.mix);
 }
 
-Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                     const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                      const SampleRateConstants& rate) {
     const Float4 stereo = OV::DSP::lowHalves(x, x);
     LaneDelayGroup& pre = s.lines[0];
     LaneDelay::write(pre, stereo);
@@ -296,6 +301,20 @@ Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Floa
     const Float4 inputs[2] = {OV::DSP::broadcastLane<0>(network), OV::DSP::broadcastLane<1>(network)};
     const Float4 feedbacks[2] = {feedbackA, feedbackB};
     const Float4 offsets(0.0f, 3.0f, 3.0f, 3.0f);
+    // Tone: a low shelf and a high shelf from one bilinear one-pole each, whose corners stay put.
+    const OV::DSP::Int4 corners = OV::DSP::bitsAsInt(p.tone);
+    if (!s.toneReady || ((corners == s.toneCorners).bits() & 0x5) != 0x5) {
+        s.toneLow = OnePoleCoefficients(
+            tanApprox(clamp(OV::DSP::broadcastLane<0>(p.tone), 0.00012783163f, 1.4783953f)));
+        s.toneHigh = OnePoleCoefficients(
+            tanApprox(clamp(OV::DSP::broadcastLane<2>(p.tone), 0.00012783163f, 1.4783953f)));
+        s.toneCorners = corners;
+        s.toneReady = true;
+    }
+    const OnePoleCoefficients toneLow = s.toneLow;
+    const OnePoleCoefficients toneHigh = s.toneHigh;
+    const Float4 lowGain = OV::DSP::broadcastLane<1>(p.tone) - 1.0f;
+    const Float4 highGain = OV::DSP::broadcastLane<3>(p.tone) - 1.0f;
     Float4 wet[2];
     for (int32_t bank = 0; bank < 2; ++bank) {
         Float4 f = inputs[bank] + p.bankFeedback[bank] * feedbacks[bank];
@@ -306,15 +325,12 @@ Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Floa
         const Float4 modulation = bank == 0 ? t : -t;
         const Float4 reads = LaneDelay::readAt(line, (p.bankDelay[bank] + modulation) * rate.rate + offsets);
         s.s[bank] = reads;
-        // Tone: a low shelf and a high shelf from one bilinear one-pole each.
         Float4 low;
-        const Float4 lowT = tanApprox(clamp(OV::DSP::broadcastLane<0>(p.tone), 0.00012783163f, 1.4783953f));
-        bilinear(reads, lowT, s.s[4 + bank], low);
-        Float4 y = reads + (OV::DSP::broadcastLane<1>(p.tone) - 1.0f) * low;
+        bilinear(reads, toneLow, s.s[4 + bank], low);
+        Float4 y = reads + lowGain * low;
         Float4 unused;
-        const Float4 highT = tanApprox(clamp(OV::DSP::broadcastLane<2>(p.tone), 0.00012783163f, 1.4783953f));
-        const Float4 high = bilinear(y, highT, s.s[6 + bank], unused);
-        y = y + (OV::DSP::broadcastLane<3>(p.tone) - 1.0f) * high;
+        const Float4 high = bilinear(y, toneHigh, s.s[6 + bank], unused);
+        y = y + highGain * high;
         s.s[2 + bank] = y;
         wet[bank] = y;
     }
@@ -322,8 +338,8 @@ Float4 processReverb(const MasterEffectParameters& p, MasterEffectState& s, Floa
     return mixLaw(stereoOnly(dry), v, p.mix);
 }
 
-Float4 processDimension(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
-                        const SampleRateConstants& rate) {
+[[gnu::flatten]] Float4 processDimension(const MasterEffectParameters& p, MasterEffectState& s, Float4 x,
+                                         const SampleRateConstants& rate) {
     LaneDelayGroup& line = s.lines[0];
     LaneDelay::write(line, Float4((x.lane(0) + x.lane(1)) * 0.5f));
     s.phase = wrapHalf(s.phase + p.rate * rate.inverseRate);
@@ -460,34 +476,56 @@ void MasterEQState::clear() {
 
 namespace MasterEQKernel {
 
+namespace {
+
+// The bands' factors for the equalizer's values and coefficients now, worked out when they changed.
+const MasterEQBands& bandsFor(MasterEQState& eq) {
+    MasterEQBands& b = eq.bands;
+    const OV::DSP::Int4 values = OV::DSP::Int4::loadBytes(eq.values);
+    const OV::DSP::Int4 coefficients = OV::DSP::Int4::loadBytes(eq.coefficients);
+    if (b.ready && ((values == b.values) & (coefficients == b.coefficients)).allSet()) return b;
+    const float peakGain = eq.values[0], lowGain = eq.values[1], highGain = eq.values[2];
+    const float o3 = eq.values[3];
+    b.lowShelf = OnePoleCoefficients(tanApprox(Float4(std::fmin(eq.coefficients[1] / lowGain, 3.14159f))));
+    b.lowGain = Float4(lowGain * lowGain - 1.0f);
+    const float q = std::fmin(std::fmax(1.4142f * peakGain, 0.01f), 100.0f);
+    const float oq = o3 / q;
+    const float a = o3 * o3 + oq;
+    b.peakFeedback[0] = Float4(2.0f * o3 * o3 - 2.0f);
+    b.peakFeedback[1] = Float4(o3 * o3 + 1.0f - oq);
+    b.peakScale = Float4(1.0f / (a + 1.0f));
+    b.peakGain = Float4(oq * (peakGain * peakGain - 1.0f));
+    b.highShelf = OnePoleCoefficients(tanApprox(Float4(std::fmin(eq.coefficients[2] * highGain, 3.14159f))));
+    b.highGain = Float4(highGain * highGain - 1.0f);
+    b.values = values;
+    b.coefficients = coefficients;
+    b.ready = true;
+    return b;
+}
+
+} // namespace
+
 Float4 process(MasterEQState& eq, Float4 x) {
     Float4 y = x;
     if (eq.on) {
-        const float peakGain = eq.values[0], lowGain = eq.values[1], highGain = eq.values[2];
-        const float o3 = eq.values[3];
+        const MasterEQBands& b = bandsFor(eq);
         // Low shelf.
-        const Float4 lowT = tanApprox(Float4(std::fmin(eq.coefficients[1] / lowGain, 3.14159f)));
         Float4 low;
-        bilinear(y, lowT, eq.lowShelf, low);
-        const Float4 shelved = y + Float4(lowGain * lowGain - 1.0f) * low;
+        bilinear(y, b.lowShelf, eq.lowShelf, low);
+        const Float4 shelved = y + b.lowGain * low;
         // Peak.
-        const float q = std::fmin(std::fmax(1.4142f * peakGain, 0.01f), 100.0f);
-        const float oq = o3 / q;
-        const float a = o3 * o3 + oq;
-        const Float4 v = (shelved - Float4(2.0f * o3 * o3 - 2.0f) * eq.peak[0] -
-                          Float4(o3 * o3 + 1.0f - oq) * eq.peak[1]) *
-                         (1.0f / (a + 1.0f));
+        const Float4 v =
+            (shelved - b.peakFeedback[0] * eq.peak[0] - b.peakFeedback[1] * eq.peak[1]) * b.peakScale;
         const Float4 oldV2 = eq.peak[1];
         eq.peak[1] = eq.peak[0];
         eq.peak[0] = v;
-        const Float4 peaked = shelved + Float4(oq * (peakGain * peakGain - 1.0f)) * (v - oldV2);
+        const Float4 peaked = shelved + b.peakGain * (v - oldV2);
         // The peak's result is held one sample; the high shelf works on the held value.
         const Float4 held = eq.held;
         eq.held = peaked;
-        const Float4 highT = tanApprox(Float4(std::fmin(eq.coefficients[2] * highGain, 3.14159f)));
         Float4 unused;
-        const Float4 high = bilinear(held, highT, eq.highShelf, unused);
-        y = held + Float4(highGain * highGain - 1.0f) * high;
+        const Float4 high = bilinear(held, b.highShelf, eq.highShelf, unused);
+        y = held + b.highGain * high;
     }
     y = blockDc(y, eq.dc, Float4(eq.coefficients[0]));
     // Below 1.2e-38 / k the state's step k y flushes to zero in the audio floating-point mode, so on

@@ -96,6 +96,18 @@ struct MasterEffectParameters {
     void setDefaults(int32_t kind, float rate);
 };
 
+// A bilinear one-pole's coefficients from its prewarped corner T: T, T - 1 and 1 / (T + 1) (the
+// kernels' reciprocal), for a corner that stays put over many frames.
+struct OnePoleCoefficients {
+    OV::DSP::Float4 t;
+    OV::DSP::Float4 tMinusOne;
+    OV::DSP::Float4 inverse;
+
+    OnePoleCoefficients() = default;
+    explicit OnePoleCoefficients(OV::DSP::Float4 corner)
+        : t(corner), tMinusOne(corner - 1.0f), inverse(OV::DSP::reciprocal(corner + 1.0f)) {}
+};
+
 struct MasterEffectState {
     // Lines of four lanes: [0] delay, chorus, flanger, dimension and the reverb's pre-delay;
     // [1] and [2] the reverb's two banks.
@@ -111,6 +123,13 @@ struct MasterEffectState {
     uint32_t calls = 0;
     OV::DSP::Float4 pending;
     OV::DSP::Float4 pendingWet;
+    // The reverb's tone stages: the one-pole coefficients of its low and high corners, worked out
+    // again only when the corners (lanes 0 and 2 of the parameters' `tone`, bit for bit as in
+    // `toneCorners`) change.
+    bool toneReady = false;
+    OV::DSP::Int4 toneCorners;
+    OnePoleCoefficients toneLow;
+    OnePoleCoefficients toneHigh;
 
     // Makes room for `seconds` of delay per lane at `rate`; false when the storage is refused. Not for
     // the audio thread.
@@ -151,6 +170,25 @@ OV::DSP::Float4 processFoldTube(const MasterEffectParameters& p, MasterEffectSta
 
 } // namespace MasterEffectKernel
 
+// What the equalizer's bands take from its values and coefficients: the shelves' one-pole
+// coefficients and gains and the peak's feedback and gain factors. They change only when the values
+// do (at the ramp steps), so the kernel works them out again only then: `values` and `coefficients`
+// hold the bits they were worked out from.
+struct MasterEQBands {
+    bool ready = false;
+    OV::DSP::Int4 values;
+    OV::DSP::Int4 coefficients;
+    OnePoleCoefficients lowShelf;
+    OnePoleCoefficients highShelf;
+    // Low-shelf gain^2 - 1 and high-shelf gain^2 - 1.
+    OV::DSP::Float4 lowGain;
+    OV::DSP::Float4 highGain;
+    // The peak section: its two feedback factors, the scale 1 / (a + 1) and the gain of its band.
+    OV::DSP::Float4 peakFeedback[2];
+    OV::DSP::Float4 peakScale;
+    OV::DSP::Float4 peakGain;
+};
+
 // The master equalizer: low shelf, peak and high shelf, each a bilinear section, with its smoothed
 // values o (peak gain, low-shelf gain, high-shelf gain as amplitudes, peak frequency coefficient)
 // and coefficients t (DC blocker, low-shelf base, high-shelf base).
@@ -158,6 +196,7 @@ struct MasterEQState {
     uint8_t on = 0;
     float values[4] = {1.0f, 1.0f, 1.0f, 0.1f};
     float coefficients[4] = {0.0005f, 0.02f, 0.5f, 0.0f};
+    MasterEQBands bands;
     OV::DSP::Float4 lowShelf;
     OV::DSP::Float4 peak[2];
     OV::DSP::Float4 held;

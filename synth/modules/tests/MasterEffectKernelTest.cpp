@@ -1,12 +1,15 @@
 // Master-effect and equalizer kernels: a dry mix of 0 passes every kind at unit gain, none passes the
 // frame, the delay's echo time, the fold tube's identity below its knee (one frame late), the curve
-// tube staying finite whatever the drive and input, the tube curve's end points, and the equalizer
-// flat at unit gains with its one sample of latency.
+// tube staying finite whatever the drive and input, the tube curve's end points, the equalizer
+// flat at unit gains with its one sample of latency, and the coefficients the reverb's tone stages and
+// the equalizer's bands keep between samples following every change of what they come from.
 #include "synth/modules/MasterEffectKernels_DSP.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace OV::HALVION {
@@ -144,6 +147,59 @@ TEST(MasterEQKernel, LowShelfGainShowsAtLowFrequencies) {
         if (i > 24000) peak = std::max(peak, std::fabs(y));
     }
     EXPECT_GT(peak, 3.0f);
+}
+
+// The reverb's tone coefficients are kept between frames: one run keeps them, the other works them
+// out at every frame; as the corners and gains move, the two give the same bits.
+TEST(MasterEffectKernelHeld, ReverbToneFollowsItsCorners) {
+    SampleRateConstants rate;
+    rate.setRate(static_cast<int32_t>(rateHz));
+    MasterEffectParameters parameters;
+    parameters.setDefaults(MasterEffectKind::reverb, rateHz);
+    parameters.mix = 1.0f;
+    MasterEffectState kept, fresh;
+    ASSERT_TRUE(kept.prepare(rateHz, 1.0f));
+    ASSERT_TRUE(fresh.prepare(rateHz, 1.0f));
+    const Float4 tones[] = {parameters.tone, Float4(0.02f, 0.8f, 0.5f, 0.6f), Float4(0.02f, 0.5f, 0.5f, 0.9f),
+                            Float4(0.02f, 0.5f, 0.9f, 0.9f), Float4(-0.0f, 1.2f, 2.0f, 0.3f)};
+    for (int i = 0; i < 5000; ++i) {
+        parameters.tone = tones[(i / 1000) % 5];
+        fresh.toneReady = false;
+        const Float4 a = MasterEffectKernel::process(parameters, kept, frame(i), rate);
+        const Float4 b = MasterEffectKernel::process(parameters, fresh, frame(i), rate);
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.lane(0)), std::bit_cast<uint32_t>(b.lane(0))) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.lane(1)), std::bit_cast<uint32_t>(b.lane(1))) << i;
+    }
+}
+
+// The equalizer's band factors likewise, as each value and coefficient moves on its own.
+TEST(MasterEffectKernelHeld, EqualizerBandsFollowValuesAndCoefficients) {
+    MasterEQState kept, fresh;
+    kept.on = fresh.on = 1;
+    struct Change {
+        float* (*field)(MasterEQState&);
+        float value;
+    };
+    const Change changes[] = {
+        {[](MasterEQState& e) { return &e.values[0]; }, 1.8f},
+        {[](MasterEQState& e) { return &e.values[1]; }, 0.5f},
+        {[](MasterEQState& e) { return &e.values[2]; }, 1.6f},
+        {[](MasterEQState& e) { return &e.values[3]; }, 0.03f},
+        {[](MasterEQState& e) { return &e.coefficients[1]; }, 0.05f},
+        {[](MasterEQState& e) { return &e.coefficients[2]; }, 0.3f},
+        {[](MasterEQState& e) { return &e.values[1]; }, -0.0f},
+    };
+    for (int i = 0; i < 800; ++i) {
+        if (i % 100 == 50) {
+            const Change& c = changes[i / 100 % 7];
+            *c.field(kept) = *c.field(fresh) = c.value;
+        }
+        fresh.bands.ready = false;
+        const Float4 a = MasterEQKernel::process(kept, frame(i));
+        const Float4 b = MasterEQKernel::process(fresh, frame(i));
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.lane(0)), std::bit_cast<uint32_t>(b.lane(0))) << i;
+        ASSERT_EQ(std::bit_cast<uint32_t>(a.lane(1)), std::bit_cast<uint32_t>(b.lane(1))) << i;
+    }
 }
 
 } // namespace
