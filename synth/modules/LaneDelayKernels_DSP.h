@@ -483,11 +483,10 @@ inline OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay
     start = start + (OV::DSP::bitsAsInt(negative) & line.length);
     alignas(16) int32_t s[4];
     start.store(s);
-    alignas(16) float y[4];
-#pragma GCC unroll 4
-    for (int32_t lane = 0; lane < 4; ++lane)
-        y[lane] = line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f;
-    return OV::DSP::onlyWhere(~(negative & ~line.wrapped), OV::DSP::Float4::load(y));
+    // The four samples put together in registers.
+    const auto sample = [&](int32_t lane) { return line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f; };
+    const OV::DSP::Float4 y(sample(0), sample(1), sample(2), sample(3));
+    return OV::DSP::onlyWhere(~(negative & ~line.wrapped), y);
 }
 
 inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples) {
