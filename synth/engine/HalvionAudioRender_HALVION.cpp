@@ -52,17 +52,20 @@ void writeRunFrames(VoiceChain& c, const RunSums& sums, int32_t first, int32_t c
                     const Float4& bypassGate, const SampleRateConstants& voiceRate) {
     const MasterEffectParameters& effect1 = c.masterEffects[0];
     for (int32_t f = first; f < first + count; ++f) {
-        float bypass = OV::DSP::horizontalSum(sums.bypass[f]);
-        Float4 frame(OV::DSP::horizontalSum(sums.left[f]), OV::DSP::horizontalSum(sums.right[f]), 0.0f, 0.0f);
+        // (left, right, bypass, 0): the three sums transposed, so that lane k of each is in column k;
+        // the columns add as horizontalSum adds the lanes of one vector, so each sum has its bits.
+        Float4 column0 = sums.left[f], column1 = sums.right[f], column2 = sums.bypass[f],
+               column3 = Float4::zero();
+        OV::DSP::transpose(column0, column1, column2, column3);
+        Float4 slot = (column0 + column2) + (column1 + column3);
         if (effect1Oversampled) {
-            const Float4 blocked =
-                blockVoiceDc(c, Float4(frame.lane(0), frame.lane(1), bypass, 0.0f), voiceRate.inverseRate);
-            bypass = blocked.lane(2);
-            frame = MasterEffectKernel::processOversampled(
+            const Float4 blocked = blockVoiceDc(c, slot, voiceRate.inverseRate);
+            const float bypassSum = blocked.lane(2);
+            const Float4 frame = MasterEffectKernel::processOversampled(
                 effect1, c.masterEffectStates[0],
-                Float4(blocked.lane(0), blocked.lane(1), 0.0f, 0.0f) + bypassGate * bypass);
+                Float4(blocked.lane(0), blocked.lane(1), 0.0f, 0.0f) + bypassGate * bypassSum);
+            slot = Float4(frame.lane(0), frame.lane(1), bypassSum, 0.0f);
         }
-        alignas(16) float slot[4] = {frame.lane(0), frame.lane(1), bypass, 0.0f};
         c.ring.write(slot);
     }
 }

@@ -25,15 +25,16 @@ struct Accumulator {
     explicit Accumulator(const Decimator& d) : next(d.frames[d.writeIndex + d.mask + 1]) {}
     Float4 frame(int32_t ago) const { return Float4::load(next - 4 * ago); }
     void addFrame(int32_t ago, const float* weight) { sum += Float4::loadUnaligned(weight) * frame(ago); }
-    void addPair(int32_t agoA, int32_t agoB, float weight) {
-        sum += Float4(weight) * (frame(agoA) + frame(agoB));
+    // `weight`: one weight in four lanes (a tapLanes row).
+    void addPair(int32_t agoA, int32_t agoB, const float* weight) {
+        sum += Float4::load(weight) * (frame(agoA) + frame(agoB));
     }
 };
 
 // Factor L: centre at x(12 L), pairs at the distances m = aL + r (r = 1 .. L-1, the multiples of L
 // left out), in increasing order, one table entry each.
 // The pairs are unrolled: their frames lie at fixed distances from the next entry.
-template <int32_t factor> void integerFactor(Accumulator& acc, const float* taps, const float* centre) {
+template <int32_t factor> void integerFactor(Accumulator& acc, const float (*taps)[4], const float* centre) {
     constexpr int32_t middle = 12 * factor;
     acc.addFrame(middle, centre);
     [&]<int32_t... a>(std::integer_sequence<int32_t, a...>) {
@@ -88,20 +89,20 @@ void decimate(float* out, Decimator& d) {
     Accumulator acc(d);
     switch (d.mode) {
     case Decimator::modeFactor2:
-        integerFactor<2>(acc, taps2, centre2);
+        integerFactor<2>(acc, tapLanes2, centre2);
         break;
     case Decimator::modeFactor3:
-        integerFactor<3>(acc, taps3, centre3);
+        integerFactor<3>(acc, tapLanes3, centre3);
         break;
     case Decimator::modeFactor4:
-        integerFactor<4>(acc, taps4, centre4);
+        integerFactor<4>(acc, tapLanes4, centre4);
         break;
     case Decimator::modeThreeHalvesOnFrame: {
         acc.addFrame(18, centre32);
         int32_t tap = 0;
         for (int32_t m = 1; m < 18; ++m) {
             if (m % 3 == 0) continue;
-            acc.addPair(18 - m, 18 + m, taps32Even[tap++]);
+            acc.addPair(18 - m, 18 + m, tapLanes32Even[tap++]);
         }
         d.mode = Decimator::modeThreeHalvesBetween;
         d.framesPerOutput = 2;
@@ -113,7 +114,7 @@ void decimate(float* out, Decimator& d) {
         int32_t tap = 0;
         for (int32_t k = 0; k < 18; ++k) {
             if (k % 3 == 1) continue;
-            acc.addPair(18 - k, 19 + k, taps32Odd[tap++]);
+            acc.addPair(18 - k, 19 + k, tapLanes32Odd[tap++]);
         }
         d.mode = Decimator::modeThreeHalvesOnFrame;
         d.framesPerOutput = 1;

@@ -4,6 +4,8 @@
 // engine's control tick and its sample-rate change.
 #pragma once
 
+#include "platform/vector/Float4.h"
+
 #include <cstdint>
 
 namespace OV::HALVION {
@@ -38,11 +40,12 @@ struct Decimator {
     // Clears the ring; the mode and the frames per output stay, so a 3/2 phase that was due stays due.
     void reset();
     // Writes the next frame (four lanes) and advances writeIndex under mask.
-    void write(const float* frame) {
-        for (int32_t lane = 0; lane < 4; ++lane)
-            frames[writeIndex][lane] = frames[writeIndex + mask + 1][lane] = frame[lane];
+    void write(OV::DSP::Float4 frame) {
+        frame.store(frames[writeIndex]);
+        frame.store(frames[writeIndex + mask + 1]);
         writeIndex = (writeIndex + 1) & mask;
     }
+    void write(const float* frame) { write(OV::DSP::Float4::loadUnaligned(frame)); }
     // The frames to write before the output `ahead` outputs after the next one (0: framesPerOutput),
     // as long as no configure or reset comes between: factor 3/2 alternates between 1 and 2.
     int32_t framesBeforeOutput(int32_t ahead) const {

@@ -293,11 +293,14 @@ inline void readRows(const LaneDelayGroup& line, const int32_t* s, OV::DSP::Floa
 
 // One group's four samples v[lane] into its lines at w[lane]; with `allLanes` every lane has a line and
 // the test of each lane is skipped.
+// Unrolled (GCC keeps the loops at -O2), so the lanes go from registers.
 inline void storeLanes(float* const* to, const int32_t* w, const float* v, bool allLanes) {
     if (allLanes) {
+#pragma GCC unroll 4
         for (int32_t lane = 0; lane < 4; ++lane)
             to[lane][w[lane]] = v[lane];
     } else {
+#pragma GCC unroll 4
         for (int32_t lane = 0; lane < 4; ++lane)
             if (to[lane]) to[lane][w[lane]] = v[lane];
     }
@@ -498,10 +501,10 @@ inline OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay
     start = start + (OV::DSP::bitsAsInt(negative) & line.length);
     alignas(16) int32_t s[4];
     start.store(s);
-    alignas(16) float y[4];
-    for (int32_t lane = 0; lane < 4; ++lane)
-        y[lane] = line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f;
-    return DETAIL::writtenOnly(negative, line.wrapped, OV::DSP::Float4::load(y));
+    // The four samples put together in registers.
+    const auto sample = [&](int32_t lane) { return line.lanes[lane] ? line.lanes[lane][s[lane]] : 0.0f; };
+    const OV::DSP::Float4 y(sample(0), sample(1), sample(2), sample(3));
+    return DETAIL::writtenOnly(negative, line.wrapped, y);
 }
 
 inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 samples) {

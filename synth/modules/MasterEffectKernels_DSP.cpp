@@ -316,6 +316,8 @@ Float4 processPhaser(const MasterEffectParameters& p, MasterEffectState& s, Floa
     const Float4 lowGain = OV::DSP::broadcastLane<1>(p.tone) - 1.0f;
     const Float4 highGain = OV::DSP::broadcastLane<3>(p.tone) - 1.0f;
     Float4 wet[2];
+    // Unrolled, so that the banks' inputs and coefficients stay in registers.
+#pragma GCC unroll 2
     for (int32_t bank = 0; bank < 2; ++bank) {
         Float4 f = inputs[bank] + p.bankFeedback[bank] * feedbacks[bank];
         Float4 d = s.s[2 + bank] - p.lattice * f;

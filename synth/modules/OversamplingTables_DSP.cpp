@@ -14,6 +14,11 @@ alignas(16) float taps3[taps3Count];
 alignas(16) float taps4[taps4Count];
 alignas(16) float taps32Even[taps32Count];
 alignas(16) float taps32Odd[taps32Count];
+alignas(16) float tapLanes2[taps2Count][4];
+alignas(16) float tapLanes3[taps3Count][4];
+alignas(16) float tapLanes4[taps4Count][4];
+alignas(16) float tapLanes32Even[taps32Count][4];
+alignas(16) float tapLanes32Odd[taps32Count][4];
 alignas(16) float centre2[4];
 alignas(16) float centre3[4];
 alignas(16) float centre4[4];
@@ -92,6 +97,16 @@ void buildOversamplingTables() {
     OV::PLATFORM::scaleStrided(quarter, taps4, taps4Count, 1);
     OV::PLATFORM::scaleStrided(twoThirds, taps32Even, taps32Count, 1);
     OV::PLATFORM::scaleStrided(twoThirds, taps32Odd, taps32Count, 1);
+
+    const auto copyLanes = [](float(*lanes)[4], const float* taps, int32_t count) {
+        for (int32_t i = 0; i < count; ++i)
+            setLanes(lanes[i], taps[i]);
+    };
+    copyLanes(tapLanes2, taps2, taps2Count);
+    copyLanes(tapLanes3, taps3, taps3Count);
+    copyLanes(tapLanes4, taps4, taps4Count);
+    copyLanes(tapLanes32Even, taps32Even, taps32Count);
+    copyLanes(tapLanes32Odd, taps32Odd, taps32Count);
 
     setLanes(centre2, half);
     setLanes(centre3, third);

@@ -20,6 +20,12 @@ alignas(16) extern float taps4[taps4Count];
 // Factor 3/2: outputs that fall on an internal frame, and outputs half-way between two frames.
 alignas(16) extern float taps32Even[taps32Count];
 alignas(16) extern float taps32Odd[taps32Count];
+// The same weights each in four lanes, for the decimation step's four-lane multiply.
+alignas(16) extern float tapLanes2[taps2Count][4];
+alignas(16) extern float tapLanes3[taps3Count][4];
+alignas(16) extern float tapLanes4[taps4Count][4];
+alignas(16) extern float tapLanes32Even[taps32Count][4];
+alignas(16) extern float tapLanes32Odd[taps32Count][4];
 // The weight at distance 0 (the table's scale) in four lanes.
 alignas(16) extern float centre2[4];
 alignas(16) extern float centre3[4];
@@ -31,7 +37,7 @@ double besselI0(double x);
 // sinc(t) * I0(beta * sqrt(1 - (2t/N)^2)) / I0(beta), with sinc(t) = 1 for |pi t| <= 1e-10.
 double kaiserSinc(double n, double beta, double t);
 
-// Fills the five tables and the four centre constants. Idempotent.
+// Fills the five tables, their four-lane copies and the four centre constants. Idempotent.
 void buildOversamplingTables();
 
 } // namespace OV::HALVION
