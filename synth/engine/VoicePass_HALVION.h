@@ -431,6 +431,22 @@ struct VoiceBlock {
                     c.oscillators[n], rate, count, moved,
                     [groups, n](int32_t k) -> OscillatorLanes& { return groups[k].oscillators[n]; });
     }
+    // sectionCoefficients and oscillatorControl of the first `count` groups, as the run start takes
+    // them; on the wide paths compiled for AVX2, as their ramp steps are (the same arithmetic).
+    void runStartCoefficients(int32_t count, uint32_t moved) const {
+        if (c.vectorPath() == VectorPath::fourLanes)
+            runStartCoefficientsOf<4>(count, moved);
+        else
+            runStartCoefficientsAvx2(count, moved);
+    }
+    __attribute__((noinline, target("avx2"), flatten)) void runStartCoefficientsAvx2(int32_t count,
+                                                                                     uint32_t moved) const {
+        runStartCoefficientsOf<8>(count, moved);
+    }
+    template <int width> void runStartCoefficientsOf(int32_t count, uint32_t moved) const {
+        sectionCoefficients<width>(0, count, moved);
+        oscillatorControl<width>(0, count, moved);
+    }
 };
 
 // What stays put over a run of outputs.
