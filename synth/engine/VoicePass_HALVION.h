@@ -624,8 +624,10 @@ public:
             delays.loadInputs(pass, delayRecords());
             if constexpr (width > 4) loadRecordInputs();
         }
-        gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
-        if constexpr (width > 4) loadRecordMixGains();
+        if constexpr (width > 4)
+            loadRecordMixGains(MixGains(step.gains[0], step.gains[1], step.gains[2]));
+        else
+            gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
     }
 
     // The modulation oscillator writes phase, position, ring and filter FM modulation into the
@@ -1053,7 +1055,7 @@ private:
                 }
             }
             loadRecordInputs();
-            loadRecordMixGains();
+            loadRecordMixGains(gains);
         }
     }
     void loadRecordInputs() {
@@ -1079,15 +1081,15 @@ private:
             }
         }
     }
-    void loadRecordMixGains() {
+    void loadRecordMixGains(const MixGains& from) {
         for (int32_t n = 0; n < 4; ++n) {
-            mixGains.toFilter1[n] = onRecords(gains.toFilter1[n]);
-            mixGains.toFilter2[n] = onRecords(gains.toFilter2[n]);
+            mixGains.toFilter1[n] = onRecords(from.toFilter1[n]);
+            mixGains.toFilter2[n] = onRecords(from.toFilter2[n]);
         }
-        mixGains.feedbackTo1 = onRecords(gains.feedbackTo1);
-        mixGains.feedbackTo2 = onRecords(gains.feedbackTo2);
-        mixGains.mix1 = onRecords(gains.mix1);
-        mixGains.mix2 = onRecords(gains.mix2);
+        mixGains.feedbackTo1 = onRecords(from.feedbackTo1);
+        mixGains.feedbackTo2 = onRecords(from.feedbackTo2);
+        mixGains.mix1 = onRecords(from.mix1);
+        mixGains.mix2 = onRecords(from.mix2);
     }
     void finishRecords() {
         if constexpr (width > 4) {
@@ -1226,6 +1228,8 @@ private:
     const int32_t g0;
     const Count count;
     VoiceGroup* const pass;
+    // The gains the four-lane frames mix with; on the wide paths only the pass's start reads them (its
+    // ramp steps load the records' mixGains from their own gains).
     MixGains gains;
     Wide wide;
     Delays delays;
