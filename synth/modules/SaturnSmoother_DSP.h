@@ -152,7 +152,8 @@ public:
     // since the last call that took them; they count as unchanged from then on.
     uint32_t takeChanged(uint32_t groups) {
         const uint32_t changed = changedGroups & groups;
-        changedGroups &= ~groups;
+        // Written only when some was (at most ramp steps none is).
+        if (changed != 0) changedGroups &= ~groups;
         return changed;
     }
 
