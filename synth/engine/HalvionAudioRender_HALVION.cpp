@@ -110,8 +110,7 @@ void HalvionAudio::startVoiceRun(const VoiceBlock& voices, RunPlan& plan, RunSum
         // lanes follows its module here.
         modOsc.routeLanes();
         const uint32_t moved = takeCoefficientInputs((1u << groups) - 1u);
-        voices.sectionCoefficients(0, groups, moved);
-        voices.oscillatorControl(0, groups, moved);
+        voices.runStartCoefficients(groups, moved);
         // The lanes started since the last step restart their analog shapes from their phases.
         wavetableOsc.prepareStartedLanes();
     }

@@ -431,6 +431,22 @@ struct VoiceBlock {
                     c.oscillators[n], rate, count, moved,
                     [groups, n](int32_t k) -> OscillatorLanes& { return groups[k].oscillators[n]; });
     }
+    // sectionCoefficients and oscillatorControl of the first `count` groups, as the run start takes
+    // them; on the wide paths compiled for AVX2, as their ramp steps are (the same arithmetic).
+    void runStartCoefficients(int32_t count, uint32_t moved) const {
+        if (c.vectorPath() == VectorPath::fourLanes)
+            runStartCoefficientsOf<4>(count, moved);
+        else
+            runStartCoefficientsAvx2(count, moved);
+    }
+    __attribute__((noinline, target("avx2"), flatten)) void runStartCoefficientsAvx2(int32_t count,
+                                                                                     uint32_t moved) const {
+        runStartCoefficientsOf<8>(count, moved);
+    }
+    template <int width> void runStartCoefficientsOf(int32_t count, uint32_t moved) const {
+        sectionCoefficients<width>(0, count, moved);
+        oscillatorControl<width>(0, count, moved);
+    }
 };
 
 // What stays put over a run of outputs.
@@ -608,8 +624,10 @@ public:
             delays.loadInputs(pass, delayRecords());
             if constexpr (width > 4) loadRecordInputs();
         }
-        gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
-        if constexpr (width > 4) loadRecordMixGains();
+        if constexpr (width > 4)
+            loadRecordMixGains(MixGains(step.gains[0], step.gains[1], step.gains[2]));
+        else
+            gains = MixGains(step.gains[0], step.gains[1], step.gains[2]);
     }
 
     // The modulation oscillator writes phase, position, ring and filter FM modulation into the
@@ -1038,7 +1056,7 @@ private:
                 }
             }
             loadRecordInputs();
-            loadRecordMixGains();
+            loadRecordMixGains(gains);
         }
     }
     void loadRecordInputs() {
@@ -1064,15 +1082,15 @@ private:
             }
         }
     }
-    void loadRecordMixGains() {
+    void loadRecordMixGains(const MixGains& from) {
         for (int32_t n = 0; n < 4; ++n) {
-            mixGains.toFilter1[n] = onRecords(gains.toFilter1[n]);
-            mixGains.toFilter2[n] = onRecords(gains.toFilter2[n]);
+            mixGains.toFilter1[n] = onRecords(from.toFilter1[n]);
+            mixGains.toFilter2[n] = onRecords(from.toFilter2[n]);
         }
-        mixGains.feedbackTo1 = onRecords(gains.feedbackTo1);
-        mixGains.feedbackTo2 = onRecords(gains.feedbackTo2);
-        mixGains.mix1 = onRecords(gains.mix1);
-        mixGains.mix2 = onRecords(gains.mix2);
+        mixGains.feedbackTo1 = onRecords(from.feedbackTo1);
+        mixGains.feedbackTo2 = onRecords(from.feedbackTo2);
+        mixGains.mix1 = onRecords(from.mix1);
+        mixGains.mix2 = onRecords(from.mix2);
     }
     void finishRecords() {
         if constexpr (width > 4) {
@@ -1211,6 +1229,8 @@ private:
     const int32_t g0;
     const Count count;
     VoiceGroup* const pass;
+    // The gains the four-lane frames mix with; on the wide paths only the pass's start reads them (its
+    // ramp steps load the records' mixGains from their own gains).
     MixGains gains;
     Wide wide;
     Delays delays;

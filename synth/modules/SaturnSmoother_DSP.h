@@ -132,9 +132,12 @@ public:
             r.advance();
     }
     // The ramps of the groups among `groups` (bit g for group g), each as stepRamp(g).
+    // The moving groups are looked at first: at most steps there are none.
     void stepRamps(uint32_t groups) {
+        const uint32_t moving = groups & movingGroups;
+        if (moving == 0) return;
         const uint32_t inUse = groupCount >= 32 ? ~0u : (1u << groupCount) - 1u;
-        for (uint32_t due = groups & inUse & movingGroups; due != 0; due &= due - 1)
+        for (uint32_t due = moving & inUse; due != 0; due &= due - 1)
             stepRamp(static_cast<uint32_t>(std::countr_zero(due)));
     }
     // Every output of the groups in use on its target.
@@ -149,7 +152,8 @@ public:
     // since the last call that took them; they count as unchanged from then on.
     uint32_t takeChanged(uint32_t groups) {
         const uint32_t changed = changedGroups & groups;
-        changedGroups &= ~groups;
+        // Written only when some was (at most ramp steps none is).
+        if (changed != 0) changedGroups &= ~groups;
         return changed;
     }
 
