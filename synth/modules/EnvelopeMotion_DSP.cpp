@@ -379,6 +379,46 @@ inline void EnvelopeMotion::holdGroup(int32_t group, int32_t holdBits, const Sat
     select(Mask4::fromBits(holdBits), level, Float4::load(output + lane)).store(output + lane);
 }
 
+bool EnvelopeMotion::RestGroups::takeLevels(int32_t voiceCount, const SaturnTickValues& sustain,
+                                            const SaturnTickValues& decay) {
+    using OV::DSP::bitsAsInt;
+    if (!sustain.sameForEveryGroup() || !decay.sameForEveryGroup()) {
+        settled = 0;
+        return false;
+    }
+    const Float4 s = sustain.sharedValue();
+    const Float4 d = decay.sharedValue();
+    if (voiceCount != voices || !(bitsAsInt(s) == bitsAsInt(Float4::load(sustainLevel))).allSet() ||
+        !(bitsAsInt(d) == bitsAsInt(Float4::load(decayLevel))).allSet())
+        settled = 0;
+    voices = voiceCount;
+    s.store(sustainLevel);
+    d.store(decayLevel);
+    return true;
+}
+
+bool EnvelopeMotion::RestGroups::unchanged(const EnvelopeMotion& envelope, int32_t group) const {
+    using OV::DSP::bitsAsInt;
+    const int32_t lane = 4 * group;
+    auto same = [lane](const float* a, const float* b) {
+        return bitsAsInt(Float4::load(a + lane)) == bitsAsInt(Float4::load(b + lane));
+    };
+    const Mask4 m = (Int4::load(envelope.stage + lane) == Int4::load(stage + lane)) &
+                    (Int4::load(envelope.holdSlot + lane) == Int4::load(holdSlot + lane)) &
+                    same(envelope.levelScale, levelScale) & same(envelope.output, output) &
+                    same(envelope.position, position);
+    return m.allSet();
+}
+
+void EnvelopeMotion::RestGroups::keep(const EnvelopeMotion& envelope, int32_t group) {
+    const int32_t lane = 4 * group;
+    Int4::load(envelope.stage + lane).store(stage + lane);
+    Int4::load(envelope.holdSlot + lane).store(holdSlot + lane);
+    Float4::load(envelope.levelScale + lane).store(levelScale + lane);
+    Float4::load(envelope.output + lane).store(output + lane);
+    Float4::load(envelope.position + lane).store(position + lane);
+}
+
 void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes) {
     const int32_t lane = 4 * group;
     const Int4 st = Int4::load(stage + lane);
@@ -508,22 +548,33 @@ void EnvelopeMotion::process() {
     // The two levels a held lane reads, once for the tick where every group shares them.
     const SaturnTickValues sustainLevel(sustainLevelSaturn);
     const SaturnTickValues decayLevel(decayLevelSaturn);
+    // Groups settle only in a tick whose hold levels are one value for every group.
+    const bool settling = rest.takeLevels(n, sustainLevel, decayLevel);
     // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
     uint32_t ending = 0;
     LoopShapes shapes;
     for (int32_t g = 0; 4 * g < n; ++g) {
+        const uint32_t bit = 1u << g;
+        if ((rest.settled & bit) != 0 && rest.unchanged(*this, g)) continue;
+        rest.settled &= ~bit;
         const int32_t activeBits = (1 << std::min(n - 4 * g, 4)) - 1;
         const Int4 st = Int4::load(stage + 4 * g);
         const int32_t idleBits = (st == Int4(idle)).bits() & activeBits;
         const int32_t holdBits = (st == Int4(hold)).bits() & activeBits;
         // A group at rest: idle lanes move nothing (no rate, so position, start and output stay as
         // they are) and held lanes only put their hold level through the level scale.
-        if ((idleBits | holdBits) != activeBits)
+        const bool resting = (idleBits | holdBits) == activeBits;
+        if (!resting)
             processGroup(g, n - 4 * g, shapes);
         else if (holdBits != 0)
             holdGroup(g, holdBits, sustainLevel, decayLevel);
         const Float4 p = Float4::load(position + 4 * g);
-        if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) ending |= 1u << g;
+        if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) {
+            ending |= bit;
+        } else if (resting && settling) {
+            rest.keep(*this, g);
+            rest.settled |= bit;
+        }
     }
     // From the highest voice down: a voice the engine frees is replaced by the last voice, which
     // has been handled already. Ending a stage writes only its own voice, so the groups found above

@@ -146,6 +146,25 @@ private:
         const float* second = nullptr;
         bool looked = false;
     };
+    // What the groups at rest read and wrote at their last tick. A settled group (bit g of
+    // `settled`) whose state and levels are still as they were then would write the same again.
+    struct RestGroups {
+        alignas(16) int32_t stage[voiceLanes] = {};
+        alignas(16) int32_t holdSlot[voiceLanes] = {};
+        alignas(16) float levelScale[voiceLanes] = {};
+        alignas(16) float output[voiceLanes] = {};
+        alignas(16) float position[voiceLanes] = {};
+        alignas(16) float sustainLevel[4] = {};
+        alignas(16) float decayLevel[4] = {};
+        int32_t voices = 0;
+        uint32_t settled = 0;
+
+        // Takes this tick's voice count and hold levels; a change of either (or levels that differ
+        // between groups, which also answer false: no group may settle then) unsettles every group.
+        bool takeLevels(int32_t voiceCount, const SaturnTickValues& sustain, const SaturnTickValues& decay);
+        bool unchanged(const EnvelopeMotion& envelope, int32_t group) const;
+        void keep(const EnvelopeMotion& envelope, int32_t group);
+    };
     // A group with a lane in a stage other than idle and hold.
     void processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes);
     // A group whose lanes are idle or held (bit k of `holdBits` for lane k held): the held lanes' hold
@@ -158,6 +177,8 @@ private:
     void startRelease(int32_t voice);
     void endVoice(int32_t voice);
     void refresh(int32_t origin = originAnyThread) const;
+
+    RestGroups rest;
 };
 
 } // namespace OV::HALVION

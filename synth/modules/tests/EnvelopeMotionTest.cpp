@@ -450,10 +450,11 @@ TEST(EnvelopeVoices, CopyVoiceMovesTheWholeVoiceState) {
     EXPECT_GT(rig.envelope.output[2], before);
 }
 
-// A group whose voices all sit idle or hold takes the short tick. Two envelopes play the same three
-// voices: one alone in its group (the short tick whenever they rest), one beside a fourth voice held
-// in its attack without direction, which keeps that group on the full tick. Whatever changes between
-// ticks, the three voices' state must stay the same bits in both.
+// A group whose voices all sit idle or hold takes the short tick, and a group that rested last tick
+// skips even that while nothing it reads has moved. Two envelopes play the same three voices: one
+// alone in its group (the short tick whenever they rest), one beside a fourth voice held in its
+// attack without direction, which keeps that group on the full tick. Whatever changes between ticks,
+// the three voices' state must stay the same bits in both.
 struct RestCase {
     const char* name;
     std::function<void(EnvelopeMotion&)> change;
@@ -515,6 +516,7 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
     ASSERT_EQ(rest.envelope.holdSlot[2], EnvelopeMotion::holdDecayLevel);
     ASSERT_EQ(full.envelope.stage[3], Stage::attackRising);
 
+    alignas(16) float offsets[64] = {};
     const RestCase cases[] = {
         {"the sustain level moves",
          [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.sustainLevelSaturn, 0.55f); }},
@@ -522,6 +524,13 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
         {"the attack level moves (no held voice reads it)",
          [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.attackLevelSaturn, 0.8f); }},
         {"a held voice's level scale changes", [](EnvelopeMotion& e) { e.levelScale[1] = 0.3f; }},
+        {"a held voice's output is overwritten", [](EnvelopeMotion& e) { e.output[0] = 0.9f; }},
+        {"a voice holding the decay level is copied onto one holding the sustain level",
+         [](EnvelopeMotion& e) { e.copyVoice(0, 2); }},
+        {"the sustain level takes a per-voice input",
+         [&offsets](EnvelopeMotion& e) { e.sustainLevelSaturn.setOffsetInput(offsets); }},
+        {"the per-voice input moves", [&offsets](EnvelopeMotion&) { offsets[1] = 0.125f; }},
+        {"the per-voice input goes", [](EnvelopeMotion& e) { e.sustainLevelSaturn.setOffsetInput(nullptr); }},
         {"a voice releases", [](EnvelopeMotion& e) { e.releaseVoice(1); }},
         {"the release time changes while it releases",
          [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.releaseTimeSaturn, 0.05f); }},
@@ -529,6 +538,7 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
          [](EnvelopeMotion& e) { e.startVoice(1, 72, 40, true); }},
         {"a held voice restarts while the others hold",
          [](EnvelopeMotion& e) { e.startVoice(0, 48, 127, true); }},
+        {"a held voice's position runs past its end", [](EnvelopeMotion& e) { e.position[1] = 1.0f; }},
         {"every voice releases and ends",
          [](EnvelopeMotion& e) {
              for (int32_t v = 0; v < 3; ++v)
@@ -542,7 +552,8 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
     }
     EXPECT_EQ(rest.envelope.stage[0], Stage::idle);
     EXPECT_EQ(rest.envelope.stage[2], Stage::hold);
-    EXPECT_EQ(rest.engine.done.size(), 4u);
+    // Voice 1 ends three times (its release, its run past the end, the release of every voice).
+    EXPECT_EQ(rest.engine.done.size(), 5u);
 }
 
 TEST(EnvelopeSettings, RefusedAndUnchangedValues) {
