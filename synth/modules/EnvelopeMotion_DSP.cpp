@@ -419,7 +419,7 @@ void EnvelopeMotion::RestGroups::keep(const EnvelopeMotion& envelope, int32_t gr
     Float4::load(envelope.position + lane).store(position + lane);
 }
 
-void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes) {
+void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, TickLookUps& lookUps) {
     const int32_t lane = 4 * group;
     const Int4 st = Int4::load(stage + lane);
     const int32_t activeBits = (1 << std::clamp(activeLanes, 0, 4)) - 1;
@@ -455,11 +455,27 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
     const Float4 sust = slot(sustainLevelSaturn, looping || holding);
     const Float4 morph = slot(loopMorphSaturn, looping);
     const Float4 rel = slot(releaseTimeSaturn, releasing);
+    // Rate k from `saturn`'s value alone, worked out once a tick where every group reads the same.
+    auto once = [&lookUps](TickLookUps::Rate k, const Saturn& saturn, auto&& compute) -> Float4 {
+        if (!saturn.sameForEveryGroup()) return compute();
+        const uint32_t bit = 1u << k;
+        if ((lookUps.known & bit) == 0) {
+            lookUps.rates[k] = compute();
+            lookUps.known |= bit;
+        }
+        return lookUps.rates[k];
+    };
+    auto decayTime = [&] {
+        return once(TickLookUps::decayTime, decayTimeSaturn, [&] { return expTimeLanes(dcy); });
+    };
 
-    if (const Mask4 m = inStage(delay); m.any()) rate = select(m, delayRateLanes(delayValue), rate);
+    if (const Mask4 m = inStage(delay); m.any())
+        rate = select(
+            m, once(TickLookUps::delayRate, delaySaturn, [&] { return delayRateLanes(delayValue); }), rate);
 
     if (const Mask4 m = inStage(attackRising); m.any()) {
-        rate = select(m, linearRateLanes(atk), rate);
+        rate = select(
+            m, once(TickLookUps::attackRate, attackTimeSaturn, [&] { return linearRateLanes(atk); }), rate);
         out = select(m, atl * pos * scale, out);
     }
 
@@ -469,7 +485,7 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
         const Float4 x = select(release, Float4(releaseCurve.x), Float4(attackCurve.x));
         const Float4 y = select(release, Float4(releaseCurve.y), Float4(attackCurve.y));
         const Float4 z = select(release, Float4(releaseCurve.z), Float4(attackCurve.z));
-        const Float4 curvedRate = Float4(1.0f) / (x * y * expTimeLanes(dcy));
+        const Float4 curvedRate = Float4(1.0f) / (x * y * decayTime());
         const Float4 k = x * expNegative(y * pos) - z;
         rate = select(curved, curvedRate, rate);
         out = select(inStage(attackFromAboveCurved), clamp01(scale * (atl + (start - atl) * k)), out);
@@ -478,7 +494,9 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
 
     const Mask4 straight = inStage(attackFromAboveLinear) | inStage(decayLinear);
     if (straight.any()) {
-        rate = select(straight, linearRateLanes(dcy), rate);
+        rate = select(
+            straight,
+            once(TickLookUps::linearDecayRate, decayTimeSaturn, [&] { return linearRateLanes(dcy); }), rate);
         out = select(inStage(attackFromAboveLinear), clamp01(scale * (start + (atl - start) * pos)), out);
         out = select(inStage(decayLinear), clamp01(scale * (atl + (dcl - atl) * pos)), out);
     }
@@ -486,22 +504,25 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
     if (const Mask4 m = inStage(decayExponential); m.any()) {
         out = select(m, clamp01(scale * (dcl + (atl - dcl) * start)), out);
         // The level falls by e^(-tickTime / tau) each tick; the index counts down from 1200 (e^0).
-        const Float4 f = Float4(86.5617f * tickTime) / -expTimeLanes(dcy) + Float4(1200.0f);
-        start = select(m, start * pitchTableAt(f), start);
+        const Float4 fall = once(TickLookUps::decayFall, decayTimeSaturn, [&] {
+            return pitchTableAt(Float4(86.5617f * tickTime) / -decayTime() + Float4(1200.0f));
+        });
+        start = select(m, start * fall, start);
     }
 
     if (const Mask4 m = inStage(loop); m.any()) {
-        rate = select(m, noteFrequency(loopRate), rate);
-        if (!shapes.looked) {
-            shapes.first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                       static_cast<int32_t>(morphShape[0].load()));
-            shapes.second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                        static_cast<int32_t>(morphShape[1].load()));
-            shapes.looked = true;
+        rate = select(m, once(TickLookUps::loopRate, loopRateSaturn, [&] { return noteFrequency(loopRate); }),
+                      rate);
+        if (!lookUps.looked) {
+            lookUps.first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
+                                                        static_cast<int32_t>(morphShape[0].load()));
+            lookUps.second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
+                                                         static_cast<int32_t>(morphShape[1].load()));
+            lookUps.looked = true;
         }
         const Float4 p = pos * Float4(512.0f);
-        const Float4 u = readShapeLanes(shapes.first, p, false);
-        const Float4 w = readShapeLanes(shapes.second, p, false);
+        const Float4 u = readShapeLanes(lookUps.first, p, false);
+        const Float4 w = readShapeLanes(lookUps.second, p, false);
         const Float4 shape = u * (Float4(1.0f) - morph) + w * morph;
         out = select(m, clamp01((shape * (sust - dcl) + dcl) * scale), out);
     }
@@ -513,7 +534,10 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
 
     if (const Mask4 m = inStage(release); m.any()) {
         const Curve& c = releaseCurve;
-        rate = select(m, Float4(1.0f) / (Float4(c.x * c.y) * expTimeLanes(rel)), rate);
+        rate = select(m,
+                      once(TickLookUps::releaseRate, releaseTimeSaturn,
+                           [&] { return Float4(1.0f) / (Float4(c.x * c.y) * expTimeLanes(rel)); }),
+                      rate);
         out = select(m, start * (Float4(c.x) * expNegative(Float4(c.y) * pos) - Float4(c.z)), out);
     }
 
@@ -552,7 +576,7 @@ void EnvelopeMotion::process() {
     const bool settling = rest.takeLevels(n, sustainLevel, decayLevel);
     // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
     uint32_t ending = 0;
-    LoopShapes shapes;
+    TickLookUps lookUps;
     for (int32_t g = 0; 4 * g < n; ++g) {
         const uint32_t bit = 1u << g;
         if ((rest.settled & bit) != 0 && rest.unchanged(*this, g)) continue;
@@ -565,7 +589,7 @@ void EnvelopeMotion::process() {
         // they are) and held lanes only put their hold level through the level scale.
         const bool resting = (idleBits | holdBits) == activeBits;
         if (!resting)
-            processGroup(g, n - 4 * g, shapes);
+            processGroup(g, n - 4 * g, lookUps);
         else if (holdBits != 0)
             holdGroup(g, holdBits, sustainLevel, decayLevel);
         const Float4 p = Float4::load(position + 4 * g);
