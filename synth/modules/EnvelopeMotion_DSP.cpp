@@ -379,7 +379,47 @@ inline void EnvelopeMotion::holdGroup(int32_t group, int32_t holdBits, const Sat
     select(Mask4::fromBits(holdBits), level, Float4::load(output + lane)).store(output + lane);
 }
 
-void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes) {
+bool EnvelopeMotion::RestGroups::takeLevels(int32_t voiceCount, const SaturnTickValues& sustain,
+                                            const SaturnTickValues& decay) {
+    using OV::DSP::bitsAsInt;
+    if (!sustain.sameForEveryGroup() || !decay.sameForEveryGroup()) {
+        settled = 0;
+        return false;
+    }
+    const Float4 s = sustain.sharedValue();
+    const Float4 d = decay.sharedValue();
+    if (voiceCount != voices || !(bitsAsInt(s) == bitsAsInt(Float4::load(sustainLevel))).allSet() ||
+        !(bitsAsInt(d) == bitsAsInt(Float4::load(decayLevel))).allSet())
+        settled = 0;
+    voices = voiceCount;
+    s.store(sustainLevel);
+    d.store(decayLevel);
+    return true;
+}
+
+bool EnvelopeMotion::RestGroups::unchanged(const EnvelopeMotion& envelope, int32_t group) const {
+    using OV::DSP::bitsAsInt;
+    const int32_t lane = 4 * group;
+    auto same = [lane](const float* a, const float* b) {
+        return bitsAsInt(Float4::load(a + lane)) == bitsAsInt(Float4::load(b + lane));
+    };
+    const Mask4 m = (Int4::load(envelope.stage + lane) == Int4::load(stage + lane)) &
+                    (Int4::load(envelope.holdSlot + lane) == Int4::load(holdSlot + lane)) &
+                    same(envelope.levelScale, levelScale) & same(envelope.output, output) &
+                    same(envelope.position, position);
+    return m.allSet();
+}
+
+void EnvelopeMotion::RestGroups::keep(const EnvelopeMotion& envelope, int32_t group) {
+    const int32_t lane = 4 * group;
+    Int4::load(envelope.stage + lane).store(stage + lane);
+    Int4::load(envelope.holdSlot + lane).store(holdSlot + lane);
+    Float4::load(envelope.levelScale + lane).store(levelScale + lane);
+    Float4::load(envelope.output + lane).store(output + lane);
+    Float4::load(envelope.position + lane).store(position + lane);
+}
+
+void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, TickLookUps& lookUps) {
     const int32_t lane = 4 * group;
     const Int4 st = Int4::load(stage + lane);
     const int32_t activeBits = (1 << std::clamp(activeLanes, 0, 4)) - 1;
@@ -415,11 +455,27 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
     const Float4 sust = slot(sustainLevelSaturn, looping || holding);
     const Float4 morph = slot(loopMorphSaturn, looping);
     const Float4 rel = slot(releaseTimeSaturn, releasing);
+    // Rate k from `saturn`'s value alone, worked out once a tick where every group reads the same.
+    auto once = [&lookUps](TickLookUps::Rate k, const Saturn& saturn, auto&& compute) -> Float4 {
+        if (!saturn.sameForEveryGroup()) return compute();
+        const uint32_t bit = 1u << k;
+        if ((lookUps.known & bit) == 0) {
+            lookUps.rates[k] = compute();
+            lookUps.known |= bit;
+        }
+        return lookUps.rates[k];
+    };
+    auto decayTime = [&] {
+        return once(TickLookUps::decayTime, decayTimeSaturn, [&] { return expTimeLanes(dcy); });
+    };
 
-    if (const Mask4 m = inStage(delay); m.any()) rate = select(m, delayRateLanes(delayValue), rate);
+    if (const Mask4 m = inStage(delay); m.any())
+        rate = select(
+            m, once(TickLookUps::delayRate, delaySaturn, [&] { return delayRateLanes(delayValue); }), rate);
 
     if (const Mask4 m = inStage(attackRising); m.any()) {
-        rate = select(m, linearRateLanes(atk), rate);
+        rate = select(
+            m, once(TickLookUps::attackRate, attackTimeSaturn, [&] { return linearRateLanes(atk); }), rate);
         out = select(m, atl * pos * scale, out);
     }
 
@@ -429,7 +485,7 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
         const Float4 x = select(release, Float4(releaseCurve.x), Float4(attackCurve.x));
         const Float4 y = select(release, Float4(releaseCurve.y), Float4(attackCurve.y));
         const Float4 z = select(release, Float4(releaseCurve.z), Float4(attackCurve.z));
-        const Float4 curvedRate = Float4(1.0f) / (x * y * expTimeLanes(dcy));
+        const Float4 curvedRate = Float4(1.0f) / (x * y * decayTime());
         const Float4 k = x * expNegative(y * pos) - z;
         rate = select(curved, curvedRate, rate);
         out = select(inStage(attackFromAboveCurved), clamp01(scale * (atl + (start - atl) * k)), out);
@@ -438,7 +494,9 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
 
     const Mask4 straight = inStage(attackFromAboveLinear) | inStage(decayLinear);
     if (straight.any()) {
-        rate = select(straight, linearRateLanes(dcy), rate);
+        rate = select(
+            straight,
+            once(TickLookUps::linearDecayRate, decayTimeSaturn, [&] { return linearRateLanes(dcy); }), rate);
         out = select(inStage(attackFromAboveLinear), clamp01(scale * (start + (atl - start) * pos)), out);
         out = select(inStage(decayLinear), clamp01(scale * (atl + (dcl - atl) * pos)), out);
     }
@@ -446,22 +504,25 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
     if (const Mask4 m = inStage(decayExponential); m.any()) {
         out = select(m, clamp01(scale * (dcl + (atl - dcl) * start)), out);
         // The level falls by e^(-tickTime / tau) each tick; the index counts down from 1200 (e^0).
-        const Float4 f = Float4(86.5617f * tickTime) / -expTimeLanes(dcy) + Float4(1200.0f);
-        start = select(m, start * pitchTableAt(f), start);
+        const Float4 fall = once(TickLookUps::decayFall, decayTimeSaturn, [&] {
+            return pitchTableAt(Float4(86.5617f * tickTime) / -decayTime() + Float4(1200.0f));
+        });
+        start = select(m, start * fall, start);
     }
 
     if (const Mask4 m = inStage(loop); m.any()) {
-        rate = select(m, noteFrequency(loopRate), rate);
-        if (!shapes.looked) {
-            shapes.first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                       static_cast<int32_t>(morphShape[0].load()));
-            shapes.second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
-                                                        static_cast<int32_t>(morphShape[1].load()));
-            shapes.looked = true;
+        rate = select(m, once(TickLookUps::loopRate, loopRateSaturn, [&] { return noteFrequency(loopRate); }),
+                      rate);
+        if (!lookUps.looked) {
+            lookUps.first = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
+                                                        static_cast<int32_t>(morphShape[0].load()));
+            lookUps.second = MotionShapeSource::pointsOf(MotionShapeSource::List::envelope,
+                                                         static_cast<int32_t>(morphShape[1].load()));
+            lookUps.looked = true;
         }
         const Float4 p = pos * Float4(512.0f);
-        const Float4 u = readShapeLanes(shapes.first, p, false);
-        const Float4 w = readShapeLanes(shapes.second, p, false);
+        const Float4 u = readShapeLanes(lookUps.first, p, false);
+        const Float4 w = readShapeLanes(lookUps.second, p, false);
         const Float4 shape = u * (Float4(1.0f) - morph) + w * morph;
         out = select(m, clamp01((shape * (sust - dcl) + dcl) * scale), out);
     }
@@ -473,7 +534,10 @@ void EnvelopeMotion::processGroup(int32_t group, int32_t activeLanes, LoopShapes
 
     if (const Mask4 m = inStage(release); m.any()) {
         const Curve& c = releaseCurve;
-        rate = select(m, Float4(1.0f) / (Float4(c.x * c.y) * expTimeLanes(rel)), rate);
+        rate = select(m,
+                      once(TickLookUps::releaseRate, releaseTimeSaturn,
+                           [&] { return Float4(1.0f) / (Float4(c.x * c.y) * expTimeLanes(rel)); }),
+                      rate);
         out = select(m, start * (Float4(c.x) * expNegative(Float4(c.y) * pos) - Float4(c.z)), out);
     }
 
@@ -508,22 +572,33 @@ void EnvelopeMotion::process() {
     // The two levels a held lane reads, once for the tick where every group shares them.
     const SaturnTickValues sustainLevel(sustainLevelSaturn);
     const SaturnTickValues decayLevel(decayLevelSaturn);
+    // Groups settle only in a tick whose hold levels are one value for every group.
+    const bool settling = rest.takeLevels(n, sustainLevel, decayLevel);
     // Bit g: a position of group g lies outside [0, 1) after its tick, so a stage may end there.
     uint32_t ending = 0;
-    LoopShapes shapes;
+    TickLookUps lookUps;
     for (int32_t g = 0; 4 * g < n; ++g) {
+        const uint32_t bit = 1u << g;
+        if ((rest.settled & bit) != 0 && rest.unchanged(*this, g)) continue;
+        rest.settled &= ~bit;
         const int32_t activeBits = (1 << std::min(n - 4 * g, 4)) - 1;
         const Int4 st = Int4::load(stage + 4 * g);
         const int32_t idleBits = (st == Int4(idle)).bits() & activeBits;
         const int32_t holdBits = (st == Int4(hold)).bits() & activeBits;
         // A group at rest: idle lanes move nothing (no rate, so position, start and output stay as
         // they are) and held lanes only put their hold level through the level scale.
-        if ((idleBits | holdBits) != activeBits)
-            processGroup(g, n - 4 * g, shapes);
+        const bool resting = (idleBits | holdBits) == activeBits;
+        if (!resting)
+            processGroup(g, n - 4 * g, lookUps);
         else if (holdBits != 0)
             holdGroup(g, holdBits, sustainLevel, decayLevel);
         const Float4 p = Float4::load(position + 4 * g);
-        if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) ending |= 1u << g;
+        if ((((p >= Float4(0.0f)) & (p < Float4(1.0f))).bits() & activeBits) != activeBits) {
+            ending |= bit;
+        } else if (resting && settling) {
+            rest.keep(*this, g);
+            rest.settled |= bit;
+        }
     }
     // From the highest voice down: a voice the engine frees is replaced by the last voice, which
     // has been handled already. Ending a stage writes only its own voice, so the groups found above

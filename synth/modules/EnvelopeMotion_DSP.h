@@ -140,14 +140,48 @@ public:
     static float decayTimeConstant(float t);
 
 private:
-    // The loop stage's two shapes, looked up once a tick, at the first group with a looping lane.
-    struct LoopShapes {
+    // What a tick looks up once for all its groups: the loop stage's two shapes, at the first group
+    // with a looping lane, and the stage rates (and the exponential decay's factor) that come from
+    // one slot alone, at the first group that reads them, for a slot that gives every group the same
+    // value.
+    struct TickLookUps {
+        enum Rate : int32_t {
+            delayRate,
+            attackRate,
+            decayTime,
+            linearDecayRate,
+            decayFall,
+            loopRate,
+            releaseRate
+        };
         const float* first = nullptr;
         const float* second = nullptr;
         bool looked = false;
+        // Bit k: `rates[k]` holds rate k for this tick.
+        uint32_t known = 0;
+        OV::DSP::Float4 rates[releaseRate + 1];
+    };
+    // What the groups at rest read and wrote at their last tick. A settled group (bit g of
+    // `settled`) whose state and levels are still as they were then would write the same again.
+    struct RestGroups {
+        alignas(16) int32_t stage[voiceLanes] = {};
+        alignas(16) int32_t holdSlot[voiceLanes] = {};
+        alignas(16) float levelScale[voiceLanes] = {};
+        alignas(16) float output[voiceLanes] = {};
+        alignas(16) float position[voiceLanes] = {};
+        alignas(16) float sustainLevel[4] = {};
+        alignas(16) float decayLevel[4] = {};
+        int32_t voices = 0;
+        uint32_t settled = 0;
+
+        // Takes this tick's voice count and hold levels; a change of either (or levels that differ
+        // between groups, which also answer false: no group may settle then) unsettles every group.
+        bool takeLevels(int32_t voiceCount, const SaturnTickValues& sustain, const SaturnTickValues& decay);
+        bool unchanged(const EnvelopeMotion& envelope, int32_t group) const;
+        void keep(const EnvelopeMotion& envelope, int32_t group);
     };
     // A group with a lane in a stage other than idle and hold.
-    void processGroup(int32_t group, int32_t activeLanes, LoopShapes& shapes);
+    void processGroup(int32_t group, int32_t activeLanes, TickLookUps& lookUps);
     // A group whose lanes are idle or held (bit k of `holdBits` for lane k held): the held lanes' hold
     // levels through their level scale.
     void holdGroup(int32_t group, int32_t holdBits, const SaturnTickValues& sustainLevel,
@@ -158,6 +192,8 @@ private:
     void startRelease(int32_t voice);
     void endVoice(int32_t voice);
     void refresh(int32_t origin = originAnyThread) const;
+
+    RestGroups rest;
 };
 
 } // namespace OV::HALVION

@@ -135,6 +135,17 @@ void LFOMotion::processPolyphonic() {
     if (n <= 0) return;
     const SaturnTickValues crossfade(m.crossfadeSaturn);
     const SaturnTickValues amounts(m.ampSaturn);
+    // Crossfade and amount alike in every group: the amount's square and the crossfade's complement
+    // once for the tick.
+    const bool levelsAlike = crossfade.sameForEveryGroup() && amounts.sameForEveryGroup();
+    Float4 sharedFade = Float4::zero();
+    Float4 sharedRest = Float4::zero();
+    Float4 sharedSquare = Float4::zero();
+    if (levelsAlike) {
+        sharedFade = crossfade.sharedValue();
+        sharedRest = Float4(1.0f) - sharedFade;
+        sharedSquare = amounts.sharedValue() * amounts.sharedValue();
+    }
     for (int32_t g = 0; 4 * g < n; ++g) {
         const int32_t lane = 4 * g;
         // Lanes of the last group beyond the voice count keep their phases and yield 0.
@@ -173,6 +184,10 @@ void LFOMotion::processPolyphonic() {
             select(active, pb + Float4(syncedStep), pb).store(phaseB + lane);
         }
 
+        if (levelsAlike) {
+            (sharedSquare * (readA * sharedRest + readB * sharedFade)).store(m.output + lane);
+            continue;
+        }
         const Float4 c = crossfade(g);
         const Float4 amount = amounts(g);
         const Float4 value = amount * amount * (readA * (Float4(1.0f) - c) + readB * c);

@@ -88,6 +88,7 @@ void MotionBase::setSampleRate() {
 
 void MotionBase::copyVoice(int32_t dst, int32_t src) {
     output[dst] = output[src];
+    keptRateGroups = 0;
     if (!mono.load()) {
         rate[dst] = rate[src];
         leaderVoice[dst] = leaderVoice[src];
@@ -118,7 +119,10 @@ void MotionBase::startVoice(int32_t voice, int32_t leader) {
     if (voice < 0 || voice >= voiceLanes) return;
     leaderVoice[voice] = leader;
     if (!listener) return;
-    if (sync.load()) rate[0] = cyclesPerBeat.load();
+    if (sync.load()) {
+        rate[0] = cyclesPerBeat.load();
+        keptRateGroups = 0;
+    }
     listener->startVoice(voice);
 }
 
@@ -185,10 +189,12 @@ void MotionBase::setDenominatorIndex(int32_t i) {
 void MotionBase::computeRates() {
     if (sync.load()) {
         rate[0] = cyclesPerBeat.load();
+        keptRateGroups = 0;
         return;
     }
     if (mono.load()) {
         rate[0] = noteFrequency(rateSaturn.evaluateVoice(0));
+        keptRateGroups = 0;
         return;
     }
     // Free-running step sequencers move idle voices too, so every lane up to the maximum voice
@@ -198,11 +204,19 @@ void MotionBase::computeRates() {
     const int32_t groups = (lanes + 3) / 4;
     rateSaturn.applyChanges();
     if (rateSaturn.sameForEveryGroup()) {
-        const Float4 r = noteFrequency(rateSaturn.evaluateTaken(0));
+        const Float4 x = rateSaturn.evaluateTaken(0);
+        // The value and the groups of last tick: the rates written then still stand.
+        if (groups == keptRateGroups &&
+            (OV::DSP::bitsAsInt(x) == OV::DSP::bitsAsInt(Float4::load(keptRateValue))).allSet())
+            return;
+        const Float4 r = noteFrequency(x);
         for (int32_t g = 0; g < groups; ++g)
             r.store(rate + 4 * g);
+        x.store(keptRateValue);
+        keptRateGroups = groups;
         return;
     }
+    keptRateGroups = 0;
     for (int32_t g = 0; g < groups; ++g)
         noteFrequency(rateSaturn.evaluateTaken(g)).store(rate + 4 * g);
 }

@@ -108,6 +108,10 @@ private:
     void convertLegacyRate(int32_t origin);
 
     std::atomic<int32_t> clockRequest{0};
+    // The rate slot's value that computeRates last turned into one rate for every group, and the
+    // groups it wrote (0: none stand). startVoice and copyVoice, which write rates too, clear it.
+    alignas(16) float keptRateValue[4] = {};
+    int32_t keptRateGroups = 0;
 };
 
 } // namespace OV::HALVION

@@ -260,6 +260,9 @@ public:
         if (shared) value = saturn.evaluateTaken(0);
     }
     OV::DSP::Float4 operator()(int32_t group) const { return shared ? value : saturn.evaluateTaken(group); }
+    // Whether every group gets the same values this tick, and those values.
+    bool sameForEveryGroup() const { return shared; }
+    OV::DSP::Float4 sharedValue() const { return value; }
 
 private:
     Saturn& saturn;

@@ -450,10 +450,11 @@ TEST(EnvelopeVoices, CopyVoiceMovesTheWholeVoiceState) {
     EXPECT_GT(rig.envelope.output[2], before);
 }
 
-// A group whose voices all sit idle or hold takes the short tick. Two envelopes play the same three
-// voices: one alone in its group (the short tick whenever they rest), one beside a fourth voice held
-// in its attack without direction, which keeps that group on the full tick. Whatever changes between
-// ticks, the three voices' state must stay the same bits in both.
+// A group whose voices all sit idle or hold takes the short tick, and a group that rested last tick
+// skips even that while nothing it reads has moved. Two envelopes play the same three voices: one
+// alone in its group (the short tick whenever they rest), one beside a fourth voice held in its
+// attack without direction, which keeps that group on the full tick. Whatever changes between ticks,
+// the three voices' state must stay the same bits in both.
 struct RestCase {
     const char* name;
     std::function<void(EnvelopeMotion&)> change;
@@ -515,6 +516,7 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
     ASSERT_EQ(rest.envelope.holdSlot[2], EnvelopeMotion::holdDecayLevel);
     ASSERT_EQ(full.envelope.stage[3], Stage::attackRising);
 
+    alignas(16) float offsets[64] = {};
     const RestCase cases[] = {
         {"the sustain level moves",
          [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.sustainLevelSaturn, 0.55f); }},
@@ -522,6 +524,13 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
         {"the attack level moves (no held voice reads it)",
          [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.attackLevelSaturn, 0.8f); }},
         {"a held voice's level scale changes", [](EnvelopeMotion& e) { e.levelScale[1] = 0.3f; }},
+        {"a held voice's output is overwritten", [](EnvelopeMotion& e) { e.output[0] = 0.9f; }},
+        {"a voice holding the decay level is copied onto one holding the sustain level",
+         [](EnvelopeMotion& e) { e.copyVoice(0, 2); }},
+        {"the sustain level takes a per-voice input",
+         [&offsets](EnvelopeMotion& e) { e.sustainLevelSaturn.setOffsetInput(offsets); }},
+        {"the per-voice input moves", [&offsets](EnvelopeMotion&) { offsets[1] = 0.125f; }},
+        {"the per-voice input goes", [](EnvelopeMotion& e) { e.sustainLevelSaturn.setOffsetInput(nullptr); }},
         {"a voice releases", [](EnvelopeMotion& e) { e.releaseVoice(1); }},
         {"the release time changes while it releases",
          [](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.releaseTimeSaturn, 0.05f); }},
@@ -529,6 +538,7 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
          [](EnvelopeMotion& e) { e.startVoice(1, 72, 40, true); }},
         {"a held voice restarts while the others hold",
          [](EnvelopeMotion& e) { e.startVoice(0, 48, 127, true); }},
+        {"a held voice's position runs past its end", [](EnvelopeMotion& e) { e.position[1] = 1.0f; }},
         {"every voice releases and ends",
          [](EnvelopeMotion& e) {
              for (int32_t v = 0; v < 3; ++v)
@@ -542,7 +552,138 @@ TEST(EnvelopeRest, RestingGroupsTickAsTheFullTickDoes) {
     }
     EXPECT_EQ(rest.envelope.stage[0], Stage::idle);
     EXPECT_EQ(rest.envelope.stage[2], Stage::hold);
-    EXPECT_EQ(rest.engine.done.size(), 4u);
+    // Voice 1 ends three times (its release, its run past the end, the release of every voice).
+    EXPECT_EQ(rest.engine.done.size(), 5u);
+}
+
+// Rates that come from one slot alone are worked out once a tick where every group reads the same
+// value of the slot. Three twins play the voices of the envelope's three groups, each twin one group
+// of them in its only group, so no group's rates can come from another's. With voices in every
+// stage, each slot moved after a still stretch (and a decay time that differs between the groups)
+// must leave the envelope and the twins with the same bits.
+TEST(EnvelopeRest, RatesWorkedOutOnceATickFollowTheirSlots) {
+    FakeShapes shapes;
+    shapes.list(MotionShapeSource::List::envelope).push_back(TEST::rampShape());
+    shapes.list(MotionShapeSource::List::envelope).push_back(TEST::constantShape(0.5f));
+    constexpr int32_t voices = 12;
+    EnvelopeRig once;
+    EnvelopeRig twins[3];
+    once.engine.setVoices(voices);
+    for (EnvelopeRig& twin : twins)
+        twin.engine.setVoices(4);
+    // The decay time's per-voice input: the same for the voices of a group, another for each group.
+    alignas(16) float spread[EngineContext::voiceLanes] = {};
+    alignas(16) float twinSpread[3][EngineContext::voiceLanes] = {};
+    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v) {
+        spread[v] = 0.05f * static_cast<float>(v / 4);
+        for (int32_t g = 0; g < 3; ++g)
+            twinSpread[g][v] = 0.05f * static_cast<float>(g);
+    }
+    // f(envelope, its voice) for voice v of the envelope and of its twin.
+    auto voice = [&](int32_t v, const std::function<void(EnvelopeMotion&, int32_t)>& f) {
+        f(once.envelope, v);
+        f(twins[v / 4].envelope, v % 4);
+    };
+    auto all = [&](const std::function<void(EnvelopeMotion&)>& f) {
+        f(once.envelope);
+        for (EnvelopeRig& twin : twins)
+            f(twin.envelope);
+    };
+    auto start = [&](int32_t first, int32_t last) {
+        for (int32_t v = first; v <= last; ++v)
+            voice(v, [v](EnvelopeMotion& e, int32_t lane) { e.startVoice(lane, 60 + v, 100, true); });
+    };
+    all([](EnvelopeMotion& e) {
+        EnvelopeRig::setSlot(e.attackTimeSaturn, 0.3f);
+        EnvelopeRig::setSlot(e.decayTimeSaturn, 0.4f);
+        EnvelopeRig::setSlot(e.loopRateSaturn, 0.3f);
+        EnvelopeRig::setSlot(e.releaseTimeSaturn, 0.4f);
+        e.setMorphShape(1, 1);
+    });
+    std::vector<bool> seen(Stage::quickFade + 1, false);
+    auto run = [&](const char* name, int32_t ticks) {
+        for (int32_t t = 0; t < ticks; ++t) {
+            all([](EnvelopeMotion& e) { e.process(); });
+            for (int32_t v = 0; v < voices; ++v) {
+                const EnvelopeMotion& a = once.envelope;
+                const EnvelopeMotion& b = twins[v / 4].envelope;
+                const int32_t w = v % 4;
+                ASSERT_EQ(std::bit_cast<uint32_t>(a.output[v]), std::bit_cast<uint32_t>(b.output[w]))
+                    << name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(std::bit_cast<uint32_t>(a.position[v]), std::bit_cast<uint32_t>(b.position[w]))
+                    << name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(std::bit_cast<uint32_t>(a.startLevel[v]), std::bit_cast<uint32_t>(b.startLevel[w]))
+                    << name << ", tick " << t << ", voice " << v;
+                ASSERT_EQ(a.stage[v], b.stage[w]) << name << ", tick " << t << ", voice " << v;
+                seen[a.stage[v]] = true;
+            }
+        }
+    };
+    // The loop count and the linear setting count where a voice enters its decay, so the voices
+    // without a loop go first and reach their decay before the loop count changes.
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"starts without a loop or a delay",
+         [&] {
+             all([](EnvelopeMotion& e) { e.setLoopCount(0); });
+             start(7, 11);
+         }},
+        {"delayed starts with a loop",
+         [&] {
+             all([](EnvelopeMotion& e) {
+                 EnvelopeRig::setSlot(e.delaySaturn, 0.3f);
+                 e.setLoopCount(3);
+             });
+             start(0, 3);
+         }},
+        {"linear starts",
+         [&] {
+             all([](EnvelopeMotion& e) { e.setLinear(true); });
+             start(4, 6);
+             all([](EnvelopeMotion& e) { e.setLinear(false); });
+         }},
+        {"the attack time moves",
+         [&] { all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.attackTimeSaturn, 0.2f); }); }},
+        {"the decay time moves",
+         [&] { all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.decayTimeSaturn, 0.5f); }); }},
+        {"voices of two groups start while the decay time differs between the groups",
+         [&] {
+             once.envelope.decayTimeSaturn.setOffsetInput(spread);
+             for (int32_t g = 0; g < 3; ++g)
+                 twins[g].envelope.decayTimeSaturn.setOffsetInput(twinSpread[g]);
+             all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.delaySaturn, 0.0f); });
+             start(5, 11);
+         }},
+        {"the decay time is one value again",
+         [&] { all([](EnvelopeMotion& e) { e.decayTimeSaturn.setOffsetInput(nullptr); }); }},
+        {"the loop rate moves",
+         [&] { all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.loopRateSaturn, 0.45f); }); }},
+        {"voices release",
+         [&] {
+             for (int32_t v : {0, 4, 7, 11})
+                 voice(v, [](EnvelopeMotion& e, int32_t lane) { e.releaseVoice(lane); });
+         }},
+        {"the release time moves",
+         [&] { all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.releaseTimeSaturn, 0.3f); }); }},
+        {"delayed starts again",
+         [&] {
+             all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.delaySaturn, 0.6f); });
+             start(0, 2);
+         }},
+        {"the delay moves",
+         [&] { all([](EnvelopeMotion& e) { EnvelopeRig::setSlot(e.delaySaturn, 0.2f); }); }},
+    };
+    for (const Step& step : steps) {
+        step.change();
+        run(step.name, 150);
+    }
+    run("the end", 3000);
+    for (int32_t s : {Stage::delay, Stage::attackRising, Stage::decayCurved, Stage::decayLinear,
+                      Stage::decayExponential, Stage::loop, Stage::release})
+        EXPECT_TRUE(seen[s]) << "stage " << s;
 }
 
 TEST(EnvelopeSettings, RefusedAndUnchangedValues) {

@@ -205,6 +205,72 @@ TEST(LfoOutput, CrossfadeAndAmount) {
     }
 }
 
+// A crossfade and an amount alike in every group are squared and complemented once a tick. Two
+// twins play the LFO's two groups, each one of them in its only group. Moved after a still stretch,
+// and made to differ between the groups (a per-voice input on the LFO, the group's value as the
+// twin's own), the slots must leave the LFO and the twins with the same bits.
+TEST(LfoOutput, LevelsWorkedOutOnceATickFollowTheirSlots) {
+    LfoRig once;
+    LfoRig twins[2];
+    constexpr float step = 0.125f;
+    alignas(16) float spread[EngineContext::voiceLanes] = {};
+    for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+        spread[v] = step * static_cast<float>(v / 4);
+    // f(rig, its first voice's number in the LFO).
+    auto all = [&](const std::function<void(LfoRig&, int32_t)>& f) {
+        f(once, 0);
+        f(twins[0], 0);
+        f(twins[1], 4);
+    };
+    once.engine.setVoices(8, 8);
+    all([](LfoRig& rig, int32_t first) {
+        rig.lfo.setCurveShape(1, 1);
+        rig.setRateHz(3.0);
+        for (int32_t v = 0; v < 8; ++v) {
+            rig.lfo.phase[v] = 37.0f * static_cast<float>(first + v);
+            rig.lfo.phaseB[v] = 11.0f * static_cast<float>(first + v);
+        }
+    });
+    float crossfade = 0.3f;
+    float amount = 0.7f;
+    bool spreadCrossfade = false;
+    bool spreadAmount = false;
+    auto apply = [&] {
+        all([&](LfoRig& rig, int32_t first) {
+            const bool twin = &rig != &once;
+            const float own = step * static_cast<float>(first / 4);
+            rig.motion.crossfadeSaturn.setBaseValue(crossfade + (twin && spreadCrossfade ? own : 0.0f));
+            rig.motion.ampSaturn.setBaseValue(amount + (twin && spreadAmount ? own : 0.0f));
+        });
+        once.motion.crossfadeSaturn.setOffsetInput(spreadCrossfade ? spread : nullptr);
+        once.motion.ampSaturn.setOffsetInput(spreadAmount ? spread : nullptr);
+    };
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"the start", [] {}},
+        {"the crossfade moves", [&] { crossfade = 0.8f; }},
+        {"the amount moves", [&] { amount = 0.4f; }},
+        {"the crossfade differs between the groups", [&] { spreadCrossfade = true; }},
+        {"the crossfade is one value again", [&] { spreadCrossfade = false; }},
+        {"the amount differs between the groups", [&] { spreadAmount = true; }},
+        {"the amount is one value again", [&] { spreadAmount = false; }},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        apply();
+        for (int32_t t = 0; t < 200; ++t) {
+            all([](LfoRig& rig, int32_t) { rig.motion.tick(); });
+            for (int32_t v = 0; v < 8; ++v)
+                ASSERT_EQ(std::bit_cast<uint32_t>(once.motion.output[v]),
+                          std::bit_cast<uint32_t>(twins[v / 4].motion.output[v % 4]))
+                    << c.name << ", tick " << t << ", voice " << v;
+        }
+    }
+}
+
 TEST(LfoOutput, CurveBOnCurveAsShapeFollowsItsOwnPhase) {
     // Curve B alone, on the shape of curve A; its phase departs from curve A's in one lane at a time.
     for (int32_t apart = 0; apart < 4; ++apart) {

@@ -255,6 +255,60 @@ TEST_F(MotionSlot, SharedAndPerVoiceRatesAgree) {
     engine.sources[Source::firstMacro] = nullptr;
 }
 
+// Free-running rates that every group shares stand while the rate slot's value and the groups stay
+// as they were. A twin whose rate slot takes a per-voice input of zeros works every group's rate out
+// each tick; after each change, made after a still stretch, both must hold the same rates' bits.
+TEST_F(MotionSlot, StandingRatesFollowWhatMovesThem) {
+    MotionBase twin{&engine, 2};
+    twin.sampleRate = motion.sampleRate;
+    twin.blockSize = motion.blockSize;
+    twin.init();
+    twin.setSampleRate();
+    alignas(16) static const float zeros[EngineContext::voiceLanes] = {};
+    twin.rateSaturn.setOffsetInput(zeros);
+    SpyListener twinSpy{&engine};
+    motion.setListener(&spy);
+    twin.setListener(&twinSpy);
+    auto both = [&](const std::function<void(MotionBase&)>& f) {
+        f(motion);
+        f(twin);
+    };
+    both([](MotionBase& m) { m.rateSaturn.setBaseValue(0.5f); });
+    struct Change {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Change changes[] = {
+        {"the start", [] {}},
+        {"the rate moves", [&] { both([](MotionBase& m) { m.rateSaturn.setBaseValue(0.625f); }); }},
+        {"the maximum voice count grows", [&] { engine.setVoices(4, 30); }},
+        {"a voice beyond the rates is copied onto one within",
+         [&] { both([](MotionBase& m) { m.copyVoice(1, 50); }); }},
+        {"a synced voice starts and the slot runs free again before the tick",
+         [&] {
+             both([](MotionBase& m) {
+                 m.setSync(true);
+                 m.startVoice(0, 0);
+                 m.setSync(false);
+             });
+         }},
+        {"the slot turns mono", [&] { both([](MotionBase& m) { m.setMono(true); }); }},
+        {"the slot turns polyphonic", [&] { both([](MotionBase& m) { m.setMono(false); }); }},
+        {"the maximum voice count shrinks", [&] { engine.setVoices(4, 6); }},
+        {"the rate moves back", [&] { both([](MotionBase& m) { m.rateSaturn.setBaseValue(0.5f); }); }},
+    };
+    for (const Change& c : changes) {
+        c.change();
+        for (int32_t t = 0; t < 20; ++t) {
+            motion.tick();
+            twin.tick();
+            for (int32_t v = 0; v < EngineContext::voiceLanes; ++v)
+                ASSERT_EQ(std::bit_cast<uint32_t>(motion.rate[v]), std::bit_cast<uint32_t>(twin.rate[v]))
+                    << c.name << ", tick " << t << ", voice " << v;
+        }
+    }
+}
+
 TEST_F(MotionSlot, VoiceStartsCopiesAndTransport) {
     motion.setListener(&spy);
     motion.setSync(true);
