@@ -510,7 +510,7 @@ public:
             if (block.modulationOn) findModulatedInputs();
         }
         startRecords();
-        if constexpr (width == 4) lookUpWavetableReads();
+        lookUpWavetableReads();
         // The sources that are off give 0 in every frame: their values are set once, and the frames
         // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
         // and so is never -0, leaves it as it is).
@@ -595,7 +595,7 @@ public:
         for (int32_t k = 0; k < count; ++k)
             computed |= block.coefficients<width>(g0 + k, (moved >> (g0 + k) & 1u) != 0, false);
         block.oscillatorControl<width>(g0, count, moved >> g0);
-        if constexpr (width == 4) lookUpWavetableReads();
+        lookUpWavetableReads();
         if constexpr (width > 4) wide.loadInputs(pass, computed);
         if ((computed & 4u) != 0) {
             delays.loadInputs(pass, delayRecords());
@@ -659,13 +659,26 @@ public:
         }
     }
 
-    // The four-lane wavetable kernels' reads from their groups' morphs and level fades, which only
+    // The wavetable kernels' reads from their groups' morphs and level fades, which only
     // the pass's own ramp steps change while it runs (each looks them up again), and per oscillator
     // the reads all the pass's groups share, if they do (wavetableReads).
     void lookUpWavetableReads() {
         for (int32_t n = 0; n < 3; ++n) {
             if (!run.oscillatorOn[n] || run.oscillatorVariant[n] < OscillatorKernel::variantWavetable)
                 continue;
+            if constexpr (width > 4) {
+                // Pair by pair on both groups' lanes at once (the wide kernels test the lanes where
+                // the reads differ, not the records' reads).
+                auto pairReads = [&](int32_t p) {
+                    return OscillatorKernel::lookUpPairReads(pass[2 * p].oscillators[n],
+                                                             pass[2 * p + 1].oscillators[n]);
+                };
+                wavetableReads[n] = pairReads(0);
+                for (int32_t p = 1; p < count / 2; ++p)
+                    if (pairReads(p) != wavetableReads[n])
+                        wavetableReads[n] = OscillatorKernel::readsOfRecord;
+                continue;
+            }
             for (int32_t k = 0; k < count; ++k)
                 OscillatorKernel::lookUpReads(pass[k].oscillators[n]);
             wavetableReads[n] = pass[0].oscillators[n].reads;
@@ -686,12 +699,26 @@ public:
                     static_assert(groups % 2 == 0, "the wide paths' passes hold pairs of groups");
                     // Counted by pairs: the pair's state and sources then lie at the pair's index,
                     // which the loop steps, not one computed again from the group's in every call.
-                    for (int32_t p = 0; p < count / 2; ++p) {
-                        OscillatorKernel::renderVariantPair<v>(pass[2 * p].oscillators[n],
-                                                               pass[2 * p + 1].oscillators[n],
-                                                               pairs.oscillators[n][p], shape)
-                            .store(pairs.sources[p].lanes[n]);
-                    }
+                    auto eachPair = [&](auto reads) {
+                        for (int32_t p = 0; p < count / 2; ++p) {
+                            OscillatorKernel::renderVariantPair<v, decltype(reads)::value>(
+                                pass[2 * p].oscillators[n], pass[2 * p + 1].oscillators[n],
+                                pairs.oscillators[n][p], shape)
+                                .store(pairs.sources[p].lanes[n]);
+                        }
+                    };
+                    // The reads the pairs share chosen once for all of them; the kernel tests its
+                    // lanes where the groups' differ, and where the position moves at audio rate (the
+                    // odd wavetable variants), which moves the morph in every frame.
+                    using RecordReads = std::integral_constant<int32_t, OscillatorKernel::readsOfRecord>;
+                    constexpr bool sharedReads = v >= OscillatorKernel::variantWavetable &&
+                                                 ((v - OscillatorKernel::variantWavetable) & 1) == 0;
+                    if constexpr (!sharedReads)
+                        eachPair(RecordReads{});
+                    else if (wavetableReads[n] == OscillatorKernel::readsOfRecord)
+                        eachPair(RecordReads{});
+                    else
+                        OscillatorKernel::withReads(wavetableReads[n], eachPair);
                 } else {
                     // The table's addresses taken once for the groups (the kernels' stores could alias
                     // the shape and the table's header, which each group would read again).
@@ -1211,8 +1238,8 @@ private:
     // are in `pairs`).
     UnsetArray<std::array<Float4, 4>, (width == 4 ? maxGroups : 1)> source;
     [[no_unique_address]] PairRecords<width, maxGroups> pairs;
-    // The reads every group of the pass takes per wavetable oscillator on the four-lane path
-    // (OscillatorLanes::reads), or OscillatorKernel::readsOfRecord where the groups' differ.
+    // The reads every group of the pass takes per wavetable oscillator (OscillatorLanes::reads), or
+    // OscillatorKernel::readsOfRecord where the groups' differ.
     int32_t wavetableReads[3] = {OscillatorKernel::readsOfRecord, OscillatorKernel::readsOfRecord,
                                  OscillatorKernel::readsOfRecord};
     // The modulated inputs per oscillator (findModulatedInputs), on the wide paths.
