@@ -496,7 +496,11 @@ public:
 
     VoicePass(const VoiceRun& r, int32_t firstGroup, Count groupCount)
         : run(r), block(r.block), g0(firstGroup), count(groupCount), pass(r.groups + firstGroup),
-          gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)) {
+          gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)),
+          feedbackAt(r.feedbackTap ? r.feedbackTap + 4 * firstGroup : nullptr),
+          tapAt{r.taps[0] + 4 * firstGroup, r.taps[1] + 4 * firstGroup, r.taps[2] + 4 * firstGroup,
+                r.taps[3] + 4 * firstGroup} {
+        std::copy(std::begin(r.insertAt), std::end(r.insertAt), insertAt);
     }
 
     void render() {
@@ -786,7 +790,7 @@ public:
     }
     // The feedback tap of record r through the DC blocker and the saturator, at the loop's level gain.
     V saturatedFeedback(int32_t r) {
-        const V tap = V::load(run.feedbackTap + 4 * (g0 + r * perRecord));
+        const V tap = V::load(feedbackAt + 4 * r * perRecord);
         const V v = blockDc(tap * recordGainsOf(r).feedbackAmount, feedbackDcOf(r), feedbackDcCoefficient());
         return saturate(saturatorMemoryOf(r), v) *
                FBSaturatorLevel::gain(feedbackLevelOf(r), tap, feedbackRelease());
@@ -1115,12 +1119,12 @@ private:
     void storeTap(uint32_t taps, int32_t t, const V* x) {
         if ((taps >> t & 1u) == 0) return;
         for (int32_t r = 0; r < records(); ++r)
-            x[r].store(run.taps[t] + 4 * (g0 + r * perRecord));
+            x[r].store(tapAt[t] + 4 * r * perRecord);
     }
 
     // The insert at chain position `position`, if one is there.
     void insert(ChainPosition position, V* x) {
-        const int32_t n = run.insertAt[positionIndex(position)];
+        const int32_t n = insertAt[positionIndex(position)];
         if (n >= 0) insert(n, x);
     }
     // Insert n on the records, its kind chosen once for all of them.
@@ -1232,6 +1236,12 @@ private:
     const Count count;
     VoiceGroup* const pass;
     MixGains gains;
+    // The run's feedback tap and taps at the pass's first group, and its inserts at the chain's
+    // positions (VoiceRun::insertAt), read here in every frame (one load each: the run's would be
+    // reached through the run again).
+    const float* const feedbackAt;
+    float* const tapAt[4];
+    int32_t insertAt[HalvionAudio::insertChainLength];
     Wide wide;
     Delays delays;
     // The frame's sources (oscillators 1-3, noise) per group on the four-lane path (the wide paths'
