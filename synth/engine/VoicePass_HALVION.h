@@ -499,7 +499,8 @@ public:
           gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)),
           feedbackAt(r.feedbackTap ? r.feedbackTap + 4 * firstGroup : nullptr),
           tapAt{r.taps[0] + 4 * firstGroup, r.taps[1] + 4 * firstGroup, r.taps[2] + 4 * firstGroup,
-                r.taps[3] + 4 * firstGroup} {
+                r.taps[3] + 4 * firstGroup},
+          insertSetups{r.insertSetups[0], r.insertSetups[1]}, bypassIndex(r.bypassIndex) {
         std::copy(std::begin(r.insertAt), std::end(r.insertAt), insertAt);
     }
 
@@ -530,16 +531,25 @@ public:
         uint32_t selectedTap = 0;
         for (int32_t t = 0; t < 4; ++t)
             if (run.taps[t] == run.feedbackTap) selectedTap = 1u << t;
+        // The run's frames and the frame of its next ramp step (its frame count after the last step),
+        // in locals: the run's plan would be reached through the run in every frame.
+        const int32_t frames = run.plan.frames;
         int32_t nextStep = 0;
-        for (int32_t f = 0; f < run.plan.frames; ++f) {
-            while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
+        auto frameOfStep = [&](int32_t b) {
+            return b < run.plan.stepCount ? run.plan.steps[b].frame : frames;
+        };
+        int32_t stepFrame = frameOfStep(0);
+        for (int32_t f = 0; f < frames; ++f) {
+            while (stepFrame == f) {
                 rampStep(run.plan.steps[nextStep++]);
+                stepFrame = frameOfStep(nextStep);
+            }
             modulation();
             wavetableOscillators();
             noise();
-            const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
+            const uint32_t taps = f + 1 == frames ? 15u : selectedTap;
             withSources(sourcesOn, [&](auto on) {
-                if (run.feedbackTap)
+                if (feedbackAt)
                     mixAndFeedback<decltype(on)::value, true>(f);
                 else
                     mixAndFeedback<decltype(on)::value, false>(f);
@@ -805,7 +815,7 @@ public:
         Float4 bypass = run.sums.bypass[f];
         for (int32_t r = 0; r < records(); ++r) {
             const auto& q = recordGainsOf(r);
-            addGroups(bypass, q.bypassGain * sourceRecord(r, run.bypassIndex));
+            addGroups(bypass, q.bypassGain * sourceRecord(r, bypassIndex));
             V a, b;
             for (int32_t n = 0; n < 4; ++n) {
                 if ((on >> n & 1u) == 0) continue;
@@ -1129,7 +1139,7 @@ private:
     }
     // Insert n on the records, its kind chosen once for all of them.
     void insert(int32_t n, V* x) {
-        const InsertSetup& setup = *run.insertSetups[n];
+        const InsertSetup& setup = *insertSetups[n];
         InsertKernel::withKind(setup.kind, [&](auto kind) {
             for (int32_t r = 0; r < records(); ++r)
                 x[r] = insertOn<decltype(kind)::value>(n, setup, r, x[r]);
@@ -1236,12 +1246,14 @@ private:
     const Count count;
     VoiceGroup* const pass;
     MixGains gains;
-    // The run's feedback tap and taps at the pass's first group, and its inserts at the chain's
-    // positions (VoiceRun::insertAt), read here in every frame (one load each: the run's would be
-    // reached through the run again).
+    // The run's feedback tap and taps at the pass's first group, its inserts at the chain's positions
+    // (VoiceRun::insertAt), their set-ups and the bypass path's source, read here in every frame (one
+    // load each: the run's would be reached through the run again).
     const float* const feedbackAt;
     float* const tapAt[4];
     int32_t insertAt[HalvionAudio::insertChainLength];
+    const InsertSetup* const insertSetups[2];
+    const int32_t bypassIndex;
     Wide wide;
     Delays delays;
     // The frame's sources (oscillators 1-3, noise) per group on the four-lane path (the wide paths'
