@@ -500,7 +500,10 @@ public:
           feedbackAt(r.feedbackTap ? r.feedbackTap + 4 * firstGroup : nullptr),
           tapAt{r.taps[0] + 4 * firstGroup, r.taps[1] + 4 * firstGroup, r.taps[2] + 4 * firstGroup,
                 r.taps[3] + 4 * firstGroup},
-          insertSetups{r.insertSetups[0], r.insertSetups[1]}, bypassIndex(r.bypassIndex) {
+          insertSetups{r.insertSetups[0], r.insertSetups[1]},
+          bypassIndex(r.bypassIndex), oscillatorOn{r.oscillatorOn[0], r.oscillatorOn[1], r.oscillatorOn[2]},
+          oscillatorVariant{r.oscillatorVariant[0], r.oscillatorVariant[1], r.oscillatorVariant[2]},
+          shapes(block.c.oscillators), modulationOn(block.modulationOn), noiseOn(block.noiseOn) {
         std::copy(std::begin(r.insertAt), std::end(r.insertAt), insertAt);
     }
 
@@ -622,7 +625,7 @@ public:
     // The modulation oscillator writes phase, position, ring and filter FM modulation into the
     // lanes it is routed to.
     void modulation() {
-        if (!block.modulationOn) return;
+        if (!modulationOn) return;
         for (int32_t k = 0; k < count; ++k) {
             ModulationOscillatorLanes& m = pass[k].modulation;
             m.phase = wrapHalf(m.phase + m.increment);
@@ -704,9 +707,9 @@ public:
 
     void wavetableOscillators() {
         for (int32_t n = 0; n < 3; ++n) {
-            if (!run.oscillatorOn[n]) continue;
-            const OscillatorShape& shape = block.c.oscillators[n];
-            OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
+            if (!oscillatorOn[n]) continue;
+            const OscillatorShape& shape = shapes[n];
+            OscillatorKernel::withVariant(oscillatorVariant[n], [&](auto variant) {
                 constexpr int32_t v = decltype(variant)::value;
                 if constexpr (width > 4) {
                     // Two groups per call, in eight lanes.
@@ -759,7 +762,7 @@ public:
     }
 
     void noise() {
-        if (!block.noiseOn) return;
+        if (!noiseOn) return;
         if constexpr (width > 4) {
             // A pair's samples joined and stored as one vector, as the mix reads them (two halves
             // stored and read back whole would wait for both stores to reach the cache).
@@ -1254,6 +1257,11 @@ private:
     int32_t insertAt[HalvionAudio::insertChainLength];
     const InsertSetup* const insertSetups[2];
     const int32_t bypassIndex;
+    // The sources' switches and the oscillators' variants and shapes, for the frames' stages likewise.
+    const bool oscillatorOn[3];
+    const int32_t oscillatorVariant[3];
+    const OscillatorShape* const shapes;
+    const bool modulationOn, noiseOn;
     Wide wide;
     Delays delays;
     // The frame's sources (oscillators 1-3, noise) per group on the four-lane path (the wide paths'
