@@ -503,7 +503,8 @@ public:
           insertSetups{r.insertSetups[0], r.insertSetups[1]},
           bypassIndex(r.bypassIndex), oscillatorOn{r.oscillatorOn[0], r.oscillatorOn[1], r.oscillatorOn[2]},
           oscillatorVariant{r.oscillatorVariant[0], r.oscillatorVariant[1], r.oscillatorVariant[2]},
-          shapes(block.c.oscillators), modulationOn(block.modulationOn), noiseOn(block.noiseOn) {
+          shapes(block.c.oscillators), modulationOn(block.modulationOn), noiseOn(block.noiseOn),
+          feedbackSetup(r.feedbackSetup), feedbackInsert(r.feedbackInsert), sums(r.sums) {
         std::copy(std::begin(r.insertAt), std::end(r.insertAt), insertAt);
     }
 
@@ -786,12 +787,12 @@ public:
     // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
     template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
         if constexpr (feedback) {
-            if (feedbackFirst || run.feedbackSetup) {
+            if (feedbackFirst || feedbackSetup) {
                 UnsetArray<V, maxRecords> fb;
                 for (int32_t r = 0; r < records(); ++r)
                     fb[r] = saturatedFeedback(r);
                 // The feedback path's insert on all records at once, its kind chosen once for them.
-                if (run.feedbackSetup) insert(run.feedbackInsert, fb);
+                if (feedbackSetup) insert(feedbackInsert, fb);
                 // (A new vector of the record's: a copy of the wide record goes through the stack in halves.)
                 mix<on, true>(f, [&](int32_t r) { return V(fb[r].v); });
             } else {
@@ -815,7 +816,7 @@ public:
         // the gains' records); read where they are when the feedback went first.
         using Held = std::conditional_t<feedbackFirst, const V&, const V>;
         Held feedbackTo1 = routing.feedbackTo1, feedbackTo2 = routing.feedbackTo2;
-        Float4 bypass = run.sums.bypass[f];
+        Float4 bypass = sums.bypass[f];
         for (int32_t r = 0; r < records(); ++r) {
             const auto& q = recordGainsOf(r);
             addGroups(bypass, q.bypassGain * sourceRecord(r, bypassIndex));
@@ -834,7 +835,7 @@ public:
             x1[r] = a;
             x2[r] = b;
         }
-        run.sums.bypass[f] = bypass;
+        sums.bypass[f] = bypass;
     }
 
     // Filter 1 with the inserts before and after it, the serial and parallel paths into filter 2
@@ -876,7 +877,7 @@ public:
     // the sums added to in registers, group by group as in memory (the tap stores between the
     // additions could alias them).
     void output(int32_t f, uint32_t taps) {
-        Float4 left = run.sums.left[f], right = run.sums.right[f];
+        Float4 left = sums.left[f], right = sums.right[f];
         for (int32_t r = 0; r < records(); ++r) {
             const auto& q = recordGainsOf(r);
             const V y = x1[r] * q.ampGain;
@@ -884,8 +885,8 @@ public:
             addGroups(left, y * q.panLeft);
             addGroups(right, y * q.panRight);
         }
-        run.sums.left[f] = left;
-        run.sums.right[f] = right;
+        sums.left[f] = left;
+        sums.right[f] = right;
         storeTap(taps, 3, x1);
     }
 
@@ -1262,6 +1263,10 @@ private:
     const int32_t oscillatorVariant[3];
     const OscillatorShape* const shapes;
     const bool modulationOn, noiseOn;
+    // The feedback path's insert and the run's sums, for the mix and the output.
+    const InsertSetup* const feedbackSetup;
+    const int32_t feedbackInsert;
+    RunSums& sums;
     Wide wide;
     Delays delays;
     // The frame's sources (oscillators 1-3, noise) per group on the four-lane path (the wide paths'
