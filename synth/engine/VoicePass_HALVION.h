@@ -521,7 +521,16 @@ public:
 
     VoicePass(const VoiceRun& r, int32_t firstGroup, Count groupCount)
         : run(r), block(r.block), g0(firstGroup), count(groupCount), pass(r.groups + firstGroup),
-          gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)) {
+          gains(block.engine.gains().gains(0), block.engine.gains().gains(1), block.engine.gains().gains(2)),
+          feedbackAt(r.feedbackTap ? r.feedbackTap + 4 * firstGroup : nullptr),
+          tapAt{r.taps[0] + 4 * firstGroup, r.taps[1] + 4 * firstGroup, r.taps[2] + 4 * firstGroup,
+                r.taps[3] + 4 * firstGroup},
+          insertSetups{r.insertSetups[0], r.insertSetups[1]},
+          bypassIndex(r.bypassIndex), oscillatorOn{r.oscillatorOn[0], r.oscillatorOn[1], r.oscillatorOn[2]},
+          oscillatorVariant{r.oscillatorVariant[0], r.oscillatorVariant[1], r.oscillatorVariant[2]},
+          shapes(block.c.oscillators), modulationOn(block.modulationOn), noiseOn(block.noiseOn),
+          feedbackSetup(r.feedbackSetup), feedbackInsert(r.feedbackInsert), sums(r.sums) {
+        std::copy(std::begin(r.insertAt), std::end(r.insertAt), insertAt);
     }
 
     void render() {
@@ -535,7 +544,7 @@ public:
             if (block.modulationOn) findModulatedInputs();
         }
         startRecords();
-        if constexpr (width == 4) lookUpWavetableReads();
+        lookUpWavetableReads();
         // The sources that are off give 0 in every frame: their values are set once, and the frames
         // neither write them nor mix them in (a 0 added to a filter path's sum, which starts at +0
         // and so is never -0, leaves it as it is).
@@ -551,16 +560,25 @@ public:
         uint32_t selectedTap = 0;
         for (int32_t t = 0; t < 4; ++t)
             if (run.taps[t] == run.feedbackTap) selectedTap = 1u << t;
+        // The run's frames and the frame of its next ramp step (its frame count after the last step),
+        // in locals: the run's plan would be reached through the run in every frame.
+        const int32_t frames = run.plan.frames;
         int32_t nextStep = 0;
-        for (int32_t f = 0; f < run.plan.frames; ++f) {
-            while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
+        auto frameOfStep = [&](int32_t b) {
+            return b < run.plan.stepCount ? run.plan.steps[b].frame : frames;
+        };
+        int32_t stepFrame = frameOfStep(0);
+        for (int32_t f = 0; f < frames; ++f) {
+            while (stepFrame == f) {
                 rampStep(run.plan.steps[nextStep++]);
+                stepFrame = frameOfStep(nextStep);
+            }
             modulation();
             wavetableOscillators();
             noise();
-            const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
+            const uint32_t taps = f + 1 == frames ? 15u : selectedTap;
             withSources(sourcesOn, [&](auto on) {
-                if (run.feedbackTap)
+                if (feedbackAt)
                     mixAndFeedback<decltype(on)::value, true>(f);
                 else
                     mixAndFeedback<decltype(on)::value, false>(f);
@@ -618,7 +636,7 @@ public:
         const uint32_t moved = block.engine.takeCoefficientInputs(passGroups) >> g0;
         const uint32_t computed = block.sectionCoefficients<width>(g0, count, moved);
         block.oscillatorControl<width>(g0, count, moved);
-        if constexpr (width == 4) lookUpWavetableReads();
+        lookUpWavetableReads();
         if constexpr (width > 4) wide.loadInputs(pass, computed);
         if ((computed & 4u) != 0) {
             delays.loadInputs(pass, delayRecords());
@@ -633,7 +651,7 @@ public:
     // The modulation oscillator writes phase, position, ring and filter FM modulation into the
     // lanes it is routed to.
     void modulation() {
-        if (!block.modulationOn) return;
+        if (!modulationOn) return;
         for (int32_t k = 0; k < count; ++k) {
             ModulationOscillatorLanes& m = pass[k].modulation;
             m.phase = wrapHalf(m.phase + m.increment);
@@ -684,13 +702,26 @@ public:
         }
     }
 
-    // The four-lane wavetable kernels' reads from their groups' morphs and level fades, which only
+    // The wavetable kernels' reads from their groups' morphs and level fades, which only
     // the pass's own ramp steps change while it runs (each looks them up again), and per oscillator
     // the reads all the pass's groups share, if they do (wavetableReads).
     void lookUpWavetableReads() {
         for (int32_t n = 0; n < 3; ++n) {
             if (!run.oscillatorOn[n] || run.oscillatorVariant[n] < OscillatorKernel::variantWavetable)
                 continue;
+            if constexpr (width > 4) {
+                // Pair by pair on both groups' lanes at once (the wide kernels test the lanes where
+                // the reads differ, not the records' reads).
+                auto pairReads = [&](int32_t p) {
+                    return OscillatorKernel::lookUpPairReads(pass[2 * p].oscillators[n],
+                                                             pass[2 * p + 1].oscillators[n]);
+                };
+                wavetableReads[n] = pairReads(0);
+                for (int32_t p = 1; p < count / 2; ++p)
+                    if (pairReads(p) != wavetableReads[n])
+                        wavetableReads[n] = OscillatorKernel::readsOfRecord;
+                continue;
+            }
             for (int32_t k = 0; k < count; ++k)
                 OscillatorKernel::lookUpReads(pass[k].oscillators[n]);
             wavetableReads[n] = pass[0].oscillators[n].reads;
@@ -702,21 +733,35 @@ public:
 
     void wavetableOscillators() {
         for (int32_t n = 0; n < 3; ++n) {
-            if (!run.oscillatorOn[n]) continue;
-            const OscillatorShape& shape = block.c.oscillators[n];
-            OscillatorKernel::withVariant(run.oscillatorVariant[n], [&](auto variant) {
+            if (!oscillatorOn[n]) continue;
+            const OscillatorShape& shape = shapes[n];
+            OscillatorKernel::withVariant(oscillatorVariant[n], [&](auto variant) {
                 constexpr int32_t v = decltype(variant)::value;
                 if constexpr (width > 4) {
                     // Two groups per call, in eight lanes.
                     static_assert(groups % 2 == 0, "the wide paths' passes hold pairs of groups");
                     // Counted by pairs: the pair's state and sources then lie at the pair's index,
                     // which the loop steps, not one computed again from the group's in every call.
-                    for (int32_t p = 0; p < count / 2; ++p) {
-                        OscillatorKernel::renderVariantPair<v>(pass[2 * p].oscillators[n],
-                                                               pass[2 * p + 1].oscillators[n],
-                                                               pairs.oscillators[n][p], shape)
-                            .store(pairs.sources[p].lanes[n]);
-                    }
+                    auto eachPair = [&](auto reads) {
+                        for (int32_t p = 0; p < count / 2; ++p) {
+                            OscillatorKernel::renderVariantPair<v, decltype(reads)::value>(
+                                pass[2 * p].oscillators[n], pass[2 * p + 1].oscillators[n],
+                                pairs.oscillators[n][p], shape)
+                                .store(pairs.sources[p].lanes[n]);
+                        }
+                    };
+                    // The reads the pairs share chosen once for all of them; the kernel tests its
+                    // lanes where the groups' differ, and where the position moves at audio rate (the
+                    // odd wavetable variants), which moves the morph in every frame.
+                    using RecordReads = std::integral_constant<int32_t, OscillatorKernel::readsOfRecord>;
+                    constexpr bool sharedReads = v >= OscillatorKernel::variantWavetable &&
+                                                 ((v - OscillatorKernel::variantWavetable) & 1) == 0;
+                    if constexpr (!sharedReads)
+                        eachPair(RecordReads{});
+                    else if (wavetableReads[n] == OscillatorKernel::readsOfRecord)
+                        eachPair(RecordReads{});
+                    else
+                        OscillatorKernel::withReads(wavetableReads[n], eachPair);
                 } else {
                     // The table's addresses taken once for the groups (the kernels' stores could alias
                     // the shape and the table's header, which each group would read again).
@@ -743,7 +788,7 @@ public:
     }
 
     void noise() {
-        if (!block.noiseOn) return;
+        if (!noiseOn) return;
         if constexpr (width > 4) {
             // A pair's samples joined and stored as one vector, as the mix reads them (two halves
             // stored and read back whole would wait for both stores to reach the cache).
@@ -767,12 +812,12 @@ public:
     // `on`: bit n for each source that is on; `feedback`: the feedback path reads a tap.
     template <uint32_t on, bool feedback> void mixAndFeedback(int32_t f) {
         if constexpr (feedback) {
-            if (feedbackFirst || run.feedbackSetup) {
+            if (feedbackFirst || feedbackSetup) {
                 UnsetArray<V, maxRecords> fb;
                 for (int32_t r = 0; r < records(); ++r)
                     fb[r] = saturatedFeedback(r);
                 // The feedback path's insert on all records at once, its kind chosen once for them.
-                if (run.feedbackSetup) insert(run.feedbackInsert, fb);
+                if (feedbackSetup) insert(feedbackInsert, fb);
                 // (A new vector of the record's: a copy of the wide record goes through the stack in halves.)
                 mix<on, true>(f, [&](int32_t r) { return V(fb[r].v); });
             } else {
@@ -784,7 +829,7 @@ public:
     }
     // The feedback tap of record r through the DC blocker and the saturator, at the loop's level gain.
     V saturatedFeedback(int32_t r) {
-        const V tap = V::load(run.feedbackTap + 4 * (g0 + r * perRecord));
+        const V tap = V::load(feedbackAt + 4 * r * perRecord);
         const V v = blockDc(tap * recordGainsOf(r).feedbackAmount, feedbackDcOf(r), feedbackDcCoefficient());
         return saturate(saturatorMemoryOf(r), v) *
                FBSaturatorLevel::gain(feedbackLevelOf(r), tap, feedbackRelease());
@@ -796,10 +841,10 @@ public:
         // the gains' records); read where they are when the feedback went first.
         using Held = std::conditional_t<feedbackFirst, const V&, const V>;
         Held feedbackTo1 = routing.feedbackTo1, feedbackTo2 = routing.feedbackTo2;
-        Float4 bypass = run.sums.bypass[f];
+        Float4 bypass = sums.bypass[f];
         for (int32_t r = 0; r < records(); ++r) {
             const auto& q = recordGainsOf(r);
-            addGroups(bypass, q.bypassGain * sourceRecord(r, run.bypassIndex));
+            addGroups(bypass, q.bypassGain * sourceRecord(r, bypassIndex));
             V a, b;
             for (int32_t n = 0; n < 4; ++n) {
                 if ((on >> n & 1u) == 0) continue;
@@ -815,7 +860,7 @@ public:
             x1[r] = a;
             x2[r] = b;
         }
-        run.sums.bypass[f] = bypass;
+        sums.bypass[f] = bypass;
     }
 
     // Filter 1 with the inserts before and after it, the serial and parallel paths into filter 2
@@ -857,7 +902,7 @@ public:
     // the sums added to in registers, group by group as in memory (the tap stores between the
     // additions could alias them).
     void output(int32_t f, uint32_t taps) {
-        Float4 left = run.sums.left[f], right = run.sums.right[f];
+        Float4 left = sums.left[f], right = sums.right[f];
         for (int32_t r = 0; r < records(); ++r) {
             const auto& q = recordGainsOf(r);
             const V y = x1[r] * q.ampGain;
@@ -865,8 +910,8 @@ public:
             addGroups(left, y * q.panLeft);
             addGroups(right, y * q.panRight);
         }
-        run.sums.left[f] = left;
-        run.sums.right[f] = right;
+        sums.left[f] = left;
+        sums.right[f] = right;
         storeTap(taps, 3, x1);
     }
 
@@ -1113,17 +1158,17 @@ private:
     void storeTap(uint32_t taps, int32_t t, const V* x) {
         if ((taps >> t & 1u) == 0) return;
         for (int32_t r = 0; r < records(); ++r)
-            x[r].store(run.taps[t] + 4 * (g0 + r * perRecord));
+            x[r].store(tapAt[t] + 4 * r * perRecord);
     }
 
     // The insert at chain position `position`, if one is there.
     void insert(ChainPosition position, V* x) {
-        const int32_t n = run.insertAt[positionIndex(position)];
+        const int32_t n = insertAt[positionIndex(position)];
         if (n >= 0) insert(n, x);
     }
     // Insert n on the records, its kind chosen once for all of them.
     void insert(int32_t n, V* x) {
-        const InsertSetup& setup = *run.insertSetups[n];
+        const InsertSetup& setup = *insertSetups[n];
         InsertKernel::withKind(setup.kind, [&](auto kind) {
             for (int32_t r = 0; r < records(); ++r)
                 x[r] = insertOn<decltype(kind)::value>(n, setup, r, x[r]);
@@ -1232,14 +1277,31 @@ private:
     // The gains the four-lane frames mix with; on the wide paths only the pass's start reads them (its
     // ramp steps load the records' mixGains from their own gains).
     MixGains gains;
+    // The run's feedback tap and taps at the pass's first group, its inserts at the chain's positions
+    // (VoiceRun::insertAt), their set-ups and the bypass path's source, read here in every frame (one
+    // load each: the run's would be reached through the run again).
+    const float* const feedbackAt;
+    float* const tapAt[4];
+    int32_t insertAt[HalvionAudio::insertChainLength];
+    const InsertSetup* const insertSetups[2];
+    const int32_t bypassIndex;
+    // The sources' switches and the oscillators' variants and shapes, for the frames' stages likewise.
+    const bool oscillatorOn[3];
+    const int32_t oscillatorVariant[3];
+    const OscillatorShape* const shapes;
+    const bool modulationOn, noiseOn;
+    // The feedback path's insert and the run's sums, for the mix and the output.
+    const InsertSetup* const feedbackSetup;
+    const int32_t feedbackInsert;
+    RunSums& sums;
     Wide wide;
     Delays delays;
     // The frame's sources (oscillators 1-3, noise) per group on the four-lane path (the wide paths'
     // are in `pairs`).
     UnsetArray<std::array<Float4, 4>, (width == 4 ? maxGroups : 1)> source;
     [[no_unique_address]] PairRecords<width, maxGroups> pairs;
-    // The reads every group of the pass takes per wavetable oscillator on the four-lane path
-    // (OscillatorLanes::reads), or OscillatorKernel::readsOfRecord where the groups' differ.
+    // The reads every group of the pass takes per wavetable oscillator (OscillatorLanes::reads), or
+    // OscillatorKernel::readsOfRecord where the groups' differ.
     int32_t wavetableReads[3] = {OscillatorKernel::readsOfRecord, OscillatorKernel::readsOfRecord,
                                  OscillatorKernel::readsOfRecord};
     // The modulated inputs per oscillator (findModulatedInputs), on the wide paths.

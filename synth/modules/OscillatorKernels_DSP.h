@@ -101,9 +101,10 @@ struct OscillatorLanes {
     OV::DSP::Int4 lookupFrame = -1;
     const WavetableHeader* lookupTable = nullptr;
     uint32_t lookupGeneration = 0;
-    // The reads a frame of the four-lane wavetable kernel takes (OscillatorKernel::readsMorph,
-    // readsCrossfade), as its morph and level fade last set them: looked up by each four-lane pass at
-    // its start and at its steps (OscillatorKernel::lookUpReads), so that its frames test one field.
+    // The reads a frame of the wavetable kernels takes (OscillatorKernel::readsMorph, readsCrossfade),
+    // as its morph and level fade last set them: looked up by each pass at its start and at its steps
+    // (OscillatorKernel::lookUpReads), so that its frames test one field, or none where the pass's
+    // groups share them.
     int32_t reads = 0;
 
     // The drift generator states: eight linear congruential generators, two per lane.
@@ -182,8 +183,11 @@ template <int32_t variant>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second,
                                   const OscillatorShape& shape);
 // The same with the pair's state in `state` (joinPairState of the two records, which it leaves
-// behind), for a pass that renders many samples of the pair before splitPairState.
-template <int32_t variant>
+// behind), for a pass that renders many samples of the pair before splitPairState. `reads`: the bits
+// of both records' reads where a caller knows them (as renderVariant's; the position at audio rate
+// moves the morph in every frame and tests its lanes there); readsOfRecord tests the lanes' morph and
+// level fade in every call.
+template <int32_t variant, int32_t reads = readsOfRecord>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
                                   const OscillatorShape& shape);
 inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
@@ -199,6 +203,10 @@ constexpr int32_t readsMorph = 1;
 constexpr int32_t readsCrossfade = 2;
 // Sets o.reads from the lanes' morph and level fade.
 inline void lookUpReads(OscillatorLanes& o);
+// The reads that lookUpReads would give both records of a pair, or readsOfRecord where theirs differ:
+// the `reads` for renderVariantPair, tested on both groups' lanes at once. Only in code compiled for
+// AVX2 or AVX-512.
+inline int32_t lookUpPairReads(const OscillatorLanes& first, const OscillatorLanes& second);
 // Calls body(std::integral_constant<int32_t, r>{}) with r = reads (the bits of OscillatorLanes::reads).
 template <class Body> decltype(auto) withReads(int32_t reads, Body&& body);
 // Octaves per unit of a drift generator state read as a signed 32-bit integer: two of them make a
@@ -575,41 +583,55 @@ V renderWavetable(const LaneRecords<V>& r, const OscillatorShape& shape) {
             storeFramePointers(r.low, *shape.table, Int4(_mm_castps_si128(part<0>(k.v))));
             storeFramePointers(r.high, *shape.table, Int4(_mm_castps_si128(part<1>(k.v))));
         }
-        const auto morphing = r.get(&L::morphHigh) != V::zero();
-        const auto fading = r.get(&L::levelFade) != V::zero();
-        // (Mostly every lane morphs and crossfades: one test.)
-        const int morphBits = morphing.bits(), fadeBits = fading.bits();
-        if ((morphBits & fadeBits) == 0xFF || (setInEveryGroup(morphing) && setInEveryGroup(fading))) {
+        // Both groups' levels in eight lanes each: the crossfades of morphed levels (mostly every lane
+        // morphs and crossfades), or a crossfade without a morph (a table of one frame).
+        auto bothGroups = [&](auto morphs) {
             const float* const base = tableBase(*shape.table);
             const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
             const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
             typename V::Raw low, high;
-            const float* const next = base + shape.table->frameFloats;
-            readMorphedLevels(base, next, r.low, phiLow, low);
-            readMorphedLevels(base, next, r.high, phiHigh, high);
+            if constexpr (decltype(morphs)::value) {
+                const float* const next = base + shape.table->frameFloats;
+                readMorphedLevels(base, next, r.low, phiLow, low);
+                readMorphedLevels(base, next, r.high, phiHigh, high);
+            } else {
+                readCrossfadedLevels(base, r.low, phiLow, low);
+                readCrossfadedLevels(base, r.high, phiHigh, high);
+            }
             const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
             const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
             return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
+        };
+        // Each group by the reads of its own lanes.
+        auto eachGroup = [&](bool lowMorphs, int32_t lowLevels, bool highMorphs, int32_t highLevels) {
+            const TableAddresses table = tableAddresses(*shape.table);
+            return V::fromGroups(readLevels(r.low, table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
+                                            lowMorphs, lowLevels),
+                                 readLevels(r.high, table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
+                                            highMorphs, highLevels));
+        };
+        using Morphs = std::true_type;
+        using Crossfades = std::false_type;
+        if constexpr (!audioRatePosition && fixedReads != readsOfRecord) {
+            // The reads both groups share, as the pass looked them up: the same choice as the tests
+            // below make.
+            if constexpr (fixedReads == (readsMorph | readsCrossfade))
+                return bothGroups(Morphs{});
+            else if constexpr (fixedReads == readsCrossfade)
+                return bothGroups(Crossfades{});
+            else
+                return eachGroup(fixedReads == readsMorph, 1, fixedReads == readsMorph, 1);
+        } else {
+            const auto morphing = r.get(&L::morphHigh) != V::zero();
+            const auto fading = r.get(&L::levelFade) != V::zero();
+            // (Mostly every lane morphs and crossfades: one test.)
+            const int morphBits = morphing.bits(), fadeBits = fading.bits();
+            if ((morphBits & fadeBits) == 0xFF || (setInEveryGroup(morphing) && setInEveryGroup(fading)))
+                return bothGroups(Morphs{});
+            if (morphBits == 0 && setInEveryGroup(fading)) return bothGroups(Crossfades{});
+            return eachGroup((morphBits & 0x0F) != 0, (fadeBits & 0x0F) != 0 ? 2 : 1, (morphBits & 0xF0) != 0,
+                             (fadeBits & 0xF0) != 0 ? 2 : 1);
         }
-        if (morphBits == 0 && setInEveryGroup(fading)) {
-            // A crossfade without a morph in both groups (a table of one frame): both groups' levels
-            // in eight lanes each, as the morphing reads above.
-            const float* const base = tableBase(*shape.table);
-            const typename V::Raw phiLow = __builtin_shufflevector(phi.v, phi.v, 0, 1, 2, 3, 0, 1, 2, 3);
-            const typename V::Raw phiHigh = __builtin_shufflevector(phi.v, phi.v, 4, 5, 6, 7, 4, 5, 6, 7);
-            typename V::Raw low, high;
-            readCrossfadedLevels(base, r.low, phiLow, low);
-            readCrossfadedLevels(base, r.high, phiHigh, high);
-            const V level0(__builtin_shufflevector(low, high, 0, 1, 2, 3, 8, 9, 10, 11));
-            const V level1(__builtin_shufflevector(low, high, 4, 5, 6, 7, 12, 13, 14, 15));
-            return (level0 + (level1 - level0) * r.get(&L::levelFade)) * gain * r.get(&L::ringModInput);
-        }
-        // Each group by the tests of its own lanes.
-        const TableAddresses table = tableAddresses(*shape.table);
-        return V::fromGroups(readLevels(r.low, table, Float4(part<0>(phi.v)), Float4(part<0>(gain.v)),
-                                        (morphBits & 0x0F) != 0, (fadeBits & 0x0F) != 0 ? 2 : 1),
-                             readLevels(r.high, table, Float4(part<1>(phi.v)), Float4(part<1>(gain.v)),
-                                        (morphBits & 0xF0) != 0, (fadeBits & 0xF0) != 0 ? 2 : 1));
     }
 }
 
@@ -762,7 +784,7 @@ template <bool synced, class V> V renderAnalog(const LaneRecords<V>& r) {
     return previous * r.get(&L::pitchGain) * r.get(&L::ringModInput);
 }
 
-// renderVariant at the records' width (`reads` for the four-lane kernel only).
+// renderVariant at the records' width.
 template <int32_t variant, int32_t reads, class V>
 V renderVariantOf(const LaneRecords<V>& r, const OscillatorShape& shape) {
     assert(variantOf(shape) == variant);
@@ -914,6 +936,25 @@ inline void lookUpReads(OscillatorLanes& o) {
               ((o.levelFade != OV::DSP::Float4::zero()).any() ? readsCrossfade : 0);
 }
 
+inline int32_t lookUpPairReads(const OscillatorLanes& first, const OscillatorLanes& second) {
+    using OV::DSP::Float8;
+    auto setLanes = [&](OV::DSP::Float4 OscillatorLanes::*field) {
+        Float8 x;
+        OV::DSP::WIDE::loadParts(x.v, reinterpret_cast<const float*>(&(first.*field)),
+                                 reinterpret_cast<const float*>(&(second.*field)));
+        return (x != Float8::zero()).bits();
+    };
+    const int morphBits = setLanes(&OscillatorLanes::morphHigh);
+    const int fadeBits = setLanes(&OscillatorLanes::levelFade);
+    // Bits 0 .. 3 the first group's lanes, 4 .. 7 the second's: each group's reads as lookUpReads takes
+    // them, the same for both where the lanes of both or of neither are set.
+    auto both = [](int bits) { return (bits & 0x0F) != 0 && (bits & 0xF0) != 0; };
+    const bool morphs = both(morphBits), fades = both(fadeBits);
+    if ((morphs || morphBits == 0) && (fades || fadeBits == 0))
+        return (morphs ? readsMorph : 0) | (fades ? readsCrossfade : 0);
+    return readsOfRecord;
+}
+
 inline int32_t variantOf(const OscillatorShape& shape) {
     if (shape.mode != OscillatorShape::modeWavetable)
         return shape.mode == OscillatorShape::modeSynced ? variantSynced : variantPulseSaw;
@@ -952,11 +993,11 @@ OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& secon
     return x;
 }
 
-template <int32_t variant>
+template <int32_t variant, int32_t reads>
 OV::DSP::Float8 renderVariantPair(OscillatorLanes& first, OscillatorLanes& second, OscillatorPairState& state,
                                   const OscillatorShape& shape) {
-    return DETAIL::renderVariantOf<variant, readsOfRecord>(
-        DETAIL::LaneRecords<OV::DSP::Float8>{first, second, state}, shape);
+    return DETAIL::renderVariantOf<variant, reads>(DETAIL::LaneRecords<OV::DSP::Float8>{first, second, state},
+                                                   shape);
 }
 
 inline void joinPairState(OscillatorPairState& state, const OscillatorLanes& first,
