@@ -415,7 +415,8 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
     I writeIndex = lines.writeIndex;
     M wrapped = lines.wrapped;
 
-    if (lines.fromBase) {
+    // (Lines from one buffer, the common case, laid out in line.)
+    if (lines.fromBase) [[likely]] {
         DETAIL::storeFromBase<N>(lines.base, lines.offsets + writeIndex, x);
     } else {
         // The lanes go to memory part by part, each a four-lane store that the lane loads after it can
