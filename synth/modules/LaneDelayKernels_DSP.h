@@ -415,10 +415,11 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
     I writeIndex = lines.writeIndex;
     M wrapped = lines.wrapped;
 
-    // The write state's advance and the read's start, after the write.
+    // The write state's advance and the read's start, after the write (`noLine` the lanes without a
+    // line).
     M negative;
-    auto advanceAndStart = [&] {
-        DETAIL::advance(writeIndex, wrapped, lines.length, lines.noLine);
+    auto advanceAndStart = [&](M noLine) {
+        DETAIL::advance(writeIndex, wrapped, lines.length, noLine);
         lines.writeIndex = writeIndex;
         lines.wrapped = wrapped;
         return DETAIL::readStartHeld(writeIndex, held, lines.length, negative);
@@ -450,7 +451,8 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
     if (lines.fromBase) [[likely]] {
         DETAIL::storeFromBase<N>(lines.base, lines.offsets + writeIndex, x);
         if constexpr (oneTest) {
-            start = advanceAndStart();
+            // Lines from a base are lines in every lane (allLanes), none of length 0.
+            start = advanceAndStart(M::none());
             if ((start > lines.readLimit).bits() == 0) return readFromBase(start);
         }
     } else {
@@ -462,9 +464,9 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
         DETAIL::storeParts<N>(x.v, v);
         for (int32_t h = 0; h < count; ++h)
             DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
-        if constexpr (oneTest) start = advanceAndStart();
+        if constexpr (oneTest) start = advanceAndStart(lines.noLine);
     }
-    if constexpr (!oneTest) start = advanceAndStart();
+    if constexpr (!oneTest) start = advanceAndStart(lines.noLine);
     const int acrossEnd = (start > lines.readLimit).bits();
     if constexpr (!oneTest)
         if (lines.fromBase && acrossEnd == 0) return readFromBase(start);
