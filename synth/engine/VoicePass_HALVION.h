@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -698,10 +699,12 @@ public:
                     OscillatorKernel::TableAddresses table;
                     if constexpr (v >= OscillatorKernel::variantWavetable)
                         table = OscillatorKernel::tableAddresses(*shape.table);
+                    // Each group's record through a laundered pointer: GCC otherwise steps two pointers
+                    // to it, one for the fields the kernel names by member pointers and one for the rest.
                     auto eachGroup = [&](auto reads) {
                         for (int32_t k = 0; k < count; ++k)
                             source[k][n] = OscillatorKernel::renderVariant<v, decltype(reads)::value>(
-                                pass[k].oscillators[n], shape, table);
+                                *std::launder(&pass[k].oscillators[n]), shape, table);
                     };
                     // The reads the groups share chosen once for all of them; each group's own where
                     // they differ.
