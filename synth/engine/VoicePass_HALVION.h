@@ -528,15 +528,18 @@ public:
         for (int32_t t = 0; t < 4; ++t)
             if (run.taps[t] == run.feedbackTap) selectedTap = 1u << t;
         int32_t nextStep = 0;
-        for (int32_t f = 0; f < run.plan.frames; ++f) {
+        // The run's frame count and feedback tap taken once (the frames' stores could alias the run).
+        const int32_t frames = run.plan.frames;
+        const bool feedback = run.feedbackTap != nullptr;
+        for (int32_t f = 0; f < frames; ++f) {
             while (nextStep < run.plan.stepCount && run.plan.steps[nextStep].frame == f)
                 rampStep(run.plan.steps[nextStep++]);
             modulation();
             wavetableOscillators();
             noise();
-            const uint32_t taps = f + 1 == run.plan.frames ? 15u : selectedTap;
+            const uint32_t taps = f + 1 == frames ? 15u : selectedTap;
             withSources(sourcesOn, [&](auto on) {
-                if (run.feedbackTap)
+                if (feedback)
                     mixAndFeedback<decltype(on)::value, true>(f);
                 else
                     mixAndFeedback<decltype(on)::value, false>(f);
