@@ -1152,13 +1152,15 @@ private:
                 return;
             }
         }
+        // The kind's one test: none (and any kind outside the list) leaves the values as they are.
         const FilterSetup& setup = *run.filterSetups[n];
-        if (setup.kind == FilterKind::none) return;
         FilterKernel::withKind(setup.kind, [&](auto kind) {
-            for (int32_t r = 0; r < records(); ++r)
-                x[r] = eachGroup(r, x[r], [&](VoiceGroup& group, Float4 in) {
-                    return FilterKernel::processKind<decltype(kind)::value>(group.filters[n], setup, in);
-                });
+            constexpr int32_t k = decltype(kind)::value;
+            if constexpr (k != FilterKind::none)
+                for (int32_t r = 0; r < records(); ++r)
+                    x[r] = eachGroup(r, x[r], [&](VoiceGroup& group, Float4 in) {
+                        return FilterKernel::processKind<k>(group.filters[n], setup, in);
+                    });
         });
     }
 
