@@ -27,6 +27,7 @@
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -768,10 +769,12 @@ public:
                     OscillatorKernel::TableAddresses table;
                     if constexpr (v >= OscillatorKernel::variantWavetable)
                         table = OscillatorKernel::tableAddresses(*shape.table);
+                    // Each group's record through a laundered pointer: GCC otherwise steps two pointers
+                    // to it, one for the fields the kernel names by member pointers and one for the rest.
                     auto eachGroup = [&](auto reads) {
                         for (int32_t k = 0; k < count; ++k)
                             source[k][n] = OscillatorKernel::renderVariant<v, decltype(reads)::value>(
-                                pass[k].oscillators[n], shape, table);
+                                *std::launder(&pass[k].oscillators[n]), shape, table);
                     };
                     // The reads the groups share chosen once for all of them; each group's own where
                     // they differ.
@@ -1217,13 +1220,15 @@ private:
                 return;
             }
         }
+        // The kind's one test: none (and any kind outside the list) leaves the values as they are.
         const FilterSetup& setup = *run.filterSetups[n];
-        if (setup.kind == FilterKind::none) return;
         FilterKernel::withKind(setup.kind, [&](auto kind) {
-            for (int32_t r = 0; r < records(); ++r)
-                x[r] = eachGroup(r, x[r], [&](VoiceGroup& group, Float4 in) {
-                    return FilterKernel::processKind<decltype(kind)::value>(group.filters[n], setup, in);
-                });
+            constexpr int32_t k = decltype(kind)::value;
+            if constexpr (k != FilterKind::none)
+                for (int32_t r = 0; r < records(); ++r)
+                    x[r] = eachGroup(r, x[r], [&](VoiceGroup& group, Float4 in) {
+                        return FilterKernel::processKind<k>(group.filters[n], setup, in);
+                    });
         });
     }
 

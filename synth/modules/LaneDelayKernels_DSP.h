@@ -418,8 +418,46 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
     I writeIndex = lines.writeIndex;
     M wrapped = lines.wrapped;
 
-    if (lines.fromBase) {
+    // The write state's advance and the read's start, after the write (`noLine` the lanes without a
+    // line).
+    M negative;
+    auto advanceAndStart = [&](M noLine) {
+        DETAIL::advance(writeIndex, wrapped, lines.length, noLine);
+        lines.writeIndex = writeIndex;
+        lines.wrapped = wrapped;
+        return DETAIL::readStartHeld(writeIndex, held, lines.length, negative);
+    };
+    // The read of lines from one buffer: row k of every group into one wide vector, each lane's row at
+    // base + its offset + start.
+    auto readFromBase = [&](I start) {
+        const I at = lines.offsets + start;
+        const float* const base = lines.base;
+        auto rowOf = [&]<int k>(std::integral_constant<int, k>) {
+            return [&]<size_t... h>(std::index_sequence<h...>) {
+                return joinGroups<N>(Float4::loadUnaligned(base + DETAIL::laneOf<h, k>(at.v))...);
+            }
+            (std::make_index_sequence<count>{});
+        };
+        F y0 = rowOf(std::integral_constant<int, 0>{});
+        F y1 = rowOf(std::integral_constant<int, 1>{});
+        F y2 = rowOf(std::integral_constant<int, 2>{});
+        F y3 = rowOf(std::integral_constant<int, 3>{});
+        DETAIL::transposeParts(y0, y1, y2, y3);
+        return DETAIL::writtenOnly(negative, wrapped, catmullRom(y0, y1, y2, y3, u));
+    };
+    // At four lanes the write and the read from the base go under one test of the lines; the wide
+    // kernels, which keep fewer values in registers around the test, measured fewer instructions with
+    // the advance shared by both writes and a second test.
+    constexpr bool oneTest = N == 4;
+    I start;
+    // (Lines from one buffer, the common case, laid out in line.)
+    if (lines.fromBase) [[likely]] {
         DETAIL::storeFromBase<N>(lines.base, lines.offsets + writeIndex, x);
+        if constexpr (oneTest) {
+            // Lines from a base are lines in every lane (allLanes), none of length 0.
+            start = advanceAndStart(M::none());
+            if ((start > lines.readLimit).bits() == 0) return readFromBase(start);
+        }
     } else {
         // The lanes go to memory part by part, each a four-lane store that the lane loads after it can
         // read from directly (a whole wide store would first have to reach the cache).
@@ -429,33 +467,13 @@ OV::DSP::FloatN<N> writeAndReadHeld(LaneDelayGroups<N>& lines, OV::DSP::FloatN<N
         DETAIL::storeParts<N>(x.v, v);
         for (int32_t h = 0; h < count; ++h)
             DETAIL::storeLanes(group[h]->lanes, w + 4 * h, v + 4 * h, lines.allLanes);
+        if constexpr (oneTest) start = advanceAndStart(lines.noLine);
     }
-    DETAIL::advance(writeIndex, wrapped, lines.length, lines.noLine);
-    lines.writeIndex = writeIndex;
-    lines.wrapped = wrapped;
-
-    M negative;
-    const I start = DETAIL::readStartHeld(writeIndex, held, lines.length, negative);
-    F y0, y1, y2, y3;
+    if constexpr (!oneTest) start = advanceAndStart(lines.noLine);
     const int acrossEnd = (start > lines.readLimit).bits();
-    if (lines.fromBase && acrossEnd == 0) {
-        // Row k of every group into one wide vector, each lane's row at base + its offset + start.
-        const I at = lines.offsets + start;
-        const float* const base = lines.base;
-        auto rowOf = [&]<int k>(std::integral_constant<int, k>) {
-            return [&]<size_t... h>(std::index_sequence<h...>) {
-                return joinGroups<N>(Float4::loadUnaligned(base + DETAIL::laneOf<h, k>(at.v))...);
-            }
-            (std::make_index_sequence<count>{});
-        };
-        y0 = rowOf(std::integral_constant<int, 0>{});
-        y1 = rowOf(std::integral_constant<int, 1>{});
-        y2 = rowOf(std::integral_constant<int, 2>{});
-        y3 = rowOf(std::integral_constant<int, 3>{});
-        DETAIL::transposeParts(y0, y1, y2, y3);
-        const F value = catmullRom(y0, y1, y2, y3, u);
-        return DETAIL::writtenOnly(negative, wrapped, value);
-    }
+    if constexpr (!oneTest)
+        if (lines.fromBase && acrossEnd == 0) return readFromBase(start);
+    F y0, y1, y2, y3;
     alignas(64) int32_t s[N];
     DETAIL::storeParts<N>(start.v, s);
     if (lines.allLanes && acrossEnd == 0) {
