@@ -53,31 +53,20 @@ inline OV::DSP::Float4 readAt(const LaneDelayGroup& line, OV::DSP::Float4 sample
 // written.
 inline OV::DSP::Float4 readWhole(const LaneDelayGroup& line, OV::DSP::Int4 delay);
 
-// Four-lane parts (one per group) joined into a vector of N lanes; at four lanes the one part is the
-// vector itself.
-template <int N, class... G>
-requires(sizeof...(G) == N / 4 &&
-         (std::is_same_v<G, OV::DSP::Float4> && ...)) inline OV::DSP::FloatN<N> joinGroups(G... part) {
+// Four-lane parts (one per group, all of one type: Float4, Int4 or Mask4) joined into a vector of N lanes
+// of that kind; at four lanes the one part is the vector itself.
+template <int N, class G, class... Rest>
+requires(1 + sizeof...(Rest) == N / 4 &&
+         (std::is_same_v<G, Rest> && ...)) inline auto joinGroups(G first, Rest... rest) {
     if constexpr (N == 4)
-        return (part, ...);
+        return first;
+    else if constexpr (std::is_same_v<G, OV::DSP::Mask4>)
+        return OV::DSP::MaskN<N>(
+            OV::DSP::IntN<N>::fromGroups(OV::DSP::bitsAsInt(first), OV::DSP::bitsAsInt(rest)...).v);
+    else if constexpr (std::is_same_v<G, OV::DSP::Int4>)
+        return OV::DSP::IntN<N>::fromGroups(first, rest...);
     else
-        return OV::DSP::FloatN<N>::fromGroups(part...);
-}
-template <int N, class... G>
-requires(sizeof...(G) == N / 4 &&
-         (std::is_same_v<G, OV::DSP::Int4> && ...)) inline OV::DSP::IntN<N> joinGroups(G... part) {
-    if constexpr (N == 4)
-        return (part, ...);
-    else
-        return OV::DSP::IntN<N>::fromGroups(part...);
-}
-template <int N, class... G>
-requires(sizeof...(G) == N / 4 &&
-         (std::is_same_v<G, OV::DSP::Mask4> && ...)) inline OV::DSP::MaskN<N> joinGroups(G... part) {
-    if constexpr (N == 4)
-        return (part, ...);
-    else
-        return OV::DSP::MaskN<N>(OV::DSP::IntN<N>::fromGroups(OV::DSP::bitsAsInt(part)...).v);
+        return OV::DSP::FloatN<N>::fromGroups(first, rest...);
 }
 
 namespace DETAIL {
